@@ -1,0 +1,51 @@
+#include "engine/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace engine {
+namespace {
+constexpr size_t kMaxLines = 4096;
+std::mutex g_mutex;
+std::vector<LogLine> g_lines;
+bool g_echo = true;
+std::function<void(const LogLine&)> g_sink;
+const char* Prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Warning: return "warning: ";
+        case LogLevel::Error: return "error: ";
+        default: return "";
+    }
+}
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(g_mutex);
+    if (g_lines.size() >= kMaxLines) g_lines.erase(g_lines.begin(), g_lines.begin() + kMaxLines / 4);
+    g_lines.push_back({level, std::string(text)});
+    if (g_echo) std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    if (g_sink) g_sink(g_lines.back());
+}
+
+const std::vector<LogLine>& Log::Lines() { return g_lines; }
+void Log::Clear() {
+    std::lock_guard lock(g_mutex);
+    g_lines.clear();
+}
+bool Log::Contains(std::string_view fragment) {
+    std::lock_guard lock(g_mutex);
+    for (const auto& l : g_lines)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::SetSink(std::function<void(const LogLine&)> sink) {
+    std::lock_guard lock(g_mutex);
+    g_sink = std::move(sink);
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's log: one place every diagnostic line goes through, so tests and QA can read it back.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Lines kept in memory for tests and the state dump (the newest few thousand).
+    static const std::vector<LogLine>& Lines();
+    static void Clear();
+    static bool Contains(std::string_view fragment);
+
+    // Echo to stderr (on by default; tests turn it off to keep output readable).
+    static void SetEcho(bool echo);
+    // An extra sink, e.g. a log file next to the save data. Empty function removes it.
+    static void SetSink(std::function<void(const LogLine&)> sink);
+};
+
+}  // namespace engine
