@@ -1,0 +1,176 @@
+#pragma once
+// Kinematic physics for the game: colliders (box, sphere, triangle mesh), trigger volumes,
+// kinematic bodies, and the queries the game asks (ray cast, sphere cast, sphere overlap). No
+// dynamics. Contacts are evaluated once per physics step: enter on the first step two colliders
+// touch, stay on every further step, exit on the first step they no longer do (or when one is
+// disabled, deactivated or destroyed). Events go to the components of both colliders' objects and,
+// when a collider belongs to a body, to the body's object. A pair reports contacts when at least
+// one side belongs to a body (as in the engine the game was designed on: static-static pairs never
+// meet); a pair where either side is a trigger reports OnTrigger*, a solid-solid pair OnCollision*.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/object.h"
+
+namespace engine {
+
+class CollisionWorld;
+class Rigidbody;
+struct TriangleMesh;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    glm::vec3 center{0.f};  // local offset
+
+    Rigidbody* attachedRigidbody() const;
+    // World-space bounds of the current shape.
+    glm::vec3 boundsMin() const;
+    glm::vec3 boundsMax() const;
+    glm::vec3 ClosestPoint(glm::vec3 p) const;
+
+    uint32_t Hooks() const override { return 0; }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Kept by the physics scene.
+    int32_t worldId = -1;
+    uint64_t syncedVersion = 0;
+    bool syncedTrigger = false;
+    int syncedLayer = -1;
+
+protected:
+    Collider() = default;
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    friend class PhysicsScene;
+    virtual void FillShape(CollisionWorld& world, bool add) = 0;
+};
+
+class BoxCollider : public ComponentT<BoxCollider, Collider> {
+public:
+    glm::vec3 size{1.f};
+protected:
+    void FillShape(CollisionWorld& world, bool add) override;
+};
+
+class SphereCollider : public ComponentT<SphereCollider, Collider> {
+public:
+    float radius = 0.5f;
+protected:
+    void FillShape(CollisionWorld& world, bool add) override;
+};
+
+// Triangle mesh in the object's local space (shared between copies).
+class MeshCollider : public ComponentT<MeshCollider, Collider> {
+public:
+    std::shared_ptr<const TriangleMesh> mesh;
+    void SetTriangles(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices);
+protected:
+    void FillShape(CollisionWorld& world, bool add) override;
+};
+
+// A kinematic body: the game moves it by its transform; its colliders (on its object and
+// children) meet triggers and other colliders.
+class Rigidbody : public ComponentT<Rigidbody> {
+public:
+    bool isKinematic = true;
+    bool useGravity = false;
+    glm::vec3 velocity{0.f};
+    uint32_t Hooks() const override { return 0; }
+};
+
+struct ContactPoint {
+    glm::vec3 point{0.f};
+    glm::vec3 normal{0.f, 1.f, 0.f};
+};
+
+struct Collision {
+    Collider* collider = nullptr;  // the other collider
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+    std::vector<ContactPoint> contacts;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    float distance = 0;
+    glm::vec3 point{0.f};
+    glm::vec3 normal{0.f};
+    Transform* transform() const { return collider ? collider->transform() : nullptr; }
+    GameObject* gameObject() const { return collider ? collider->gameObject() : nullptr; }
+};
+
+enum class QueryTriggers { Ignore, Collide };
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+class Scene;
+
+class PhysicsScene {
+public:
+    explicit PhysicsScene(Scene& scene);
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    // One physics step: bring moved colliders up to date, then send contact events.
+    void Step();
+    // Bring the query structure up to date with moved transforms (queries do this themselves).
+    void SyncTransforms();
+
+    std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance = 1e30f,
+                                      uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 dir, float maxDistance = 1e30f,
+                                       uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    std::optional<RaycastHit> SphereCast(glm::vec3 origin, float radius, glm::vec3 dir, float maxDistance = 1e30f,
+                                         uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::Collide);
+
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    size_t ColliderCount() const { return m_colliders.size(); }
+    CollisionWorld& world() { return *m_world; }
+
+private:
+    void Sync(Collider* c);
+    void SendEnter(Collider* a, Collider* b, bool trigger);
+    void SendStay(Collider* a, Collider* b, bool trigger);
+    void SendExit(Collider* a, Collider* b, bool trigger);
+    std::optional<RaycastHit> ToHit(int32_t id, float distance, glm::vec3 point, glm::vec3 normal);
+
+    Scene& m_scene;
+    std::unique_ptr<CollisionWorld> m_world;
+    std::set<Collider*> m_colliders;
+    std::map<int32_t, Ref<Collider>> m_byId;
+    struct PairKey {
+        Collider* a;
+        Collider* b;
+        bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
+    };
+    struct PairState { Ref<Collider> a, b; bool trigger; uint64_t seenStep; };
+    std::map<PairKey, PairState> m_pairs;
+    uint64_t m_step = 0;
+};
+
+// Queries on the active scene, named as the game expects them.
+class Physics {
+public:
+    static bool Raycast(glm::vec3 origin, glm::vec3 dir, RaycastHit* hit, float maxDistance = 1e30f,
+                        uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    static std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 dir, float maxDistance = 1e30f,
+                                              uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    static bool SphereCast(glm::vec3 origin, float radius, glm::vec3 dir, RaycastHit* hit, float maxDistance = 1e30f,
+                           uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    static std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                                                QueryTriggers triggers = QueryTriggers::Collide);
+};
+
+}  // namespace engine

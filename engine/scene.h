@@ -1,0 +1,199 @@
+#pragma once
+// The scene: owns every object, runs the frame loop in a fixed order, keeps time, named calls and
+// routines, and loads scenes by name. Frame order:
+//   pending start hooks; zero or more fixed steps (each: fixed hooks, physics-step tweens, trigger and
+//   collision events); frame hooks; due routines and named calls; frame tweens (scaled, then
+//   unscaled); late hooks; end-of-frame destruction. The renderer draws after Tick returns.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class CollisionWorld;
+class PhysicsScene;
+
+struct TimeState {
+    double time = 0;               // scaled seconds since start
+    double unscaledTime = 0;       // unscaled seconds since start
+    double realtimeSinceStartup = 0;
+    double fixedTime = 0;
+    float deltaTime = 0;           // scaled; the fixed step length inside fixed steps
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 0.3333333f;
+    double fixedAccumulator = 0;
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+class Scene {
+public:
+    explicit Scene(bool live = true);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the game runs in; static helpers (Time, Find, Instantiate) use it.
+    static Scene* Active();
+    static void SetActive(Scene* scene);
+    // Where templates live: never ticked, no lifecycle hooks.
+    static Scene& TemplateScene();
+
+    bool IsLive() const { return m_live; }
+
+    GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Deep copy of an object and its hierarchy, with every component's fields; references inside
+    // the copied hierarchy are remapped to the copies. The copy keeps the original's local pose
+    // under the new parent (or its world pose at the root).
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation, Transform* parent = nullptr);
+
+    // Deferred to the end of the frame; the object keeps working until then but gets no new hooks
+    // once destroyed. Children go with their parent.
+    void Destroy(GameObject* obj, float delay = 0);
+    void Destroy(Component* c);
+    void DestroyImmediate(GameObject* obj);
+
+    GameObject* Find(std::string_view name) const;  // active objects only
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : m_objects) {
+            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : m_objects) {
+            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (T* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    std::vector<GameObject*> RootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
+
+    // One frame of `realDeltaSeconds` of real time.
+    void Tick(float realDeltaSeconds);
+    TimeState& time() { return m_time; }
+    const TimeState& time() const { return m_time; }
+
+    PhysicsScene& physics() { return *m_physics; }
+
+    // Scene loading by name: builders are registered once; loading destroys every object not
+    // marked dontDestroyOnLoad and runs the builder. LoadScene happens at the end of the frame.
+    using SceneBuilder = std::function<void(Scene&)>;
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+    static bool HasScene(const std::string& name);
+    void LoadScene(const std::string& name);
+    void LoadSceneNow(const std::string& name);
+    const std::string& CurrentSceneName() const { return m_sceneName; }
+    bool IsLoading() const { return !m_pendingScene.empty(); }
+    // A background load in steps: progress runs 0..0.9 over the given frames, then the switch.
+    struct AsyncLoad { std::string name; int framesLeft = 0; int framesTotal = 1; bool done = false; float progress = 0; };
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name, int frames = 10);
+
+    // Called by components and objects.
+    void OnComponentAdded(Component* c);
+    void OnActiveChanged(GameObject* g, bool nowActive);
+    void OnComponentEnabledChanged(Component* c);
+    void StartRoutine(const std::shared_ptr<RoutineState>& s);
+    void StopRoutine(const std::shared_ptr<RoutineState>& s);
+    void StopRoutines(Component* owner);
+    void AddInvoke(Component* owner, std::string name, float delay, float interval, std::function<void()> fn);
+    void CancelInvokes(Component* owner, std::string_view name, bool all);
+    bool IsInvoking(const Component* owner, std::string_view name) const;
+    void NotifyTransformChanged(Transform* t);
+
+    // Hooks for other engine modules (physics syncing, renderer caches) to observe destruction.
+    using DestroyListener = std::function<void(Object*)>;
+    // Engine modules that run at fixed points of the frame (tweens, UI events) register here once.
+    enum class FrameStage { PhysicsStep = 0, BeforeUpdate = 1, AfterRoutines = 2 };
+    using StageHook = std::function<void(Scene&)>;
+    static void AddStageHook(FrameStage stage, StageHook hook);
+    static std::vector<StageHook>& StageHooks(FrameStage stage);
+    int AddDestroyListener(DestroyListener fn);
+    void RemoveDestroyListener(int id);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    GameObject* CloneHierarchy(const GameObject* original, Transform* parent, CloneMap& map, std::vector<GameObject*>& made);
+    void RunAwakeAndEnable(GameObject* g);
+    void CallAwake(Component* c);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+    void RunPendingStarts();
+    void FixedStep();
+    void RunRoutines();
+    void RunInvokes();
+    void SweepDestroyed();
+    void MarkDestroyed(GameObject* g);
+    void DoLoadScene(const std::string& name);
+    void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
+    template <class F> void ForEachLiveComponent(uint32_t hook, F&& f);
+
+    bool m_live;
+    TimeState m_time;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Component*> m_pendingStart;
+    std::vector<GameObject*> m_pendingDestroy;
+    std::vector<Component*> m_pendingComponentDestroy;
+    struct DelayedDestroy { Ref<GameObject> obj; double at; };
+    std::vector<DelayedDestroy> m_delayedDestroy;
+    std::vector<std::shared_ptr<RoutineState>> m_routines;
+    struct InvokeEntry { Component* owner; std::shared_ptr<bool> alive; std::string name; double at; float interval; std::function<void()> fn; bool cancelled = false; };
+    std::vector<std::shared_ptr<InvokeEntry>> m_invokes;
+    std::unique_ptr<PhysicsScene> m_physics;
+    std::string m_sceneName;
+    std::string m_pendingScene;
+    std::vector<std::shared_ptr<AsyncLoad>> m_asyncLoads;
+    std::map<int, DestroyListener> m_destroyListeners;
+    int m_nextListener = 1;
+    bool m_iterating = false;
+};
+
+// Time of the active scene.
+class Time {
+public:
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float s);
+    static float time();
+    static float unscaledTime();
+    static float realtimeSinceStartup();
+    static float fixedTime();
+    static float timeScale();
+    static void SetTimeScale(float s);
+    static uint64_t frameCount();
+};
+
+// Static shortcuts on the active scene, named as the game expects them.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation, Transform* parent = nullptr);
+void Destroy(GameObject* obj, float delay = 0);
+void Destroy(Component* c);
+GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+
+// Templates are built by registered functions into the template scene, once, on first use.
+class Templates {
+public:
+    using Builder = std::function<void(GameObject& root)>;
+    static void Register(const std::string& name, Builder builder);
+    static bool Has(const std::string& name);
+    static GameObject* Get(const std::string& name);  // nullptr when unknown
+    static std::vector<std::string> Names();
+    static void ClearBuilt();  // drop built templates (tests, data reload)
+};
+
+}  // namespace engine

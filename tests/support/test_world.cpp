@@ -1,0 +1,40 @@
+#include "tests/support/test_world.h"
+
+#if __has_include("engine/input.h")
+#include "engine/input.h"
+#define TEST_WORLD_HAS_INPUT 1
+#endif
+
+namespace testing_world {
+
+TestWorld::TestWorld(float frameTime) : m_scene(true), m_previous(engine::Scene::Active()), m_frameTime(frameTime) {
+    engine::Scene::SetActive(&m_scene);
+    engine::Log::SetEcho(false);
+    engine::Log::Clear();
+}
+
+TestWorld::~TestWorld() { engine::Scene::SetActive(m_previous == &m_scene ? nullptr : m_previous); }
+
+void TestWorld::Seconds(double seconds) {
+    double start = m_scene.time().realtimeSinceStartup;
+    while (m_scene.time().realtimeSinceStartup - start + 1e-9 < seconds) Frame();
+}
+
+void TestWorld::PhysicsSteps(int n) {
+    for (int i = 0; i < n; ++i) {
+        float scale = m_scene.time().timeScale;
+        m_scene.Tick(scale > 0 ? m_scene.time().fixedDeltaTime / scale : m_frameTime);
+    }
+}
+
+#ifdef TEST_WORLD_HAS_INPUT
+void TestWorld::TouchDown(float x, float y, int finger) { m_lastX = x; m_lastY = y; engine::Input::FeedPointer(finger, true, {x, y}); }
+void TestWorld::TouchMove(float x, float y, int finger) { m_lastX = x; m_lastY = y; engine::Input::FeedPointer(finger, true, {x, y}); }
+void TestWorld::TouchUp(int finger) { engine::Input::FeedPointer(finger, false, {m_lastX, m_lastY}); }
+#else
+void TestWorld::TouchDown(float, float, int) {}
+void TestWorld::TouchMove(float, float, int) {}
+void TestWorld::TouchUp(int) {}
+#endif
+
+}  // namespace testing_world
