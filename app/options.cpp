@@ -1,0 +1,78 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+}  // namespace
+
+std::string Usage() {
+    return "Usage: agesprint [options]\n"
+           "  --headless            run without a window on the simulated clock\n"
+           "  --frames N            stop after N frames (1/60 s each when headless)\n"
+           "  --seconds S           stop after S simulated seconds\n"
+           "  --progress            print progress lines while running headless\n"
+           "  --autoplay            let the bot play\n"
+           "  --data DIR            data folder (levels, settings, locale)\n"
+           "  --save DIR            folder of the save file (default: $XDG_DATA_HOME/agesprint)\n"
+           "  --seed N              seed of the game's random generator\n"
+           "  --screenshot FILE     write a PNG of the last frame (with --frames N)\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+    Options o;
+    auto fail = [&](const std::string& msg) -> std::optional<Options> {
+        if (error) *error = msg;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--progress") o.progress = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--help" || a == "-h") return fail("");
+        else if (a == "--frames") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a whole number of frames");
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds");
+            o.seconds = s;
+        } else if (a == "--seed") {
+            uint64_t s = 0;
+            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number");
+            o.seed = s;
+        } else if (a == "--data") {
+            if (!value(o.dataDir)) return fail("--data needs a folder");
+        } else if (a == "--save") {
+            if (!value(o.saveDir)) return fail("--save needs a folder");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+        } else if (a.rfind("--", 0) == 0) {
+            // Options of the game layer take one value unless they are plain switches.
+            o.rest.push_back(a);
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.rest.push_back(argv[++i]);
+        } else {
+            return fail("unknown argument '" + a + "'");
+        }
+    }
+    return o;
+}
+
+}  // namespace app
