@@ -112,7 +112,7 @@ Outcome FromCode(sqlite3* db, int rc) {
 // anything else is a file written by something else and must not be patched up in place.
 Outcome CheckTableShape(sqlite3* db, const char* table) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = ?1", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return FromCode(db, rc);
     sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
     rc = sqlite3_step(stmt);
@@ -196,14 +196,18 @@ bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Renames file (and its -wal/-shm, which belong to it) to a name no file has yet. Returns the
+constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
+
+// Renames file (and its -wal/-shm/-journal, which belong to it) to a name no file has yet. Returns the
 // new name of the main file, or nothing if it could not be moved (then nothing new may be created).
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     const std::string base = file.string() + ".corrupt-" + Stamp();
     fs::path target;
     for (int n = 1; n < 10000 && target.empty(); ++n) {
         const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        if (!Exists(candidate) && !Exists(candidate + "-wal") && !Exists(candidate + "-shm")) target = candidate;
+        bool free = !Exists(candidate);
+        for (const char* suffix : kSiblings) free = free && !Exists(candidate + suffix);
+        if (free) target = candidate;
     }
     if (target.empty()) {
         error = "no free name next to it";
@@ -215,8 +219,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
         error = ec.message();
         return std::nullopt;
     }
-    // A stale WAL left next to a new file would be replayed into it, so it must move too.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    // A stale WAL or journal left next to a new file would be replayed into it, so they move too.
+    for (const char* suffix : kSiblings) {
         const fs::path sibling = file.string() + suffix;
         if (!Exists(sibling)) continue;
         fs::rename(sibling, target.string() + suffix, ec);
@@ -509,7 +513,9 @@ bool Storage::OpenFile(const fs::path& file) {
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
             sqlite3_busy_timeout(db, 1000);  // another instance finishing a write
-            // Until the file is known good, closing must not checkpoint a WAL into it.
+            // Until the file is known good, closing must not checkpoint a WAL into it. SQLite's own
+            // crash recovery (rebuilding the WAL index, rolling back a hot journal) may run during
+            // the check: that is how a file left by a killed process becomes whole again.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             out = Examine(db);
             if (out.verdict == Verdict::Ok) out = Configure(db);

@@ -11,7 +11,7 @@
 //
 // Damage: a save file that is not a database, fails the integrity check, has tables of another
 // shape, or cannot be opened is never written to or deleted. It is renamed aside to
-// save.db.corrupt-YYYYMMDD-HHMMSS (its -wal/-shm siblings follow it), a warning names the new
+// save.db.corrupt-YYYYMMDD-HHMMSS (its -wal/-shm/-journal siblings follow it), a warning names the new
 // path, and the game starts from defaults. If no file can be used at all the stores live in
 // memory for the session, with an error in the log; the game never stops over its save file.
 //

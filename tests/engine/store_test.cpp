@@ -61,7 +61,8 @@ std::vector<fs::path> AsideFiles(const fs::path& dir) {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm") &&
+            !name.ends_with("-journal"))
             out.push_back(e.path());
     }
     return out;
