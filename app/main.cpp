@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 
 
 namespace {
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool headless = opts->headless || ((!display || !*display) && (!wayland || !*wayland));
+
+    // The save file: a damaged one is kept aside by the store and the game starts from defaults.
+    engine::Storage::Get().Open(opts->saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(opts->saveDir));
 
     engine::Scene scene;
     engine::Scene::SetActive(&scene);

@@ -7,6 +7,8 @@
 // when a collider belongs to a body, to the body's object. A pair reports contacts when at least
 // one side belongs to a body (as in the engine the game was designed on: static-static pairs never
 // meet); a pair where either side is a trigger reports OnTrigger*, a solid-solid pair OnCollision*.
+// A collider that is disabled, deactivated or destroyed leaves its pairs silently (no exit), and
+// trigger calls reach disabled behaviours too, both as in that engine.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@ namespace engine {
 class CollisionWorld;
 class Rigidbody;
 struct TriangleMesh;
+struct ShapeOut;  // a world-space shape (engine/collision.h)
 
 class Collider : public Component {
 public:
@@ -45,26 +48,35 @@ public:
     uint64_t syncedVersion = 0;
     bool syncedTrigger = false;
     int syncedLayer = -1;
+    glm::vec4 syncedParams{0.f};
+    glm::vec3 syncedCenter{0.f};
+    const void* syncedMesh = nullptr;
+    Ref<Rigidbody> cachedBody;  // the body found when the collider joined the scene
 
 protected:
     Collider() = default;
     Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
     friend class PhysicsScene;
-    virtual void FillShape(CollisionWorld& world, bool add) = 0;
+    // The collider's shape in world space, from its transform and fields.
+    virtual void WorldShape(ShapeOut& out) const = 0;
+    virtual glm::vec4 Params() const = 0;
+    virtual const void* MeshKey() const { return nullptr; }
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
 public:
     glm::vec3 size{1.f};
 protected:
-    void FillShape(CollisionWorld& world, bool add) override;
+    void WorldShape(ShapeOut& out) const override;
+    glm::vec4 Params() const override { return {size, 0.f}; }
 };
 
 class SphereCollider : public ComponentT<SphereCollider, Collider> {
 public:
     float radius = 0.5f;
 protected:
-    void FillShape(CollisionWorld& world, bool add) override;
+    void WorldShape(ShapeOut& out) const override;
+    glm::vec4 Params() const override { return {radius, 0.f, 0.f, 0.f}; }
 };
 
 // Triangle mesh in the object's local space (shared between copies).
@@ -73,7 +85,9 @@ public:
     std::shared_ptr<const TriangleMesh> mesh;
     void SetTriangles(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices);
 protected:
-    void FillShape(CollisionWorld& world, bool add) override;
+    void WorldShape(ShapeOut& out) const override;
+    glm::vec4 Params() const override { return glm::vec4(0.f); }
+    const void* MeshKey() const override { return mesh.get(); }
 };
 
 // A kinematic body: the game moves it by its transform; its colliders (on its object and
@@ -140,16 +154,13 @@ public:
     CollisionWorld& world() { return *m_world; }
 
 private:
-    void Sync(Collider* c);
-    void SendEnter(Collider* a, Collider* b, bool trigger);
-    void SendStay(Collider* a, Collider* b, bool trigger);
-    void SendExit(Collider* a, Collider* b, bool trigger);
-    std::optional<RaycastHit> ToHit(int32_t id, float distance, glm::vec3 point, glm::vec3 normal);
+    void Sync(Collider* c, bool force);
+    void Deliver(Collider* self, Collider* other, int kind, bool trigger);
 
     Scene& m_scene;
     std::unique_ptr<CollisionWorld> m_world;
     std::set<Collider*> m_colliders;
-    std::map<int32_t, Ref<Collider>> m_byId;
+    std::set<Collider*> m_movers;  // colliders that belong to a body
     struct PairKey {
         Collider* a;
         Collider* b;
@@ -158,6 +169,7 @@ private:
     struct PairState { Ref<Collider> a, b; bool trigger; uint64_t seenStep; };
     std::map<PairKey, PairState> m_pairs;
     uint64_t m_step = 0;
+    std::vector<int32_t> m_scratch;
 };
 
 // Queries on the active scene, named as the game expects them.
