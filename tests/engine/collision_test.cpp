@@ -45,6 +45,22 @@ TEST(CollisionShapes, PairsMeetWhenTouchingAndNotWhenJustApart) {
     // edge along x. Only the edge-cross-edge axis (y) separates them.
     const ShapeBox edgeA{{0, 0, 0}, {1, 1, 1}, Rot(45, {0, 0, 1})};
     auto edgeB = [](float y) { return ShapeBox{{0, y, 0}, {1, 1, 1}, Rot(45, {1, 0, 0})}; };
+    // A slanted triangle whose first edge runs in the plane x + y = level.
+    auto slanted = [](float level) {
+        const glm::vec3 shift(level / 2 - 1.05f, level / 2 - 1.05f, 0);
+        return ShapeMesh{std::make_shared<TriangleMesh>(
+                             std::vector<glm::vec3>{glm::vec3(3, -0.9f, -1) + shift, glm::vec3(-0.9f, 3, 1) + shift, glm::vec3(5, 5, 0) + shift},
+                             std::vector<uint32_t>{0, 1, 2}),
+                         glm::mat4(1.f)};
+    };
+    // A tilted box hanging a corner over the middle of a wide quad: only the quad's normal
+    // separates. The whole scene is turned so the quad's bounds are not flat.
+    const glm::quat scene = Rot(25, {1, 0, 0.3f});
+    auto tilted = [&](float gap) {
+        ShapeBox b{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, Rot(40, {0, 0, 1}) * Rot(30, {1, 0, 0})};
+        b.center = {2, -ShapeBounds(b).min.y + gap, -2};  // over one triangle, clear of the diagonal
+        return ShapeBox{scene * b.center, b.halfExtents, scene * b.rotation};
+    };
     glm::mat4 stretched = Translate({0, 1, 0});
     stretched[0] *= 3.f;  // the quad spans x in [-3, 3]
     const std::vector<PairCase> cases = {
@@ -74,6 +90,11 @@ TEST(CollisionShapes, PairsMeetWhenTouchingAndNotWhenJustApart) {
         // A box standing through the quad's edge with no vertex inside the other.
         {"box-mesh crossing the rim", ShapeBox{{1.2f, 0, 0}, {0.3f, 2, 0.3f}}, QuadAt(glm::mat4(1.f)), true},
         {"box beside the mesh rim", ShapeBox{{1.3f + kGap, 0, 0}, {0.3f, 2, 0.3f}}, QuadAt(glm::mat4(1.f)), false},
+        {"tilted box-mesh corner touching", tilted(0), QuadAt(glm::mat4_cast(scene), 5), true},
+        {"tilted box-mesh corner apart", tilted(kGap), QuadAt(glm::mat4_cast(scene), 5), false},
+        // Only the cross axis of the box's z edge and the triangle's first edge separates these.
+        {"box-mesh edge on edge touching", ShapeBox{{0, 0, 0}, {1, 1, 1}}, slanted(2.0f), true},
+        {"box-mesh edge on edge apart", ShapeBox{{0, 0, 0}, {1, 1, 1}}, slanted(2.1f), false},
         {"mesh-mesh never meets", QuadAt(glm::mat4(1.f)), QuadAt(glm::mat4_cast(Rot(90, {1, 0, 0}))), false},
     };
     for (const PairCase& c : cases) {
@@ -108,6 +129,9 @@ TEST(CollisionShapes, CastsMatchAnalyticDistancesAndNormals) {
         {"sweep box face", unitBox, {0, 0, -5}, {0, 0, 1}, 0.5f, 3.5f, -1},
         {"sweep box edge", unitBox, {1.3f, 0, -5}, {0, 0, 1}, 0.5f, 3.6f, -0.8f},
         {"sweep box corner", unitBox, {1.3f, 1.3f, -5}, {0, 0, 1}, 0.5f, 5 - 1 - std::sqrt(0.07f), -std::sqrt(0.07f) / 0.5f},
+        // Enters the grown box beside a corner but first meets the middle of the edge along z.
+        {"sweep box edge from a corner approach", unitBox, {1.8f, 1.4f, 5.5f}, glm::normalize(glm::vec3(-0.1f, 0, -1)), 0.5f,
+         5 * std::sqrt(1.01f), 0},
         {"sweep past box edge", unitBox, {1.5f + kGap, 0, -5}, {0, 0, 1}, 0.5f, -1, 0},
         {"sweep sphere", ShapeSphere{{0, 0, 3}, 1}, {0, 0, -2}, {0, 0, 1}, 0.5f, 3.5f, -1},
         {"sweep mesh face", wall, {0.2f, 0.2f, -3}, {0, 0, 1}, 0.5f, 4.5f, -1},
