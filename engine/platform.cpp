@@ -1,0 +1,232 @@
+#include "engine/platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/input.h"
+#include "engine/log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+struct ScreenState {
+    int width = 1080;
+    int height = 1920;
+    float dpi = 326.f;
+};
+ScreenState& Scr() {
+    static ScreenState s;
+    return s;
+}
+
+RuntimePlatform DefaultPlatform() {
+#ifdef __EMSCRIPTEN__
+    return RuntimePlatform::WebGLPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+struct AppState {
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    int targetFrameRate = -1;
+    RuntimePlatform platform = DefaultPlatform();
+    std::string languageOverride;
+    std::vector<std::string> openedUrls;
+    bool urlToBrowser = false;
+    std::string absoluteUrl;
+    std::map<int, std::function<void(const std::string&)>> deepLinkListeners;
+    std::map<int, std::function<void(bool)>> focusListeners;
+    std::map<int, std::function<void(bool)>> pauseListeners;
+    int nextListener = 1;
+    bool focused = true;
+    bool paused = false;
+    bool quit = false;
+};
+AppState& App() {
+    static AppState s;
+    return s;
+}
+
+struct QualityState {
+    int level = 2;
+    int vSyncCount = 1;
+};
+QualityState& Q() {
+    static QualityState s;
+    return s;
+}
+
+int g_vibrations = 0;
+constexpr size_t kMaxRecordedUrls = 64;
+
+bool IsWebAddress(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+// Hands an address to the desktop's browser. posix_spawnp passes it as one argv entry, so no
+// character of the address can reach a shell.
+void LaunchBrowser(const std::string& url) {
+    std::string prog = "xdg-open";
+    std::string arg = url;
+    char* argv[] = {prog.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        Log::Warning("Open URL: could not start xdg-open");
+        return;
+    }
+    // Reap it off the main thread: xdg-open returns quickly, but a wait here could stall a frame.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+}
+
+template <class F, class... A>
+void Notify(const std::map<int, F>& listeners, A&&... args) {
+    // A listener may unsubscribe itself; iterate over a copy.
+    auto copy = listeners;
+    for (auto& [id, fn] : copy)
+        if (fn) fn(args...);
+}
+
+}  // namespace
+
+int Screen::width() { return Scr().width; }
+int Screen::height() { return Scr().height; }
+void Screen::SetSize(int width, int height) {
+    Scr().width = std::max(1, width);
+    Scr().height = std::max(1, height);
+}
+float Screen::dpi() { return Scr().dpi; }
+void Screen::SetDpi(float dpi) { Scr().dpi = dpi; }
+void Screen::ResetForTests() { Scr() = ScreenState{}; }
+
+NetworkReachability Application::internetReachability() { return App().reachability; }
+void Application::SetInternetReachability(NetworkReachability r) { App().reachability = r; }
+int Application::targetFrameRate() { return App().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
+RuntimePlatform Application::platform() { return App().platform; }
+void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
+bool Application::isMobilePlatform() {
+    return App().platform == RuntimePlatform::Android || App().platform == RuntimePlatform::IPhonePlayer;
+}
+std::string Application::version() { return "1.0.0"; }
+
+std::string Application::LanguageFromLocale(const std::string& locale) {
+    // "ja_JP.UTF-8" -> "ja"; Chinese keeps its region because the script differs by region.
+    std::string base = locale.substr(0, locale.find_first_of(".@"));
+    if (base.empty() || base == "C" || base == "POSIX") return "en";
+    std::string lang = base.substr(0, base.find_first_of("_-"));
+    std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lang.empty()) return "en";
+    if (lang == "zh") {
+        std::string region = base.size() > 3 ? base.substr(3) : "";
+        std::transform(region.begin(), region.end(), region.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        bool traditional = region == "TW" || region == "HK" || region == "MO" || region == "HANT";
+        return traditional ? "zh_TW" : "zh_CN";
+    }
+    return lang;
+}
+
+std::string Application::systemLanguage() {
+    if (!App().languageOverride.empty()) return App().languageOverride;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return LanguageFromLocale(v);
+    }
+    return "en";
+}
+void Application::SetSystemLanguage(std::string code) { App().languageOverride = std::move(code); }
+
+void Application::OpenURL(const std::string& url) {
+    auto& a = App();
+    if (a.openedUrls.size() >= kMaxRecordedUrls) a.openedUrls.erase(a.openedUrls.begin());
+    a.openedUrls.push_back(url);
+    Log::Info("Open URL: " + url);
+    if (!a.urlToBrowser) return;
+    if (IsWebAddress(url))
+        LaunchBrowser(url);
+    else
+        Log::Warning("Open URL: only http and https addresses go to the browser");
+}
+const std::vector<std::string>& Application::OpenedURLs() { return App().openedUrls; }
+void Application::SetOpenURLInBrowser(bool on) { App().urlToBrowser = on; }
+
+const std::string& Application::absoluteURL() { return App().absoluteUrl; }
+void Application::PushDeepLink(const std::string& url) {
+    App().absoluteUrl = url;
+    Log::Info("Deep link: " + url);
+    Notify(App().deepLinkListeners, url);
+}
+int Application::OnDeepLinkActivated(std::function<void(const std::string&)> fn) {
+    int id = App().nextListener++;
+    App().deepLinkListeners[id] = std::move(fn);
+    return id;
+}
+void Application::RemoveDeepLinkListener(int id) { App().deepLinkListeners.erase(id); }
+
+bool Application::isFocused() { return App().focused; }
+void Application::SetFocused(bool focused) {
+    if (App().focused == focused) return;
+    App().focused = focused;
+    if (!focused) Input::CancelAll();
+    Notify(App().focusListeners, focused);
+}
+bool Application::isPaused() { return App().paused; }
+void Application::SetPaused(bool paused) {
+    if (App().paused == paused) return;
+    App().paused = paused;
+    Notify(App().pauseListeners, paused);
+}
+int Application::OnFocusChanged(std::function<void(bool)> fn) {
+    int id = App().nextListener++;
+    App().focusListeners[id] = std::move(fn);
+    return id;
+}
+int Application::OnPauseChanged(std::function<void(bool)> fn) {
+    int id = App().nextListener++;
+    App().pauseListeners[id] = std::move(fn);
+    return id;
+}
+void Application::RemoveListener(int id) {
+    App().focusListeners.erase(id);
+    App().pauseListeners.erase(id);
+    App().deepLinkListeners.erase(id);
+}
+
+void Application::Quit() {
+    if (!App().quit) Log::Info("Application quit requested");
+    App().quit = true;
+}
+bool Application::quitRequested() { return App().quit; }
+void Application::ResetForTests() { App() = AppState{}; }
+
+int QualitySettings::level() { return Q().level; }
+void QualitySettings::SetLevel(int level) { Q().level = std::clamp(level, 0, levelCount() - 1); }
+const char* QualitySettings::LevelName(int level) {
+    static const char* names[] = {"Low", "Medium", "High"};
+    return names[std::clamp(level, 0, 2)];
+}
+int QualitySettings::vSyncCount() { return Q().vSyncCount; }
+void QualitySettings::SetVSyncCount(int count) { Q().vSyncCount = std::max(0, count); }
+void QualitySettings::ResetForTests() { Q() = QualityState{}; }
+
+void Handheld::Vibrate() {
+    ++g_vibrations;
+    Log::Info("Handheld vibrate");
+}
+int Handheld::vibrateCount() { return g_vibrations; }
+void Handheld::ResetForTests() { g_vibrations = 0; }
+
+}  // namespace engine
