@@ -1,9 +1,6 @@
 #include "tests/support/test_world.h"
 
-#if __has_include("engine/input.h")
 #include "engine/input.h"
-#define TEST_WORLD_HAS_INPUT 1
-#endif
 
 namespace testing_world {
 
@@ -27,14 +24,8 @@ void TestWorld::PhysicsSteps(int n) {
     }
 }
 
-#ifdef TEST_WORLD_HAS_INPUT
 void TestWorld::TouchDown(float x, float y, int finger) { m_lastX = x; m_lastY = y; engine::Input::FeedPointer(finger, true, {x, y}); }
 void TestWorld::TouchMove(float x, float y, int finger) { m_lastX = x; m_lastY = y; engine::Input::FeedPointer(finger, true, {x, y}); }
 void TestWorld::TouchUp(int finger) { engine::Input::FeedPointer(finger, false, {m_lastX, m_lastY}); }
-#else
-void TestWorld::TouchDown(float, float, int) {}
-void TestWorld::TouchMove(float, float, int) {}
-void TestWorld::TouchUp(int) {}
-#endif
 
 }  // namespace testing_world
