@@ -3,33 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/random.h"
 #include "engine/scene.h"
 
 namespace engine {
 namespace {
 
 constexpr float kGravity = 9.81f;
-uint32_t g_rng = 0x9E3779B9u;
 
-float Random01() {
-    // xorshift32: tiny, fast and the same on every platform.
-    g_rng ^= g_rng << 13;
-    g_rng ^= g_rng >> 17;
-    g_rng ^= g_rng << 5;
-    return static_cast<float>(g_rng >> 8) * (1.f / 16777216.f);
+// The effects' own stream of the engine generator, apart from the game's shared one.
+Rng& ParticleRng() {
+    static Rng rng(0x5EED);
+    return rng;
 }
-float RandomSigned() { return Random01() * 2.f - 1.f; }
-
-glm::vec3 RandomUnit() {
-    float z = RandomSigned();
-    float a = Random01() * 6.2831853f;
-    float r = std::sqrt(std::max(0.f, 1.f - z * z));
-    return {r * std::cos(a), r * std::sin(a), z};
-}
+float Random01() { return ParticleRng().Value(); }
+float RandomSigned() { return ParticleRng().Range(-1.f, 1.f); }
+glm::vec3 RandomUnit() { return ParticleRng().OnUnitSphere(); }
 
 }  // namespace
 
-void ParticleEffect::SeedRandom(uint32_t seed) { g_rng = seed ? seed : 1u; }
+void ParticleEffect::SeedRandom(uint32_t seed) { ParticleRng().Seed(seed); }
 
 std::vector<ParticleEffect*> ParticleEffect::Family(bool withChildren) {
     std::vector<ParticleEffect*> out;

@@ -2,8 +2,9 @@
 // Particle effects simulated on the CPU; the renderer draws `particles()` as billboards.
 // Play and Stop act on the effect and every particle effect below it (the engine the game was
 // written against does the same by default), so an effect made of several emitters is driven
-// through its root. Particles draw from their own seeded generator, never the game's: the quality
-// level changes how many particles there are, and must not change the game's random sequence.
+// through its root. Particles draw from their own seeded stream of the engine's generator, never
+// the game's shared one: the quality level changes how many particles there are, and must not
+// change the game's random sequence.
 #include <cstdint>
 #include <vector>
 

@@ -118,6 +118,15 @@ int Application::targetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
 RuntimePlatform Application::platform() { return App().platform; }
 void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
+const char* Application::PlatformName(RuntimePlatform p) {
+    switch (p) {
+        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+        case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+        case RuntimePlatform::Android: return "Android";
+        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    }
+    return "Unknown";
+}
 bool Application::isMobilePlatform() {
     return App().platform == RuntimePlatform::Android || App().platform == RuntimePlatform::IPhonePlayer;
 }

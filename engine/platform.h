@@ -33,6 +33,7 @@ public:
 
     static RuntimePlatform platform();
     static void SetPlatform(RuntimePlatform p);
+    static const char* PlatformName(RuntimePlatform p);  // "LinuxPlayer", "WebGLPlayer", ...
     static bool isMobilePlatform();
     static std::string version();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
 #include "tests/support/test_world.h"
 
 using namespace engine;
@@ -156,7 +157,8 @@ TEST_F(ParticlesTest, WorldSpaceParticlesStayWhereTheyWereBorn) {
     EXPECT_EQ(world_->WorldPosition(world_->particles()[0]), glm::vec3(10, 0, 0));
 }
 
-TEST_F(ParticlesTest, GravityPullsDownAndTheSeedRepeats) {
+TEST_F(ParticlesTest, GravityPullsDownAndTheSeedRepeatsWithoutTouchingTheGameGenerator) {
+    RngState game = Random::State();
     auto run = [&] {
         ParticleEffect::SeedRandom(99);
         ParticleEffect* e = Make();
@@ -171,6 +173,7 @@ TEST_F(ParticlesTest, GravityPullsDownAndTheSeedRepeats) {
         return out;
     };
     EXPECT_EQ(run(), run());
+    EXPECT_EQ(Random::State(), game);
 }
 
 }  // namespace
