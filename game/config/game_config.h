@@ -1,0 +1,95 @@
+#pragma once
+// A cohort's bundle of feature flags and its advert pacing data, set by designers in
+// data/settings/cohorts.json. `ABTestingManager::CurrentConfig` holds the bundle in force.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+// Advert pacing per advert cohort. Only `minLevel` is read: interstitials come only when the
+// current level is above it.
+struct AdsData {
+    int minLevel = 0;
+    int timeBeforeFirstAd = 0;
+    int timeBetweenAd = 0;
+    int gamesBetweenAd = 0;
+    bool operator==(const AdsData&) const = default;
+};
+
+struct PillsConfig {
+    std::vector<std::string> m_Pills;  // pill template names, drawn uniformly (GetRandomPill)
+    bool m_UseAura = false;
+    bool m_UseGlassSound = false;
+    // A uniformly drawn pill template name; `index` is the caller's draw from [0, m_Pills.size()).
+    const std::string* GetRandomPill(int index) const {
+        return index >= 0 && size_t(index) < m_Pills.size() ? &m_Pills[size_t(index)] : nullptr;
+    }
+    bool operator==(const PillsConfig&) const = default;
+};
+
+struct RVsConfig {
+    bool UseRVWheelOfFortune = false;
+    bool UseRVIncrementalUpgrades = false;
+    bool UseRV_ATM = false;
+    bool UseRVGauge = false;
+    bool operator==(const RVsConfig&) const = default;
+};
+
+struct ObstaclesConfig {
+    bool UseVertical = false;     // takes precedence over UseFixedStairs
+    bool UseFixedStairs = false;
+    bool operator==(const ObstaclesConfig&) const = default;
+};
+
+struct ShopConfig {
+    bool UseCharactersShop = false;
+    bool operator==(const ShopConfig&) const = default;
+};
+
+struct LevelsConfig {
+    bool UseNewLevels = false;
+    bool UseSideTrackFS = false;
+    bool NoEnvironment = false;
+    bool operator==(const LevelsConfig&) const = default;
+};
+
+struct LabelConfig {
+    bool UseYearsLabel = false;
+    bool operator==(const LabelConfig&) const = default;
+};
+
+struct EndConfig {
+    bool UseGraveEndPlatform = false;
+    bool operator==(const EndConfig&) const = default;
+};
+
+struct GameConfig {
+    std::string name;  // the bundle's name in the data file, for logs
+    game::PillsConfig PillsConfig;
+    game::RVsConfig RvsConfig;
+    game::ObstaclesConfig ObstaclesConfig;
+    game::ShopConfig ShopConfig;
+    game::LevelsConfig LevelsConfig;
+    game::LabelConfig LabelConfig;
+    game::EndConfig EndConfig;
+    bool operator==(const GameConfig&) const = default;
+};
+
+// The three bundles and the three advert data sets of data/settings/cohorts.json.
+struct CohortBundles {
+    GameConfig control, newNoEnv, controlV1_6;
+    AdsData controlAds, lowFrequencyAds, onBoardingAds;
+
+    // Throws SettingsError naming the file and field.
+    static CohortBundles FromJson(const nlohmann::json& j, const std::string& file);
+    // The data file, or built-in defaults with an error line when it is missing or malformed.
+    static CohortBundles Load(const std::string& resource = "settings/cohorts");
+    static CohortBundles Defaults();
+};
+
+GameConfig GameConfigFromJson(const nlohmann::json& j, const std::string& file, const std::string& path);
+AdsData AdsDataFromJson(const nlohmann::json& j, const std::string& file, const std::string& path);
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "game/services/advert_overlay.h"
+
+#include <cmath>
+
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+namespace game {
+
+namespace {
+std::string CountdownFor(double seconds) {
+    int s = int(std::ceil(std::max(0.0, seconds) - 1e-6));
+    return std::to_string(s);
+}
+}  // namespace
+
+void AdvertOverlay::Show(bool rewarded, const std::string& placement, double length, std::function<void()> onClose) {
+    Hide();
+    engine::Scene* scene = engine::Scene::Active();
+    if (!scene || !scene->IsLive()) return;
+    using engine::Anchors;
+    using engine::UI;
+    engine::Canvas* canvas = UI::MakeCanvas("AdvertOverlay", kSortingOrder);
+    engine::GameObject* root = canvas->gameObject();
+    root->dontDestroyOnLoad = true;  // a scene load under a playing advert must not cut it short
+    engine::Transform* t = root->transform();
+
+    // The backdrop is a raycast target, so taps never reach the game underneath.
+    UI::MakeImage(t, "Backdrop", Anchors::Stretch(), {0, 0}, {0, 0}, {0.03f, 0.03f, 0.05f, 0.92f});
+    UI::MakeText(t, "Title", Anchors::Top(), {0, -260}, {1000, 160}, "Advert", 110);
+    std::string kind = rewarded ? "Rewarded video" : "Interstitial";
+    if (!placement.empty()) kind += ": " + placement;
+    UI::MakeText(t, "Kind", Anchors::Top(), {0, -420}, {1000, 90}, kind, 48, {0.8f, 0.8f, 0.85f, 1});
+    m_countdown = CountdownFor(length);
+    engine::Text* countdown = UI::MakeText(t, "Countdown", Anchors::Center(), {0, 0}, {600, 300}, m_countdown, 200);
+    engine::Button* close = UI::MakeButton(t, kCloseButtonName, Anchors::TopRight(), {-40, -40}, {260, 120},
+                                           {0.25f, 0.25f, 0.3f, 1}, "Close", 52);
+    close->onClick.AddListener([cb = std::move(onClose)] { if (cb) cb(); });
+
+    m_root = root;
+    m_countdownObject = countdown->gameObject();
+    m_rewarded = rewarded;
+}
+
+void AdvertOverlay::SetRemaining(double seconds) {
+    m_countdown = CountdownFor(seconds);
+    if (engine::GameObject* g = m_countdownObject.Get())
+        if (auto* text = g->GetComponent<engine::Text>()) text->text = m_countdown;
+}
+
+void AdvertOverlay::Hide() {
+    if (engine::GameObject* g = m_root.Get())
+        if (engine::Scene* s = g->scene()) s->Destroy(g);
+    m_root = nullptr;
+    m_countdownObject = nullptr;
+}
+
+}  // namespace game

@@ -1,0 +1,518 @@
+#include "game/services/local_brinekit.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "game/services/field_reader.h"
+
+namespace game {
+
+namespace {
+
+LocalBrinekit* g_current = nullptr;
+
+constexpr const char* kStateFile = "brinekit.json";
+constexpr const char* kAnalyticsFile = "analytics.jsonl";
+
+// A float as the shortest decimal that reads back as the same float (1.2f is written 1.2).
+nlohmann::json FloatJson(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text) {
+    std::string t = Lower(text);
+    if (t == "watch" || t == "earned") return AdBehaviour::Watch;
+    if (t == "close" || t == "closed") return AdBehaviour::Close;
+    if (t == "unavailable" || t == "none") return AdBehaviour::Unavailable;
+    return std::nullopt;
+}
+
+const char* AdBehaviourName(AdBehaviour b) {
+    switch (b) {
+        case AdBehaviour::Watch: return "watch";
+        case AdBehaviour::Close: return "close";
+        case AdBehaviour::Unavailable: return "unavailable";
+    }
+    return "watch";
+}
+
+ServicesSettings ServicesSettings::FromJson(const nlohmann::json& j, const std::string& file) {
+    FieldReader r(j, file);
+    r.RejectUnknown({"readyDelay", "interstitialAvailable", "rewardedAvailable", "interstitialLength", "rewardedLength",
+                     "adBehaviour", "earlyCloseAfter", "earlyCloseEarnsReward", "cohort", "chinaApp", "gdprApplies",
+                     "interstitialPacing", "remoteRecords"});
+    ServicesSettings s;
+    r.Read("readyDelay", s.readyDelay);
+    r.Read("interstitialAvailable", s.interstitialAvailable);
+    r.Read("rewardedAvailable", s.rewardedAvailable);
+    r.Read("interstitialLength", s.interstitialLength);
+    r.Read("rewardedLength", s.rewardedLength);
+    if (r.Has("adBehaviour")) {
+        auto b = ParseAdBehaviour(r.Get<std::string>("adBehaviour", ""));
+        if (!b) r.Fail("adBehaviour", "expected \"watch\", \"close\" or \"unavailable\"");
+        s.adBehaviour = *b;
+    }
+    r.Read("earlyCloseAfter", s.earlyCloseAfter);
+    r.Read("earlyCloseEarnsReward", s.earlyCloseEarnsReward);
+    r.Read("cohort", s.cohort);
+    r.Read("chinaApp", s.chinaApp);
+    r.Read("gdprApplies", s.gdprApplies);
+    r.Read("remoteRecords", s.remoteRecords);
+    if (r.Has("interstitialPacing")) {
+        FieldReader p = r.Child("interstitialPacing");
+        p.RejectUnknown({"secondsBeforeFirst", "secondsBetween", "gamesBetween", "delayAfterRewarded",
+                         "delayAfterAppStart", "delayAfterAppOpen"});
+        p.Read("secondsBeforeFirst", s.pacing.secondsBeforeFirst);
+        p.Read("secondsBetween", s.pacing.secondsBetween);
+        p.Read("gamesBetween", s.pacing.gamesBetween);
+        p.Read("delayAfterRewarded", s.pacing.delayAfterRewarded);
+        p.Read("delayAfterAppStart", s.pacing.delayAfterAppStart);
+        p.Read("delayAfterAppOpen", s.pacing.delayAfterAppOpen);
+    }
+    for (auto [name, v] : {std::pair{"readyDelay", s.readyDelay}, {"interstitialLength", s.interstitialLength},
+                           {"rewardedLength", s.rewardedLength}, {"earlyCloseAfter", s.earlyCloseAfter}})
+        if (!(v >= 0)) r.Fail(name, "must not be negative");
+    return s;
+}
+
+ServicesSettings ServicesSettings::Load(const std::string& resource) {
+    try {
+        return FromJson(engine::Resources::LoadJson(resource), resource + ".json");
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(e.what()) + "; the services use their default settings");
+        return {};
+    }
+}
+
+nlohmann::json AnalyticsEventToJson(const AnalyticsEvent& e) {
+    nlohmann::json params = nlohmann::json::object();
+    for (const auto& [k, v] : e.params) {
+        std::visit([&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, float>) params[k] = FloatJson(x);
+            else params[k] = x;
+        }, v);
+    }
+    nlohmann::json providers = nlohmann::json::array();
+    for (AnalyticsProvider p : e.providers) providers.push_back(AnalyticsProviderName(p));
+    nlohmann::json j;
+    j["time"] = std::round(e.time * 1000.0) / 1000.0;
+    j["name"] = e.name;
+    j["params"] = std::move(params);
+    j["type"] = e.type ? nlohmann::json(*e.type) : nlohmann::json(nullptr);
+    j["providers"] = std::move(providers);
+    return j;
+}
+
+void BrinekitDriver::Update() {
+    LocalBrinekit* b = LocalBrinekit::Current();
+    if (b && b->DrivenBy(this)) b->Update(engine::Time::unscaledDeltaTime());
+}
+
+LocalBrinekit::LocalBrinekit(LocalBrinekitOptions options)
+    : m_settings(std::move(options.settings)), m_behaviour(m_settings.adBehaviour), m_pacing(m_settings.pacing) {
+    if (options.saveDir) {
+        m_saveDir = *options.saveDir;
+    } else {
+        engine::Storage& st = engine::Storage::Get();
+        if (!st.IsOpen()) m_saveDir = engine::Storage::DefaultDir();
+        else if (!st.InMemory()) m_saveDir = st.Path().parent_path();
+    }
+    if (options.remoteRecords) {
+        m_remote = std::move(*options.remoteRecords);
+        m_remoteSource = "served records";
+    } else {
+        m_remoteSource = m_settings.remoteRecords + ".json";
+        try {
+            m_remote = engine::Resources::LoadJson(m_settings.remoteRecords);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(e.what()) + "; no remote records are served");
+        }
+    }
+    if (!m_remote.is_object()) {
+        if (!m_remote.is_null()) engine::Log::Error(m_remoteSource + ": expected an object of records; none are served");
+        m_remote = nlohmann::json::object();
+    }
+    LoadState();
+}
+
+LocalBrinekit::~LocalBrinekit() {
+    m_overlay.Hide();
+    if (BrinekitDriver* d = m_driver.Get())
+        if (engine::Scene* s = d->gameObject()->scene()) s->Destroy(d->gameObject());
+    if (g_current == this) g_current = nullptr;
+}
+
+LocalBrinekit& LocalBrinekit::Install(LocalBrinekitOptions options) {
+    auto b = std::make_unique<LocalBrinekit>(std::move(options));
+    LocalBrinekit& ref = *b;
+    Brinekit::Install(std::move(b));
+    g_current = &ref;
+    ref.EnsureDriver();
+    return ref;
+}
+
+LocalBrinekit& LocalBrinekit::InstallFromData(std::optional<std::filesystem::path> saveDir) {
+    LocalBrinekitOptions o;
+    o.settings = ServicesSettings::Load();
+    o.saveDir = std::move(saveDir);
+    return Install(std::move(o));
+}
+
+LocalBrinekit* LocalBrinekit::Current() { return g_current; }
+
+void LocalBrinekit::SetAdBehaviour(AdBehaviour b) {
+    m_behaviour = b;
+    engine::Log::Info(std::string("Adverts: ") + AdBehaviourName(b));
+}
+
+void LocalBrinekit::SetCohortOverride(std::optional<std::string> cohort) { m_cohortOverride = std::move(cohort); }
+
+// The driver lives in the active scene; a test world or a fresh scene gets a new one.
+void LocalBrinekit::EnsureDriver() {
+    if (m_driver) return;
+    engine::Scene* s = engine::Scene::Active();
+    if (!s || !s->IsLive()) return;
+    engine::GameObject* go = s->CreateObject("Brinekit");
+    go->dontDestroyOnLoad = true;
+    m_driver = go->AddComponent<BrinekitDriver>();
+}
+
+void LocalBrinekit::Queue(std::function<void()> fn) {
+    EnsureDriver();
+    m_pending.push_back(std::move(fn));
+}
+
+void LocalBrinekit::Update(double unscaledDelta) {
+    if (m_inUpdate) return;
+    m_inUpdate = true;
+    m_clock += std::max(0.0, unscaledDelta);
+    if (!m_ready && m_clock + 1e-9 >= m_settings.readyDelay) {
+        m_ready = true;
+        engine::Log::Info("Brinekit ready");
+    }
+    if (m_advert) {
+        const Advert& ad = *m_advert;
+        if (ad.closeAt && m_clock + 1e-9 >= *ad.closeAt) FinishAdvert(true);
+        else if (m_clock + 1e-9 >= ad.startedAt + ad.length) FinishAdvert(false);
+        else m_overlay.SetRemaining(ad.startedAt + ad.length - m_clock);
+    }
+    // One batch per frame: what a callback queues waits for the next frame.
+    std::vector<std::function<void()>> batch;
+    batch.swap(m_pending);
+    for (auto& fn : batch) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("A services callback failed: ") + e.what());
+        }
+    }
+    if (m_ready) RunInitSubscribers();
+    m_inUpdate = false;
+}
+
+void LocalBrinekit::RunInitSubscribers() {
+    std::vector<SubscriptionId> ids;
+    for (auto& [id, cb] : m_subscribers) ids.push_back(id);
+    for (SubscriptionId id : ids) {
+        auto it = m_subscribers.find(id);
+        if (it == m_subscribers.end()) continue;  // an earlier subscriber unsubscribed it
+        InitCallback cb = std::move(it->second);
+        m_subscribers.erase(it);
+        try {
+            cb(InitResult{});
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("A services ready handler failed: ") + e.what());
+        }
+    }
+}
+
+SubscriptionId LocalBrinekit::SubscribeOnInitFinishedEvent(InitCallback cb) {
+    EnsureDriver();
+    SubscriptionId id = m_nextSubscription++;
+    if (cb) m_subscribers.emplace(id, std::move(cb));
+    return id;
+}
+
+void LocalBrinekit::UnSubscribeOnInitFinishedEvent(SubscriptionId id) { m_subscribers.erase(id); }
+
+const nlohmann::json* LocalBrinekit::FindRemoteItem(std::string_view typeName) const {
+    if (!m_ready) return nullptr;
+    auto it = m_remote.find(typeName);
+    return it == m_remote.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> LocalBrinekit::GetPlayerCohort() const {
+    std::optional<std::string> c = m_cohortOverride ? m_cohortOverride : m_storedCohort ? m_storedCohort : m_settings.cohort;
+    if (c && c->empty()) return std::nullopt;
+    return c;
+}
+
+void LocalBrinekit::SetPlayerCohort(const std::string& name) {
+    m_storedCohort = name;
+    SaveState();
+    engine::Log::Info("Player cohort set to \"" + name + "\"");
+}
+
+void LocalBrinekit::OnGameStarted(const std::string& level) {
+    ++m_gameCount;
+    SaveState();
+    Record("brinekit_game_started", {{"level", level}, {"game_count", m_gameCount}}, "sdk", {});
+}
+
+void LocalBrinekit::OnGameFinished(bool won, float score, const std::string& level) {
+    Record("brinekit_game_finished", {{"won", won}, {"score", score}, {"level", level}}, "sdk", {});
+}
+
+std::string LocalBrinekit::GetUserId() {
+    if (m_userId.empty()) {
+        std::random_device rd;
+        char buf[33];
+        for (int i = 0; i < 4; ++i) std::snprintf(buf + i * 8, 9, "%08x", unsigned(rd()));
+        m_userId = buf;
+        SaveState();
+    }
+    return m_userId;
+}
+
+void LocalBrinekit::TrackCustomEvent(const std::string& name, const AnalyticsParams& properties,
+                                     const std::optional<std::string>& type, const ProviderList& providers) {
+    Record(name, properties, type, providers);
+}
+
+void LocalBrinekit::Record(const std::string& name, AnalyticsParams params, std::optional<std::string> type,
+                           ProviderList providers) {
+    AnalyticsEvent e{m_clock, name, std::move(params), std::move(type), std::move(providers)};
+    if (engine::Scene::Active()) e.time = engine::Scene::Active()->time().unscaledTime;
+    if (auto path = AnalyticsPath()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path->parent_path(), ec);
+        std::ofstream out(*path, std::ios::app);
+        if (out) out << AnalyticsEventToJson(e).dump() << '\n';
+        if (!out) engine::Log::Warning("Could not append to " + path->string());
+    }
+    m_events.push_back(std::move(e));
+    if (m_events.size() > kEventMemory) m_events.pop_front();
+}
+
+int LocalBrinekit::CountEvents(std::string_view name) const {
+    int n = 0;
+    for (const auto& e : m_events) n += e.name == name;
+    return n;
+}
+
+std::optional<std::filesystem::path> LocalBrinekit::AnalyticsPath() const {
+    if (!m_saveDir) return std::nullopt;
+    return *m_saveDir / kAnalyticsFile;
+}
+
+void LocalBrinekit::ShowBanner() {
+    if (!m_bannerShown) engine::Log::Info("Banner advert shown");
+    m_bannerShown = true;
+}
+
+void LocalBrinekit::SetInterstitialAdsDisplayConditions(int secondsBeforeFirst, int secondsBetween, int gamesBetween,
+                                                        int delayAfterRewarded, int delayAfterAppStart,
+                                                        int delayAfterAppOpen) {
+    m_pacing = {secondsBeforeFirst, secondsBetween, gamesBetween, delayAfterRewarded, delayAfterAppStart, delayAfterAppOpen};
+}
+
+bool LocalBrinekit::IsInterstitialAvailable() const {
+    return m_ready && m_settings.interstitialAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+}
+
+bool LocalBrinekit::IsRewardedVideoAvailable() const {
+    return m_ready && m_settings.rewardedAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+}
+
+// An interstitial is due when enough time has passed since the last one (or since start, for the
+// first), or when enough games were played since; the optional delays hold it back further.
+bool LocalBrinekit::PacingAllows(std::string* reason) const {
+    const InterstitialPacing& p = m_pacing;
+    double sinceLast = m_lastInterstitialAt ? m_clock - *m_lastInterstitialAt : m_clock;
+    int wait = m_lastInterstitialAt ? p.secondsBetween : p.secondsBeforeFirst;
+    bool timeOk = sinceLast + 1e-9 >= wait;
+    bool gamesOk = p.gamesBetween > 0 && m_gameCount - m_gamesAtLastInterstitial >= p.gamesBetween;
+    if (!timeOk && !gamesOk) {
+        *reason = "pacing";
+        return false;
+    }
+    if (p.delayAfterAppStart >= 0 && m_clock + 1e-9 < p.delayAfterAppStart) {
+        *reason = "too soon after start";
+        return false;
+    }
+    if (p.delayAfterRewarded >= 0 && m_lastRewardedAt && m_clock - *m_lastRewardedAt + 1e-9 < p.delayAfterRewarded) {
+        *reason = "too soon after a rewarded video";
+        return false;
+    }
+    return true;
+}
+
+void LocalBrinekit::ShowInterstitial(InterstitialCallback onComplete, bool ignoreConditions,
+                                     const std::optional<std::string>& type) {
+    std::string placement = type.value_or("");
+    std::string reason;
+    if (!IsInterstitialAvailable()) reason = "not available";
+    else if (!ignoreConditions) PacingAllows(&reason);
+    if (!reason.empty()) {
+        m_adverts.push_back({false, placement, false, false, false});
+        Record("brinekit_interstitial", {{"placement", placement}, {"shown", false}, {"reason", reason}}, "sdk", {});
+        Queue([cb = std::move(onComplete)] { if (cb) cb(); });
+        return;
+    }
+    Advert ad;
+    ad.placement = placement;
+    ad.onInterstitial = std::move(onComplete);
+    ad.length = m_settings.interstitialLength;
+    StartAdvert(std::move(ad));
+}
+
+void LocalBrinekit::ShowRewardedVideo(RewardedCallback onComplete, const std::string& type) {
+    if (!IsRewardedVideoAvailable()) {
+        m_adverts.push_back({true, type, false, false, false});
+        Record("brinekit_rewarded", {{"placement", type}, {"shown", false}, {"earned", false}}, "sdk", {});
+        Queue([cb = std::move(onComplete)] { if (cb) cb(false); });
+        return;
+    }
+    Advert ad;
+    ad.rewarded = true;
+    ad.placement = type;
+    ad.onRewarded = std::move(onComplete);
+    ad.length = m_settings.rewardedLength;
+    StartAdvert(std::move(ad));
+}
+
+void LocalBrinekit::StartAdvert(Advert ad) {
+    EnsureDriver();
+    ad.startedAt = m_clock;
+    if (m_behaviour == AdBehaviour::Close) ad.closeAt = m_clock + std::min<double>(m_settings.earlyCloseAfter, ad.length);
+    engine::Log::Info(std::string("Advert started: ") + (ad.rewarded ? "rewarded" : "interstitial") +
+                      (ad.placement.empty() ? "" : " \"" + ad.placement + "\""));
+    m_overlay.Show(ad.rewarded, ad.placement, ad.length, [this] { CloseAdvert(); });
+    m_advert = std::move(ad);
+}
+
+void LocalBrinekit::CloseAdvert() {
+    if (!m_advert) return;
+    FinishAdvert(m_clock + 1e-9 < m_advert->startedAt + m_advert->length);
+}
+
+void LocalBrinekit::FinishAdvert(bool early) {
+    Advert ad = std::move(*m_advert);
+    m_advert.reset();
+    m_overlay.Hide();
+    AdvertRecord rec{ad.rewarded, ad.placement, true, early, false};
+    if (ad.rewarded) {
+        rec.earned = !early || m_settings.earlyCloseEarnsReward;
+        m_lastRewardedAt = m_clock;
+        Record("brinekit_rewarded", {{"placement", ad.placement}, {"shown", true}, {"closed_early", early}, {"earned", rec.earned}},
+               "sdk", {});
+        Queue([cb = std::move(ad.onRewarded), earned = rec.earned] { if (cb) cb(earned); });
+    } else {
+        m_lastInterstitialAt = m_clock;
+        m_gamesAtLastInterstitial = m_gameCount;
+        Record("brinekit_interstitial", {{"placement", ad.placement}, {"shown", true}, {"closed_early", early}}, "sdk", {});
+        Queue([cb = std::move(ad.onInterstitial)] { if (cb) cb(); });
+    }
+    engine::Log::Info(std::string("Advert ") + (early ? "closed early" : "watched") +
+                      (ad.rewarded ? (rec.earned ? ", reward earned" : ", no reward") : ""));
+    m_adverts.push_back(rec);
+}
+
+void LocalBrinekit::OnRewardedVideoButtonShown(const std::string& type) {
+    ++m_rvButtonShown[type];
+    Record("brinekit_rv_button_shown", {{"type", type}}, "sdk", {});
+}
+
+int LocalBrinekit::RewardedButtonShownCount(const std::string& type) const {
+    auto it = m_rvButtonShown.find(type);
+    return it == m_rvButtonShown.end() ? 0 : it->second;
+}
+
+void LocalBrinekit::ShowGDPRBanner() {
+    if (m_settings.gdprApplies && !m_gdprBannerShown) engine::Log::Info("Consent banner shown");
+    m_gdprBannerShown = m_gdprBannerShown || m_settings.gdprApplies;
+}
+
+// The local consent screen has nothing to ask, so it closes at the next update.
+void LocalBrinekit::ShowGDPRSettings(std::function<void()> onSettingsClosed) {
+    engine::Log::Info("Consent settings shown");
+    Queue([cb = std::move(onSettingsClosed)] { if (cb) cb(); });
+}
+
+void LocalBrinekit::RequestGdprApplicability(std::function<void(bool)> cb) {
+    Queue([cb = std::move(cb), applies = m_settings.gdprApplies] { if (cb) cb(applies); });
+}
+
+void LocalBrinekit::ShowCrossPromo() { m_crossPromoShown = true; }
+void LocalBrinekit::HideCrossPromo() { m_crossPromoShown = false; }
+
+void LocalBrinekit::LoadState() {
+    if (!m_saveDir) return;
+    std::filesystem::path file = *m_saveDir / kStateFile;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    try {
+        std::ifstream in(file);
+        nlohmann::json j = nlohmann::json::parse(in);
+        FieldReader r(j, file.string());
+        r.Read("gameCount", m_gameCount);
+        r.Read("cohort", m_storedCohort);
+        r.Read("userId", m_userId);
+    } catch (const std::exception& e) {
+        // Kept aside rather than overwritten, like the game's own save file.
+        std::filesystem::path aside = file;
+        aside += ".corrupt";
+        std::filesystem::rename(file, aside, ec);
+        engine::Log::Warning(std::string("Services state could not be read (") + e.what() + "); kept it as " +
+                             aside.string() + " and started anew");
+        m_gameCount = 0;
+        m_storedCohort.reset();
+        m_userId.clear();
+    }
+}
+
+void LocalBrinekit::SaveState() const {
+    if (!m_saveDir) return;
+    nlohmann::json j;
+    j["gameCount"] = m_gameCount;
+    j["cohort"] = m_storedCohort ? nlohmann::json(*m_storedCohort) : nlohmann::json(nullptr);
+    j["userId"] = m_userId;
+    std::error_code ec;
+    std::filesystem::create_directories(*m_saveDir, ec);
+    std::filesystem::path file = *m_saveDir / kStateFile;
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << j.dump(2) << '\n';
+        out.flush();
+        if (!out) {
+            engine::Log::Warning("Could not write " + tmp.string());
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) engine::Log::Warning("Could not replace " + file.string() + ": " + ec.message());
+}
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#include "game/services/vibration_manager.h"
+
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace game {
+
+namespace {
+std::function<void(HapticTypes)>& Sink() {
+    static std::function<void(HapticTypes)> sink;
+    return sink;
+}
+}  // namespace
+
+void VibrationManager::Initialize() { m_VibrateOff = engine::SaveStore::Load(kSaveKey, false); }
+
+void VibrationManager::Vibrate(HapticTypes) {
+    if (m_VibrateOff) return;
+    ++s_pulses;
+    engine::Log::Info("Haptic: light impact");
+    if (Sink()) Sink()(HapticTypes::LightImpact);
+}
+
+void VibrationManager::OnVibrationChange(bool _Selected) {
+    m_VibrateOff = !_Selected;
+    engine::SaveStore::Save(kSaveKey, m_VibrateOff);
+}
+
+void VibrationManager::SetHapticSink(std::function<void(HapticTypes)> sink) { Sink() = std::move(sink); }
+
+void VibrationManager::ResetForTests() {
+    m_VibrateOff = false;
+    s_pulses = 0;
+    Sink() = nullptr;
+}
+
+}  // namespace game

@@ -1,0 +1,277 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/game/services/services_fixture.h"
+
+using namespace game;
+using services_test::ServicesTest;
+
+namespace {
+
+// Counts a callback's runs and notices one that runs while its request is still on the stack.
+struct Probe {
+    int calls = 0;
+    bool inRequest = false;
+    bool ranInsideRequest = false;
+    void Hit() {
+        ++calls;
+        ranInsideRequest = ranInsideRequest || inRequest;
+    }
+    void Ask(const std::function<void()>& request) {
+        inRequest = true;
+        request();
+        inRequest = false;
+    }
+};
+
+struct Request {
+    const char* name;
+    AdBehaviour ads;
+    bool afterReady;
+    std::function<void(Probe&)> ask;
+};
+
+class LocalBrinekitTest : public ServicesTest {};
+
+TEST_F(LocalBrinekitTest, EveryCallbackRunsExactlyOnceAndNeverInsideItsRequest) {
+    const std::vector<Request> requests = {
+        {"interstitial shown", AdBehaviour::Watch, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowInterstitial([&] { p.Hit(); }, true); }); }},
+        {"interstitial none available", AdBehaviour::Unavailable, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowInterstitial([&] { p.Hit(); }, false); }); }},
+        {"rewarded watched", AdBehaviour::Watch, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowRewardedVideo([&](bool) { p.Hit(); }, "revive"); }); }},
+        {"rewarded closed early", AdBehaviour::Close, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowRewardedVideo([&](bool) { p.Hit(); }, "revive"); }); }},
+        {"rewarded none available", AdBehaviour::Unavailable, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowRewardedVideo([&](bool) { p.Hit(); }, "revive"); }); }},
+        {"second advert while one shows", AdBehaviour::Watch, true,
+         [](Probe& p) {
+             Brinekit::ShowRewardedVideo(nullptr, "atm");
+             p.Ask([&] { Brinekit::ShowRewardedVideo([&](bool) { p.Hit(); }, "revive"); });
+         }},
+        {"consent applicability", AdBehaviour::Watch, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::RequestGdprApplicability([&](bool) { p.Hit(); }); }); }},
+        {"consent settings", AdBehaviour::Watch, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::ShowGDPRSettings([&] { p.Hit(); }); }); }},
+        {"ready subscription before ready", AdBehaviour::Watch, false,
+         [](Probe& p) { p.Ask([&] { Brinekit::SubscribeOnInitFinishedEvent([&](const InitResult&) { p.Hit(); }); }); }},
+        {"ready subscription after ready", AdBehaviour::Watch, true,
+         [](Probe& p) { p.Ask([&] { Brinekit::SubscribeOnInitFinishedEvent([&](const InitResult&) { p.Hit(); }); }); }},
+        // A request made from inside a callback is answered later, not nested inside it.
+        {"request from inside a callback", AdBehaviour::Unavailable, true,
+         [](Probe& p) {
+             Brinekit::ShowRewardedVideo([&](bool) {
+                 p.Ask([&] { Brinekit::ShowRewardedVideo([&](bool) { p.Hit(); }, "revive"); });
+             }, "revive");
+         }},
+    };
+    for (const Request& r : requests) {
+        SCOPED_TRACE(r.name);
+        ServicesSettings s = Quick();
+        s.readyDelay = 0.5f;
+        s.adBehaviour = r.ads;
+        Install(s);
+        if (r.afterReady) w.Seconds(0.6);
+        Probe p;
+        r.ask(p);
+        EXPECT_EQ(p.calls, 0) << "answered inside the request";
+        w.Seconds(12);
+        EXPECT_EQ(p.calls, 1);
+        EXPECT_FALSE(p.ranInsideRequest);
+    }
+}
+
+struct AdvertCase {
+    const char* name;
+    AdBehaviour behaviour;
+    bool earlyCloseEarns;
+    bool earned;
+    double endsAt;  // seconds after the request
+};
+
+// Adverts run on unscaled time: the game freezes its time scale while some of them play.
+TEST_F(LocalBrinekitTest, RewardedVideoWatchedEarnsClosedEarlyReportsTheSetting) {
+    const std::vector<AdvertCase> cases = {
+        {"watched to the end", AdBehaviour::Watch, false, true, 5.0},
+        {"closed early", AdBehaviour::Close, false, false, 1.0},
+        {"closed early, layer still rewards", AdBehaviour::Close, true, true, 1.0},
+        {"no advert available", AdBehaviour::Unavailable, false, false, 0.0},
+    };
+    for (const AdvertCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServicesSettings s = Quick();
+        s.rewardedLength = 5;
+        s.earlyCloseAfter = 1;
+        s.earlyCloseEarnsReward = c.earlyCloseEarns;
+        s.adBehaviour = c.behaviour;
+        LocalBrinekit& b = Install(s);
+        w.Frame();
+        EXPECT_EQ(Brinekit::IsRewardedVideoAvailable(), c.behaviour != AdBehaviour::Unavailable);
+        w.SetTimeScale(0);
+        std::optional<bool> result;
+        double asked = b.clock();
+        Brinekit::ShowRewardedVideo([&](bool earned) { result = earned; }, "revive");
+        while (!result && b.clock() - asked < 10) w.Frame();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, c.earned);
+        EXPECT_NEAR(b.clock() - asked, c.endsAt, 1.5 / 60);
+        EXPECT_FALSE(b.IsAdvertShowing());
+        w.SetTimeScale(1);
+    }
+}
+
+TEST_F(LocalBrinekitTest, ClosingTheOverlayEarlyForfeitsTheReward) {
+    ServicesSettings s = Quick();
+    s.rewardedLength = 5;
+    LocalBrinekit& b = Install(s);
+    w.Frame();
+    std::optional<bool> result;
+    Brinekit::ShowRewardedVideo([&](bool earned) { result = earned; }, "spin_wheel");
+    w.Seconds(2);
+    ASSERT_TRUE(b.overlay().IsShown());
+    EXPECT_EQ(b.overlay().countdownText(), "3");
+    EXPECT_FALSE(Brinekit::IsRewardedVideoAvailable()) << "one advert at a time";
+    b.CloseAdvert();
+    EXPECT_FALSE(result.has_value());
+    w.Frame();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    ASSERT_FALSE(b.adverts().empty());
+    EXPECT_TRUE(b.adverts().back().closedEarly);
+    EXPECT_EQ(b.adverts().back().placement, "spin_wheel");
+}
+
+TEST_F(LocalBrinekitTest, InterstitialPacingHoldsBackUnlessIgnoredOrEnoughGamesPlayed) {
+    LocalBrinekit& b = Install();
+    w.Frame();
+    Brinekit::SetInterstitialAdsDisplayConditions(45, 45, 3, -1, -1, -1);
+    auto ask = [&](bool ignore) {
+        int done = 0;
+        Brinekit::ShowInterstitial([&] { ++done; }, ignore);
+        bool shown = b.IsAdvertShowing();
+        w.Seconds(4);
+        EXPECT_EQ(done, 1);
+        return shown;
+    };
+    EXPECT_FALSE(ask(false)) << "45 s have not passed since start";
+    EXPECT_TRUE(ask(true));
+    for (int i = 0; i < 3; ++i) Brinekit::OnGameStarted("00001");
+    EXPECT_TRUE(ask(false)) << "three games since the last one";
+    EXPECT_FALSE(ask(false));
+    w.Seconds(45);
+    EXPECT_TRUE(ask(false));
+}
+
+TEST_F(LocalBrinekitTest, ReadyAfterItsDelayInRealTimeWithRecordsServedFromThen) {
+    ServicesSettings s = Quick();
+    s.readyDelay = 2;
+    LocalBrinekit& b = Install(s, std::nullopt, {{"CookieConfig", {{"Enabled", true}}}});
+    w.SetTimeScale(0);
+    int ready = 0, dropped = 0;
+    Brinekit::SubscribeOnInitFinishedEvent([&](const InitResult&) { ++ready; });
+    SubscriptionId gone = Brinekit::SubscribeOnInitFinishedEvent([&](const InitResult&) { ++dropped; });
+    Brinekit::UnSubscribeOnInitFinishedEvent(gone);
+    w.Seconds(1.9);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(b.FindRemoteItem("CookieConfig"), nullptr) << "records arrive with readiness";
+    w.Seconds(0.2);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(dropped, 0);
+    ASSERT_NE(b.FindRemoteItem("CookieConfig"), nullptr);
+    w.Seconds(5);
+    EXPECT_EQ(ready, 1);
+}
+
+TEST_F(LocalBrinekitTest, AnalyticsLineKeepsTypesAndNamesProviders) {
+    auto dir = services_test::FreshDir("analytics");
+    LocalBrinekit& b = Install(Quick(), dir);
+    w.Seconds(1.5);
+    Brinekit::TrackCustomEvent("game_finish",
+                               {{"coin_balance", 120}, {"multiplier_ingame", 1.2f}, {"death_cause", std::string("car")}, {"won", false}},
+                               "custom", {AnalyticsProvider::Mixpanel, AnalyticsProvider::Adjust});
+    Brinekit::TrackCustomEvent("12_traits_module_clicked", {{"game_count", 3}}, std::nullopt, {AnalyticsProvider::QuillonAnalytics});
+
+    auto lines = services_test::ReadJsonLines(*b.AnalyticsPath());
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& j = lines[0];
+    EXPECT_EQ(j["name"], "game_finish");
+    EXPECT_NEAR(j["time"].get<double>(), w.scene().time().unscaledTime, 1e-3);
+    EXPECT_TRUE(j["params"]["coin_balance"].is_number_integer());
+    EXPECT_EQ(j["params"]["coin_balance"], 120);
+    EXPECT_TRUE(j["params"]["multiplier_ingame"].is_number_float());
+    EXPECT_EQ(j["params"]["multiplier_ingame"].get<double>(), 1.2) << "a float is written as its shortest decimal";
+    EXPECT_EQ(j["params"]["death_cause"], "car");
+    EXPECT_EQ(j["params"]["won"], false);
+    EXPECT_EQ(j["type"], "custom");
+    EXPECT_EQ(j["providers"], nlohmann::json({"Mixpanel", "Adjust"}));
+    EXPECT_TRUE(lines[1]["type"].is_null());
+    EXPECT_EQ(b.CountEvents("game_finish"), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(LocalBrinekitTest, GameCountCohortAndUserIdSurviveARestart) {
+    auto dir = services_test::FreshDir("state");
+    std::string id;
+    {
+        Install(Quick(), dir);
+        Brinekit::OnGameStarted("00001");
+        Brinekit::OnGameFinished(false, 0, "00001");
+        Brinekit::OnGameStarted("00001");
+        Brinekit::SetPlayerCohort("NewNoEnv");
+        id = AnalyticsUserIdHelper::GetUserId();
+        EXPECT_EQ(AnalyticsStorageHelper::GetGameCount(), 2);
+    }
+    ServicesSettings s = Quick();
+    s.cohort = "HighFrequencyAB";
+    LocalBrinekit& b = Install(s, dir);
+    EXPECT_EQ(AnalyticsStorageHelper::GetGameCount(), 2);
+    EXPECT_EQ(Brinekit::GetPlayerCohort(), "NewNoEnv") << "a cohort the layer was told wins over its settings";
+    EXPECT_EQ(AnalyticsUserIdHelper::GetUserId(), id);
+    b.SetCohortOverride("ControlV1.6");
+    EXPECT_EQ(Brinekit::GetPlayerCohort(), "ControlV1.6");
+    Brinekit::SetPlayerCohort("");
+    b.SetCohortOverride(std::nullopt);
+    EXPECT_EQ(Brinekit::GetPlayerCohort(), std::nullopt) << "an empty name is no cohort";
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(LocalBrinekitTest, BadSettingsNameTheFileAndFieldAndFallBackToDefaults) {
+    const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+        {{{"readyDelay", "soon"}}, "settings/services.json: readyDelay: expected a number, got a string"},
+        {{{"adBehaviour", "skip"}}, "settings/services.json: adBehaviour:"},
+        {{{"rewardedLength", -1}}, "settings/services.json: rewardedLength: must not be negative"},
+        {{{"colour", 1}}, "settings/services.json: colour: unknown field"},
+        {{{"interstitialPacing", {{"gamesBetween", 1.5}}}}, "settings/services.json: interstitialPacing.gamesBetween: expected an integer"},
+        {{{"cohort", 3}}, "settings/services.json: cohort: expected a string or null"},
+    };
+    for (const auto& [json, message] : cases) {
+        SCOPED_TRACE(message);
+        try {
+            ServicesSettings::FromJson(json, "settings/services.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    ServicesSettings missing = ServicesSettings::Load("settings/no_such_file");
+    EXPECT_EQ(missing.rewardedLength, ServicesSettings{}.rewardedLength);
+    EXPECT_TRUE(w.LogContains("default settings"));
+
+    engine::Log::Clear();
+    ServicesSettings shipped = ServicesSettings::Load();
+    EXPECT_FALSE(w.LogContains("default settings")) << "the shipped settings file reads cleanly";
+    EXPECT_EQ(shipped.remoteRecords, "settings/remote");
+}
+
+TEST_F(LocalBrinekitTest, AdBehaviourNamesFromTheCommandLineAndScripts) {
+    const std::vector<std::pair<std::string, std::optional<AdBehaviour>>> cases = {
+        {"watch", AdBehaviour::Watch}, {"earned", AdBehaviour::Watch}, {"close", AdBehaviour::Close},
+        {"closed", AdBehaviour::Close}, {"unavailable", AdBehaviour::Unavailable}, {"none", AdBehaviour::Unavailable},
+        {"WATCH", AdBehaviour::Watch}, {"skip", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseAdBehaviour(text), expected) << text;
+}
+
+}  // namespace
