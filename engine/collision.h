@@ -56,9 +56,25 @@ struct Aabb {
         glm::vec3 d = glm::max(glm::max(min - p, p - max), glm::vec3(0.f));
         return glm::dot(d, d);
     }
-    // Slab test of the ray origin + t*dir for t in [0, tMax]; invDir = 1/dir (infinities allowed).
-    // Returns the entry parameter (0 when the origin is inside) or a negative value on a miss.
-    float RayEnter(glm::vec3 origin, glm::vec3 invDir, float tMax) const;
+    // Slab test of the ray origin + t*dir for t in [0, tMax] against the box grown by `grow`;
+    // invDir = 1/dir (infinities allowed). Returns the entry parameter (0 when the origin is
+    // inside) or a negative value on a miss.
+    float RayEnter(glm::vec3 origin, glm::vec3 invDir, float tMax, float grow = 0.f) const {
+        // A zero direction component gives an infinite inverse; 0 * inf is NaN, and every select
+        // below keeps its other operand for a NaN, so a ray lying in a face plane stays inside.
+        // Written as selects (not branches) so the compiler emits min/max: node tests are the
+        // hot loop of every cast and their outcomes are unpredictable.
+        float tEnter = 0.f, tExit = tMax;
+        for (int i = 0; i < 3; ++i) {
+            float a = (min[i] - grow - origin[i]) * invDir[i];
+            float b = (max[i] + grow - origin[i]) * invDir[i];
+            float lo = b < a ? b : a;
+            float hi = a > b ? a : b;
+            tEnter = lo > tEnter ? lo : tEnter;
+            tExit = hi < tExit ? hi : tExit;
+        }
+        return tEnter <= tExit ? tEnter : -1.f;
+    }
 };
 
 // The bounds of box m applied to a: exact for affine m (centre moved, extents through |m|).
@@ -140,7 +156,7 @@ public:
     // Links pending leaves in (incrementally when few, else by rebuilding the whole tree).
     void Flush();
     void Rebuild();
-    int32_t Height() const { return m_root == kNull ? 0 : m_nodes[m_root].height; }
+    int32_t Height() const { return m_root == kNull ? 0 : m_links[m_root].height; }
     size_t LeafCount() const { return m_leafCount; }
 
     // Calls f(payload) for every leaf whose box overlaps `box`.
@@ -153,15 +169,19 @@ public:
     void RayQuery(glm::vec3 origin, glm::vec3 dir, float tMax, float inflate, F&& f) const;
 
 private:
+    // What queries read, kept to 32 bytes so a walk touches few cache lines.
     struct Node {
         Aabb box;
-        int32_t parent = kNull;  // next free node while on the free list
-        int32_t child1 = kNull;
-        int32_t child2 = kNull;
-        int32_t height = 0;      // 0 for a leaf, -1 for a free node
-        int32_t payload = -1;
-        int32_t pendingSlot = -1;
+        int32_t child1 = kNull;  // kNull for a leaf
+        int32_t child2 = kNull;  // a leaf's payload
         bool IsLeaf() const { return child1 == kNull; }
+        int32_t payload() const { return child2; }
+    };
+    // What only edits need.
+    struct Link {
+        int32_t parent = kNull;  // next free node while on the free list
+        int32_t height = 0;      // 0 for a leaf, -1 for a free node
+        int32_t pendingSlot = -1;
     };
 
     int32_t AllocateNode();
@@ -170,9 +190,11 @@ private:
     void RemoveLeaf(int32_t leaf);
     int32_t Balance(int32_t a);
     void Refit(int32_t from);
-    int32_t BuildRange(int32_t* leaves, int32_t count, int depth);
+    struct BuildItem;
+    int32_t BuildRange(BuildItem* items, int32_t count, int depth);
 
     std::vector<Node> m_nodes;
+    std::vector<Link> m_links;
     int32_t m_root = kNull;
     int32_t m_freeList = kNull;
     size_t m_leafCount = 0;
@@ -298,7 +320,7 @@ void AabbTree::Query(const Aabb& box, F&& f) const {
         const Node& n = m_nodes[stack.Pop()];
         if (!n.box.Overlaps(box)) continue;
         if (n.IsLeaf()) {
-            f(n.payload);
+            f(n.payload());
         } else {
             stack.Push(n.child1);
             stack.Push(n.child2);
@@ -310,7 +332,7 @@ template <class F>
 void AabbTree::RayQuery(glm::vec3 origin, glm::vec3 dir, float tMax, float inflate, F&& f) const {
     if (m_root == kNull || !(tMax >= 0.f)) return;
     const glm::vec3 invDir = 1.f / dir;
-    auto enter = [&](int32_t n) { return m_nodes[n].box.Expanded(inflate).RayEnter(origin, invDir, tMax); };
+    auto enter = [&](int32_t n) { return m_nodes[n].box.RayEnter(origin, invDir, tMax, inflate); };
     struct Item {
         int32_t node;
         float t;
@@ -324,7 +346,7 @@ void AabbTree::RayQuery(glm::vec3 origin, glm::vec3 dir, float tMax, float infla
         if (it.t > tMax) continue;  // a nearer hit was found since this node was pushed
         const Node& n = m_nodes[it.node];
         if (n.IsLeaf()) {
-            tMax = f(n.payload, tMax);
+            tMax = f(n.payload(), tMax);
             if (tMax < 0.f) return;
             continue;
         }

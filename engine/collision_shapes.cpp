@@ -10,20 +10,6 @@
 
 namespace engine {
 
-float Aabb::RayEnter(glm::vec3 origin, glm::vec3 invDir, float tMax) const {
-    // A zero direction component gives an infinite inverse; 0 * inf is NaN and the comparisons
-    // below skip it on purpose, which keeps a ray lying in a face plane inside the slab.
-    float tEnter = 0.f, tExit = tMax;
-    for (int i = 0; i < 3; ++i) {
-        float lo = (min[i] - origin[i]) * invDir[i];
-        float hi = (max[i] - origin[i]) * invDir[i];
-        if (lo > hi) std::swap(lo, hi);
-        if (lo > tEnter) tEnter = lo;
-        if (hi < tExit) tExit = hi;
-    }
-    return tEnter <= tExit ? tEnter : -1.f;
-}
-
 Aabb TransformAabb(const glm::mat4& m, const Aabb& a) {
     if (a.IsEmpty()) return a;
     glm::vec3 c = glm::vec3(m * glm::vec4(a.Center(), 1.f));
@@ -327,7 +313,7 @@ void WalkMeshRay(const ShapeMesh& m, glm::vec3 o, glm::vec3 d, float inflate, fl
     if (!m.mesh || m.mesh->nodes.empty()) return;
     const auto& nodes = m.mesh->nodes;
     const glm::vec3 invDir = 1.f / d;
-    auto enter = [&](uint32_t i) { return TransformAabb(m.toWorld, nodes[i].box).Expanded(inflate).RayEnter(o, invDir, tMax); };
+    auto enter = [&](uint32_t i) { return TransformAabb(m.toWorld, nodes[i].box).RayEnter(o, invDir, tMax, inflate); };
     struct Item {
         uint32_t node;
         float t;

@@ -21,40 +21,40 @@ constexpr int kMaxSahDepth = 48;
 int32_t AabbTree::AllocateNode() {
     if (m_freeList == kNull) {
         m_nodes.emplace_back();
+        m_links.emplace_back();
         return static_cast<int32_t>(m_nodes.size() - 1);
     }
     int32_t n = m_freeList;
-    m_freeList = m_nodes[n].parent;
+    m_freeList = m_links[n].parent;
     m_nodes[n] = Node{};
+    m_links[n] = Link{};
     return n;
 }
 
 void AabbTree::FreeNode(int32_t n) {
-    m_nodes[n].parent = m_freeList;
-    m_nodes[n].height = -1;
-    m_nodes[n].child1 = m_nodes[n].child2 = kNull;
-    m_nodes[n].pendingSlot = -1;
+    m_nodes[n] = Node{};
+    m_links[n].parent = m_freeList;
+    m_links[n].height = -1;
+    m_links[n].pendingSlot = -1;
     m_freeList = n;
 }
 
 int32_t AabbTree::CreateLeaf(const Aabb& box, int32_t payload) {
     int32_t n = AllocateNode();
-    Node& node = m_nodes[n];
-    node.box = box;
-    node.payload = payload;
-    node.height = 0;
-    node.pendingSlot = static_cast<int32_t>(m_pending.size());
+    m_nodes[n].box = box;
+    m_nodes[n].child2 = payload;
+    m_links[n].pendingSlot = static_cast<int32_t>(m_pending.size());
     m_pending.push_back(n);
     ++m_leafCount;
     return n;
 }
 
 void AabbTree::DestroyLeaf(int32_t leaf) {
-    int32_t slot = m_nodes[leaf].pendingSlot;
+    int32_t slot = m_links[leaf].pendingSlot;
     if (slot >= 0) {
         int32_t last = m_pending.back();
         m_pending[slot] = last;
-        m_nodes[last].pendingSlot = slot;
+        m_links[last].pendingSlot = slot;
         m_pending.pop_back();
     } else {
         RemoveLeaf(leaf);
@@ -64,7 +64,7 @@ void AabbTree::DestroyLeaf(int32_t leaf) {
 }
 
 void AabbTree::MoveLeaf(int32_t leaf, const Aabb& box) {
-    if (m_nodes[leaf].pendingSlot >= 0) {
+    if (m_links[leaf].pendingSlot >= 0) {
         m_nodes[leaf].box = box;
         return;
     }
@@ -81,7 +81,7 @@ void AabbTree::Flush() {
         return;
     }
     for (int32_t n : m_pending) {
-        m_nodes[n].pendingSlot = -1;
+        m_links[n].pendingSlot = -1;
         InsertLeaf(n);
     }
     m_pending.clear();
@@ -90,7 +90,7 @@ void AabbTree::Flush() {
 void AabbTree::InsertLeaf(int32_t leaf) {
     if (m_root == kNull) {
         m_root = leaf;
-        m_nodes[leaf].parent = kNull;
+        m_links[leaf].parent = kNull;
         return;
     }
     const Aabb leafBox = m_nodes[leaf].box;
@@ -113,22 +113,21 @@ void AabbTree::InsertLeaf(int32_t leaf) {
         index = cost1 < cost2 ? n.child1 : n.child2;
     }
     const int32_t sibling = index;
-    const int32_t oldParent = m_nodes[sibling].parent;
+    const int32_t oldParent = m_links[sibling].parent;
     const int32_t newParent = AllocateNode();
-    Node& p = m_nodes[newParent];
-    p.parent = oldParent;
-    p.box = Aabb::Union(leafBox, m_nodes[sibling].box);
-    p.height = m_nodes[sibling].height + 1;
-    p.child1 = sibling;
-    p.child2 = leaf;
+    m_nodes[newParent].box = Aabb::Union(leafBox, m_nodes[sibling].box);
+    m_nodes[newParent].child1 = sibling;
+    m_nodes[newParent].child2 = leaf;
+    m_links[newParent].parent = oldParent;
+    m_links[newParent].height = m_links[sibling].height + 1;
     if (oldParent != kNull) {
         if (m_nodes[oldParent].child1 == sibling) m_nodes[oldParent].child1 = newParent;
         else m_nodes[oldParent].child2 = newParent;
     } else {
         m_root = newParent;
     }
-    m_nodes[sibling].parent = newParent;
-    m_nodes[leaf].parent = newParent;
+    m_links[sibling].parent = newParent;
+    m_links[leaf].parent = newParent;
     Refit(oldParent);
 }
 
@@ -137,30 +136,30 @@ void AabbTree::RemoveLeaf(int32_t leaf) {
         m_root = kNull;
         return;
     }
-    const int32_t parent = m_nodes[leaf].parent;
-    const int32_t grand = m_nodes[parent].parent;
+    const int32_t parent = m_links[leaf].parent;
+    const int32_t grand = m_links[parent].parent;
     const int32_t sibling = m_nodes[parent].child1 == leaf ? m_nodes[parent].child2 : m_nodes[parent].child1;
     if (grand != kNull) {
         if (m_nodes[grand].child1 == parent) m_nodes[grand].child1 = sibling;
         else m_nodes[grand].child2 = sibling;
-        m_nodes[sibling].parent = grand;
+        m_links[sibling].parent = grand;
         FreeNode(parent);
         Refit(grand);
     } else {
         m_root = sibling;
-        m_nodes[sibling].parent = kNull;
+        m_links[sibling].parent = kNull;
         FreeNode(parent);
     }
-    m_nodes[leaf].parent = kNull;
+    m_links[leaf].parent = kNull;
 }
 
 void AabbTree::Refit(int32_t index) {
     while (index != kNull) {
         index = Balance(index);
         Node& n = m_nodes[index];
-        n.height = 1 + std::max(m_nodes[n.child1].height, m_nodes[n.child2].height);
+        m_links[index].height = 1 + std::max(m_links[n.child1].height, m_links[n.child2].height);
         n.box = Aabb::Union(m_nodes[n.child1].box, m_nodes[n.child2].box);
-        index = n.parent;
+        index = m_links[index].parent;
     }
 }
 
@@ -168,9 +167,9 @@ void AabbTree::Refit(int32_t index) {
 // Returns the node now at a's place.
 int32_t AabbTree::Balance(int32_t ia) {
     Node& a = m_nodes[ia];
-    if (a.IsLeaf() || a.height < 2) return ia;
+    if (a.IsLeaf() || m_links[ia].height < 2) return ia;
     const int32_t ib = a.child1, ic = a.child2;
-    const int32_t balance = m_nodes[ic].height - m_nodes[ib].height;
+    const int32_t balance = m_links[ic].height - m_links[ib].height;
     if (balance >= -1 && balance <= 1) return ia;
 
     // The taller child (up) takes a's place; a keeps the shorter child and one of up's children.
@@ -180,72 +179,78 @@ int32_t AabbTree::Balance(int32_t ia) {
     Node& u = m_nodes[iu];
     const int32_t if_ = u.child1, ig = u.child2;
 
+    const int32_t up = m_links[ia].parent;
     u.child1 = ia;
-    u.parent = a.parent;
-    a.parent = iu;
-    if (u.parent != kNull) {
-        if (m_nodes[u.parent].child1 == ia) m_nodes[u.parent].child1 = iu;
-        else m_nodes[u.parent].child2 = iu;
+    m_links[iu].parent = up;
+    m_links[ia].parent = iu;
+    if (up != kNull) {
+        if (m_nodes[up].child1 == ia) m_nodes[up].child1 = iu;
+        else m_nodes[up].child2 = iu;
     } else {
         m_root = iu;
     }
     // u keeps its taller child; the shorter one moves under a in place of u.
-    const bool fTaller = m_nodes[if_].height > m_nodes[ig].height;
+    const bool fTaller = m_links[if_].height > m_links[ig].height;
     const int32_t keep = fTaller ? if_ : ig;
     const int32_t move = fTaller ? ig : if_;
     u.child2 = keep;
     if (rightTall) a.child2 = move;
     else a.child1 = move;
-    m_nodes[move].parent = ia;
+    m_links[move].parent = ia;
     a.box = Aabb::Union(m_nodes[istay].box, m_nodes[move].box);
-    a.height = 1 + std::max(m_nodes[istay].height, m_nodes[move].height);
+    m_links[ia].height = 1 + std::max(m_links[istay].height, m_links[move].height);
     u.box = Aabb::Union(a.box, m_nodes[keep].box);
-    u.height = 1 + std::max(a.height, m_nodes[keep].height);
+    m_links[iu].height = 1 + std::max(m_links[ia].height, m_links[keep].height);
     return iu;
 }
 
+// Leaves copied out with their centres so the build sorts a compact array, not the node pool.
+struct AabbTree::BuildItem {
+    Aabb box;
+    glm::vec3 center;
+    int32_t leaf;
+};
+
 void AabbTree::Rebuild() {
-    std::vector<int32_t> leaves;
-    leaves.reserve(m_leafCount);
+    std::vector<BuildItem> items;
+    items.reserve(m_leafCount);
     for (int32_t i = 0; i < static_cast<int32_t>(m_nodes.size()); ++i) {
-        Node& n = m_nodes[i];
-        if (n.height < 0) continue;
+        if (m_links[i].height < 0) continue;
+        const Node& n = m_nodes[i];
         if (n.IsLeaf()) {
-            n.pendingSlot = -1;
-            leaves.push_back(i);
+            m_links[i].pendingSlot = -1;
+            items.push_back({n.box, n.box.Center(), i});
         } else {
             FreeNode(i);
         }
     }
     m_pending.clear();
     m_root = kNull;
-    if (leaves.empty()) return;
-    m_root = BuildRange(leaves.data(), static_cast<int32_t>(leaves.size()), 0);
-    m_nodes[m_root].parent = kNull;
+    if (items.empty()) return;
+    m_root = BuildRange(items.data(), static_cast<int32_t>(items.size()), 0);
+    m_links[m_root].parent = kNull;
 }
 
-int32_t AabbTree::BuildRange(int32_t* leaves, int32_t count, int depth) {
-    if (count == 1) return leaves[0];
-    Aabb centroids;
-    for (int32_t i = 0; i < count; ++i) centroids.Grow(m_nodes[leaves[i]].box.Center());
-    const glm::vec3 ext = centroids.Size();
+int32_t AabbTree::BuildRange(BuildItem* items, int32_t count, int depth) {
+    if (count == 1) return items[0].leaf;
+    Aabb centers, box;
+    for (int32_t i = 0; i < count; ++i) {
+        centers.Grow(items[i].center);
+        box.Grow(items[i].box);
+    }
+    const glm::vec3 ext = centers.Size();
     const int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
-    const float lo = centroids.min[axis], span = ext[axis];
+    const float lo = centers.min[axis], span = ext[axis];
     int32_t mid = count / 2;
-    auto byCentroid = [&](int32_t a, int32_t b) {
-        return m_nodes[a].box.Center()[axis] < m_nodes[b].box.Center()[axis];
-    };
     bool split = false;
     if (span > 0.f && depth < kMaxSahDepth && count > 4) {
-        auto binOf = [&](int32_t leaf) {
-            int b = static_cast<int>((m_nodes[leaf].box.Center()[axis] - lo) / span * kBins);
-            return std::clamp(b, 0, kBins - 1);
-        };
+        const float scale = kBins / span;
+        auto binOf = [&](const BuildItem& it) { return std::clamp(static_cast<int>((it.center[axis] - lo) * scale), 0, kBins - 1); };
         std::array<Aabb, kBins> boxes{};
         std::array<int32_t, kBins> counts{};
         for (int32_t i = 0; i < count; ++i) {
-            int b = binOf(leaves[i]);
-            boxes[b].Grow(m_nodes[leaves[i]].box);
+            int b = binOf(items[i]);
+            boxes[b].Grow(items[i].box);
             ++counts[b];
         }
         // Cost of each split plane from a left sweep and a right sweep.
@@ -268,25 +273,23 @@ int32_t AabbTree::BuildRange(int32_t* leaves, int32_t count, int depth) {
             if (n < count && n > 0 && c < bestCost) bestCost = c, bestBin = b;
         }
         if (bestBin > 0) {
-            int32_t* part = std::partition(leaves, leaves + count, [&](int32_t l) { return binOf(l) < bestBin; });
-            mid = static_cast<int32_t>(part - leaves);
+            BuildItem* part = std::partition(items, items + count, [&](const BuildItem& it) { return binOf(it) < bestBin; });
+            mid = static_cast<int32_t>(part - items);
             split = mid > 0 && mid < count;
         }
     }
     if (!split) {
         mid = count / 2;
-        std::nth_element(leaves, leaves + mid, leaves + count, byCentroid);
+        std::nth_element(items, items + mid, items + count,
+                         [axis](const BuildItem& a, const BuildItem& b) { return a.center[axis] < b.center[axis]; });
     }
-    const int32_t left = BuildRange(leaves, mid, depth + 1);
-    const int32_t right = BuildRange(leaves + mid, count - mid, depth + 1);
+    const int32_t left = BuildRange(items, mid, depth + 1);
+    const int32_t right = BuildRange(items + mid, count - mid, depth + 1);
     const int32_t node = AllocateNode();
-    Node& n = m_nodes[node];
-    n.child1 = left;
-    n.child2 = right;
-    n.box = Aabb::Union(m_nodes[left].box, m_nodes[right].box);
-    n.height = 1 + std::max(m_nodes[left].height, m_nodes[right].height);
-    m_nodes[left].parent = node;
-    m_nodes[right].parent = node;
+    m_nodes[node] = Node{box, left, right};
+    m_links[node].height = 1 + std::max(m_links[left].height, m_links[right].height);
+    m_links[left].parent = node;
+    m_links[right].parent = node;
     return node;
 }
 

@@ -1,0 +1,155 @@
+// Physics query cost against track-sized worlds of static boxes and spheres: ray casts, sphere
+// casts, and one moving body's trigger update (move + overlap query), at 1k, 10k and 100k colliders.
+// The track grows in length with the collider count at a fixed density, so a query meets about
+// the same number of colliders at every size and only the broad phase's depth changes.
+// Last line: raycast_growth_100k_over_1k = ns per ray at 100k / ns per ray at 1k.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/collision.h"
+
+namespace {
+
+using engine::CollisionWorld;
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr int kQueries = 4096;
+// Colliders per metre of track: 20 m wide, 4 m high, about one collider per 8 cubic metres.
+constexpr float kPerMetre = 10.f;
+
+struct Track {
+    CollisionWorld world;
+    float length = 0;
+    std::vector<glm::vec3> origins, dirs;
+};
+
+Track& TrackOf(int n) {
+    static std::map<int, std::unique_ptr<Track>> tracks;
+    auto& slot = tracks[n];
+    if (slot) return *slot;
+    slot = std::make_unique<Track>();
+    Track& t = *slot;
+    t.length = n / kPerMetre;
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    auto spot = [&] { return glm::vec3(-10 + 20 * u(rng), 4 * u(rng), t.length * u(rng)); };
+    for (int i = 0; i < n; ++i) {
+        const float size = 0.2f + 0.4f * u(rng);
+        const uint32_t layer = i % 4 == 0 ? 8u : 0u;
+        const bool trigger = i % 4 == 0;
+        if (i % 2 == 0) {
+            t.world.Add(engine::ShapeSphere{spot(), size}, layer, trigger, nullptr);
+        } else {
+            glm::quat q = glm::angleAxis(6.2832f * u(rng), glm::vec3(0, 1, 0));
+            t.world.Add(engine::ShapeBox{spot(), glm::vec3(size, 0.5f * size, size), q}, layer, trigger, nullptr);
+        }
+    }
+    t.world.Flush();
+    for (int i = 0; i < kQueries; ++i) {
+        t.origins.push_back(spot());
+        // Mostly along the track, as the runner's probes are.
+        t.dirs.push_back(glm::normalize(glm::vec3(u(rng) - 0.5f, u(rng) - 0.5f, 1.f)));
+    }
+    return t;
+}
+
+void BM_Raycast(benchmark::State& state) {
+    Track& t = TrackOf(static_cast<int>(state.range(0)));
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto hit = t.world.Raycast(t.origins[i], t.dirs[i], 30.f, kAllLayers, true);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+        i = (i + 1) % kQueries;
+    }
+    state.counters["hit_rate"] = double(hits) / double(state.iterations());
+}
+
+void BM_SphereCast(benchmark::State& state) {
+    Track& t = TrackOf(static_cast<int>(state.range(0)));
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto hit = t.world.SphereCast(t.origins[i], 0.3f, t.dirs[i], 30.f, ~(1u << 8), false);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+        i = (i + 1) % kQueries;
+    }
+    state.counters["hit_rate"] = double(hits) / double(state.iterations());
+}
+
+// One body (a sphere and a box, as a runner carries) moving 0.2 m per physics step along the
+// track, updated and asked for its contacts each step.
+void BM_TriggerUpdate(benchmark::State& state) {
+    Track& t = TrackOf(static_cast<int>(state.range(0)));
+    glm::vec3 at(0, 1, 0);
+    const engine::ColliderId sphere = t.world.Add(engine::ShapeSphere{at, 0.5f}, 0, false, nullptr);
+    const engine::ColliderId box = t.world.Add(engine::ShapeBox{at, glm::vec3(0.4f, 1, 0.4f)}, 0, true, nullptr);
+    std::vector<engine::ColliderId> contacts;
+    size_t touched = 0;
+    for (auto _ : state) {
+        at.z += 0.2f;
+        if (at.z > t.length) at.z = 0;
+        t.world.Update(sphere, engine::ShapeSphere{at, 0.5f});
+        t.world.Update(box, engine::ShapeBox{at, glm::vec3(0.4f, 1, 0.4f)});
+        t.world.QueryOverlaps(sphere, contacts);
+        touched += contacts.size();
+        t.world.QueryOverlaps(box, contacts);
+        touched += contacts.size();
+    }
+    t.world.Remove(sphere);
+    t.world.Remove(box);
+    state.counters["contacts"] = double(touched) / double(state.iterations());
+}
+
+// Loading a level: adding every static collider, then the first query builds the tree.
+void BM_BulkLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    for (auto _ : state) {
+        CollisionWorld world;
+        for (int i = 0; i < n; ++i)
+            world.Add(engine::ShapeBox{glm::vec3(-10 + 20 * u(rng), 4 * u(rng), n / kPerMetre * u(rng)), glm::vec3(0.4f)},
+                      0, false, nullptr);
+        world.Flush();
+        benchmark::DoNotOptimize(world.tree().Height());
+    }
+}
+
+BENCHMARK(BM_Raycast)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_SphereCast)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_TriggerUpdate)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_BulkLoad)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps the per-ray times for the closing ratio.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;  // in the run's time unit (ns unless set)
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto small = reporter.times.find("BM_Raycast/1000");
+    auto large = reporter.times.find("BM_Raycast/100000");
+    if (small == reporter.times.end() || large == reporter.times.end() || small->second <= 0) {
+        std::printf("raycast_growth_100k_over_1k: n/a\n");
+        return 1;
+    }
+    std::printf("raycast_growth_100k_over_1k: %.2f\n", large->second / small->second);
+    return 0;
+}
