@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <charconv>
-#include <sstream>
 
 namespace app {
 
@@ -24,6 +23,14 @@ std::string Usage() {
            "  --data DIR            data folder (levels, settings, locale)\n"
            "  --save DIR            folder of the save file (default: $XDG_DATA_HOME/agesprint)\n"
            "  --seed N              seed of the game's random generator\n"
+           "  --cohort NAME         the player's cohort (\"\" for none)\n"
+           "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
+           "  --level N             set the saved level to N before the game starts\n"
+           "  --ads MODE            adverts: watch, close or unavailable\n"
+           "  --script FILE         run a QA script (JSON array of timed steps)\n"
+           "  --record FILE         record the input of this run\n"
+           "  --replay FILE         play back a recorded run\n"
+           "  --dump-state FILE     write the game state as JSON when the run ends\n"
            "  --screenshot FILE     write a PNG of the last frame (with --frames N)\n"
            "  --help                this text\n";
 }
@@ -58,20 +65,37 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             uint64_t s = 0;
             if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number");
             o.seed = s;
+        } else if (a == "--level") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--level needs a level number of 1 or more");
+            o.level = n;
+        } else if (a == "--cohort") {
+            if (!value(v)) return fail("--cohort needs a cohort name (\"\" for none)");
+            o.cohort = v;
+        } else if (a == "--ads") {
+            if (!value(o.ads) || (o.ads != "watch" && o.ads != "close" && o.ads != "unavailable"))
+                return fail("--ads needs watch, close or unavailable");
+        } else if (a == "--lang") {
+            if (!value(o.lang)) return fail("--lang needs a language code");
         } else if (a == "--data") {
             if (!value(o.dataDir)) return fail("--data needs a folder");
         } else if (a == "--save") {
             if (!value(o.saveDir)) return fail("--save needs a folder");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file name");
-        } else if (a.rfind("--", 0) == 0) {
-            // Options of the game layer take one value unless they are plain switches.
-            o.rest.push_back(a);
-            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.rest.push_back(argv[++i]);
+        } else if (a == "--dump-state") {
+            if (!value(o.dumpState)) return fail("--dump-state needs a file name");
+        } else if (a == "--script") {
+            if (!value(o.script)) return fail("--script needs a file name");
+        } else if (a == "--record") {
+            if (!value(o.record)) return fail("--record needs a file name");
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return fail("--replay needs a file name");
         } else {
             return fail("unknown argument '" + a + "'");
         }
     }
+    if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay cannot be used together");
     return o;
 }
 

@@ -17,7 +17,14 @@ struct Options {
     std::string saveDir;            // empty: the user's data folder
     std::optional<uint64_t> seed;
     std::string screenshot;         // PNG written at the last frame
-    std::vector<std::string> rest;  // options later layers read (level, cohort, lang, script, ...)
+    std::optional<std::string> cohort;  // the player's cohort for this run ("" = none)
+    std::string lang;               // language code; empty: the system's
+    std::optional<int> level;       // saved "Level" set before the game starts
+    std::string dumpState;          // JSON state dump written when the run ends
+    std::string script;             // QA script: a JSON array of timed steps
+    std::string record;             // input recording written while playing
+    std::string replay;             // input recording played back
+    std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
 };
 
 // Parses argv; on a bad option prints what is wrong and the usage and returns nullopt.

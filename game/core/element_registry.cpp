@@ -1,0 +1,336 @@
+#include "game/core/element_registry.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/color.h"
+#include "engine/graphics.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
+#include "game/core/placeholder_end.h"
+#include "game/runner/character.h"
+
+namespace game {
+
+namespace {
+std::map<std::string, ElementSpec>& Specs() {
+    static std::map<std::string, ElementSpec> specs;
+    return specs;
+}
+}  // namespace
+
+const char* FieldTypeDescription(FieldType type) {
+    switch (type) {
+        case FieldType::Bool: return "a boolean";
+        case FieldType::Int: return "an integer";
+        case FieldType::Float: return "a number";
+        case FieldType::String: return "a string";
+        case FieldType::Vec3: return "an array of 3 numbers";
+        case FieldType::Color: return "a colour ([r, g, b, a] of 0..255 or \"#RRGGBB\")";
+        case FieldType::IntList: return "an array of integers";
+        case FieldType::FloatList: return "an array of numbers";
+        case FieldType::StringList: return "an array of strings";
+    }
+    return "a value";
+}
+
+static bool IsInt(const nlohmann::json& v) {
+    if (v.is_number_integer())
+        return v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                                      : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                            v.get<int64_t>() <= std::numeric_limits<int>::max();
+    return false;
+}
+
+bool JsonMatches(const nlohmann::json& v, FieldType type) {
+    auto allOf = [&](auto pred) {
+        if (!v.is_array()) return false;
+        for (const auto& e : v)
+            if (!pred(e)) return false;
+        return true;
+    };
+    switch (type) {
+        case FieldType::Bool: return v.is_boolean();
+        case FieldType::Int: return IsInt(v);
+        case FieldType::Float: return v.is_number() && std::isfinite(v.get<double>());
+        case FieldType::String: return v.is_string();
+        case FieldType::Vec3: return v.is_array() && v.size() == 3 && allOf([](const nlohmann::json& e) { return e.is_number(); });
+        case FieldType::Color: return engine::Color32FromJson(v).has_value();
+        case FieldType::IntList: return allOf(IsInt);
+        case FieldType::FloatList: return allOf([](const nlohmann::json& e) { return e.is_number(); });
+        case FieldType::StringList: return allOf([](const nlohmann::json& e) { return e.is_string(); });
+    }
+    return false;
+}
+
+ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set) {
+    return {std::move(name), FieldType::Bool, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<bool>()); }};
+}
+ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set) {
+    return {std::move(name), FieldType::Int, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<int>()); }};
+}
+ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set) {
+    return {std::move(name), FieldType::Float, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<float>()); }};
+}
+ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set) {
+    return {std::move(name), FieldType::String,
+            [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<std::string>()); }};
+}
+
+void ElementRegistry::Register(ElementSpec spec) {
+    engine::Templates::Register(spec.name, spec.build);
+    std::string name = spec.name;
+    Specs()[name] = std::move(spec);
+}
+
+const ElementSpec* ElementRegistry::Find(const std::string& name) {
+    auto it = Specs().find(name);
+    return it == Specs().end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ElementRegistry::Names(ElementKind kind) {
+    std::vector<std::string> out;
+    for (const auto& [name, spec] : Specs())
+        if (spec.kind == kind) out.push_back(name);
+    return out;
+}
+
+engine::GameObject* ElementRegistry::Template(const std::string& name) {
+    return Find(name) ? engine::Templates::Get(name) : nullptr;
+}
+
+// ---- starter elements ----
+
+namespace {
+
+engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
+    return parent.scene()->CreateObject(name, parent.transform());
+}
+
+engine::MeshRenderer* AddBox(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
+                             const engine::MaterialPtr& material) {
+    engine::GameObject* g = Child(parent, name);
+    g->transform()->SetLocalPosition(pos);
+    g->transform()->SetLocalScale(size);
+    return g->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitBox(), material);
+}
+
+// One shared material per name, so every copy of an element is coloured together.
+engine::MaterialPtr SharedMaterial(const std::string& name, glm::vec4 color,
+                                   engine::ShaderKind shader = engine::ShaderKind::Lit) {
+    static std::map<std::string, engine::MaterialPtr> materials;
+    auto& m = materials[name];
+    if (!m) m = engine::Material::Create(name, color, shader);
+    return m;
+}
+
+// The road between two distances of a path: a top surface, kerbs, side walls and a dashed centre
+// line, one sub-mesh per track material slot (0 walls, 1 kerbs, 2 surface, 3 centre line).
+engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float width) {
+    std::vector<glm::vec3> pos, nrm;
+    std::vector<uint32_t> idx[4];
+    const glm::mat4 toLocal = glm::mat4(1.f);
+    auto quad = [&](int slot, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+        uint32_t base = uint32_t(pos.size());
+        pos.insert(pos.end(), {a, b, c, d});
+        nrm.insert(nrm.end(), {n, n, n, n});
+        idx[slot].insert(idx[slot].end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const float step = 1.f, half = width * 0.5f, kerb = 0.25f, depth = 0.6f;
+    for (float d = from; d < to - 1e-4f; d += step) {
+        float e = std::min(d + step, to);
+        glm::vec3 p0 = path.PointAtDistance(d), p1 = path.PointAtDistance(e);
+        glm::quat r0 = path.RotationAtDistance(d), r1 = path.RotationAtDistance(e);
+        glm::vec3 x0 = r0 * glm::vec3(1, 0, 0), x1 = r1 * glm::vec3(1, 0, 0);
+        glm::vec3 up(0, 1, 0);
+        auto at = [&](glm::vec3 p, glm::vec3 x, float side, float h) { return glm::vec3(toLocal * glm::vec4(p + x * side + up * h, 1)); };
+        quad(2, at(p0, x0, -half + kerb, 0), at(p1, x1, -half + kerb, 0), at(p1, x1, half - kerb, 0), at(p0, x0, half - kerb, 0), up);
+        quad(1, at(p0, x0, -half, 0.05f), at(p1, x1, -half, 0.05f), at(p1, x1, -half + kerb, 0.05f), at(p0, x0, -half + kerb, 0.05f), up);
+        quad(1, at(p0, x0, half - kerb, 0.05f), at(p1, x1, half - kerb, 0.05f), at(p1, x1, half, 0.05f), at(p0, x0, half, 0.05f), up);
+        quad(0, at(p0, x0, -half, -depth), at(p1, x1, -half, -depth), at(p1, x1, -half, 0.05f), at(p0, x0, -half, 0.05f), -x0);
+        quad(0, at(p0, x0, half, 0.05f), at(p1, x1, half, 0.05f), at(p1, x1, half, -depth), at(p0, x0, half, -depth), x0);
+        if (int(std::floor(d / 2.f)) % 2 == 0)
+            quad(3, at(p0, x0, -0.08f, 0.01f), at(p1, x1, -0.08f, 0.01f), at(p1, x1, 0.08f, 0.01f), at(p0, x0, 0.08f, 0.01f), up);
+    }
+    auto mesh = std::make_shared<engine::Mesh>("Track");
+    std::vector<uint32_t> all;
+    std::vector<engine::SubMesh> subs;
+    for (auto& s : idx) {
+        subs.push_back({uint32_t(all.size()), uint32_t(s.size())});
+        all.insert(all.end(), s.begin(), s.end());
+    }
+    mesh->SetPositions(std::move(pos));
+    mesh->SetNormals(std::move(nrm));
+    mesh->SetIndices(std::move(all));
+    mesh->SetSubMeshes(std::move(subs));
+    return mesh;
+}
+
+struct TrackPieceSettings : engine::ComponentT<TrackPieceSettings> {
+    float length = 20.f;
+    float width = 5.f;
+    uint32_t Hooks() const override { return 0; }
+};
+
+void RegisterTrackPiece() {
+    ElementSpec spec;
+    spec.name = "TrackPiece";
+    spec.build = [](engine::GameObject& root) {
+        root.AddComponent<TrackPieceSettings>();
+        root.AddComponent<engine::MeshRenderer>();
+    };
+    spec.fields = {
+        FloatField("length", [](engine::GameObject& g, float v) { g.GetComponent<TrackPieceSettings>()->length = v; }),
+        FloatField("width", [](engine::GameObject& g, float v) { g.GetComponent<TrackPieceSettings>()->width = v; }),
+    };
+    spec.place = [](engine::GameObject& g, const PlaceContext& where) {
+        // The road is built in level space along the curve, so it sits under the track at rest.
+        if (where.level && where.level->track) g.transform()->SetParent(where.level->track->transform(), false);
+        g.transform()->SetLocalPosition(glm::vec3(0.f));
+        g.transform()->SetLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+        auto* settings = g.GetComponent<TrackPieceSettings>();
+        auto* renderer = g.GetComponent<engine::MeshRenderer>();
+        if (!where.path || !settings || !renderer) return;
+        float to = std::min(where.distance + settings->length, where.path->length());
+        renderer->mesh = TrackMesh(*where.path, where.distance, to, settings->width);
+        if (where.level && where.level->track)
+            if (auto* track = where.level->track->GetComponent<engine::MeshRenderer>()) renderer->materials = track->materials;
+    };
+    ElementRegistry::Register(std::move(spec));
+}
+
+void RegisterEnvironment() {
+    ElementSpec spec;
+    spec.name = "CityEnvironment";
+    spec.kind = ElementKind::Environment;
+    spec.build = [](engine::GameObject& root) {
+        auto* env = root.AddComponent<EnvironmentScript>();
+        engine::GameObject* sky = Child(root, "Sky");
+        engine::GameObject* cloudLayer = Child(*sky, "CloudLayer");
+        engine::MaterialPtr cloudMat = SharedMaterial("Cloud", glm::vec4(1.f), engine::ShaderKind::Unlit);
+        engine::GameObject* cloud = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            float x = (i % 2 ? 1.f : -1.f) * (18.f + 4.f * float(i)), z = 30.f + 45.f * float(i);
+            engine::MeshRenderer* r = AddBox(*cloudLayer, "Cloud" + std::to_string(i), {x, 22.f + float(i % 3) * 3.f, z},
+                                             {9.f, 2.f, 5.f}, cloudMat);
+            if (!cloud) cloud = r->gameObject();
+        }
+        engine::GameObject* water = Child(root, "Water");
+        water->transform()->SetLocalPosition({0.f, -2.f, 150.f});
+        water->transform()->SetLocalScale({60.f, 1.f, 60.f});
+        water->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitPlane(),
+                                                  SharedMaterial("Water", glm::vec4(0.2f, 0.5f, 0.85f, 1.f), engine::ShaderKind::Water));
+        engine::GameObject* buildings = Child(root, "Buildings");
+        engine::MaterialPtr buildingMat = SharedMaterial("Building", glm::vec4(0.6f, 0.6f, 0.7f, 1.f));
+        buildingMat->SetTexture("windows");
+        engine::GameObject* building = nullptr;
+        for (int i = 0; i < 16; ++i) {
+            float side = i % 2 ? 1.f : -1.f;
+            float h = 8.f + float((i * 7) % 5) * 4.f;
+            engine::MeshRenderer* r = AddBox(*buildings, "Building" + std::to_string(i),
+                                             {side * (16.f + float(i % 3) * 3.f), h * 0.5f - 2.f, float(i / 2) * 22.f},
+                                             {8.f, h, 8.f}, buildingMat);
+            if (!building) building = r->gameObject();
+        }
+        env->building = building;
+        env->cloud = cloud;
+        env->water = water;
+        env->buildings = buildings;
+    };
+    ElementRegistry::Register(std::move(spec));
+}
+
+void RegisterPlaceholderEnd() {
+    ElementSpec spec;
+    spec.name = "PlaceholderEnd";
+    spec.kind = ElementKind::EndPlatform;
+    spec.build = [](engine::GameObject& root) {
+        auto* end = root.AddComponent<PlaceholderEnd>();
+        AddBox(root, "Platform", {0.f, -0.3f, 4.f}, {8.f, 0.6f, 10.f}, SharedMaterial("EndPlatform", glm::vec4(0.95f, 0.8f, 0.3f, 1.f)));
+        engine::GameObject* finish = Child(root, "FinishTrigger");
+        finish->tag = "Finish";
+        finish->transform()->SetLocalPosition({0.f, 1.5f, 0.f});
+        auto* box = finish->AddComponent<engine::BoxCollider>();
+        box->isTrigger = true;
+        box->size = {8.f, 3.f, 1.f};
+        engine::GameObject* wheel = Child(root, "WOF");
+        AddBox(*wheel, "Wheel", {0.f, 3.f, 8.f}, {4.f, 4.f, 0.3f}, SharedMaterial("Wheel", glm::vec4(0.9f, 0.3f, 0.4f, 1.f)));
+        wheel->SetActive(false);
+        end->m_WOF = wheel;
+    };
+    ElementRegistry::Register(std::move(spec));
+}
+
+void RegisterRunner(const std::string& name, bool female, glm::vec4 color) {
+    ElementSpec spec;
+    spec.name = name;
+    spec.kind = ElementKind::Runner;
+    spec.build = [female, color, name](engine::GameObject& root) {
+        root.tag = "Player";
+        auto* body = root.AddComponent<engine::Rigidbody>();
+        body->isKinematic = true;
+        auto* box = root.AddComponent<engine::BoxCollider>();
+        box->size = {0.6f, 1.8f, 0.6f};
+        box->center = {0.f, 0.9f, 0.f};
+        engine::GameObject* rotateY = Child(root, "rotateY");
+        AddBox(*rotateY, "Body", {0.f, 0.75f, 0.f}, {0.5f, 0.9f, 0.3f}, SharedMaterial(name + "Body", color));
+        engine::GameObject* head = Child(*rotateY, "Head");
+        head->transform()->SetLocalPosition({0.f, 1.45f, 0.f});
+        head->transform()->SetLocalScale(glm::vec3(0.4f));
+        head->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitSphere(),
+                                                 SharedMaterial("Skin", glm::vec4(0.96f, 0.8f, 0.68f, 1.f)));
+        auto* c = root.AddComponent<Character>();
+        c->Female = female;
+        c->rotateY = rotateY->transform();
+    };
+    ElementRegistry::Register(std::move(spec));
+}
+
+// Removes a spawned one-shot effect once it has played out.
+struct DestroyAfter : engine::ComponentT<DestroyAfter> {
+    float seconds = 2.f;
+    uint32_t Hooks() const override { return 0; }
+    void Start() override { engine::Destroy(gameObject(), seconds); }
+};
+
+void RegisterBurst(const std::string& name, glm::vec4 color) {
+    ElementSpec spec;
+    spec.name = name;
+    spec.kind = ElementKind::Effect;
+    spec.build = [color](engine::GameObject& root) {
+        auto* fx = root.AddComponent<engine::ParticleEffect>();
+        fx->loop = false;
+        fx->duration = 1.f;
+        fx->emissionRate = 0;
+        fx->bursts.push_back({0.f, 30});
+        fx->shape = engine::ParticleShape::Sphere;
+        fx->radius = 0.6f;
+        fx->startLifetime = 1.f;
+        fx->startSpeed = 2.5f;
+        fx->startSize = 0.25f;
+        fx->startColor = color;
+        fx->endSize = 0.2f;
+        root.AddComponent<DestroyAfter>()->seconds = 2.f;
+    };
+    ElementRegistry::Register(std::move(spec));
+}
+
+}  // namespace
+
+void ElementRegistry::RegisterStarterElements() {
+    RegisterBurst("HealParticles", glm::vec4(0.4f, 1.f, 0.6f, 1.f));
+    RegisterBurst("AgeParticles", glm::vec4(0.7f, 0.6f, 0.5f, 1.f));
+    RegisterTrackPiece();
+    RegisterEnvironment();
+    RegisterPlaceholderEnd();
+    RegisterRunner("RunnerBoy", false, glm::vec4(0.25f, 0.45f, 0.9f, 1.f));
+    RegisterRunner("RunnerGirl", true, glm::vec4(0.92f, 0.35f, 0.55f, 1.f));
+}
+
+void RegisterGameElements() { ElementRegistry::RegisterStarterElements(); }
+
+}  // namespace game

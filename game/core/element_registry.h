@@ -1,0 +1,78 @@
+#pragma once
+// Element templates by name: what a level layout may place along its paths (track pieces, gates,
+// pools, end platforms, environments, runners, ...). Each entry builds its template hierarchy once
+// (through engine::Templates), lists the editor fields a layout may set with their types, and may
+// adapt a placed copy to its path (a track piece follows the curve). Later subsystems add their
+// elements with ElementRegistry::Register from their own registration functions.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+
+namespace game {
+
+class LevelDefiner;
+class LevelPath;
+
+enum class FieldType { Bool, Int, Float, String, Vec3, Color, IntList, FloatList, StringList };
+// "a boolean", "an integer", "a number", ... for messages.
+const char* FieldTypeDescription(FieldType type);
+// Whether a JSON value has the field's type (integers must be whole numbers within int range;
+// colours are [r,g,b,a] of 0..255 or "#RRGGBB[AA]").
+bool JsonMatches(const nlohmann::json& value, FieldType type);
+
+struct ElementField {
+    std::string name;
+    FieldType type = FieldType::Float;
+    // Applies an already type-checked value to the placed copy.
+    std::function<void(engine::GameObject& placed, const nlohmann::json& value)> apply;
+};
+
+// Where a placed copy sits: on `path` at `distance`, `offset` to the right of the curve.
+struct PlaceContext {
+    const LevelPath* path = nullptr;
+    int pathIndex = 0;
+    float distance = 0;
+    float offset = 0;
+    LevelDefiner* level = nullptr;
+};
+
+enum class ElementKind { Placed, Environment, EndPlatform, Runner, Effect };
+
+struct ElementSpec {
+    std::string name;
+    ElementKind kind = ElementKind::Placed;
+    std::function<void(engine::GameObject& root)> build;
+    std::vector<ElementField> fields;
+    // After the fields: fit the copy to its path (optional).
+    std::function<void(engine::GameObject& placed, const PlaceContext& where)> place;
+};
+
+class ElementRegistry {
+public:
+    // Registers the spec and its template builder; a second registration of a name replaces it.
+    static void Register(ElementSpec spec);
+    static const ElementSpec* Find(const std::string& name);
+    static std::vector<std::string> Names(ElementKind kind);
+    // The template object of an element (built on first use), or null for an unknown name.
+    static engine::GameObject* Template(const std::string& name);
+
+    // What a starter layout needs: a track piece, a straight connector, an environment, a
+    // placeholder end with a "Finish" trigger volume, the two basic runners and the heal and age
+    // particle bursts.
+    static void RegisterStarterElements();
+};
+
+// Every element of the game: the starter set, then each subsystem's own registration as it lands.
+void RegisterGameElements();
+
+// Typed field helpers, so an element lists its fields in one line each.
+ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set);
+ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set);
+ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set);
+ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set);
+
+}  // namespace game

@@ -1,0 +1,198 @@
+#pragma once
+// What the game flow asks of the screens, the camera, the end platforms, the fortune cookie and the
+// survey. Those live in later folders (ui/, camera/, level_end/, meta/) and include the flow, not the
+// other way round, so the flow talks to them through these small interfaces: a component that
+// implements one is found in the active scene on first use (FindPort) and forgotten when it goes.
+// A port nobody implements yet is simply absent and the flow skips the call, so a scene without a
+// HUD or camera (tests, headless QA of one subsystem) still runs the whole game flow.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace engine {
+struct Color;
+}
+
+namespace game {
+
+// The six screens shown and hidden by the phase machine, in the order it takes them.
+enum class PhaseScreenSlot { MainMenu, Success, Failure, InGame, Shop, GradualUnlock };
+
+// A phase screen (MainMenuView, SuccessView, ...): fades in and out as a whole.
+class PhaseScreen {
+public:
+    virtual ~PhaseScreen() = default;
+    virtual PhaseScreenSlot ScreenSlot() const = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+// The main menu's extra duty after a revive rebuild.
+class MainMenuPort {
+public:
+    virtual ~MainMenuPort() = default;
+    virtual void HideButtonsOnRevive() = 0;
+};
+
+// The main camera's modes and poses (MainCamera).
+class CameraPort {
+public:
+    virtual ~CameraPort() = default;
+    virtual void OnLevelCreation() = 0;
+    virtual void OnLevelCreationFinished(engine::Transform* parent) = 0;
+    virtual void ChangeParent(engine::Transform* parent) = 0;
+    virtual void SetModeRun() = 0;
+    virtual void SetModeSit() = 0;
+    virtual void SetModeWheelOfFortune(std::function<void()> onComplete) = 0;
+    virtual void OnWheelOfFortune() = 0;
+    virtual void SetModeShop() = 0;
+    virtual void ChangeBackgroundColor(const engine::Color& color) = 0;
+};
+
+// The UI root (UIManager): level-end panel, fever bar, coin label and the delayed end steps.
+class UiManagerPort {
+public:
+    virtual ~UiManagerPort() = default;
+    virtual void SetCollectableText(const std::string& text) = 0;
+    virtual void SetFeverBarVisibility(bool show) = 0;
+    virtual void SetFeverBarFill(float fill) = 0;
+    virtual void ShowLevelComplete(float delay, float currentMultiplier, int totalCoins, int currentCoins) = 0;
+    virtual void ShowLevelFail(float delay) = 0;
+    virtual void AbortCount() = 0;
+    virtual void DeactivatePanel() = 0;
+    virtual void SetDebugMenuVisibilty(bool show) = 0;
+};
+
+// The in-game HUD (InGameView).
+class HudPort {
+public:
+    virtual ~HudPort() = default;
+    virtual void UpdateProgressBarFill(float fill) = 0;
+    virtual void UpdateProgressBarScore(int score) = 0;
+    virtual void UpdateProgressBarLevel(int level) = 0;
+    // `color` is 8-bit RGBA packed with red in the low byte.
+    virtual void ShowMessage(const std::string& msgText, float time, uint32_t color, float fontSize) = 0;
+    virtual void SetProgressBarActiveState(bool state) = 0;
+    virtual void SetProgressBarVisibilty(bool show) = 0;
+    virtual void ShowWheelOfFortune(bool show) = 0;
+};
+
+// The multiplier staircase at the end of a level (EndPlatform).
+class MultiplierPlatformPort {
+public:
+    virtual ~MultiplierPlatformPort() = default;
+    virtual void ActivateWheelOfFortune(bool active) = 0;
+    virtual int CurrentStairStepIndex() const = 0;
+    // Acts only when the index differs from the current step.
+    virtual void SetStairStepIndex(int stepIndex) = 0;
+    virtual void OpenHeavenGates() = 0;
+    virtual void RefreshStepsLabels() = 0;
+};
+
+// The grave run-out used by one cohort instead of the staircase (EndPlatformAlt).
+class GravePlatformPort {
+public:
+    virtual ~GravePlatformPort() = default;
+    virtual void ActivateWheelOfFortune(bool active) = 0;
+    virtual void RefreshMultiplierSections() = 0;
+};
+
+// The fortune cookie's answers (ChineseCookieManager); absent means every boost is neutral.
+class CookiePort {
+public:
+    virtual ~CookiePort() = default;
+    virtual bool StartWithBaby() const = 0;
+    virtual float StartingAgeModifier() const = 0;
+    virtual float BonusCoinModification() const = 0;
+    virtual float MaxAgeModifier() const = 0;
+};
+
+// The player survey's invitation (SurveyManager).
+class SurveyPort {
+public:
+    virtual ~SurveyPort() = default;
+    virtual void ShowSurveyPopUp() = 0;
+};
+
+// A static event with one integer argument (the wheel's result, the gender button's value).
+class IntEvent {
+public:
+    using Listener = std::function<void(int)>;
+    int Subscribe(Listener listener);
+    void Unsubscribe(int id);
+    // Runs over a copy, so listeners may unsubscribe while handling the event.
+    void Raise(int value) const;
+    size_t ListenerCount() const { return m_listeners.size(); }
+    void Clear() { m_listeners.clear(); }
+
+private:
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextId = 1;
+};
+
+// Raised by the wheel of fortune with the result index when a spin ends.
+struct WheelOfFortuneEvents {
+    static inline IntEvent OnFinished;
+};
+
+// Raised by the main menu's gender button with its new 0/1 value on every press.
+struct GenderButtonEvents {
+    static inline IntEvent OnGenderChanged;
+};
+
+// The first component of the active scene that implements T, or null.
+template <class T>
+T* FindPort() {
+    engine::Scene* scene = engine::Scene::Active();
+    if (!scene) return nullptr;
+    for (const auto& obj : scene->Objects()) {
+        if (!obj->IsAlive()) continue;
+        for (const auto& c : obj->components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+    }
+    return nullptr;
+}
+
+// Port of a component in the given hierarchy (e.g. the end platform inside a level).
+template <class T>
+T* FindPortIn(const engine::GameObject* root) {
+    if (!root) return nullptr;
+    for (const auto& c : root->components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+    for (engine::Transform* child : root->transform()->children())
+        if (T* t = FindPortIn<T>(child->gameObject())) return t;
+    return nullptr;
+}
+
+// A looked-up port that notices when its component is destroyed and looks again on next use.
+template <class T>
+class PortRef {
+public:
+    T* Get() {
+        if (m_component.Get()) return m_port;
+        // One scan per frame at most while nobody implements the port.
+        uint64_t frame = engine::Scene::Active() ? engine::Time::frameCount() + 1 : 0;
+        if (frame != 0 && frame == m_missFrame) return nullptr;
+        m_port = FindPort<T>();
+        m_component = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(m_port));
+        if (!m_port) m_missFrame = frame;
+        return m_port;
+    }
+    void Set(T* port) {
+        m_port = port;
+        m_component = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(port));
+        m_missFrame = 0;
+    }
+    void Forget() { Set(nullptr); }
+
+private:
+    T* m_port = nullptr;
+    engine::Ref<engine::Component> m_component;
+    uint64_t m_missFrame = 0;
+};
+
+}  // namespace game

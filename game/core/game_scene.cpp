@@ -1,0 +1,99 @@
+#include "game/core/game_scene.h"
+
+#include "engine/audio.h"
+#include "engine/graphics.h"
+#include "engine/ui.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/element_registry.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/standin_camera.h"
+#include "game/core/standin_screens.h"
+#include "game/core/startup_script.h"
+#include "game/services/ads_wrapper.h"
+#include "game/services/sound_manager.h"
+
+namespace game {
+
+namespace {
+GameSettings& CurrentSettings() {
+    static GameSettings settings;
+    return settings;
+}
+}  // namespace
+
+const GameSettings& GameScenes::Settings() { return CurrentSettings(); }
+
+void GameScenes::Register(const GameSettings& settings) {
+    CurrentSettings() = settings;
+    RegisterGameElements();
+    engine::Scene::RegisterScene(kStartup, BuildStartup);
+    engine::Scene::RegisterScene(settings.gameScene, BuildGame);
+}
+
+void GameScenes::EnsurePersistentManagers(engine::Scene& scene) {
+    if (!ABTestingManager::Instance()) scene.CreateObject("ABTestingManager")->AddComponent<ABTestingManager>();
+    if (!RemoteConfigLoader::Instance()) scene.CreateObject("RemoteConfigLoader")->AddComponent<RemoteConfigLoader>();
+}
+
+void GameScenes::BuildStartup(engine::Scene& scene) {
+    EnsurePersistentManagers(scene);
+    const GameSettings& s = Settings();
+
+    engine::GameObject* camera = scene.CreateObject("Startup Camera");
+    camera->AddComponent<engine::Camera>()->backgroundColor = {0.1f, 0.12f, 0.2f, 1.f};
+
+    engine::Canvas* canvas = engine::UI::MakeCanvas("StartupCanvas", 0);
+    engine::RectTransform* bar =
+        engine::UI::MakeRect(canvas->transform(), "ProgressBar", engine::Anchors::Center(), {0, -200}, {700, 40});
+    engine::UI::MakeImage(bar->transform(), "Back", engine::Anchors::Stretch(), {0, 0}, {0, 0}, {0.2f, 0.22f, 0.3f, 1.f}, "rounded");
+    engine::Image* fill = engine::UI::MakeImage(bar->transform(), "Fill", engine::Anchors::Stretch(), {0, 0}, {-8, -8},
+                                                {0.2f, 0.75f, 0.35f, 1.f}, "rounded");
+    fill->type = engine::ImageType::Filled;
+    fill->fillAmount = 0;
+    bar->gameObject()->SetActive(false);
+
+    engine::GameObject* startup = scene.CreateObject("StartupScript");
+    startup->SetActive(false);
+    auto* script = startup->AddComponent<StartupScript>();
+    script->levelName = s.startupLevelName;
+    script->loadAsync = s.startupLoadAsync;
+    script->progressBar = bar->gameObject();
+    script->progressFill = fill;
+    startup->SetActive(true);
+}
+
+void GameScenes::BuildGame(engine::Scene& scene) {
+    EnsurePersistentManagers(scene);
+    const GameSettings& s = Settings();
+
+    engine::GameObject* camera = scene.CreateObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<engine::Camera>();
+    auto* rig = camera->AddComponent<StandInCamera>();
+    rig->camStartPos = s.camStartPos;
+    rig->camStartRot = s.camStartRot;
+    engine::GameObject* sun = scene.CreateObject("Sun");
+    sun->transform()->SetEulerAngles({50.f, -30.f, 0.f});
+    sun->AddComponent<engine::Light>();
+
+    engine::GameObject* overlay = BuildStandInScreens(scene);
+    engine::GameObject* loading = scene.CreateObject("LoadingCanvasManager");
+    loading->AddComponent<LoadingCanvasManager>()->m_LoadingScreen = overlay;
+
+    scene.CreateObject("AdsWrapper")->AddComponent<AdsWrapper>();
+    scene.CreateObject("FSMManager")->AddComponent<FSMManager>();
+    engine::GameObject* sound = scene.CreateObject("SoundManager");
+    sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    sound->AddComponent<SoundManager>();
+
+    // The editor values are in place before the manager wakes, as the engine's editor would have them.
+    engine::GameObject* gmObject = scene.CreateObject("GameManager");
+    gmObject->SetActive(false);
+    auto* gm = gmObject->AddComponent<GameManager>();
+    s.ApplyTo(*gm);
+    gmObject->SetActive(true);
+}
+
+}  // namespace game

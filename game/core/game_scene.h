@@ -1,0 +1,30 @@
+#pragma once
+// The two scenes of the game and the order their objects come to life in:
+//   "Startup" — the managers that survive scene loads (cohort, remote records), then the
+//               StartupScript that loads the game scene;
+//   the game scene (its name from data/settings/game.json) — camera and light, the screens and
+//               the loading overlay, the advert wrapper, the phase machine (after the screens it
+//               takes), the sound manager and last the game manager with its editor values, which
+//               then loads the save and builds the level.
+#include <string>
+
+#include "engine/scene.h"
+#include "game/core/game_settings.h"
+
+namespace game {
+
+class GameScenes {
+public:
+    static constexpr const char* kStartup = "Startup";
+
+    // Registers the starter elements and both scene builders with the engine.
+    static void Register(const GameSettings& settings);
+    static const GameSettings& Settings();
+
+    static void BuildStartup(engine::Scene& scene);
+    static void BuildGame(engine::Scene& scene);
+    // Creates the surviving managers if no earlier scene made them (a game scene loaded directly).
+    static void EnsurePersistentManagers(engine::Scene& scene);
+};
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#pragma once
+// What a level layout is made of once built: the level root's LevelDefiner (start age, colours,
+// paths, track, environment and end-platform templates), the environment's EnvironmentScript and
+// the colour schemes. The colouring table derives every track and building colour from the
+// scheme's ground and sky colours in HSV, rounded into exact 8-bit colours.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/color.h"
+#include "engine/object.h"
+#include "game/core/flow_ports.h"
+
+namespace game {
+
+class LevelPath;
+
+struct ColorScheme {
+    std::string name;
+    engine::Color32 skyColor{0, 0, 0, 255};
+    engine::Color32 groundColor{0, 0, 0, 255};
+    engine::Color32 waterColor{0, 0, 0, 255};
+    bool colorWater = true;  // true: water shows its colour; false: only its texture
+    bool operator==(const ColorScheme&) const = default;
+};
+
+// Every colour a scheme puts on a level, in the order of the colouring table.
+struct LevelColors {
+    engine::Color32 cameraBackground;
+    engine::Color32 trackSlot[4];
+    engine::Color32 cloudFog;
+    engine::Color32 water;
+    engine::Color32 building;
+    engine::Color32 buildingFog;
+    float waterJustTexture = 0;  // the water shader's "_JustTexture"
+};
+LevelColors DeriveLevelColors(const ColorScheme& scheme);
+
+class EnvironmentScript : public engine::ComponentT<EnvironmentScript> {
+public:
+    engine::GameObject* building = nullptr;
+    engine::GameObject* cloud = nullptr;
+    engine::GameObject* water = nullptr;
+    engine::GameObject* buildings = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+class LevelDefiner : public engine::ComponentT<LevelDefiner> {
+public:
+    int startAge = 0;
+    bool constantAgeing = false;
+    ColorScheme colorScheme;
+    std::optional<ColorScheme> colorSchemeAlt;  // used in cohorts with new levels, when present
+    float moveSpeed = 0;
+    float moveSpeedEnd = 0;
+    float totalDistance = 0;
+    engine::GameObject* track = nullptr;
+    engine::GameObject* building = nullptr;
+    engine::GameObject* cloud = nullptr;
+    engine::GameObject* water = nullptr;
+    engine::GameObject* buildings = nullptr;
+    engine::GameObject* sideTrackFS = nullptr;
+    engine::GameObject* endPlatform = nullptr;     // not read by the game
+    engine::GameObject* endPlatform1 = nullptr;    // the multiplier staircase created at build time
+    engine::GameObject* endPlatformAlt = nullptr;  // the grave run-out created at build time
+    std::vector<LevelPath*> path;                  // entry 0 is the main path
+    engine::GameObject* environmentObject = nullptr;
+    std::string environmentTemplate;
+    bool useBuilding = false;
+    std::string endPlatformTemplate;
+    std::string endPlatformAltTemplate;
+    glm::vec3 endPlaformPos{0.f};
+    glm::vec3 endPlaformRot{0.f};
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    MultiplierPlatformPort* MultiplierPlatform() const { return FindPortIn<MultiplierPlatformPort>(endPlatform1); }
+    GravePlatformPort* GravePlatform() const { return FindPortIn<GravePlatformPort>(endPlatformAlt); }
+
+    // Only when the index differs from the platform's current step.
+    void SetEndPlatformStep(int stepIndex);
+    void OpenHeavenGates();
+    // On the grave platform in the grave cohort, else on the multiplier platform.
+    void ActivateWheelOfFortune(bool _Active);
+};
+
+// Puts the scheme's colours on the level's shared materials and the camera's sky.
+void ColorLevel(LevelDefiner& level, const ColorScheme& scheme, CameraPort* camera);
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#pragma once
+// Level layouts as data: one JSON file per layout, found by the resource name "LevelsRedZone/" +
+// a name from the game manager's level list (data/levels/LevelsRedZone/<name>.json).
+//
+//   {
+//     "definition": {                      the LevelDefiner's fields
+//       "startAge": 0, "constantAgeing": false,
+//       "colorScheme": {"skyColor": "#8ED6FF", "groundColor": [90, 96, 110, 255],
+//                       "waterColor": "#2F8FD8", "colorWater": true},
+//       "colorSchemeAlt": {...},            optional; used by cohorts with new levels
+//       "moveSpeed": 0, "moveSpeedEnd": 0, "totalDistance": 0,      kept, not read by the game
+//       "endPlatformTemplate": "PlaceholderEnd", "endPlatformAltTemplate": "PlaceholderEnd",
+//       "endPlaformPos": [0, 0, 120], "endPlaformRot": [0, 0, 0]
+//                                           both optional: default is the main path's end point,
+//                                           turned along the path's heading there
+//     },
+//     "environment": {"template": "CityEnvironment", "useBuilding": true},
+//     "paths": [{"name": "Main", "points": [[0,0,0], [0,0,60], [10,0,120]],
+//                "closed": false, "mode": "smooth" | "polyline" | "bezier"}],
+//     "elements": [{"template": "TrackPiece", "path": 0, "distance": 0, "offset": 0,
+//                   "role": "sideTrackFS" (optional), "fields": {"length": 120}}]
+//   }
+//
+// Every element names a registered template (game/core/element_registry.h) and may set only the
+// fields that template lists, with their types. Anything else is refused with the file, the
+// element and the field named: "LevelsRedZone/Level2.json: elements[3] (GateRow).fields.amount:
+// expected an integer". A refused layout is never half-built.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+#include "game/core/level_definer.h"
+
+namespace game {
+
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LayoutPath {
+    std::string name;
+    std::vector<glm::vec3> points;
+    bool closed = false;
+    std::string mode = "smooth";
+};
+
+struct LayoutElement {
+    std::string templateName;
+    int path = 0;
+    float distance = 0;
+    float offset = 0;
+    std::string role;
+    nlohmann::json fields = nlohmann::json::object();
+};
+
+struct Layout {
+    std::string file;
+    int startAge = 0;
+    bool constantAgeing = false;
+    ColorScheme colorScheme;
+    std::optional<ColorScheme> colorSchemeAlt;
+    float moveSpeed = 0, moveSpeedEnd = 0, totalDistance = 0;
+    std::string endPlatformTemplate, endPlatformAltTemplate;
+    std::optional<glm::vec3> endPlaformPos, endPlaformRot;
+    std::string environmentTemplate;
+    bool useBuilding = false;
+    std::vector<LayoutPath> paths;
+    std::vector<LayoutElement> elements;
+};
+
+class LevelFormat {
+public:
+    static constexpr const char* kFolder = "LevelsRedZone";
+
+    // Every problem of a layout document, each naming the file, the element and the field; empty
+    // when the layout is good. `file` is the name used in the messages.
+    static std::vector<std::string> Check(const nlohmann::json& doc, const std::string& file);
+    // The checked layout; throws LayoutError with the first problem.
+    static Layout Parse(const nlohmann::json& doc, const std::string& file);
+    // Builds the layout's template hierarchy (root with its LevelDefiner, paths, track, elements).
+    static engine::GameObject* BuildTemplate(const Layout& layout, const std::string& name);
+
+    // Loads, checks and builds "LevelsRedZone/<name>" once; later calls return the same template.
+    // Null with `error` set when the file is missing, unreadable or refused.
+    static engine::GameObject* LoadLayout(const std::string& name, std::string* error);
+    // A plain straight track with the placeholder end, for when no layout can be loaded.
+    static engine::GameObject* EmptyTrack();
+    // Forgets built layouts (tests, a new data folder).
+    static void ClearCache();
+
+    // Resource name of a layout ("LevelsRedZone/Level1") and its file name for messages.
+    static std::string ResourceName(const std::string& name) { return std::string(kFolder) + "/" + name; }
+};
+
+// Colour values in data: "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with 0..255 channels.
+std::optional<engine::Color32> ParseColor32(const nlohmann::json& value);
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// The stand-in end of the starter layouts: a platform, a "Finish" trigger volume and a wheel
+// object, answering the end-platform calls of the game flow so a level can be completed before
+// the multiplier staircase and the grave run-out exist.
+#include "engine/object.h"
+#include "game/core/flow_ports.h"
+
+namespace game {
+
+class PlaceholderEnd : public engine::ComponentT<PlaceholderEnd>, public MultiplierPlatformPort, public GravePlatformPort {
+public:
+    engine::GameObject* m_WOF = nullptr;
+    int m_CurrentStairStepIndex = -1;
+    int refreshCount = 0;  // label refreshes asked for, for tests and QA
+    bool heavenGatesOpen = false;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_WOF); }
+
+    void ActivateWheelOfFortune(bool active) override {
+        if (m_WOF) m_WOF->SetActive(active);
+    }
+    int CurrentStairStepIndex() const override { return m_CurrentStairStepIndex; }
+    void SetStairStepIndex(int stepIndex) override { m_CurrentStairStepIndex = stepIndex; }
+    void OpenHeavenGates() override { heavenGatesOpen = true; }
+    void RefreshStepsLabels() override { ++refreshCount; }
+    void RefreshMultiplierSections() override { ++refreshCount; }
+};
+
+}  // namespace game

@@ -1,0 +1,112 @@
+// GameManager: the runner roster — the front runner of each level, babies that join, and the
+// character switches of the main menu.
+#include "engine/log.h"
+#include "engine/numbers.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_path.h"
+#include "game/core/saved_state.h"
+#include "game/runner/character.h"
+
+namespace game {
+
+engine::GameObject* GameManager::RunnerTemplate() const {
+    if (useSassyFemale) return characterSassyTemplate;
+    if (m_SelectedCharacterID >= 0 && size_t(m_SelectedCharacterID) < characterTemplates.size())
+        return characterTemplates[size_t(m_SelectedCharacterID)];
+    return nullptr;
+}
+
+Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplate) {
+    if (!runnerTemplate) {
+        engine::Log::Error("GameManager: no runner template for character " + std::to_string(m_SelectedCharacterID));
+        return nullptr;
+    }
+    engine::GameObject* obj = engine::Instantiate(runnerTemplate, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), transform());
+    Character* runner = obj->GetComponent<Character>();
+    if (!runner) {
+        engine::Log::Error("GameManager: runner template '" + runnerTemplate->name + "' has no Character");
+        return nullptr;
+    }
+    character = runner;
+    runner->frontRunner = true;
+    runner->speedOG = runSpeed;
+    runner->speedEnd = runSpeedEnd;
+    if (spawnedLevel) {
+        runner->myPath = spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front();
+        runner->constantAgeing = spawnedLevel->constantAgeing;
+    }
+    runnerStack.push_back(runner);
+    runnerStack.front()->frontRunner = true;
+    return runner;
+}
+
+void GameManager::AddBaby(int overrideAge) {
+    engine::GameObject* tmpl = RunnerTemplate();
+    if (!tmpl || runnerStack.empty()) return;
+    engine::GameObject* obj = engine::Instantiate(tmpl, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), transform());
+    Character* baby = obj->GetComponent<Character>();
+    if (!baby) return;
+    character = baby;
+    baby->frontRunner = false;
+    baby->runnerStackIndex = int(runnerStack.size());
+    Character* first = runnerStack.front();
+    baby->speedOG = first->speedOG;
+    baby->speedEnd = first->speedEnd;
+    baby->myPath = first->myPath;
+    baby->m_MaxAge = first->m_MaxAge;
+    baby->constantAgeing = first->constantAgeing;
+    baby->ageMonths = overrideAge;
+    baby->StartRunning();
+    runnerStack.push_back(baby);
+    StartCoroutine(AddBabyRoutine(baby));
+}
+
+engine::Routine GameManager::AddBabyRoutine(Character* baby) {
+    engine::Ref<Character> ref(baby);
+    co_await engine::NextFrame();
+    if (Character* b = ref.Get()) b->SetAnimState(AnimState::Run);
+}
+
+void GameManager::SwitchGender(int _Gender) {
+    if (_Gender < 0 || size_t(_Gender) >= characterTemplates.size()) {
+        engine::Log::Error("GameManager: no character " + std::to_string(_Gender) + " to switch to");
+        return;
+    }
+    CameraPort* cam = m_MainCamera.Get();
+    if (cam) cam->ChangeParent(transform());
+    if (character) engine::Destroy(character->gameObject());
+    character = nullptr;
+    runnerStack.clear();
+    Character* runner = FrontRunnerSetUp(characterTemplates[size_t(_Gender)]);
+    if (runner) {
+        // No cookie factor here: the level build already applied it to what the player saw.
+        if (modifiedStartAge >= 0) runner->ageMonths = modifiedStartAge;
+        else if (adCamera) runner->ageMonths = engine::TruncToInt(startAge);
+        else runner->ageMonths = spawnedLevel ? spawnedLevel->startAge : 0;
+        if (cam) cam->OnLevelCreationFinished(runner->transform());
+    }
+    m_SelectedCharacterID = _Gender;
+    engine::SaveStore::Save<int>(SaveKeys::SelectedCharacterID, m_SelectedCharacterID);
+}
+
+void GameManager::SetSelectedCharacter(int itemID) {
+    m_SelectedCharacterID = itemID;
+    engine::SaveStore::Save<int>(SaveKeys::SelectedCharacterID, m_SelectedCharacterID);
+}
+
+void GameManager::SetCharacter(int index) {
+    m_SelectedCharacterID = index;
+    ApplyLevelChoice();
+    BuildLevel(currentLevelActual);
+}
+
+bool GameManager::IsGirl() const { return !runnerStack.empty() && runnerStack.front() && runnerStack.front()->Female; }
+
+void GameManager::MoveCamToFront() {
+    if (runnerStack.empty() || !runnerStack.front()) return;
+    if (CameraPort* cam = m_MainCamera.Get()) cam->ChangeParent(runnerStack.front()->transform());
+}
+
+}  // namespace game

@@ -1,0 +1,108 @@
+#pragma once
+// A live game scene for the game-flow suites: an in-memory save, the local services layer with
+// adverts that end at once, the repository's data (or a folder given), and the game scene built
+// as the program builds it. Runs until the first level is ready.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/resources.h"
+#include "engine/store.h"
+#include "engine/tween.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/game_scene.h"
+#include "game/core/level_format.h"
+#include "game/runner/character.h"
+#include "game/services/local_brinekit.h"
+#include "tests/support/test_world.h"
+
+namespace game_test {
+
+struct GameOptions {
+    std::filesystem::path dataDir = AGESPRINT_DATA_DIR;
+    // Changes to the settings before the scene is built (level list, speeds, ...).
+    std::function<void(game::GameSettings&)> settings;
+    // Saved keys written before the game starts (a returning player).
+    std::function<void()> save;
+    bool interstitials = false;
+};
+
+class GameWorld {
+public:
+    explicit GameWorld(GameOptions options = {}) {
+        engine::Storage::Get().OpenInMemory();
+        engine::Resources::SetDataDir(options.dataDir);
+        game::LevelFormat::ClearCache();
+        engine::TweenManager::Get().KillAll(false);
+        game::RemoteConfigLoader::ResetRecords();
+        if (options.save) options.save();
+
+        game::LocalBrinekitOptions services;
+        services.settings.readyDelay = 0.f;
+        services.settings.interstitialAvailable = options.interstitials;
+        services.settings.rewardedLength = 1.f;
+        services.remoteRecords = nlohmann::json::object();
+        m_services = &game::LocalBrinekit::Install(services);
+
+        game::GameSettings s = game::GameSettings::Load();
+        if (options.settings) options.settings(s);
+        game::GameScenes::Register(s);
+        game::GameScenes::BuildGame(world.scene());
+        RunUntilMenu();
+    }
+
+    // Frames until the level build has finished and the main menu is up.
+    void RunUntilMenu(double limit = 5.0) {
+        double start = world.scene().time().unscaledTime;
+        while (world.scene().time().unscaledTime - start < limit) {
+            world.Frame();
+            if (gm() && !gm()->IsBuildingLevel() && fsm() && fsm()->CurrentPhase == game::GamePhase::MAIN_MENU) return;
+        }
+        ADD_FAILURE() << "the level was not ready within " << limit << " s";
+    }
+
+    game::GameManager* gm() { return game::GameManager::Instance(); }
+    game::FSMManager* fsm() { return game::FSMManager::Instance(); }
+    game::LocalBrinekit& services() { return *m_services; }
+
+    // The recorded analytics events of a name, oldest first.
+    std::vector<game::AnalyticsEvent> Events(const std::string& name) const {
+        std::vector<game::AnalyticsEvent> out;
+        for (const auto& e : m_services->events())
+            if (e.name == name) out.push_back(e);
+        return out;
+    }
+
+    testing_world::TestWorld world;
+
+private:
+    game::LocalBrinekit* m_services = nullptr;
+};
+
+// A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
+// starting at age 10·k so a test can tell which one was built; the settings list all of them.
+inline std::filesystem::path MakeNumberedLayouts(int count) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("agesprint_layouts_" + std::to_string(count) + "_" +
+                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "levels" / "LevelsRedZone");
+    fs::copy(fs::path(AGESPRINT_DATA_DIR) / "settings", dir / "settings", fs::copy_options::recursive);
+    fs::copy(fs::path(AGESPRINT_DATA_DIR) / "locale", dir / "locale", fs::copy_options::recursive);
+    nlohmann::json base = nlohmann::json::parse(std::ifstream(fs::path(AGESPRINT_DATA_DIR) / "levels/LevelsRedZone/Level1.json"));
+    for (int k = 1; k <= count; ++k) {
+        nlohmann::json layout = base;
+        layout["definition"]["startAge"] = 10 * k;
+        std::ofstream(dir / "levels" / "LevelsRedZone" / ("Level" + std::to_string(k) + ".json")) << layout.dump(2);
+    }
+    return dir;
+}
+
+}  // namespace game_test

@@ -1,0 +1,199 @@
+// The phase machine's screen order and event, the loading overlay, and the startup scene's load.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/startup_script.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using game::GamePhase;
+using game::PhaseScreenSlot;
+
+std::vector<std::string>* g_calls = nullptr;
+
+// A screen that writes "Show Menu" / "Hide Success" ... into the shared call log.
+class FakeScreen : public engine::ComponentT<FakeScreen>, public game::PhaseScreen {
+public:
+    PhaseScreenSlot slot = PhaseScreenSlot::MainMenu;
+    std::string label;
+    uint32_t Hooks() const override { return 0; }
+    PhaseScreenSlot ScreenSlot() const override { return slot; }
+    void Show() override { g_calls->push_back("Show " + label); }
+    void Hide() override { g_calls->push_back("Hide " + label); }
+};
+
+class FakeSurvey : public engine::ComponentT<FakeSurvey>, public game::SurveyPort {
+public:
+    uint32_t Hooks() const override { return 0; }
+    void ShowSurveyPopUp() override { g_calls->push_back("Survey"); }
+};
+
+class PhaseMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls = &calls;
+        const std::pair<PhaseScreenSlot, const char*> screens[] = {
+            {PhaseScreenSlot::MainMenu, "Menu"}, {PhaseScreenSlot::InGame, "Hud"},   {PhaseScreenSlot::Success, "Success"},
+            {PhaseScreenSlot::Failure, "Failure"}, {PhaseScreenSlot::Shop, "Shop"}, {PhaseScreenSlot::GradualUnlock, "Unlock"}};
+        for (auto [slot, label] : screens) {
+            auto* s = world.Create(label)->AddComponent<FakeScreen>();
+            s->slot = slot;
+            s->label = label;
+        }
+        world.Create("Survey")->AddComponent<FakeSurvey>();
+        fsm = world.Create("FSMManager")->AddComponent<game::FSMManager>();
+        game::FSMManager::onGamePhaseChanged.Clear();
+    }
+    void TearDown() override {
+        game::FSMManager::onGamePhaseChanged.Clear();
+        g_calls = nullptr;
+    }
+
+    testing_world::TestWorld world;
+    std::vector<std::string> calls;
+    game::FSMManager* fsm = nullptr;
+};
+
+TEST_F(PhaseMachine, EachPhaseShowsAndHidesItsScreensInOrder) {
+    struct Case {
+        GamePhase phase;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {GamePhase::MAIN_MENU, {"Show Menu", "Hide Failure", "Hide Success", "Hide Shop", "Hide Unlock", "Survey"}},
+        {GamePhase::GAME, {"Show Hud", "Hide Menu"}},
+        {GamePhase::SUCCESS, {"Hide Hud", "Show Success"}},
+        {GamePhase::FAILURE, {"Hide Hud", "Show Failure"}},
+        {GamePhase::SHOP, {"Hide Menu", "Show Shop"}},
+        {GamePhase::GRADUAL_UNLOCK, {"Hide Success", "Show Unlock"}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        fsm->ChangePhase(c.phase);
+        EXPECT_EQ(calls, c.calls) << game::GamePhaseName(c.phase);
+        EXPECT_EQ(fsm->CurrentPhase, c.phase);
+    }
+}
+
+TEST_F(PhaseMachine, SamePhaseChangeRaisesTheEventAndRepeatsTheScreens) {
+    std::vector<std::pair<GamePhase, GamePhase>> seen;
+    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase o, GamePhase n) { seen.push_back({o, n}); });
+    fsm->ChangePhase(GamePhase::MAIN_MENU);
+    fsm->ChangePhase(GamePhase::MAIN_MENU);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::make_pair(GamePhase::MAIN_MENU, GamePhase::MAIN_MENU));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Show Menu"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hide Unlock"), 2);
+}
+
+TEST_F(PhaseMachine, ListenersSeeTheOldPhaseBeforeAnyScreenChanges) {
+    GamePhase during = GamePhase::SHOP;
+    size_t callsDuring = 99;
+    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase) {
+        during = fsm->CurrentPhase;
+        callsDuring = calls.size();
+    });
+    fsm->ChangePhase(GamePhase::GAME);
+    EXPECT_EQ(during, GamePhase::MAIN_MENU);
+    EXPECT_EQ(callsDuring, 0u);
+}
+
+TEST_F(PhaseMachine, ARemovedListenerHearsNothing) {
+    int heard = 0;
+    auto id = game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase) { ++heard; });
+    fsm->ChangePhase(GamePhase::GAME);
+    game::FSMManager::onGamePhaseChanged.Remove(id);
+    fsm->ChangePhase(GamePhase::SUCCESS);
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(game::FSMManager::onGamePhaseChanged.HasListeners());
+}
+
+TEST_F(PhaseMachine, OutOfRangePhaseThrowsAfterTheEventAndChangesNothing) {
+    fsm->ChangePhase(GamePhase::GAME);
+    calls.clear();
+    int heard = 0;
+    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase n) {
+        ++heard;
+        EXPECT_EQ(static_cast<int>(n), 7);
+    });
+    try {
+        fsm->ChangePhase(static_cast<GamePhase>(7));
+        ADD_FAILURE() << "no error raised";
+    } catch (const game::ArgumentOutOfRange& e) {
+        EXPECT_EQ(e.ParamName(), "_GamePhase");
+        EXPECT_EQ(e.ActualValue(), 7);
+    }
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(fsm->CurrentPhase, GamePhase::GAME);
+}
+
+TEST(LoadingCanvas, ShowsAndHidesItsOverlay) {
+    testing_world::TestWorld world;
+    engine::GameObject* overlay = world.Create("Overlay");
+    overlay->SetActive(false);
+    auto* loading = world.Create("Loading")->AddComponent<game::LoadingCanvasManager>();
+    loading->m_LoadingScreen = overlay;
+    EXPECT_EQ(game::LoadingCanvasManager::Instance(), loading);
+    loading->SetLoadingScreenVisibility(true);
+    EXPECT_TRUE(overlay->activeSelf());
+    loading->SetLoadingScreenVisibility(false);
+    EXPECT_FALSE(overlay->activeSelf());
+}
+
+// The startup scene: one-step loading waits 0.35 s; background loading shows its bar and progress.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Scene::RegisterScene("StartupTestTarget", [](engine::Scene& s) { s.CreateObject("Loaded"); });
+    }
+    game::StartupScript* Make(bool async) {
+        bar = world.Create("ProgressBar");
+        bar->SetActive(false);
+        fill = world.Create("Fill")->AddComponent<engine::Image>();
+        fill->fillAmount = 0;
+        engine::GameObject* g = world.Create("Startup");
+        g->SetActive(false);
+        auto* s = g->AddComponent<game::StartupScript>();
+        s->levelName = "StartupTestTarget";
+        s->loadAsync = async;
+        s->progressBar = bar;
+        s->progressFill = fill;
+        g->SetActive(true);
+        return s;
+    }
+    bool Loaded() { return world.scene().Find("Loaded") != nullptr; }
+
+    testing_world::TestWorld world{0.05f};
+    engine::GameObject* bar = nullptr;
+    engine::Image* fill = nullptr;
+};
+
+TEST_F(Startup, OneStepLoadStartsAfterAPauseWithoutAProgressBar) {
+    Make(false);
+    world.Frames(6);  // 0.3 s
+    EXPECT_FALSE(Loaded());
+    EXPECT_FALSE(bar->activeSelf());
+    world.Frames(2);
+    EXPECT_TRUE(Loaded());
+}
+
+TEST_F(Startup, BackgroundLoadShowsTheBarAndItsProgress) {
+    game::StartupScript* s = Make(true);
+    world.Frame();
+    EXPECT_TRUE(bar->activeSelf());
+    ASSERT_TRUE(s->asyncLoad());
+    world.Frames(3);
+    EXPECT_GT(fill->fillAmount, 0.f);
+    EXPECT_LE(fill->fillAmount, 1.f);
+    world.Frames(20);
+    EXPECT_TRUE(Loaded());
+}
+
+}  // namespace

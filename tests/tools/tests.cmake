@@ -1,0 +1,9 @@
+# The designers' level checker runs over the shipped data, and must refuse a broken layout with
+# the file, element and field named.
+if(TARGET levelcheck)
+  add_test(NAME levelcheck_data COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data)
+  add_test(NAME levelcheck_refuses_bad_layout
+           COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_layout.json)
+  set_tests_properties(levelcheck_refuses_bad_layout PROPERTIES WILL_FAIL FALSE
+    PASS_REGULAR_EXPRESSION "bad_layout.json: definition.startAge: expected an integer.*elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
+endif()
