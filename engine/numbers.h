@@ -1,8 +1,8 @@
 #pragma once
 // Number conversions and number text, identical on every platform and in every locale.
 //
-// The game's rules were written against a C#-style runtime, so the conversions and formats here
-// reproduce that runtime's results exactly rather than what printf or iostreams would give:
+// Labels and analytics must read exactly as the game has always shown them (a C#-style runtime's
+// conversions and formats), not as printf or iostreams would give them:
 //   - float → int truncates toward zero; "rounding" means nearest with exact halves to even;
 //   - FormatF1 / FormatFixed round the exact binary value, exact ties away from zero
 //     (1.25 → "1.3", 0.15 → "0.1" because the double 0.15 is 0.1499999…; the float 0.15f is
