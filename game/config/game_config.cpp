@@ -1,10 +1,16 @@
 #include "game/config/game_config.h"
 
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "game/services/field_reader.h"
 
 namespace game {
+
+const std::string* PillsConfig::GetRandomPill() const {
+    if (m_Pills.empty()) return nullptr;
+    return &m_Pills[size_t(engine::Random::Range(0, int(m_Pills.size())))];
+}
 
 AdsData AdsDataFromJson(const nlohmann::json& j, const std::string& file, const std::string& path) {
     FieldReader r(j, file, path);

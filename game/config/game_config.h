@@ -22,7 +22,9 @@ struct PillsConfig {
     std::vector<std::string> m_Pills;  // pill template names, drawn uniformly (GetRandomPill)
     bool m_UseAura = false;
     bool m_UseGlassSound = false;
-    // A uniformly drawn pill template name; `index` is the caller's draw from [0, m_Pills.size()).
+    // A pill template name drawn uniformly with the game's generator; null for an empty list.
+    const std::string* GetRandomPill() const;
+    // The same with the caller's own draw from [0, m_Pills.size()); null when out of range.
     const std::string* GetRandomPill(int index) const {
         return index >= 0 && size_t(index) < m_Pills.size() ? &m_Pills[size_t(index)] : nullptr;
     }

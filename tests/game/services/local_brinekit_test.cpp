@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.h"
 #include "tests/game/services/services_fixture.h"
 
 using namespace game;
@@ -133,8 +134,16 @@ TEST_F(LocalBrinekitTest, ClosingTheOverlayEarlyForfeitsTheReward) {
     ASSERT_TRUE(b.overlay().IsShown());
     EXPECT_EQ(b.overlay().countdownText(), "3");
     EXPECT_FALSE(Brinekit::IsRewardedVideoAvailable()) << "one advert at a time";
-    b.CloseAdvert();
-    EXPECT_FALSE(result.has_value());
+
+    // Tapped like a player would: the button on the overlay canvas.
+    engine::Transform* close = b.overlay().root()->transform()->FindDeep(AdvertOverlay::kCloseButtonName);
+    ASSERT_NE(close, nullptr);
+    glm::vec2 at = close->gameObject()->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    w.TouchDown(at.x, at.y);
+    w.Frame();
+    w.TouchUp();
+    w.Frame();
+    EXPECT_FALSE(b.IsAdvertShowing());
     w.Frame();
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/ui.h"
 #include "game/services/localization.h"
+#include "game/services/translator.h"
 #include "tests/game/services/services_fixture.h"
 
 using namespace game;
@@ -88,6 +90,27 @@ TEST_F(LocalizationTest, AMissingKeyShowsTheKey) {
     loc.SetLanguage("KO");
     EXPECT_EQ(loc.GetTranslation("Generic.NoSuchKey"), "Generic.NoSuchKey");
     EXPECT_TRUE(w.LogContains("Generic.NoSuchKey"));
+}
+
+TEST_F(LocalizationTest, TranslatorLabelsTranslateAtStartOrWhenEnabled) {
+    loc.SetLanguage("ES");
+    auto* canvas = engine::UI::MakeCanvas("Menu");
+    engine::Text* play = engine::UI::MakeText(canvas->transform(), "Play", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
+    engine::Text* level = engine::UI::MakeText(canvas->transform(), "Level", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
+    auto* atStart = play->gameObject()->AddComponent<Translator>();
+    atStart->key = "UI.TapToPlay";
+    auto* atEnable = level->gameObject()->AddComponent<Translator>();
+    atEnable->key = "UI.Level";
+    atEnable->AtStart = false;
+    atEnable->AtEnable = true;
+    w.Frame();
+    EXPECT_EQ(play->text, "Toca para jugar");
+    EXPECT_EQ(level->text, "") << "enabled before it had a key";
+
+    loc.SetLanguage("JA");
+    level->gameObject()->SetActive(false);
+    level->gameObject()->SetActive(true);
+    EXPECT_EQ(level->text, "レベル");
 }
 
 }  // namespace
