@@ -1,0 +1,327 @@
+#include "game/track/obstacle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/numbers.h"
+#include "engine/random.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/services/localization.h"
+#include "game/services/vibration_manager.h"
+#include "game/track/linear_stair.h"
+#include "game/track/obstacle_row.h"
+#include "game/track/track_fx.h"
+#include "game/track/track_settings.h"
+
+namespace game {
+
+glm::vec4 ToVec4(engine::Color32 c) { return glm::vec4(c.r, c.g, c.b, c.a) / 255.f; }
+
+namespace {
+
+void SetMaterialColor(engine::GameObject* g, engine::Color32 c) {
+    if (!g) return;
+    if (auto* r = g->GetComponent<engine::MeshRenderer>()) r->material()->SetColor(ToVec4(c));
+}
+
+// Burst and dust effects take the band colour on every emitter they are made of.
+void SetEffectColor(engine::GameObject* g, engine::Color32 c) {
+    if (!g) return;
+    for (auto* fx : g->GetComponentsInChildren<engine::ParticleEffect>(true)) fx->startColor = ToVec4(c);
+}
+
+}  // namespace
+
+void Obstacle::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(clockObject);
+    map.Fix(clockBody);
+    map.Fix(clockHandBig);
+    map.Fix(clockHandSmall);
+    map.Fix(clockFace);
+    map.Fix(textLabel);
+    map.Fix(barrier);
+    map.Fix(stairs);
+    map.Fix(explodeParticles);
+    map.Fix(explodeVerticalParticles);
+    map.Fix(clockExplodeParticles);
+    map.Fix(crumbleParticles);
+    map.Fix(arrow);
+    map.Fix(hitParticles);
+    map.Fix(audioSource);
+    map.Fix(linearStairScript);
+}
+
+GateVariant Obstacle::CurrentVariant() {
+    const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
+    if (cfg.UseVertical) return GateVariant::VerticalWall;
+    if (cfg.UseFixedStairs) return GateVariant::FixedStairs;
+    return GateVariant::ClockWall;
+}
+
+int Obstacle::ColorBand(int amount) {
+    if (amount <= 50) return 1;
+    if (amount > 300) return 7;
+    return (amount - 1) / 50 + 1;
+}
+
+engine::Color32 Obstacle::BandColor(int amount) const {
+    const engine::Color32 bands[7] = {level1Color, level2Color, level3Color, level4Color,
+                                      level5Color, level6Color, level7Color};
+    return bands[ColorBand(amount) - 1];
+}
+
+int Obstacle::LowestStairsNumber() const { return engine::RoundToInt(float(minStepCount) / stepsConvertMultiplier); }
+int Obstacle::HighestStairsNumber() const { return engine::RoundToInt(float(maxStepCount) / stepsConvertMultiplier); }
+
+int Obstacle::StepCountFor(int amount) const {
+    return std::clamp(engine::RoundToInt(stepsConvertMultiplier * float(amount)), minStepCount, maxStepCount);
+}
+
+float Obstacle::VerticalScaleFor(int amount) { return std::clamp(float(amount) * 0.004f, 0.f, 1.25f); }
+
+float Obstacle::ClockTickTime() const {
+    auto* gm = GameManager::Instance();
+    if (auto* port = FindPort<ClockSpeedPort>(); port && gm) return port->TimeLevelTickTime(gm->Upgrades_TimeLevel);
+    return TrackSettings::Get().gate.defaultClockTickTime;
+}
+
+engine::BoxCollider* Obstacle::trigger() const { return GetComponent<engine::BoxCollider>(); }
+
+engine::Color32 Obstacle::MessageColor(const std::string& code) {
+    if (code == "ZH-CN" || code == "ZH-TW" || code == "JA" || code == "KO") return {0, 255, 0, 255};
+    return {255, 255, 255, 255};
+}
+
+void Obstacle::SetBarrierScaleZ(float z) {
+    if (!barrier) return;
+    auto s = barrier->transform()->localScale();
+    s.z = z;
+    barrier->transform()->SetLocalScale(s);
+}
+
+void Obstacle::ApplyStairsSteps() {
+    if (!linearStairScript) return;
+    linearStairScript->stepCount = StepCountFor(timeAmount);
+    linearStairScript->stepLength = stairsDepth / float(linearStairScript->stepCount);
+    linearStairScript->RebuildMesh();
+}
+
+void Obstacle::Setup(bool fixedHeight) {
+    if (!fixedHeight) timeAmount += engine::Random::Range(-10, 11);
+    if (textLabel) textLabel->text = std::to_string(timeAmount);
+    startTime = timeAmount;
+    UnHighlightClock();
+
+    m_variant = CurrentVariant();
+    if (m_variant == GateVariant::VerticalWall) {
+        if (barrier) {
+            barrier->transform()->SetLocalEulerAngles({-90.f, 0.f, 0.f});
+            barrier->transform()->SetLocalPosition(glm::vec3(0.f));
+        }
+        SetBarrierScaleZ(VerticalScaleFor(timeAmount));
+        track_fx::Show(clockObject, false);
+        if (crumbleParticles) crumbleParticles->gameObject()->SetActive(false);
+    } else if (m_variant == GateVariant::FixedStairs) {
+        linearStairScript = GetComponentInChildren<LinearStair>(true);
+        track_fx::Show(barrier, false);
+        track_fx::Show(clockObject, false);
+        if (crumbleParticles) crumbleParticles->gameObject()->SetActive(false);
+        track_fx::Show(stairs, true);
+        ApplyStairsSteps();
+        if (linearStairScript && linearStairScript->mf) linearStairScript->mf->material()->SetFloat("_RampSmooth", 0.5f);
+        // The label and startTime keep the number as drawn; the stair's own number is bounded.
+        timeAmount = std::clamp(timeAmount, LowestStairsNumber(), HighestStairsNumber());
+    }
+    ApplyColorBand();
+}
+
+void Obstacle::ApplyColorBand() {
+    const engine::Color32 c = BandColor(timeAmount);
+    SetMaterialColor(barrier, c);
+    SetEffectColor(explodeParticles, c);
+    SetEffectColor(explodeVerticalParticles, c);
+    if (crumbleParticles) SetEffectColor(crumbleParticles->gameObject(), c);
+    if (linearStairScript && linearStairScript->mf) linearStairScript->mf->material()->SetColor(ToVec4(c));
+}
+
+void Obstacle::SetClockColors(engine::Color32 body, engine::Color32 face, engine::Color32 hands) {
+    if (clockBody) {
+        if (auto* r = clockBody->GetComponent<engine::MeshRenderer>()) {
+            r->material(0)->SetColor(ToVec4(body));
+            r->material(1)->SetColor(ToVec4(face));
+            r->material(2)->SetColor(ToVec4(hands));
+        }
+    }
+    for (auto* hand : {clockHandBig, clockHandSmall})
+        if (hand)
+            if (auto* r = hand->GetComponentInChildren<engine::MeshRenderer>(true)) r->material()->SetColor(ToVec4(hands));
+}
+
+void Obstacle::HighlightClock() { SetClockColors(clockBodyHighlight, clockFaceHighlight, clockHandsHighlight); }
+void Obstacle::UnHighlightClock() { SetClockColors(clockBodyNormal, clockFaceNormal, clockHandsNormal); }
+
+void Obstacle::StartClock() {
+    if (isActive || isDestroyed) return;
+    isActive = true;
+    if (barrier)
+        if (auto* box = barrier->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
+    if (crumbleParticles) crumbleParticles->Play();
+    if (clockHandSmall) track_fx::SpinForever(clockHandSmall->transform(), 1.2f);
+    if (clockHandBig) track_fx::SpinForever(clockHandBig->transform(), 0.1f);
+    const float countEvery = ClockTickTime();
+    InvokeRepeating("TickTime", countEvery, countEvery, [this] { TickTime(); });
+    InvokeRepeating("TickAge", tickTime, tickTime, [this] { TickAge(); });
+    track_fx::PlaySoundWithAudioSource(audioSource, sound_ticking, true, 0.4f, 1.f);
+}
+
+void Obstacle::TickTime() {
+    --timeAmount;
+    if (auto* gm = GameManager::Instance()) gm->AddScore(1);
+    if (textLabel) textLabel->text = std::to_string(timeAmount);
+    if (timeAmount <= 0) {
+        StopClock();
+        DestroyBarrier(false);
+    }
+}
+
+void Obstacle::TickAge() {
+    auto* gm = GameManager::Instance();
+    if (!gm) return;
+    const int months = gm->ageQuicker ? 2 : 1;
+    for (Character* runner : gm->runnerStack)
+        if (runner) runner->ageMonths += months;
+}
+
+void Obstacle::StopClock() {
+    if (!isActive) return;
+    if (audioSource) audioSource->Stop();
+    isActive = false;
+    UnHighlightClock();
+    if (clockHandSmall) track_fx::KillTweens(clockHandSmall->transform());
+    if (clockHandBig) track_fx::KillTweens(clockHandBig->transform());
+    CancelInvoke();
+}
+
+void Obstacle::Update() {
+    if (isActive) {
+        HighlightClock();
+        float s = float(timeAmount) / float(startTime) * 0.35f;
+        s = std::isnan(s) ? 0.f : std::clamp(s, 0.f, 0.35f);  // 0/0 when the gate started at zero
+        SetBarrierScaleZ(s);
+        if (crumbleParticles) crumbleParticles->transform()->SetLocalPosition({0.f, 1.92f - 5.2f * s, 0.f});
+    }
+    if (isDynamic && !isDestroyed) {
+        if (m_variant == GateVariant::VerticalWall) {
+            ApplyColorBand();
+            SetBarrierScaleZ(VerticalScaleFor(timeAmount));
+        } else if (m_variant == GateVariant::FixedStairs) {
+            ApplyColorBand();
+            ApplyStairsSteps();
+        }
+    }
+}
+
+void Obstacle::HideArrow() {
+    if (!arrow) return;
+    track_fx::KillTweens(arrow->transform());
+    arrow->SetActive(false);
+}
+
+void Obstacle::ShowMessage() {
+    auto* gm = GameManager::Instance();
+    if (!gm || gm->messages.empty()) return;
+    const std::string& key = gm->messages[size_t(engine::Random::Range(0, int(gm->messages.size())))];
+    auto& loc = Localization::instance();
+    const std::string text = loc.GetTranslation(key);
+    if (HudPort* hud = gm->m_InGameView.Get()) hud->ShowMessage(text, 1.f, engine::Pack(MessageColor(loc.language())), 40.f);
+}
+
+void Obstacle::DestroyBarrier(bool isFever) {
+    isDestroyed = true;
+    if (textLabel) textLabel->SetEnabled(false);
+    if (auto* t = trigger()) t->SetEnabled(false);
+    track_fx::Show(clockBody, false);
+    track_fx::Show(clockHandBig, false);
+    track_fx::Show(clockHandSmall, false);
+    if (clockFace) clockFace->SetEnabled(false);
+    track_fx::Show(barrier, false);
+    if (auto* row = GetComponentInParent<ObstacleRow>()) row->DeactivateBarriers();
+    VibrationManager::Vibrate(HapticTypes::LightImpact);
+    if (!isFever && character)
+        if (auto* occupant = dynamic_cast<ObstacleOccupant*>(character)) occupant->ExitObstacle(this);
+    HideArrow();
+    if (isFever) {
+        track_fx::Show(explodeParticles, true);
+        if (auto* gm = GameManager::Instance()) gm->AddScore(startTime);
+    } else {
+        track_fx::Show(clockExplodeParticles, true);
+        if (!dontShowMessage && isLowest) ShowMessage();
+    }
+    track_fx::PlaySoundWithAudioSource(audioSource, sound_destroy, false, 0.5f, 1.f);
+}
+
+void Obstacle::DestroyBarrierVertical(bool) {
+    isDestroyed = true;
+    if (auto* t = trigger()) t->SetEnabled(false);
+    const float wallHeight = barrier ? barrier->transform()->localScale().z * 6.f : 0.f;
+    track_fx::Show(barrier, false);
+    HideArrow();
+    if (explodeVerticalParticles) {
+        if (auto* fx = explodeVerticalParticles->GetComponent<engine::ParticleEffect>()) {
+            fx->shape = engine::ParticleShape::Box;
+            fx->boxSize = {0.8f, wallHeight, 0.8f};
+            fx->transform()->SetLocalPositionY(wallHeight * 0.5f - 1.f);
+        }
+        explodeVerticalParticles->SetActive(true);
+    }
+    VibrationManager::Vibrate(HapticTypes::LightImpact);
+    if (!dontShowMessage && isLowest) ShowMessage();
+    track_fx::PlaySound(sound_verticaldestroy, false, 1.f, 1.f);
+}
+
+void Obstacle::DestroyBarrierStairs(bool) {
+    isDestroyed = true;
+    if (auto* t = trigger()) t->SetEnabled(false);
+    track_fx::Show(stairs, false);
+    HideArrow();
+    track_fx::Show(explodeVerticalParticles, true);
+    VibrationManager::Vibrate(HapticTypes::LightImpact);
+    if (!dontShowMessage && isLowest) ShowMessage();
+    track_fx::Show(clockExplodeParticles, true);
+    track_fx::PlaySound(sound_verticaldestroy, false, 1.f, 1.f);
+}
+
+void Obstacle::BecomeInactive() {
+    isDestroyed = true;
+    if (auto* t = trigger()) t->SetEnabled(false);
+    if (barrier)
+        if (auto* box = barrier->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
+    if (linearStairScript && linearStairScript->mc) linearStairScript->mc->SetEnabled(false);
+    if (textLabel) textLabel->SetEnabled(false);
+
+    auto fade = [this](engine::MeshRenderer* r, size_t slot) {
+        if (r) track_fx::FadeAlpha(r->material(slot), 0.1f, 0.5f, this);
+    };
+    if (barrier) fade(barrier->GetComponent<engine::MeshRenderer>(), 0);
+    if (clockBody)
+        for (size_t slot = 0; slot < 3; ++slot) fade(clockBody->GetComponent<engine::MeshRenderer>(), slot);
+    for (auto* hand : {clockHandBig, clockHandSmall})
+        if (hand) fade(hand->GetComponentInChildren<engine::MeshRenderer>(true), 0);
+    fade(clockFace, 0);
+    if (linearStairScript) fade(linearStairScript->mf, 0);
+    HideArrow();
+}
+
+void Obstacle::TweenTimeAmount(int timeTo, float duration) {
+    if (m_variant == GateVariant::FixedStairs) {
+        const int lo = LowestStairsNumber(), hi = HighestStairsNumber();
+        timeTo = std::clamp(timeTo, lo, hi);
+        timeAmount = std::clamp(timeAmount, lo, hi);
+    }
+    track_fx::YoyoInt(&timeAmount, timeTo, duration, kMovingNumberTweenId, this);
+    isDynamic = true;
+}
+
+}  // namespace game

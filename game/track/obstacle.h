@@ -1,0 +1,130 @@
+#pragma once
+// An age gate: a wall across one lane carrying a number. In the clock presentation the runner
+// waits in front of it while a clock counts the number down (one coin unit per count) and a second
+// timer ages every runner; at zero the wall bursts. The cohort can swap the clock wall for a wall
+// to climb (the number sets its height) or a fixed stair (the number sets its steps).
+#include <cstdint>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/color.h"
+#include "engine/graphics.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+
+namespace game {
+
+class Character;
+class LinearStair;
+class Obstacle;
+
+// What a gate asks of the runner that waits at it: to be let go when the clock reaches zero.
+class ObstacleOccupant {
+public:
+    virtual ~ObstacleOccupant() = default;
+    virtual void ExitObstacle(Obstacle* gate) = 0;
+};
+
+// Seconds between two counts of a gate's clock at a TIME upgrade level; the upgrades manager
+// provides it. Without one the gate counts at the tuning file's default speed.
+class ClockSpeedPort {
+public:
+    virtual ~ClockSpeedPort() = default;
+    virtual float TimeLevelTickTime(int level) const = 0;
+};
+
+enum class GateVariant { ClockWall, VerticalWall, FixedStairs };
+
+class Obstacle : public engine::ComponentT<Obstacle> {
+public:
+    int32_t timeAmount = 0;
+    float tickTime = 0.5f;
+    float stairsDepth = 6.f;
+    engine::GameObject* clockObject = nullptr;
+    engine::GameObject* clockBody = nullptr;  // materials: 0 body, 1 face, 2 hands
+    engine::GameObject* clockHandBig = nullptr;
+    engine::GameObject* clockHandSmall = nullptr;
+    engine::MeshRenderer* clockFace = nullptr;
+    engine::TextLabel* textLabel = nullptr;
+    engine::GameObject* barrier = nullptr;
+    engine::GameObject* stairs = nullptr;
+    engine::GameObject* explodeParticles = nullptr;
+    engine::GameObject* explodeVerticalParticles = nullptr;
+    engine::GameObject* clockExplodeParticles = nullptr;
+    engine::ParticleEffect* crumbleParticles = nullptr;
+    engine::GameObject* arrow = nullptr;
+    engine::GameObject* hitParticles = nullptr;
+    engine::Color32 level1Color{}, level2Color{}, level3Color{}, level4Color{}, level5Color{}, level6Color{},
+        level7Color{};
+    bool isActive = false;
+    bool isDestroyed = false;
+    Character* character = nullptr;
+    engine::Color32 clockFaceHighlight{}, clockFaceNormal{}, clockBodyHighlight{}, clockBodyNormal{},
+        clockHandsHighlight{}, clockHandsNormal{};
+    bool isLowest = false;
+    bool dontShowMessage = false;
+    int32_t startTime = 0;
+    engine::AudioSource* audioSource = nullptr;
+    engine::AudioClipPtr sound_ticking, sound_destroy, sound_verticaldestroy;
+    bool isDynamic = false;
+    LinearStair* linearStairScript = nullptr;
+    int32_t minStepCount = 6;
+    int32_t maxStepCount = 35;
+    float stepsConvertMultiplier = 0.07f;
+
+    static constexpr int kMovingNumberTweenId = 1150;
+    static constexpr const char* kTag = "Obstacle";
+    static constexpr int kGateLayer = 8;
+    static constexpr int kClimbLayer = 11;
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Update() override;
+
+    void Setup(bool fixedHeight);
+    void StartClock();
+    void StopClock();
+    void HighlightClock();
+    void UnHighlightClock();
+    void DestroyBarrier(bool isFever);
+    void DestroyBarrierVertical(bool isFever);
+    void DestroyBarrierStairs(bool isFever);
+    void BecomeInactive();
+    void TweenTimeAmount(int timeTo, float duration);
+
+    // The cohort's presentation, read from the game configuration in force.
+    static GateVariant CurrentVariant();
+    // Band 1..7 of a number: up to 50, then steps of 50, above 300 the last.
+    static int ColorBand(int amount);
+    engine::Color32 BandColor(int amount) const;
+    // Fixed-stairs bounds of the number (`minStepCount` / `stepsConvertMultiplier` rounded, ...).
+    int LowestStairsNumber() const;
+    int HighestStairsNumber() const;
+    // Steps of the stair for a number: rounded and clamped to the step-count limits.
+    int StepCountFor(int amount) const;
+    // Vertical wall: local z scale for a number, 0 … 1.25; the height in runner units is 6×.
+    static float VerticalScaleFor(int amount);
+    // The clock's seconds per count at the current TIME upgrade level.
+    float ClockTickTime() const;
+    // The gate's own trigger volume (tag "Obstacle", layer 8).
+    engine::BoxCollider* trigger() const;
+    // Compliment colour: opaque green for "ZH-CN", "ZH-TW", "JA", "KO", else opaque white.
+    static engine::Color32 MessageColor(const std::string& languageCode);
+
+private:
+    void TickTime();
+    void TickAge();
+    void ApplyColorBand();
+    void SetClockColors(engine::Color32 body, engine::Color32 face, engine::Color32 hands);
+    void ApplyStairsSteps();
+    void HideArrow();
+    void ShowMessage();
+    void SetBarrierScaleZ(float z);
+
+    GateVariant m_variant = GateVariant::ClockWall;
+};
+
+// 8-bit colour to the 0..1 channels materials take.
+glm::vec4 ToVec4(engine::Color32 c);
+
+}  // namespace game

@@ -1,0 +1,117 @@
+#include "game/track/pickups.h"
+
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_definer.h"
+#include "game/track/track_fx.h"
+
+namespace game {
+
+void Cash::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(cash);
+    map.Fix(pickupParticles);
+}
+
+void Cash::Start() {
+    if (cash) track_fx::SpinForever(cash->transform(), engine::Random::Range(1.5f, 2.5f));
+}
+
+void Cash::Pickup() {
+    if (pickedUp) return;
+    pickedUp = true;
+    if (cash) {
+        track_fx::KillTweens(cash->transform());
+        cash->SetActive(false);
+    }
+    track_fx::Show(pickupParticles, true);
+    engine::Destroy(gameObject(), 3.f);
+}
+
+void HealthPickup::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(aura);
+    map.Fix(pickupParticles);
+    map.Fix(heart);
+    map.Fix(m_CurrentPill);
+}
+
+void HealthPickup::Start() {
+    const PillsConfig& pills = ABTestingManager::CurrentConfig.PillsConfig;
+    float spinPeriod = 2.f;
+    if (fullHealth) {
+        amount = kFullHealthAmount;
+        track_fx::Show(aura, true);
+        m_CurrentPill = heart;
+        if (heart) track_fx::BobForever(heart->transform(), 0.375f, 1.f);
+        spinPeriod = 3.f;
+    } else {
+        const std::string* name = pills.GetRandomPill(engine::Random::Range(0, int(pills.m_Pills.size())));
+        const engine::GameObject* pillTemplate = name ? engine::Templates::Get(*name) : nullptr;
+        m_CurrentPill = pillTemplate ? engine::Instantiate(pillTemplate, transform()) : nullptr;
+    }
+    if (m_CurrentPill) track_fx::SpinForever(m_CurrentPill->transform(), spinPeriod);
+
+    const LevelDefiner* level = GetComponentInParent<LevelDefiner>();
+    if (!level)
+        if (auto* gm = GameManager::Instance()) level = gm->spawnedLevel;
+    if (level && level->constantAgeing) amount = amountConstantAgeing;
+
+    if (pills.m_UseAura) {
+        track_fx::Show(aura, true);
+        if (m_CurrentPill) track_fx::BobForever(m_CurrentPill->transform(), 0.4f, 0.5f);
+    }
+}
+
+void HealthPickup::Pickup() {
+    if (pickedUp) return;
+    pickedUp = true;
+    if (m_CurrentPill) {
+        track_fx::KillTweens(m_CurrentPill->transform());
+        engine::Destroy(m_CurrentPill);
+        m_CurrentPill = nullptr;
+    }
+    track_fx::Show(aura, false);
+    track_fx::Show(pickupParticles, true);
+    engine::Destroy(gameObject(), 3.f);
+}
+
+void FlagCheckpoint::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(flag);
+    map.Fix(confetti);
+    map.Fix(ATM);
+    map.Fix(LoveOfLife);
+}
+
+void FlagCheckpoint::Start() {
+    auto* gm = GameManager::Instance();
+    if (LoveOfLife) {
+        LoveOfLife->SetActive(true);
+    } else if (ATM) {
+        const int level = gm ? gm->currentLevel : 0;
+        ATM->SetActive(ABTestingManager::CurrentConfig.RvsConfig.UseRV_ATM && level >= 4);
+    }
+    // A level rebuilt for a revive starts from one of its flags: none of them registers again.
+    if (gm && gm->m_ReviveDistance > 0) activated = true;
+}
+
+void FlagCheckpoint::ActivateCheckpoint() {
+    if (activated) return;
+    activated = true;
+    if (flag) track_fx::TurnOnce(flag->transform(), -90.f, 0.5f);
+    track_fx::Show(confetti, true);
+    if (auto* volume = GetComponent<engine::BoxCollider>()) volume->SetEnabled(false);
+}
+
+void CollectableIcon::Awake() { engine::Destroy(gameObject(), kLifetime); }
+
+void ScrollTexture::Start() {
+    if (!rend) rend = GetComponent<engine::MeshRenderer>();
+}
+
+void ScrollTexture::Update() {
+    if (rend) rend->material()->SetTextureOffset("_MainTex", {engine::Time::time() * scrollSpeed, 0.f});
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/track/track_art.h"
+
+#include <map>
+
+#include "engine/scene.h"
+
+namespace game::track_art {
+
+engine::GameObject* Child(engine::GameObject& parent, const std::string& name, glm::vec3 pos) {
+    engine::GameObject* g = parent.scene()->CreateObject(name, parent.transform());
+    g->layer = parent.layer;
+    g->transform()->SetLocalPosition(pos);
+    return g;
+}
+
+engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::ShaderKind shader) {
+    static std::map<std::string, engine::MaterialPtr> materials;
+    auto& m = materials[name];
+    if (!m) m = engine::Material::Create(name, color, shader);
+    return m;
+}
+
+glm::vec4 Rgb(int r, int g, int b, int a) { return glm::vec4(float(r), float(g), float(b), float(a)) / 255.f; }
+
+namespace {
+engine::MeshRenderer* Prim(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 scale,
+                           engine::MeshPtr mesh, const engine::MaterialPtr& material) {
+    engine::GameObject* g = Child(parent, name, pos);
+    g->transform()->SetLocalScale(scale);
+    return g->AddComponent<engine::MeshRenderer>(std::move(mesh), material);
+}
+}  // namespace
+
+engine::MeshRenderer* Box(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
+                          const engine::MaterialPtr& material) {
+    return Prim(parent, name, pos, size, engine::MeshBuilder::UnitBox(), material);
+}
+
+engine::MeshRenderer* Sphere(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
+                             const engine::MaterialPtr& material) {
+    return Prim(parent, name, pos, size, engine::MeshBuilder::UnitSphere(), material);
+}
+
+engine::MeshRenderer* Cylinder(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
+                               const engine::MaterialPtr& material) {
+    return Prim(parent, name, pos, {size.x, size.y * 0.5f, size.z}, engine::MeshBuilder::UnitCylinder(), material);
+}
+
+engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color,
+                              int count, float speed, float size) {
+    engine::GameObject* g = Child(parent, name, pos);
+    auto* fx = g->AddComponent<engine::ParticleEffect>();
+    fx->loop = false;
+    fx->playOnAwake = true;
+    fx->duration = 1.f;
+    fx->emissionRate = 0;
+    fx->bursts = {{0.f, count}};
+    fx->shape = engine::ParticleShape::Sphere;
+    fx->radius = 0.4f;
+    fx->randomDirection = 1.f;
+    fx->startLifetime = 0.8f;
+    fx->startSpeed = speed;
+    fx->startSize = size;
+    fx->startColor = color;
+    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
+    fx->endSize = 0.3f;
+    fx->variation = 0.4f;
+    fx->gravity = 0.6f;
+    fx->simulationSpace = engine::ParticleSpace::World;
+    g->SetActive(false);
+    return fx;
+}
+
+engine::TextLabel* Label(engine::GameObject& parent, const std::string& name, glm::vec3 pos, float fontSize,
+                         glm::vec4 color, const std::string& text) {
+    engine::GameObject* g = Child(parent, name, pos);
+    auto* label = g->AddComponent<engine::TextLabel>(text, fontSize, color);
+    label->bold = true;
+    label->outlineWidth = 0.12f;
+    label->outlineColor = glm::vec4(0.f, 0.f, 0.f, 1.f);
+    return label;
+}
+
+}  // namespace game::track_art
