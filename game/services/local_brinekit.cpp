@@ -187,8 +187,9 @@ void LocalBrinekit::SetAdBehaviour(AdBehaviour b) {
 
 void LocalBrinekit::SetCohortOverride(std::optional<std::string> cohort) { m_cohortOverride = std::move(cohort); }
 
-// The driver lives in the active scene; a test world or a fresh scene gets a new one.
-void LocalBrinekit::EnsureDriver() {
+// The driver lives in the active scene; a test world or a fresh scene gets a new one. Every entry
+// point makes sure it exists, so the layer's clock runs from the first question the game asks.
+void LocalBrinekit::EnsureDriver() const {
     if (m_driver) return;
     engine::Scene* s = engine::Scene::Active();
     if (!s || !s->IsLive()) return;
@@ -256,6 +257,7 @@ SubscriptionId LocalBrinekit::SubscribeOnInitFinishedEvent(InitCallback cb) {
 void LocalBrinekit::UnSubscribeOnInitFinishedEvent(SubscriptionId id) { m_subscribers.erase(id); }
 
 const nlohmann::json* LocalBrinekit::FindRemoteItem(std::string_view typeName) const {
+    EnsureDriver();
     if (!m_ready) return nullptr;
     auto it = m_remote.find(typeName);
     return it == m_remote.end() ? nullptr : &*it;
@@ -337,10 +339,12 @@ void LocalBrinekit::SetInterstitialAdsDisplayConditions(int secondsBeforeFirst, 
 }
 
 bool LocalBrinekit::IsInterstitialAvailable() const {
+    EnsureDriver();
     return m_ready && m_settings.interstitialAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
 }
 
 bool LocalBrinekit::IsRewardedVideoAvailable() const {
+    EnsureDriver();
     return m_ready && m_settings.rewardedAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
 }
 

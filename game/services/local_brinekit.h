@@ -142,7 +142,10 @@ public:
     // BrinekitBackend
     SubscriptionId SubscribeOnInitFinishedEvent(InitCallback cb) override;
     void UnSubscribeOnInitFinishedEvent(SubscriptionId id) override;
-    bool IsInitialized() const override { return m_ready; }
+    bool IsInitialized() const override {
+        EnsureDriver();
+        return m_ready;
+    }
     const nlohmann::json* FindRemoteItem(std::string_view typeName) const override;
     std::string RemoteItemSource() const override { return m_remoteSource; }
     std::optional<std::string> GetPlayerCohort() const override;
@@ -181,7 +184,7 @@ private:
         std::optional<double> closeAt;
     };
 
-    void EnsureDriver();
+    void EnsureDriver() const;
     void Queue(std::function<void()> fn);
     void RunInitSubscribers();
     bool PacingAllows(std::string* reason) const;
@@ -203,7 +206,7 @@ private:
     std::map<SubscriptionId, InitCallback> m_subscribers;
     SubscriptionId m_nextSubscription = 1;
     std::vector<std::function<void()>> m_pending;
-    engine::Ref<BrinekitDriver> m_driver;
+    mutable engine::Ref<BrinekitDriver> m_driver;
 
     std::optional<Advert> m_advert;
     AdvertOverlay m_overlay;
