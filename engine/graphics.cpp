@@ -292,7 +292,7 @@ void RenderSettings::ResetForTests() {
     fogDensity = 0.01f;
     fogStartDistance = 30.f;
     fogEndDistance = 300.f;
-    ambientLight = {0.45f, 0.47f, 0.52f, 1.f};
+    ambientLight = {0.50f, 0.52f, 0.56f, 1.f};
 }
 
 float FogFactor(float d, FogMode mode, float density, float start, float end) {

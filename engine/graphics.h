@@ -348,7 +348,7 @@ struct RenderSettings {
     static inline float fogDensity = 0.01f;
     static inline float fogStartDistance = 30.f;
     static inline float fogEndDistance = 300.f;
-    static inline glm::vec4 ambientLight{0.45f, 0.47f, 0.52f, 1.f};
+    static inline glm::vec4 ambientLight{0.50f, 0.52f, 0.56f, 1.f};
     static void ResetForTests();
 };
 

@@ -1,0 +1,133 @@
+// The renderer under load: 2,000 boxes with 20 materials and 200 camera-facing labels, drawn into
+// a hidden window (Mesa's software GL under Xvfb on a machine with no screen). Prints the CPU time
+// of Render() per frame, the whole frame with the GPU finished, and the draw calls; the last line
+// is `render_draw_calls_2000: N` (the renderer batches, so N stays far below the object count).
+// With no DISPLAY it starts itself again under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/graphics.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "render/gl.h"
+#include "render/gl_context.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct World {
+    engine::Scene scene;
+    render::HiddenGlContext context;
+    render::Renderer renderer;
+    bool ok = false;
+    World() {
+        engine::Scene::SetActive(&scene);
+        if (!context.Create(kW, kH) || !renderer.Init()) return;
+        engine::Screen::SetSize(context.width(), context.height());
+        engine::GameObject* cam = scene.CreateObject("Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->SetLocalPosition({0, 22, -30});
+        cam->transform()->LookAt({0, 0, 25});
+        cam->AddComponent<engine::Camera>()->farClipPlane = 300;
+        scene.CreateObject("Sun")->AddComponent<engine::Light>()->transform()->SetLocalEulerAngles({50, -30, 0});
+        std::vector<engine::MaterialPtr> mats;
+        for (int i = 0; i < 20; ++i)
+            mats.push_back(engine::Material::Create("M" + std::to_string(i), {0.3f + 0.035f * i, 0.8f - 0.03f * i, 0.5f, 1}));
+        for (int i = 0; i < 2000; ++i) {
+            engine::GameObject* g = scene.CreateObject("Box");
+            g->transform()->SetLocalPosition({(i % 50) * 1.2f - 30, 0.5f, (i / 50) * 1.5f});
+            g->transform()->SetLocalEulerAngles({0, float(i % 90), 0});
+            g->transform()->SetLocalScale(glm::vec3(0.8f));
+            g->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitBox(), mats[i % 20]);
+        }
+        for (int i = 0; i < 200; ++i) {
+            engine::GameObject* g = scene.CreateObject("Label");
+            g->transform()->SetLocalPosition({(i % 20) * 3.f - 30, 1.6f, (i / 20) * 6.f});
+            auto* l = g->AddComponent<engine::TextLabel>("+" + std::to_string(i), 0.8f, glm::vec4(1, 1, 0.3f, 1));
+            l->outlineWidth = 0.05f;
+        }
+        ok = true;
+    }
+    void Frame() {
+        scene.Tick(1.f / 60);
+        renderer.Render(scene, kW, kH);
+    }
+};
+
+World& TheWorld() {
+    static World w;
+    return w;
+}
+
+void BM_RenderCpu(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!w.ok) {
+        state.SkipWithError("no GL ES 3 context");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        w.Frame();
+        cpu += w.renderer.stats().cpuMs;
+    }
+    glFinish();
+    state.counters["render_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["draw_calls"] = w.renderer.stats().drawCalls;
+}
+BENCHMARK(BM_RenderCpu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameWithGpu(benchmark::State& state) {
+    World& w = TheWorld();
+    if (!w.ok) {
+        state.SkipWithError("no GL ES 3 context");
+        return;
+    }
+    for (auto _ : state) {
+        w.Frame();
+        glFinish();
+    }
+}
+BENCHMARK(BM_FrameWithGpu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// No screen: run again inside a virtual one with the software rasteriser.
+void ReexecUnderXvfb(int argc, char** argv) {
+    if (std::getenv("DISPLAY") || std::getenv("AGESPRINT_BENCH_NO_XVFB")) return;
+    setenv("AGESPRINT_BENCH_NO_XVFB", "1", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1280x1024x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "No DISPLAY and xvfb-run could not be started\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReexecUnderXvfb(argc, argv);
+    engine::Log::SetEcho(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    World& w = TheWorld();
+    if (!w.ok) {
+        std::printf("render: no OpenGL ES 3 context (run under xvfb-run)\n");
+        return 1;
+    }
+    w.Frame();
+    const render::RenderStats& s = w.renderer.stats();
+    std::printf("boxes drawn %d, labels %d, mesh batches %d, culled %d, Render() CPU %.2f ms\n", s.instances, s.labels,
+                s.meshBatches, s.culled, s.cpuMs);
+    std::printf("render_draw_calls_2000: %d\n", s.drawCalls);
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Text for the scene labels and the UI: a signed-distance-field glyph atlas baked on demand with
+// stb_truetype from DejaVu Sans (regular and bold), falling back to Droid Sans Fallback for the
+// CJK captions when it is installed, and a layout that turns UTF-8 into positioned quads.
+// Distance fields keep glyphs sharp at any size and give outlines for free. No GL here: the
+// renderer uploads the rows marked dirty.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace render {
+
+struct Glyph {
+    // Quad relative to the pen on the baseline, y up, in units of the line size (1 = one line).
+    glm::vec2 min{0.f}, max{0.f};
+    glm::vec2 uvMin{0.f}, uvMax{0.f};
+    float advance = 0;
+    bool visible = false;  // spaces and unknown characters draw nothing
+};
+
+class FontAtlas {
+public:
+    static constexpr int kSize = 2048;     // atlas width and height in texels (one channel)
+    static constexpr float kBakePixels = 48.f;
+    static constexpr int kPadding = 6;     // texels of distance field around each glyph
+
+    FontAtlas();
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    // Reads the fonts; false (and one log line) when the regular face is missing.
+    bool Load(const std::string& regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+              const std::string& boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+              const std::string& fallbackPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+    bool loaded() const { return m_regular != nullptr; }
+
+    const Glyph& Get(uint32_t codepoint, bool bold);
+    float Kerning(uint32_t left, uint32_t right, bool bold) const;
+    float ascent() const { return m_ascent; }    // baseline to top of a line, line units
+    float lineGap() const { return m_lineGap; }  // extra space between lines, line units
+    // Distance-field spread: one texel of distance in line units at the bake size.
+    static float TexelInLineUnits() { return 1.f / kBakePixels; }
+
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Rows changed since the last call ([y0, y1)); false when nothing changed.
+    bool TakeDirtyRows(int* y0, int* y1);
+    // Bumped when the atlas was wiped to make room (layouts made before must be rebuilt).
+    uint64_t generation() const { return m_generation; }
+    size_t glyphCount() const { return m_glyphs.size(); }
+
+private:
+    struct Face;
+    Glyph Bake(uint32_t codepoint, bool bold);
+    bool Place(int w, int h, int* x, int* y);
+    void Wipe();
+
+    std::unique_ptr<Face> m_regular, m_bold, m_fallback;
+    std::unordered_map<uint64_t, Glyph> m_glyphs;
+    std::vector<uint8_t> m_pixels;
+    int m_penX = 0, m_penY = 0, m_rowHeight = 0;
+    int m_dirtyY0 = 0, m_dirtyY1 = 0;
+    float m_ascent = 0.75f, m_lineGap = 0.f;
+    uint64_t m_generation = 1;
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextQuad {
+    glm::vec2 min, max;      // y up
+    glm::vec2 uvMin, uvMax;
+};
+
+struct TextLayoutOptions {
+    float size = 1;          // line size in output units
+    HAlign hAlign = HAlign::Center;
+    bool bold = false;
+    float lineSpacing = 1;
+    float wrapWidth = 0;     // > 0: break lines at spaces to stay within this width
+};
+
+struct TextLayout {
+    std::vector<TextQuad> quads;
+    glm::vec2 size{0.f};     // width of the widest line, height of all lines
+    int lines = 0;
+};
+
+// Lays out UTF-8 text as a block whose top-left corner is at the origin (lines go down, y up);
+// lines are aligned inside the block's width.
+void LayoutText(FontAtlas& font, std::string_view utf8, const TextLayoutOptions& options, TextLayout& out);
+
+// Next code point of a UTF-8 string (invalid bytes read as U+FFFD); advances `i`.
+uint32_t NextCodepoint(std::string_view s, size_t& i);
+
+}  // namespace render

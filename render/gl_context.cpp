@@ -1,0 +1,63 @@
+#include "render/gl_context.h"
+
+#include <cstdlib>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "engine/log.h"
+
+namespace render {
+
+HiddenGlContext::~HiddenGlContext() {
+    if (!m_window) return;
+    glfwDestroyWindow(static_cast<GLFWwindow*>(m_window));
+    glfwTerminate();
+}
+
+bool HiddenGlContext::Create(int width, int height) {
+    if (m_window) return true;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        engine::Log::Warning("No display: set DISPLAY or run under xvfb-run");
+        return false;
+    }
+    if (!glfwInit()) {
+        engine::Log::Warning("GLFW could not start on this display");
+        return false;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    GLFWwindow* w = glfwCreateWindow(width, height, "offscreen", nullptr, nullptr);
+    if (!w) {
+        engine::Log::Warning("No OpenGL ES 3.0 context on this display");
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(0);
+    m_window = w;
+    return true;
+}
+
+int HiddenGlContext::width() const {
+    int w = 0, h = 0;
+    if (m_window) glfwGetFramebufferSize(static_cast<GLFWwindow*>(m_window), &w, &h);
+    return w;
+}
+
+int HiddenGlContext::height() const {
+    int w = 0, h = 0;
+    if (m_window) glfwGetFramebufferSize(static_cast<GLFWwindow*>(m_window), &w, &h);
+    return h;
+}
+
+void HiddenGlContext::Swap() {
+    if (m_window) glfwSwapBuffers(static_cast<GLFWwindow*>(m_window));
+}
+
+}  // namespace render

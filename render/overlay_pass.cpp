@@ -1,0 +1,340 @@
+// Flat things: particles and 3D labels in the scene, then the UI canvases in screen pixels. All of
+// it is quads in one vertex stream drawn by one program, a few draw calls per frame in total.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "render/renderer_impl.h"
+
+namespace render {
+
+namespace {
+
+void PackColor(glm::vec4 c, uint8_t out[4]) {
+    c = glm::clamp(c, 0.f, 1.f);
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(std::lround(c[k] * 255.f));
+}
+
+// Distance-field units of an outline `width` line units wide, kept inside the baked spread.
+float OutlineUnits(float width) {
+    float texels = width * FontAtlas::kBakePixels;
+    return std::clamp(texels * (128.f / FontAtlas::kPadding) / 255.f, 0.f, 0.45f);
+}
+
+HAlign HAlignOf(engine::TextAnchor a) {
+    switch (a) {
+        case engine::TextAnchor::UpperLeft:
+        case engine::TextAnchor::MiddleLeft:
+        case engine::TextAnchor::LowerLeft: return HAlign::Left;
+        case engine::TextAnchor::UpperRight:
+        case engine::TextAnchor::MiddleRight:
+        case engine::TextAnchor::LowerRight: return HAlign::Right;
+        default: return HAlign::Center;
+    }
+}
+VAlign VAlignOf(engine::TextAnchor a) {
+    switch (a) {
+        case engine::TextAnchor::UpperLeft:
+        case engine::TextAnchor::UpperCenter:
+        case engine::TextAnchor::UpperRight: return VAlign::Top;
+        case engine::TextAnchor::LowerLeft:
+        case engine::TextAnchor::LowerCenter:
+        case engine::TextAnchor::LowerRight: return VAlign::Bottom;
+        default: return VAlign::Middle;
+    }
+}
+
+struct LocalQuad {
+    glm::vec2 min, max, uvMin, uvMax;
+};
+
+// Cuts a quad to the part inside [lo, hi] (local units), moving its uvs along.
+bool Clip(LocalQuad& q, glm::vec2 lo, glm::vec2 hi) {
+    glm::vec2 nmin = glm::max(q.min, lo), nmax = glm::min(q.max, hi);
+    if (nmin.x >= nmax.x || nmin.y >= nmax.y) return false;
+    glm::vec2 size = q.max - q.min;
+    glm::vec2 duv = q.uvMax - q.uvMin;
+    glm::vec2 a = (nmin - q.min) / glm::max(size, glm::vec2(1e-6f)), b = (nmax - q.min) / glm::max(size, glm::vec2(1e-6f));
+    glm::vec2 uv0 = q.uvMin + duv * a, uv1 = q.uvMin + duv * b;
+    q = {nmin, nmax, uv0, uv1};
+    return true;
+}
+
+}  // namespace
+
+void Renderer::Impl::PushQuad(const glm::vec3 p[4], const glm::vec2 uv[4], glm::vec4 color, float mode, glm::vec4 outline,
+                              float outlineWidth) {
+    OverlayVertex v{};
+    PackColor(color, v.color);
+    PackColor(outline, v.outline);
+    v.mode = mode;
+    v.outlineWidth = outlineWidth;
+    for (int i = 0; i < 4; ++i) {
+        v.pos = p[i];
+        v.uv = uv[i];
+        overlay.push_back(v);
+    }
+}
+
+void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam, size_t* depthQuads, size_t* topQuads,
+                                       size_t* particleQuads) {
+    const glm::vec3 camPos = cam.transform()->position();
+    const glm::vec3 camFwd = cam.transform()->forward();
+    const glm::vec3 right = cam.transform()->right(), up = cam.transform()->up();
+
+    // Particles first: they sit in the scene under the labels.
+    size_t start = overlay.size();
+    const Sprite& dot = sprites.Find("circle");
+    glm::vec2 duv[4] = {dot.uvMin, {dot.uvMax.x, dot.uvMin.y}, dot.uvMax, {dot.uvMin.x, dot.uvMax.y}};
+    for (engine::ParticleEffect* fx : scene.FindObjectsOfType<engine::ParticleEffect>()) {
+        if (!fx->enabled() || !cam.ShouldDraw(fx->gameObject()->layer, {fx->transform()->position(), fx->transform()->position()}))
+            continue;
+        for (const engine::Particle& p : fx->particles()) {
+            if (p.color.w <= 0.003f || p.size <= 0) continue;
+            glm::vec3 c = fx->WorldPosition(p);
+            if (glm::dot(c - camPos, camFwd) < cam.nearClipPlane) continue;
+            glm::vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            glm::vec3 q[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            PushQuad(q, duv, p.color, 0);
+            ++stats.particles;
+        }
+    }
+    *particleQuads = (overlay.size() - start) / 4;
+
+    // Labels: depth-tested ones, then those drawn on top of everything.
+    auto labels = [&](bool depthTested) {
+        size_t first = overlay.size();
+        for (engine::TextLabel* l : engine::TextLabel::All()) {
+            engine::GameObject* g = l->gameObject();
+            if (!g || g->scene() != &scene || l->depthTest != depthTested || !l->isActiveAndEnabled()) continue;
+            if (l->text.empty() || l->color.w <= 0.003f || l->fontSize <= 0) continue;
+            const engine::Transform* t = g->transform();
+            glm::vec3 anchor = t->position();
+            if (!cam.ShouldDraw(g->layer, {anchor, anchor})) continue;
+            float depth = glm::dot(anchor - camPos, camFwd);
+            if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
+
+            TextLayoutOptions o;
+            o.size = 1;
+            o.bold = l->bold;
+            o.hAlign = l->alignment == engine::TextAlignment::Left ? HAlign::Left
+                       : l->alignment == engine::TextAlignment::Right ? HAlign::Right : HAlign::Center;
+            LayoutText(font, l->DisplayText(), o, scratchLayout);
+            if (scratchLayout.quads.empty()) continue;
+            glm::vec2 size = scratchLayout.size;
+            glm::vec2 origin(o.hAlign == HAlign::Left ? 0 : o.hAlign == HAlign::Center ? -size.x * 0.5f : -size.x,
+                             l->verticalAlignment == engine::TextVerticalAlignment::Top ? 0
+                             : l->verticalAlignment == engine::TextVerticalAlignment::Middle ? size.y * 0.5f : size.y);
+            glm::vec3 scale = glm::abs(t->lossyScale()) * l->fontSize;
+            glm::vec3 ax, ay;
+            if (l->faceCamera) {
+                ax = right * scale.x;
+                ay = up * scale.y;
+            } else {
+                const glm::mat4& m = t->localToWorldMatrix();
+                ax = glm::vec3(m[0]) * l->fontSize;
+                ay = glm::vec3(m[1]) * l->fontSize;
+            }
+            float outline = l->outlineWidth > 0 ? OutlineUnits(l->outlineWidth) : 0.f;
+            for (const TextQuad& gq : scratchLayout.quads) {
+                glm::vec2 a = origin + gq.min, b = origin + gq.max;
+                glm::vec3 q[4] = {anchor + ax * a.x + ay * a.y, anchor + ax * b.x + ay * a.y, anchor + ax * b.x + ay * b.y,
+                                  anchor + ax * a.x + ay * b.y};
+                glm::vec2 uv[4] = {gq.uvMin, {gq.uvMax.x, gq.uvMin.y}, gq.uvMax, {gq.uvMin.x, gq.uvMax.y}};
+                PushQuad(q, uv, l->color, 1, l->outlineColor, outline);
+            }
+            ++stats.labels;
+        }
+        return (overlay.size() - first) / 4;
+    };
+    *depthQuads = labels(true);
+    *topQuads = labels(false);
+}
+
+void Renderer::Impl::BuildUI(engine::Scene& scene, int width, int height) {
+    for (engine::Graphic* gr : engine::UI::DrawOrder(scene)) {
+        engine::UILayoutResult L;
+        if (!engine::ComputeUILayout(gr->gameObject(), &L) || !L.canvas) continue;
+        float alpha = gr->EffectiveAlpha();
+        if (alpha <= 0.002f) continue;
+        glm::vec4 color(glm::vec3(gr->color), alpha);
+        float s = L.canvas->ScaleFactor();
+        glm::mat3 M = glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, s, 0), glm::vec3(0, 0, 1)) * L.localToCanvas;
+        auto toPixel = [&](glm::vec2 p) { return glm::vec3(glm::vec2(M * glm::vec3(p, 1.f)), 0.f); };
+        engine::UIRect r = L.localRect;
+        if (r.width() <= 0 && r.height() <= 0) continue;
+
+        if (auto* img = dynamic_cast<engine::Image*>(gr)) {
+            const Sprite& sp = sprites.Find(img->sprite);
+            if (img->preserveAspect) {
+                float side = std::min(r.width(), r.height());
+                glm::vec2 c = r.center();
+                r = {c - glm::vec2(side * 0.5f), c + glm::vec2(side * 0.5f)};
+            }
+            bool filled = img->type == engine::ImageType::Filled;
+            float fill = std::clamp(img->fillAmount, 0.f, 1.f);
+            if (filled && fill <= 0.f) continue;
+            if (filled && img->fillMethod == engine::FillMethod::Radial360 && fill < 1.f) {
+                // A fan from the centre through the rectangle's corners inside the swept angle.
+                glm::vec2 c = r.center(), h = r.size() * 0.5f;
+                const float kPi = 3.14159265f;
+                float startAngle[4] = {-kPi / 2, 0, kPi / 2, kPi};
+                float a0 = startAngle[std::clamp(img->fillOrigin, 0, 3)];
+                float dir = img->fillClockwise ? -1.f : 1.f;
+                float sweep = fill * 2 * kPi;
+                std::vector<float> steps = {0.f, sweep};
+                for (glm::vec2 corner : {glm::vec2(h.x, h.y), glm::vec2(-h.x, h.y), glm::vec2(-h.x, -h.y), glm::vec2(h.x, -h.y)}) {
+                    float ang = std::atan2(corner.y, corner.x);
+                    float rel = std::fmod((ang - a0) * dir + 4 * kPi, 2 * kPi);
+                    if (rel > 0 && rel < sweep) steps.push_back(rel);
+                }
+                std::sort(steps.begin(), steps.end());
+                auto edge = [&](float rel) {
+                    float ang = a0 + dir * rel;
+                    glm::vec2 d(std::cos(ang), std::sin(ang));
+                    float t = std::min(std::abs(d.x) > 1e-6f ? h.x / std::abs(d.x) : 1e30f, std::abs(d.y) > 1e-6f ? h.y / std::abs(d.y) : 1e30f);
+                    return c + d * t;
+                };
+                auto uvAt = [&](glm::vec2 p) { return sp.uvMin + (p - r.min) / glm::max(r.size(), glm::vec2(1e-6f)) * (sp.uvMax - sp.uvMin); };
+                for (size_t i = 0; i + 1 < steps.size(); ++i) {
+                    glm::vec2 p1 = edge(steps[i]), p2 = edge(steps[i + 1]);
+                    glm::vec3 q[4] = {toPixel(c), toPixel(p1), toPixel(p2), toPixel(p2)};
+                    glm::vec2 uv[4] = {uvAt(c), uvAt(p1), uvAt(p2), uvAt(p2)};
+                    PushQuad(q, uv, color, 0);
+                }
+                ++stats.uiElements;
+                continue;
+            }
+            std::vector<LocalQuad> quads;
+            if (sp.sliced && !(filled && img->fillMethod == engine::FillMethod::Radial360)) {
+                float b = std::min({sp.borderUnits, r.width() * 0.5f, r.height() * 0.5f});
+                float bu = sp.borderTexels / SpriteSheet::kSize;
+                float xs[4] = {r.min.x, r.min.x + b, r.max.x - b, r.max.x};
+                float ys[4] = {r.min.y, r.min.y + b, r.max.y - b, r.max.y};
+                float us[4] = {sp.uvMin.x, sp.uvMin.x + bu, sp.uvMax.x - bu, sp.uvMax.x};
+                float vs[4] = {sp.uvMin.y, sp.uvMin.y + bu, sp.uvMax.y - bu, sp.uvMax.y};
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 3; ++x)
+                        if (xs[x + 1] > xs[x] && ys[y + 1] > ys[y])
+                            quads.push_back({{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}});
+            } else {
+                quads.push_back({r.min, r.max, sp.uvMin, sp.uvMax});
+            }
+            glm::vec2 lo = r.min, hi = r.max;
+            if (filled && fill < 1.f) {
+                if (img->fillMethod == engine::FillMethod::Horizontal) {
+                    if (img->fillOrigin == 1) lo.x = r.max.x - r.width() * fill;
+                    else hi.x = r.min.x + r.width() * fill;
+                } else {
+                    if (img->fillOrigin == 1) lo.y = r.max.y - r.height() * fill;
+                    else hi.y = r.min.y + r.height() * fill;
+                }
+            }
+            for (LocalQuad q : quads) {
+                if (!Clip(q, lo, hi)) continue;
+                glm::vec3 p[4] = {toPixel(q.min), toPixel({q.max.x, q.min.y}), toPixel(q.max), toPixel({q.min.x, q.max.y})};
+                glm::vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+                PushQuad(p, uv, color, 0);
+            }
+            ++stats.uiElements;
+        } else if (auto* txt = dynamic_cast<engine::Text*>(gr)) {
+            std::string shown = txt->DisplayText();
+            if (shown.empty()) continue;
+            TextLayoutOptions o;
+            o.bold = txt->bold;
+            o.hAlign = HAlignOf(txt->alignment);
+            o.lineSpacing = txt->lineSpacing;
+            o.wrapWidth = r.width() > 1 ? r.width() : 0;
+            o.size = static_cast<float>(txt->fontSize);
+            LayoutText(font, shown, o, scratchLayout);
+            if (txt->autoSize) {
+                // Best fit: the largest size between min and max whose block fits the rectangle.
+                int lo = std::max(1, txt->autoSizeMin), hi = std::max(lo, txt->autoSizeMax);
+                auto fits = [&](int size) {
+                    o.size = static_cast<float>(size);
+                    LayoutText(font, shown, o, scratchLayout);
+                    return scratchLayout.size.x <= r.width() + 0.5f && scratchLayout.size.y <= r.height() + 0.5f;
+                };
+                int best = lo;
+                while (lo <= hi) {
+                    int mid = (lo + hi) / 2;
+                    if (fits(mid)) best = mid, lo = mid + 1;
+                    else hi = mid - 1;
+                }
+                fits(best);
+            }
+            glm::vec2 size = scratchLayout.size;
+            float x = o.hAlign == HAlign::Left ? r.min.x : o.hAlign == HAlign::Center ? r.center().x - size.x * 0.5f : r.max.x - size.x;
+            VAlign va = VAlignOf(txt->alignment);
+            float y = va == VAlign::Top ? r.max.y : va == VAlign::Middle ? r.center().y + size.y * 0.5f : r.min.y + size.y;
+            glm::vec2 origin(x, y);
+            for (const TextQuad& gq : scratchLayout.quads) {
+                glm::vec2 a = origin + gq.min, b = origin + gq.max;
+                glm::vec3 p[4] = {toPixel(a), toPixel({b.x, a.y}), toPixel(b), toPixel({a.x, b.y})};
+                glm::vec2 uv[4] = {gq.uvMin, {gq.uvMax.x, gq.uvMin.y}, gq.uvMax, {gq.uvMin.x, gq.uvMax.y}};
+                PushQuad(p, uv, color, 1);
+            }
+            ++stats.uiElements;
+        }
+    }
+    (void)width;
+    (void)height;
+}
+
+void Renderer::Impl::UploadOverlay() {
+    UploadFontRows();
+    size_t quads = overlay.size() / 4;
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+    size_t bytes = overlay.size() * sizeof(OverlayVertex);
+    if (bytes > overlayVboBytes) {
+        overlayVboBytes = std::max(bytes, overlayVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVboBytes), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), overlay.data());
+    if (quads > overlayQuadCapacity) {
+        size_t cap = std::max(quads, overlayQuadCapacity * 2);
+        std::vector<uint32_t> idx(cap * 6);
+        for (size_t q = 0; q < cap; ++q) {
+            uint32_t b = static_cast<uint32_t>(q * 4);
+            uint32_t* d = &idx[q * 6];
+            d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        overlayQuadCapacity = cap;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::DrawOverlayRange(size_t firstQuad, size_t quads, const glm::mat4& matrix, bool depthTest) {
+    if (!quads) return;
+    glUseProgram(overlayProgram);
+    glUniformMatrix4fv(overlayMatrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform1i(overlaySprites, 0);
+    glUniform1i(overlayGlyphs, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(overlayVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, reinterpret_cast<void*>(firstQuad * 6 * 4));
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+}
+
+}  // namespace render

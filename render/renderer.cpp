@@ -1,0 +1,252 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "render/renderer_impl.h"
+#include "render/shaders.h"
+
+namespace render {
+
+QualityProfile QualityForLevel(int level) {
+    switch (std::clamp(level, 0, 2)) {
+        case 0: return {0.70f, 0.5f, 0, 0};
+        case 1: return {0.85f, 0.75f, 1024, 0};
+        default: return {1.f, 1.f, 2048, 4};
+    }
+}
+
+Renderer::Renderer() : m(std::make_unique<Impl>()) {}
+Renderer::~Renderer() {
+    if (m->ok) m->Shutdown();
+}
+
+bool Renderer::Init() { return m->Init(); }
+const RenderStats& Renderer::stats() const { return m->stats; }
+FontAtlas& Renderer::font() { return m->font; }
+
+bool Renderer::Impl::Init() {
+    meshProgram = BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
+    shadowProgram = BuildProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
+    overlayProgram = BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
+    if (!meshProgram || !shadowProgram || !overlayProgram) return false;
+
+    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
+    mu = {u("uViewProj"), u("uLightViewProj"), u("uTexST"), u("uMode"), u("uHasTexture"), u("uTexture"),
+          u("uJustTexture"), u("uLightDir"), u("uLightColor"), u("uAmbient"), u("uCameraPos"), u("uFogMode"),
+          u("uFogColor"), u("uFogParams"), u("uTime"), u("uShadows"), u("uShadowMap"), u("uShadowStrength"),
+          u("uShadowTexel")};
+    shadowLightVP = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    overlayMatrix = glGetUniformLocation(overlayProgram, "uMatrix");
+    overlaySprites = glGetUniformLocation(overlayProgram, "uSprites");
+    overlayGlyphs = glGetUniformLocation(overlayProgram, "uGlyphs");
+
+    glGenBuffers(1, &instanceVbo);
+
+    glGenVertexArrays(1, &overlayVao);
+    glGenBuffers(1, &overlayVbo);
+    glGenBuffers(1, &overlayIbo);
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo);
+    auto attr = [](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, n, type, norm, sizeof(OverlayVertex), reinterpret_cast<void*>(off));
+    };
+    attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(OverlayVertex, pos));
+    attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(OverlayVertex, uv));
+    attr(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(OverlayVertex, color));
+    attr(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(OverlayVertex, outline));
+    attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(OverlayVertex, mode));
+    glBindVertexArray(0);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    font.Load();
+    // Common characters up front so the first frames do not stall baking them.
+    for (uint32_t c = 32; c < 127; ++c) {
+        font.Get(c, false);
+        font.Get(c, true);
+    }
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    int y0, y1;
+    font.TakeDirtyRows(&y0, &y1);
+
+    glGenTextures(1, &spriteTexture);
+    glBindTexture(GL_TEXTURE_2D, spriteTexture);
+    const RgbaImage& sheet = sprites.image();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sheet.width, sheet.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    defaultMaterial = engine::Material::Create("Default", glm::vec4(1.f));
+    CheckGlError("renderer init");
+    ok = true;
+    return true;
+}
+
+void Renderer::Impl::Shutdown() {
+    meshes.Clear();
+    for (auto& [name, tex] : surfaceTextures)
+        if (tex) glDeleteTextures(1, &tex);
+    GLuint textures[] = {fontTexture, spriteTexture, resolveColor, shadowTexture};
+    glDeleteTextures(4, textures);
+    GLuint buffers[] = {instanceVbo, overlayVbo, overlayIbo};
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &overlayVao);
+    GLuint fbos[] = {sceneFbo, resolveFbo, shadowFbo};
+    glDeleteFramebuffers(3, fbos);
+    GLuint rbs[] = {sceneColor, sceneDepth};
+    glDeleteRenderbuffers(2, rbs);
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(shadowProgram);
+    glDeleteProgram(overlayProgram);
+    ok = false;
+}
+
+GLuint Renderer::Impl::SurfaceTexture(const std::string& name) {
+    if (name.empty()) return 0;
+    auto it = surfaceTextures.find(name);
+    if (it != surfaceTextures.end()) return it->second;
+    RgbaImage img = MakeSurfaceTexture(name);
+    GLuint tex = 0;
+    if (img.width > 0) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        engine::Log::Warning("Unknown texture '" + name + "', drawn untextured");
+    }
+    surfaceTextures.emplace(name, tex);
+    return tex;
+}
+
+void Renderer::Impl::UploadFontRows() {
+    int y0 = 0, y1 = 0;
+    if (!font.TakeDirtyRows(&y0, &y1)) return;
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, FontAtlas::kSize, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                    font.pixels().data() + static_cast<size_t>(y0) * FontAtlas::kSize);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::Render(engine::Scene& scene, int width, int height) {
+    auto t0 = std::chrono::steady_clock::now();
+    Impl& r = *m;
+    r.stats = {};
+    ++r.frame;
+    if (!r.ok || width <= 0 || height <= 0) return;
+
+    QualityProfile q = QualityForLevel(engine::QualitySettings::level());
+    engine::ParticleEffect::densityScale = q.particleDensity;
+    int samples = std::min(q.msaaSamples, r.maxSamples);
+    int sw = std::max(1, static_cast<int>(width * q.resolutionScale + 0.5f));
+    int sh = std::max(1, static_cast<int>(height * q.resolutionScale + 0.5f));
+    bool offscreen = samples > 0 || sw != width || sh != height;
+
+    if (offscreen && (r.offWidth != sw || r.offHeight != sh || r.offSamples != samples)) {
+        if (!r.sceneFbo) {
+            glGenFramebuffers(1, &r.sceneFbo);
+            glGenRenderbuffers(1, &r.sceneColor);
+            glGenRenderbuffers(1, &r.sceneDepth);
+            glGenFramebuffers(1, &r.resolveFbo);
+            glGenTextures(1, &r.resolveColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, r.sceneColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+        glBindRenderbuffer(GL_RENDERBUFFER, r.sceneDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, r.sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, r.sceneDepth);
+        glBindTexture(GL_TEXTURE_2D, r.resolveColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.resolveFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.resolveColor, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        r.offWidth = sw, r.offHeight = sh, r.offSamples = samples;
+    }
+
+    r.overlay.clear();
+    size_t particleQuads = 0, depthLabelQuads = 0, topLabelQuads = 0;
+    engine::Camera* cam = engine::Camera::main();
+    if (cam && (cam->gameObject()->scene() != &scene)) cam = nullptr;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? r.sceneFbo : 0);
+    if (cam) {
+        r.DrawScene(scene, *cam, offscreen ? sw : width, offscreen ? sh : height, q);
+        r.BuildWorldOverlay(scene, *cam, &depthLabelQuads, &topLabelQuads, &particleQuads);
+    } else {
+        glViewport(0, 0, offscreen ? sw : width, offscreen ? sh : height);
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    size_t worldQuads = r.overlay.size() / 4;
+    r.BuildUI(scene, width, height);
+    r.UploadOverlay();
+
+    if (cam) {
+        glm::mat4 vp = cam->ViewProjection();
+        r.DrawOverlayRange(0, particleQuads, vp, true);
+        r.DrawOverlayRange(particleQuads, depthLabelQuads, vp, true);
+        r.DrawOverlayRange(particleQuads + depthLabelQuads, topLabelQuads, vp, false);
+    }
+    if (offscreen) {
+        // Resolve the multisampled scene at its own size, then stretch it over the window.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.resolveFbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, (sw == width && sh == height) ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+    glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f);
+    r.DrawOverlayRange(worldQuads, r.overlay.size() / 4 - worldQuads, ortho, false);
+
+    r.meshes.Sweep();
+    r.stats.cachedMeshes = r.meshes.size();
+    CheckGlError("frame");
+    r.stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows start at the bottom; images start at the top.
+    std::vector<uint8_t> flipped(px.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&px[static_cast<size_t>(height - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+    return flipped;
+}
+
+}  // namespace render

@@ -1,0 +1,67 @@
+#pragma once
+// Draws an engine scene with OpenGL ES 3.0: meshes batched by mesh and material state (instanced,
+// so draw calls grow with distinct pairs, not with objects), the sun with an optional shadow map,
+// fog, transparent objects back to front, particles as billboards, 3D labels, then the UI canvases.
+// Needs a current GL ES 3 context; reads the scene, never changes it.
+//
+// Quality levels (engine::QualitySettings):
+//   0  scene at 70% resolution, half the particles, no shadows, no anti-aliasing
+//   1  scene at 85% resolution, 75% of the particles, 1024² shadow map
+//   2  full resolution, all particles, 2048² shadow map, 4× multisampling
+// The UI is always drawn at full resolution.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+
+namespace render {
+
+struct QualityProfile {
+    float resolutionScale = 1;
+    float particleDensity = 1;
+    int shadowMapSize = 0;  // 0 = no shadows
+    int msaaSamples = 0;
+};
+QualityProfile QualityForLevel(int level);
+
+struct RenderStats {
+    int drawCalls = 0;       // every glDraw* of the frame, shadow pass included
+    int meshBatches = 0;     // instanced scene draws (opaque + transparent)
+    int instances = 0;       // mesh renderers drawn
+    int culled = 0;          // mesh renderers skipped by mask, distance or frustum
+    int labels = 0;
+    int particles = 0;
+    int uiElements = 0;
+    int meshUploads = 0;     // meshes sent to the GPU this frame (new or changed)
+    size_t cachedMeshes = 0; // GPU meshes held after the frame
+    double cpuMs = 0;        // CPU time spent in Render()
+};
+
+class FontAtlas;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles shaders, builds the font and sprite sheet. False (logged) when GL is unusable.
+    bool Init();
+    // One frame into the default framebuffer of this size (pixels).
+    void Render(engine::Scene& scene, int framebufferWidth, int framebufferHeight);
+    const RenderStats& stats() const;
+    // RGBA8 pixels of the default framebuffer, rows top first (as images are stored).
+    std::vector<uint8_t> ReadPixels(int width, int height) const;
+    FontAtlas& font();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace render

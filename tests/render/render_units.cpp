@@ -1,0 +1,195 @@
+// Renderer parts that need no display: synthesised sounds, text layout, sprites and textures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/log.h"
+#include "render/font.h"
+#include "render/synth.h"
+#include "render/textures.h"
+
+namespace {
+
+const std::vector<std::string> kGameClips = {
+    "sound_cashpickup", "sound_healthpickup", "sound_healthpickupglass", "sound_gateopen", "sound_gateclose",
+    "sound_wallclimb", "sound_win", "sound_fail", "sound_click", "sound_coins", "sound_upgrade", "sound_portal",
+    "sound_pool", "sound_death", "sound_fall", "sound_stairs", "sound_multiplier", "sound_wheel", "sound_confetti",
+    "sound_flygate"};
+const std::vector<std::string> kElementClips = {"gate_tick", "gate_burst", "portal_in", "portal_out", "escalator",
+                                                "wheel_spin", "wheel_end", "runner_death", "runner_fall", "step"};
+bool IsLoop(const std::string& n) { return n == "escalator" || n == "wheel_spin"; }
+
+TEST(Synth, EveryClipTheGameNamesHasItsOwnCleanSound) {
+    std::set<std::string> known(render::KnownSoundNames().begin(), render::KnownSoundNames().end());
+    std::vector<std::string> all = kGameClips;
+    all.insert(all.end(), kElementClips.begin(), kElementClips.end());
+    std::set<std::vector<float>> seen;
+    for (const std::string& name : all) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(known.count(name)) << "falls back to the generic blip";
+        std::vector<float> s = render::SynthesiseSamples(name, 44100);
+        ASSERT_GT(s.size(), 44100u / 50);
+        EXPECT_LT(s.size(), 44100u * 2) << "short sounds";
+        float peak = 0;
+        for (float v : s) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LE(peak, 1.f);
+        EXPECT_GT(peak, 0.5f);
+        if (IsLoop(name)) {
+            EXPECT_LT(std::abs(s.front() - s.back()), 0.05f) << "a loop must join without a click";
+        } else {
+            EXPECT_LT(std::abs(s.front()), 0.01f) << "starts without a click";
+            EXPECT_LT(std::abs(s.back()), 0.01f) << "ends without a click";
+        }
+        EXPECT_TRUE(seen.insert(s).second) << "sounds the same as another clip";
+    }
+}
+
+TEST(Synth, UnknownNamesGetDistinctBlips) {
+    auto a = render::SynthesiseSamples("sound_somethingnew", 44100);
+    auto b = render::SynthesiseSamples("sound_otherthing", 44100);
+    EXPECT_FALSE(a.empty());
+    EXPECT_LT(a.size(), 44100u / 2);
+    EXPECT_NE(a, b);
+}
+
+TEST(Synth, RegisteredLengthIsKeptAndTheCutIsFaded) {
+    struct Case {
+        float registered;
+        size_t expectSamples;  // 0 = the recipe's own
+    };
+    for (Case c : {Case{0.f, 0}, Case{0.1f, 4410}, Case{3.f, 132300}}) {
+        SCOPED_TRACE(c.registered);
+        engine::AudioClip clip;
+        clip.name = "sound_win";
+        clip.length = c.registered;
+        render::SynthesiseClip(clip);
+        size_t natural = render::SynthesiseSamples("sound_win", 44100).size();
+        EXPECT_EQ(clip.samples.size(), c.expectSamples ? c.expectSamples : natural);
+        EXPECT_FLOAT_EQ(clip.length, clip.samples.size() / 44100.f);
+        EXPECT_LT(std::abs(clip.samples.back()), 0.01f);
+    }
+}
+
+TEST(Utf8, DecodesCodePointsAndReplacesBrokenBytes) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> cps;
+    };
+    const Case cases[] = {
+        {"Ab", {'A', 'b'}},
+        {"\xC3\xA9", {0xE9}},
+        {"\xE8\x8B\xA5!", {0x82E5, '!'}},
+        {"\xF0\x9F\x98\x80", {0x1F600}},
+        {"\xC3", {0xFFFD}},
+        {"\x80x", {0xFFFD, 'x'}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.text.size();) got.push_back(render::NextCodepoint(c.text, i));
+        EXPECT_EQ(got, c.cps) << c.text;
+    }
+}
+
+class Layout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        if (!m_font.Load()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    }
+    render::TextLayout Lay(const std::string& text, render::HAlign a = render::HAlign::Left, float wrap = 0, float size = 10) {
+        render::TextLayoutOptions o;
+        o.size = size;
+        o.hAlign = a;
+        o.wrapWidth = wrap;
+        render::TextLayout out;
+        render::LayoutText(m_font, text, o, out);
+        return out;
+    }
+    render::FontAtlas m_font;
+};
+
+TEST_F(Layout, LinesStackDownAndAlignInsideTheBlock) {
+    auto one = Lay("AGE");
+    EXPECT_EQ(one.lines, 1);
+    EXPECT_EQ(one.quads.size(), 3u);
+    EXPECT_NEAR(one.size.y, 10.f, 1e-3f);
+    auto two = Lay("WIDE LINE\nab", render::HAlign::Right);
+    EXPECT_EQ(two.lines, 2);
+    EXPECT_GT(two.size.y, 19.f);
+    // Right aligned: the short second line ends where the block ends.
+    float rightmost = 0;
+    for (auto& q : two.quads)
+        if (q.max.y < -10) rightmost = std::max(rightmost, q.max.x);
+    EXPECT_NEAR(rightmost, two.size.x, 2.5f);
+    for (auto& q : two.quads) EXPECT_LE(q.max.y, 1.f) << "glyphs hang below the block's top";
+}
+
+TEST_F(Layout, WrapsAtSpacesAndBetweenCjkCharacters) {
+    auto unwrapped = Lay("Tap to play and drag to steer");
+    EXPECT_EQ(unwrapped.lines, 1);
+    auto w = Lay("Tap to play and drag to steer", render::HAlign::Left, 80);
+    EXPECT_GE(w.lines, static_cast<int>(std::ceil(unwrapped.size.x / 80)));
+    EXPECT_LE(w.size.x, 80.5f);
+    EXPECT_LT(w.size.x, unwrapped.size.x);
+    if (m_font.Get(0x82E5, false).visible) {
+        auto cjk = Lay("\xE8\x8B\xA5\xE3\x81\x95\xE3\x82\x92\xE4\xBF\x9D\xE3\x81\xA8\xE3\x81\x86", render::HAlign::Left, 25);
+        EXPECT_GE(cjk.lines, 2);
+        EXPECT_LE(cjk.size.x, 25.5f);
+    }
+}
+
+TEST_F(Layout, GlyphsLandInTheAtlasOnceAndMarkTheirRows) {
+    int y0, y1;
+    m_font.TakeDirtyRows(&y0, &y1);
+    size_t before = m_font.glyphCount();
+    Lay("Zz");
+    EXPECT_EQ(m_font.glyphCount(), before + 2);
+    EXPECT_TRUE(m_font.TakeDirtyRows(&y0, &y1));
+    EXPECT_LT(y0, y1);
+    Lay("zZ");
+    EXPECT_EQ(m_font.glyphCount(), before + 2);
+    EXPECT_FALSE(m_font.TakeDirtyRows(&y0, &y1));
+}
+
+TEST(Sprites, DocumentedNamesExistAndUnknownOnesDrawWhite) {
+    engine::Log::SetEcho(false);
+    render::SpriteSheet sheet;
+    for (const char* name : {"white", "rounded", "circle", "ring", "icon_coin", "icon_star", "icon_heart", "icon_lock",
+                             "icon_play", "icon_video", "icon_gear", "icon_sound", "icon_mute", "icon_vibrate", "pill",
+                             "soft", "gradient", "arrow", "check", "cross", "icon_close"})
+        EXPECT_TRUE(sheet.Has(name)) << name;
+    EXPECT_TRUE(sheet.Find("rounded").sliced);
+    EXPECT_FALSE(sheet.Find("circle").sliced);
+    engine::Log::Clear();
+    const render::Sprite& white = sheet.Find("white");
+    EXPECT_EQ(&sheet.Find("no_such_sprite"), &white);
+    EXPECT_TRUE(engine::Log::Contains("no_such_sprite"));
+    // The coin is drawn in its own colours; the circle is white for tinting.
+    const auto& img = sheet.image();
+    auto texel = [&](const render::Sprite& s) {
+        glm::vec2 c = (s.uvMin + s.uvMax) * 0.5f;
+        size_t i = (static_cast<size_t>(c.y * img.height) * img.width + static_cast<size_t>(c.x * img.width)) * 4;
+        return glm::vec4(img.pixels[i], img.pixels[i + 1], img.pixels[i + 2], img.pixels[i + 3]);
+    };
+    EXPECT_EQ(texel(sheet.Find("circle")), glm::vec4(255));
+    glm::vec4 coin = texel(sheet.Find("icon_coin"));
+    EXPECT_GT(coin.x, 200);
+    EXPECT_LT(coin.z, 160);
+}
+
+TEST(SurfaceTextures, KnownNamesAreTiledPicturesUnknownAreEmpty) {
+    for (const char* name : {"checker", "stripes", "grid", "noise", "dots", "water", "bricks", "windows", "road", "wood"}) {
+        render::RgbaImage img = render::MakeSurfaceTexture(name);
+        EXPECT_EQ(img.width, 256) << name;
+        EXPECT_EQ(img.pixels.size(), 256u * 256u * 4u) << name;
+    }
+    EXPECT_EQ(render::MakeSurfaceTexture("marble").width, 0);
+}
+
+}  // namespace
