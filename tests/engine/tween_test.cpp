@@ -253,6 +253,39 @@ TEST_F(Tweens, SequenceLoopsReplayFromTheStartOrBackwards) {
     }
 }
 
+TEST_F(Tweens, NestedSequencesReplayWithTheirParent) {
+    float x = 0;
+    Sequence inner = NewSequence();
+    inner.AppendCallback(Note("inner")).Append(Linear(x, 1, 1));
+    Sequence outer = NewSequence();
+    outer.AppendInterval(0.5f).Append(inner).AppendCallback(Note("outer")).SetLoops(2);
+    Run(0.9f);
+    EXPECT_FLOAT_EQ(x, 0.4f);
+    Run(0.9f);  // 1.8: second loop, inner not reached yet, x back at its start
+    EXPECT_EQ(x, 0.f);
+    EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
+    Run(0.9f);
+    EXPECT_FLOAT_EQ(x, 0.7f);
+    Run(0.3f);
+    EXPECT_EQ(x, 1.f);
+    EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer", "inner", "outer"}));
+    EXPECT_FALSE(outer.IsActive());
+    EXPECT_FALSE(inner.IsActive());
+}
+
+TEST_F(Tweens, PausedTweensHoldTheirPlace) {
+    float v = 0;
+    Tween t = Linear(v, 1, 1);
+    Run(0.25f);
+    t.Pause();
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(v, 0.25f);
+    EXPECT_EQ(M().PlayingCount(), 0);
+    t.Play();
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(v, 0.75f);
+}
+
 TEST_F(Tweens, CallbacksAtTheEndFireWhenAnUpdateOvershootsIt) {
     Sequence s = NewSequence();
     s.AppendInterval(1).AppendCallback(Note("end"));
