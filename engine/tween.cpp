@@ -183,8 +183,9 @@ void TweenCore::Backward(double l0, double l1) {
     if (duration > 0) {
         int k0 = LoopIndex(l0), k1 = LoopIndex(l1);
         double p0 = LoopPos(l0, k0);
-        for (int k = k0; k > k1; --k) {
-            if (IsSequence()) RenderSpan(k, p0, 0, false);
+        // Children follow absolute time, so loops passed over need no drawing of their own.
+        if (k0 > k1) {
+            if (IsSequence()) RenderSpan(k0, p0, 0, false);
             p0 = duration;
         }
         RenderSpan(k1, p0, LoopPos(l1, k1), false);
@@ -228,6 +229,7 @@ void SequenceCore::RenderSpan(int loop, double from, double to, bool playing) {
         RenderChildren(d1, false);
     }
 }
+
 SequenceCore* AsSequence(TweenCore* c) {
     return c && c->IsSequence() ? static_cast<SequenceCore*>(c) : nullptr;
 }
