@@ -100,9 +100,10 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
     gate->clockHandsHighlight = s.clockHandsHighlight;
     gate->clockHandsNormal = s.clockHandsNormal;
     gate->audioSource = audio;
-    gate->sound_ticking = engine::AudioClips::Register(s.sound_ticking, 1.f);
-    gate->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.8f);
-    gate->sound_verticaldestroy = engine::AudioClips::Register(s.sound_verticaldestroy, 0.9f);
+    // One tick a quarter second, looped while the clock runs.
+    gate->sound_ticking = engine::AudioClips::Register(s.sound_ticking, 0.25f);
+    gate->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.f);
+    gate->sound_verticaldestroy = engine::AudioClips::Register(s.sound_verticaldestroy, 0.f);
 
     // The wall: its local z is its height once stood up (z scale × 6 in runner units), so the
     // clock wall sinks as it counts and the climbing wall grows with its number.
@@ -172,8 +173,9 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
     crumble->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
     gate->crumbleParticles = crumble;
 
-    GameObject* arrow = Child(g, "Arrow", {0.f, 4.2f, 0.f});
-    GameObject* cone = Child(*arrow, "Cone");
+    // The cone floats above its pivot, so the stairs row can set the pivot on the ground in front.
+    GameObject* arrow = Child(g, "Arrow", {0.f, 3.f, 0.f});
+    GameObject* cone = Child(*arrow, "Cone", {0.f, 1.4f, 0.f});
     cone->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
     cone->transform()->SetLocalScale({0.55f, 0.8f, 0.55f});
     cone->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitCone(), Shared("HelpArrow", Rgb(255, 220, 0), engine::ShaderKind::Unlit));
@@ -267,9 +269,9 @@ void BuildPortal(GameObject& g, const PortalSettings& s) {
     portal->m_RightColor = s.rightColor;
     portal->m_WrongColor = s.wrongColor;
     portal->m_GuessColor = s.guessColor;
-    portal->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.6f);
-    portal->sound_correct = engine::AudioClips::Register(s.sound_correct, 0.8f);
-    portal->sound_wrong = engine::AudioClips::Register(s.sound_wrong, 0.8f);
+    portal->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.f);
+    portal->sound_correct = engine::AudioClips::Register(s.sound_correct, 0.f);
+    portal->sound_wrong = engine::AudioClips::Register(s.sound_wrong, 0.f);
 }
 
 void BuildPortalRow(GameObject& root) {

@@ -2,7 +2,6 @@
 // A row of age gates across the track: gives each gate its number, marks the cheapest, may leave
 // lanes open, shows a help arrow on the first levels and, in the climbing presentations, can keep
 // the numbers rising and falling. Once the runner has taken one lane the others grey out.
-#include <array>
 #include <cstdint>
 #include <vector>
 

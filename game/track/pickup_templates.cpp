@@ -25,7 +25,7 @@ engine::BoxCollider* TriggerVolume(GameObject& g, const char* tag, glm::vec3 siz
 }
 
 engine::GameObject* Aura(GameObject& g, glm::vec4 color) {
-    GameObject* aura = Sphere(g, "Aura", {0.f, 0.7f, 0.f}, glm::vec3(1.1f),
+    GameObject* aura = Sphere(g, "Aura", {0.f, 0.75f, 0.f}, glm::vec3(0.85f),
                               Shared("PickupAura" + std::to_string(int(color.x * 255)), color, engine::ShaderKind::Transparent))
                            ->gameObject();
     aura->SetActive(false);
@@ -62,7 +62,7 @@ void BuildHealth(GameObject& root, bool fullHealth) {
     pickup->fullHealth = fullHealth;
     pickup->amount = s.pillAmount;
     pickup->amountConstantAgeing = fullHealth ? s.heartAmountConstantAgeing : s.pillAmountConstantAgeing;
-    pickup->aura = Aura(root, fullHealth ? Rgb(255, 120, 150, 90) : Rgb(120, 255, 200, 90));
+    pickup->aura = Aura(root, fullHealth ? Rgb(255, 120, 150, 70) : Rgb(120, 255, 200, 70));
     pickup->heart = HeartModel(root);
     pickup->heart->SetActive(fullHealth);
     pickup->pickupParticles = Burst(root, "Pickup", {0.f, 0.7f, 0.f}, fullHealth ? Rgb(255, 90, 120) : Rgb(90, 255, 170), 30, 3.f, 0.22f)->gameObject();

@@ -47,7 +47,7 @@ void HealthPickup::Start() {
         if (heart) track_fx::BobForever(heart->transform(), 0.375f, 1.f);
         spinPeriod = 3.f;
     } else {
-        const std::string* name = pills.GetRandomPill(engine::Random::Range(0, int(pills.m_Pills.size())));
+        const std::string* name = pills.GetRandomPill();
         const engine::GameObject* pillTemplate = name ? engine::Templates::Get(*name) : nullptr;
         m_CurrentPill = pillTemplate ? engine::Instantiate(pillTemplate, transform()) : nullptr;
     }

@@ -33,12 +33,12 @@ struct GateSettings {
     engine::Color32 clockFaceHighlight{255, 250, 205, 255}, clockFaceNormal{255, 255, 255, 255};
     engine::Color32 clockBodyHighlight{255, 200, 0, 255}, clockBodyNormal{235, 238, 245, 255};
     engine::Color32 clockHandsHighlight{210, 30, 30, 255}, clockHandsNormal{40, 40, 50, 255};
-    std::string sound_ticking = "gate_ticking", sound_destroy = "gate_destroy",
-                sound_verticaldestroy = "gate_verticaldestroy";
+    std::string sound_ticking = "gate_tick", sound_destroy = "gate_burst",
+                sound_verticaldestroy = "sound_gateopen";
     // Row geometry: lanes across a track of `trackWidth`.
     float trackWidth = 5.f;
     float wallThickness = 0.35f;
-    float labelSize = 1.1f;
+    float labelSize = 0.62f;
 };
 
 struct PortalItemSettings {
@@ -53,7 +53,7 @@ struct PortalSettings {
     engine::Color32 rightColor{60, 220, 90, 255}, wrongColor{235, 60, 60, 255}, guessColor{80, 170, 255, 255};
     std::vector<PortalItemSettings> items;
     std::vector<glm::ivec2> pairs;
-    std::string sound_destroy = "portal_destroy", sound_correct = "portal_correct", sound_wrong = "portal_wrong";
+    std::string sound_destroy = "portal_out", sound_correct = "sound_portal", sound_wrong = "sound_gateclose";
 };
 
 struct PickupSettings {
