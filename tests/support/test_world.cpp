@@ -1,6 +1,8 @@
 #include "tests/support/test_world.h"
 
 #include "engine/input.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 namespace testing_world {
 
@@ -8,6 +10,10 @@ TestWorld::TestWorld(float frameTime) : m_scene(true), m_previous(engine::Scene:
     engine::Scene::SetActive(&m_scene);
     engine::Log::SetEcho(false);
     engine::Log::Clear();
+    // Tweens, touches and pressed buttons are process-wide; each world starts from a clean slate.
+    engine::TweenManager::Get().Reset();
+    engine::Input::ResetForTests();
+    engine::UIEvents::ResetForTests();
 }
 
 TestWorld::~TestWorld() { engine::Scene::SetActive(m_previous == &m_scene ? nullptr : m_previous); }
