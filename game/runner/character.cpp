@@ -1,76 +1,251 @@
+// Character: lifecycle, the order of a frame and of a physics step, ageing, life stages with their
+// model blends, and the label above the head.
 #include "game/runner/character.h"
 
-#include <algorithm>
+#include <cmath>
 
+#include "engine/input.h"
+#include "engine/mathf.h"
+#include "engine/numbers.h"
 #include "engine/physics.h"
+#include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/config/ab_testing_manager.h"
+#include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
-#include "game/core/level_path.h"
-#include "game/services/ads_wrapper.h"
+#include "game/runner/runner_settings.h"
+#include "game/services/localization.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
+namespace {
+
+bool SpermCohort() { return ABTestingManager::CurrentConfig.RvsConfig.UseRVIncrementalUpgrades; }
+bool YearsLabelCohort() { return ABTestingManager::CurrentConfig.LabelConfig.UseYearsLabel; }
+bool GraveCohort() { return ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform; }
+
+glm::vec4 StageColor(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+
+engine::Animator* AnimatorOf(engine::GameObject* model) {
+    return model ? model->GetComponentInChildren<engine::Animator>(true) : nullptr;
+}
+
+// The blend shrinks and grows the model's first child, so the stage scaling of the model itself
+// (kid and teen grow with age) never fights it.
+engine::Transform* BlendPivot(engine::GameObject* model) {
+    if (!model || model->transform()->childCount() == 0) return nullptr;
+    return model->transform()->GetChild(0);
+}
+
+engine::Routine ReEnableNextFrame(engine::Ref<engine::Animator> anim) {
+    co_await engine::NextFrame();
+    if (engine::Animator* a = anim.Get()) a->SetEnabled(true);
+}
+
+}  // namespace
+
+// ---- stage table ----
+
 int LifeStageIndex(int ageMonths, int maxAge, bool spermStage) {
-    if (spermStage && ageMonths >= 0 && ageMonths <= 75) return 6;
-    if (ageMonths <= 150) return 0;
-    if (ageMonths <= 300) return 1;
-    if (ageMonths <= 450) return 2;
-    if (ageMonths <= 600) return 3;
-    if (ageMonths <= 750) return 4;
-    if (ageMonths <= maxAge) return 5;
-    return -1;
+    if (spermStage) {
+        if (ageMonths >= 0 && ageMonths <= 75) return kStageSperm;
+        if (ageMonths >= 76 && ageMonths <= 150) return kStageBaby;
+    } else if (ageMonths >= 0 && ageMonths <= 150) {
+        return kStageBaby;
+    }
+    if (ageMonths >= 151 && ageMonths <= 300) return kStageKid;
+    if (ageMonths >= 301 && ageMonths <= 450) return kStageTeen;
+    if (ageMonths >= 451 && ageMonths <= 600) return kStageYoungAdult;
+    if (ageMonths >= 601 && ageMonths <= 750) return kStageAdult;
+    if (ageMonths >= 751 && ageMonths <= maxAge) return kStageSenior;
+    if (ageMonths > 750 && ageMonths > maxAge) return kPastDeathAge;
+    return kNoStage;
 }
 
 const char* LifeStageName(int stageIndex) {
     switch (stageIndex) {
-        case 0: return "Baby";
-        case 1: return "Kid";
-        case 2: return "Teen";
-        case 3: return "YoungAdult";
-        case 4: return "Adult";
-        case 5: return "Senior";
-        case 6: return "Sperm";
-        default: return "Dead";
+        case kStageBaby: return "Baby";
+        case kStageKid: return "Kid";
+        case kStageTeen: return "Teen";
+        case kStageYoungAdult: return "YoungAdult";
+        case kStageAdult: return "Adult";
+        case kStageSenior: return "Senior";
+        case kStageSperm: return "Sperm";
+        case kPastDeathAge: return "Dead";
+        default: return "None";
     }
 }
 
-int Character::StageIndex() const {
-    return LifeStageIndex(ageMonths, m_MaxAge, ABTestingManager::CurrentConfig.RvsConfig.UseRVIncrementalUpgrades);
+const char* LifeStageKey(int stageIndex) {
+    switch (stageIndex) {
+        case kStageBaby: return "Generic.Baby";
+        case kStageKid: return "Generic.Kid";
+        case kStageTeen: return "Generic.Teen";
+        case kStageYoungAdult: return "Generic.YoungAdult";
+        case kStageAdult: return "Generic.Adult";
+        case kStageSenior: return "Generic.Senior";
+        case kStageSperm: return "Generic.Sperm";
+        default: return "";
+    }
 }
 
-void Character::Awake() { locked = true; }
-
-void Character::StartRunning() {
-    SetAnimState(AnimState::Run);
-    locked = false;
-    speedForward = speedOG;
-    startedRunning = true;
-    if (constantAgeing) InvokeRepeating("AgeingTick", 0.02f, 0.02f, [this] { AgeingTick(); });
+float LifeStageLabelY(int stageIndex) {
+    switch (stageIndex) {
+        case kStageKid: return 2.3f;
+        case kStageTeen: return 3.2f;
+        case kStageYoungAdult: return 3.3f;
+        case kStageAdult: return 3.2f;
+        case kStageSenior: return 3.1f;
+        default: return 1.75f;
+    }
 }
 
-void Character::StopRunning(bool sit) {
-    m_StopFollowing = true;
+int LifeStageColorSlot(int stageIndex) {
+    switch (stageIndex) {
+        case kStageKid: return 2;
+        case kStageTeen: return 3;
+        case kStageYoungAdult: return 4;
+        case kStageAdult: return 5;
+        case kStageSenior: return 6;
+        default: return 1;
+    }
+}
+
+float YearsLabelRaw(float a, bool spermStage) {
+    if (a > 150.f) {
+        if (a <= 300.f) return 0.06711409f * a - 8.134228f;
+        if (a <= 450.f) return 0.04026846f * a + 0.8791946f;
+        if (a <= 600.f) return 0.1275168f * a - 37.51007f;
+        if (a <= 750.f) return 0.1275168f * a - 35.63758f;
+        return 0.1275168f * a - 34.7651f;
+    }
+    if (spermStage) return (0.02f * a - 9.f) + 0.001333333f * a * a;
+    return 0.16f * a;
+}
+
+int YearsLabelNumber(int ageMonths, bool spermStage) {
+    return engine::RoundToInt(YearsLabelRaw(float(ageMonths), spermStage));
+}
+
+float SlideFactorForWidth(int screenWidthPixels) {
+    return engine::Mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);
+}
+
+// ---- lifecycle ----
+
+void Character::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(characterStack);
+    map.Fix(phones);
+    map.Fix(activeCharacter);
+    map.Fix(activeAnim);
+    map.Fix(speedStreaks);
+    map.Fix(splashTemplate);
+    map.Fix(rippleTemplate);
+    map.Fix(rotateY);
+    map.Fix(labelObject);
+    map.Fix(labelText);
+    map.Fix(labelFill);
+    map.Fix(stepsParticles);
+    map.Fix(stairsParticles);
+    map.Fix(audioSource);
+    map.Fix(raycastPos);
+    map.Fix(m_AuraParticles);
+}
+
+void Character::Awake() {
     locked = true;
-    speedForward = 0;
-    if (!sit) SetAnimState(AnimState::Idle);
+    m_Camera.Get();
 }
 
-void Character::SetPathPosition(float distance, LevelPath* path) {
-    myPath = path;
-    distanceTravelled = distance;
-    if (!myPath) return;
-    transform()->SetPositionAndRotation(myPath->PointAtDistance(distanceTravelled, end),
-                                        myPath->RotationAtDistance(distanceTravelled, end));
+void Character::Start() {
+    slideFactor = SlideFactorForWidth(engine::Screen::width());
+    edgeValueMinOG = edgeValueMin;
+    edgeValueMaxOG = edgeValueMax;
+    stepsList.clear();
+    InitialStage();
+    locked = true;
+    verticalBarriers = ABTestingManager::CurrentConfig.ObstaclesConfig.UseVertical;
+    fixedStairs = ABTestingManager::CurrentConfig.ObstaclesConfig.UseFixedStairs;
+    for (engine::Rigidbody* body : GetComponentsInChildren<engine::Rigidbody>(true)) body->isKinematic = true;
 }
 
-void Character::SetAnimState(AnimState state) { currentAnimation = state; }
+void Character::InitialStage() {
+    activeCharacter = characterStack[0];
+    activeAnim = AnimatorOf(activeCharacter);
+    if (YearsLabelCohort() && labelText) {
+        labelText->lowerCase = true;
+        labelText->fontSize = std::min(labelText->fontSize, RunnerSettings::Get().labelMaxFontSizeYears);
+    }
+    const int stage = LifeStageIndex(ageMonths, m_MaxAge, SpermCohort());
+    if (stage < 0) return;  // past the death age (or below every range): the template's model stays
+    if (stage != kStageBaby) {
+        if (characterStack[0]) characterStack[0]->SetActive(false);
+        if (characterStack[size_t(stage)]) characterStack[size_t(stage)]->SetActive(true);
+        characterStackIndex = stage;
+    }
+    SetLabelText(Localization::instance().GetTranslation(LifeStageKey(stage)));
+    labelYPos = LifeStageLabelY(stage);
+    if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(stage))));
+    activeCharacter = characterStack[size_t(characterStackIndex)];
+    activeAnim = AnimatorOf(activeCharacter);
+}
+
+void Character::Update() {
+    RedZoneAgeing();
+    StageCheck();
+    LifeBarAndLabelHeight();
+    if (frontRunner) {
+        Steering();
+        GateHighlight();
+    }
+    PhoneProp();
+    if (inEnd) EndStairSpeed();
+    DeadBackOff();
+    if (YearsLabelCohort() && !isDead) UpdateLabel();
+}
+
+void Character::FixedUpdate() {
+    if (frontRunner) {
+        if (startedRunning) MoveAlongPath();
+    } else {
+        Follow();
+    }
+    PoolAgeing();
+    EndStairsClimb();
+}
+
+void Character::LateUpdate() {
+    AdvanceBlend(engine::Time::deltaTime());
+    // The label looks along the camera's forward with the camera's up: it always faces the screen.
+    if (labelObject)
+        if (engine::Camera* cam = engine::Camera::main()) labelObject->transform()->SetRotation(cam->transform()->rotation());
+}
+
+// ---- ageing ----
+
+void Character::RedZoneAgeing() {
+    if (!RemoteConfigLoader::RedZoneConfig.IsEnabled || !m_IsInRedZone) return;
+    m_RedZoneAgeBoost += m_RedZoneAgeingSpeed * engine::Time::deltaTime();
+    const int whole = engine::TruncToInt(m_RedZoneAgeBoost);
+    ageMonths += whole;
+    m_RedZoneAgeBoost -= float(whole);
+}
 
 void Character::AgeingTick() {
     GameManager* gm = GameManager::Instance();
     if (ageMonths <= m_MaxAge && gm && gm->gameStarted) ageMonths += 2;
 }
+
+void Character::StartInEndTick() {
+    CancelInvoke("TickInEndAge");
+    InvokeRepeating("TickInEndAge", 0.f, GraveCohort() ? 0.03f : 0.03625f, [this] { TickInEndAge(); });
+}
+
+void Character::StopInEndTick() { CancelInvoke("TickInEndAge"); }
+
+void Character::TickInEndAge() { ageMonths += 4; }
 
 void Character::WOFTweenAge(int ageTo, float time) {
     engine::Ref<Character> self(this);
@@ -79,62 +254,188 @@ void Character::WOFTweenAge(int ageTo, float time) {
         .SetLink(AliveFlag());
 }
 
-void Character::Die(bool cardeath) {
-    if (isDead) return;
-    isDead = true;
-    CancelInvoke();
-    engine::TweenManager::Get().KillById(1000);
-    engine::TweenManager::Get().KillById(2013);
-    GameManager* gm = GameManager::Instance();
-    int ageAtDeath = gm && !gm->runnerStack.empty() && gm->runnerStack.front() ? gm->runnerStack.front()->ageMonths : ageMonths;
-    speedForward = 0;
-    locked = true;
-    if (!gm) return;
-    // Followers take over in the runner's own work; here the last runner ends the run.
-    std::string cause = cardeath ? "car" : "killed_by_obstacle";
-    engine::Ref<GameManager> manager(gm);
-    auto fail = [manager, ageAtDeath, cause] {
-        if (GameManager* m = manager.Get()) m->LevelFail(2.f, ageAtDeath, cause);
-    };
-    if (AdsWrapper* ads = AdsWrapper::Instance()) ads->OnLevelFailed(fail);
-    else fail();
+int Character::StageIndex() const { return LifeStageIndex(ageMonths, m_MaxAge, SpermCohort()); }
+
+bool Character::BlendIsAgeing(int target) const {
+    if (target == kStageBaby) return SpermCohort() && characterStackIndex == kStageSperm;
+    if (target == kStageSperm) return false;
+    // A plain index comparison: sperm (6) straight to kid counts as growing younger.
+    return characterStackIndex < target;
 }
 
-void Character::Update() {
-    if (isDead || !startedRunning) return;
+void Character::StageCheck() {
+    const int target = StageIndex();
+    if (target >= 0 && target != characterStackIndex && !_inProgress) {
+        _inProgress = true;
+        stackToIndex = target;
+        Convert(characterStack[size_t(characterStackIndex)], characterStack[size_t(target)], _substitudeTexture,
+                _substitudeNormalMap, BlendIsAgeing(target));
+        SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
+        if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
+        labelYPos = LifeStageLabelY(target);
+    }
+    // Kids and teens keep growing within their stage.
+    const float ease = engine::Mathf::Clamp(6.f * engine::Time::deltaTime(), 0.f, 1.f);
+    auto grow = [&](engine::GameObject* model, float scale) {
+        if (!model) return;
+        engine::Transform* t = model->transform();
+        t->SetLocalScale(t->localScale() + (glm::vec3(scale) - t->localScale()) * ease);
+    };
+    if (ageMonths >= 151 && ageMonths <= 300) grow(characterStack[kStageKid], 0.004362416f * float(ageMonths) + 1.191275f);
+    else if (ageMonths >= 301 && ageMonths <= 450) grow(characterStack[kStageTeen], 0.001677852f * float(ageMonths) + 0.8949664f);
+    if (target == kPastDeathAge && !isDead) OldAgeDecision();
+}
+
+void Character::OldAgeDecision() {
     GameManager* gm = GameManager::Instance();
-    if (ageMonths > m_MaxAge && frontRunner) {
-        if (!inEnd) Die(false);
-        else if (gm && gm->gameStarted) {
+    if (!inEnd) {
+        if (characterStackIndex == kStageSenior) {
+            Die(false);
+        } else if (!_inProgress) {
+            // Old age comes through the senior body: blend there first, die once it has finished.
+            _inProgress = true;
+            stackToIndex = kStageSenior;
+            Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], _substitudeTexture,
+                    _substitudeNormalMap, BlendIsAgeing(kStageSenior));
+            SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
+            if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
+            labelYPos = LifeStageLabelY(kStageSenior);
+        }
+        return;
+    }
+    if (!gm || !gm->gameStarted || !frontRunner) return;
+    if (gm->runnerStack.size() < 2) {
+        if (GraveCohort()) {
+            StartDieGrave();
+        } else {
             gm->OnLevelComplete(0.5f);
             StopRunning(false);
+        }
+    } else if (characterStackIndex == kStageSenior) {
+        if (GraveCohort()) {
+            StartDieGrave();
+        } else {
+            if (Character* behind = gm->runnerStack[1]) behind->endStairs = true;
+            endStairs = false;
+            Die(false);
         }
     }
 }
 
-void Character::FixedUpdate() {
-    if (!frontRunner || !startedRunning || isDead || !myPath) return;
-    distanceTravelled += speedForward * engine::Time::fixedDeltaTime();
-    PlaceOnPath();
-}
-
-void Character::PlaceOnPath() {
-    transform()->SetPosition(myPath->PointAtDistance(distanceTravelled, end));
-    glm::quat target = myPath->RotationAtDistance(distanceTravelled, end);
-    float t = std::clamp(5.f * engine::Time::fixedDeltaTime(), 0.f, 1.f);
-    transform()->SetRotation(glm::slerp(transform()->rotation(), target, t));
-}
-
-void Character::OnTriggerEnter(engine::Collider* other) {
-    if (!frontRunner || isDead || !other) return;
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    if (other->CompareTag("Finish")) {
-        for (Character* c : gm->runnerStack)
-            if (c) c->StopRunning(true);
-        gm->SwitchToSitCam();
-        gm->OnLevelComplete(3.5f);
+void Character::LifeBarAndLabelHeight() {
+    if (activeAnim) activeAnim->SetFloat("Age", float(ageMonths));
+    if (labelFill) {
+        engine::Transform* t = labelFill->transform();
+        glm::vec3 s = t->localScale();
+        s.x = engine::Mathf::Clamp(0.5f * (1.f - float(ageMonths) / float(m_MaxAge)), 0.f, 0.5f);
+        t->SetLocalScale(s);
     }
+    if (labelObject) {
+        engine::Transform* t = labelObject->transform();
+        glm::vec3 p = t->localPosition();
+        p.y += (labelYPos - p.y) * engine::Mathf::Clamp(5.f * engine::Time::deltaTime(), 0.f, 1.f);
+        t->SetLocalPosition(p);
+    }
+}
+
+// ---- model blends ----
+
+void Character::Convert(engine::GameObject* from, engine::GameObject* to, const std::string& texture,
+                        const std::string& normalMap, bool ageing) {
+    currentAnimationTime = activeAnim ? activeAnim->GetCurrentState(0).normalizedTime : 0.f;
+    SetActive(to, true);
+    activeCharacter = to;
+    activeAnim = AnimatorOf(to);
+    m_Blend.from = engine::Ref<engine::GameObject>(from);
+    m_Blend.to = engine::Ref<engine::GameObject>(to);
+    m_Blend.duration = _blendTime;
+    m_Blend.elapsed = 0.f;
+    m_Blend.noiseScale = useMatHandler ? _noiseScaleMax : 0.f;
+    m_Blend.noiseFreq = _blendNoiseFreq;
+    m_Blend.running = true;
+    m_Blend.texture = useMatHandler ? texture : std::string();
+    m_Blend.normalMap = useMatHandler ? normalMap : std::string();
+    AdvanceBlend(0.f);
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->gameStarted) PlayOneShot(ageing ? gm->sound_morpholder : gm->sound_morphyounger, 0.4f);
+}
+
+void Character::AdvanceBlend(float dt) {
+    if (!m_Blend.running) return;
+    m_Blend.elapsed += dt;
+    const float t = m_Blend.duration > 0 ? engine::Mathf::Clamp01(m_Blend.elapsed / m_Blend.duration) : 1.f;
+    const float wobble = m_Blend.noiseScale * std::sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
+    if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, 1.f - t + wobble)));
+    if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, t + wobble)));
+    if (t < 1.f) return;
+    m_Blend.running = false;
+    if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(1.f));
+    if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(1.f));
+    OnFinished();
+}
+
+void Character::OnFinished() {
+    _inProgress = false;
+    SetActive(characterStack[size_t(characterStackIndex)], false);
+    characterStackIndex = stackToIndex;
+}
+
+void Character::SetActive(engine::GameObject* model, bool isActive) {
+    if (!model) return;
+    model->SetActive(isActive);
+    if (!isActive) return;
+    engine::Animator* anim = AnimatorOf(model);
+    if (!anim) return;
+    StopAllAnimations(anim);
+    anim->SetEnabled(false);
+    const char* state = "Idle";
+    switch (currentAnimation) {
+        case AnimState::Idle: state = "Idle"; break;
+        case AnimState::Run: anim->SetBool("Run", true); state = "Run"; break;
+        case AnimState::Wait: anim->SetBool("Run", true); anim->SetBool("Wait", true); state = "Wait"; break;
+        case AnimState::Stairs: anim->SetBool("Run", true); anim->SetBool("Crawl", true); state = "Crawl"; break;
+        case AnimState::Walk: anim->SetBool("Run", true); anim->SetBool("Walk", true); state = "Walk"; break;
+        case AnimState::Jump: anim->SetBool("Run", true); state = "Jump"; break;
+        case AnimState::Fall: anim->SetBool("Run", true); anim->SetBool("Fall", true); state = "Fall"; break;
+        case AnimState::Fly: state = "Fly"; break;
+        case AnimState::RunJump: state = "RunJump"; break;
+    }
+    anim->Play(state, 0, currentAnimationTime);
+    StartCoroutine(ReEnableNextFrame(engine::Ref<engine::Animator>(anim)));
+}
+
+// ---- label ----
+
+engine::Color32 Character::AgeColor(int slot) const {
+    switch (slot) {
+        case 2: return age2;
+        case 3: return age3;
+        case 4: return age4;
+        case 5: return age5;
+        case 6: return age6;
+        default: return age1;
+    }
+}
+
+void Character::SetLabelText(const std::string& text) {
+    if (YearsLabelCohort() || !labelText) return;
+    labelText->text = text;
+}
+
+void Character::UpdateLabel() {
+    const bool sperm = SpermCohort();
+    yearsLabelValue = YearsLabelNumber(ageMonths, sperm);
+    const char* key = float(ageMonths) > 150.f ? "Generic.YearsOld" : "Generic.MonthsOld";
+    if (labelText) labelText->text = std::to_string(yearsLabelValue) + " " + Localization::instance().GetTranslation(key);
+}
+
+void Character::ShowLabel(bool show) {
+    if (labelObject) labelObject->SetActive(show);
+}
+
+void Character::PlayOneShot(const engine::AudioClipPtr& clip, float volume) {
+    if (!clip) return;
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundOneShot(clip, false, volume, 1.f);
 }
 
 }  // namespace game

@@ -1,0 +1,62 @@
+#include "game/runner/death_skull.h"
+
+#include "engine/animator.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+
+namespace game {
+
+void DeathSkull::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(skull);
+    map.Fix(auraParticles);
+    map.Fix(pickupParticles);
+}
+
+void DeathSkull::Start() {
+    if (auraParticles) {
+        engine::Transform* aura = auraParticles->transform();
+        engine::TweenManager::Get()
+            .ToEuler([aura] { return aura->localEulerAngles(); }, [aura](glm::vec3 e) { aura->SetLocalEulerAngles(e); },
+                     aura->localEulerAngles() + glm::vec3(0.f, 360.f, 0.f), 2.f, engine::RotateMode::FastBeyond360)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Restart)
+            .SetTarget(aura)
+            .SetLink(auraParticles->AliveFlag());
+    }
+    if (movingSkull && skull) {
+        engine::Transform* t = skull->transform();
+        t->SetLocalPositionX(-1.f);
+        m_SweepSeconds = engine::Random::Range(1.5f, 2.5f);
+        engine::DOTo([t] { return t->localPosition().x; }, [t](float x) { t->SetLocalPositionX(x); }, 1.f, m_SweepSeconds)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetTarget(t)
+            .SetLink(skull->AliveFlag());
+    }
+}
+
+void DeathSkull::Pickup() {
+    if (pickedUp) return;
+    pickedUp = true;
+    if (skull)
+        if (auto* box = skull->GetComponentInChildren<engine::BoxCollider>(true)) box->SetEnabled(false);
+    if (pickupParticles) pickupParticles->transform()->SetParent(transform(), true);
+    if (auraParticles) engine::TweenManager::Get().KillByTarget(auraParticles->transform());
+    if (skull) engine::TweenManager::Get().KillByTarget(skull->transform());
+    if (skull) skull->SetActive(false);
+    if (auraParticles) auraParticles->SetActive(false);
+    if (pickupParticles) pickupParticles->SetActive(true);
+    engine::Destroy(gameObject(), 3.f);
+}
+
+void RagDoll::Start() { time = engine::Random::Range(1.f, 4.f); }
+
+void RagDoll::Update() {
+    counter += engine::Time::deltaTime();
+    if (counter > time)
+        if (auto* anim = GetComponent<engine::Animator>(); anim && anim->enabled()) anim->SetEnabled(false);
+}
+
+}  // namespace game

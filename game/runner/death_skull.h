@@ -1,0 +1,40 @@
+#pragma once
+// The instant-death skull on the track (spinning aura, optionally sweeping from side to side) and
+// the little freeze-after-a-while helper for figures knocked over by animation events.
+#include "engine/object.h"
+
+namespace game {
+
+class DeathSkull : public engine::ComponentT<DeathSkull> {
+public:
+    engine::GameObject* skull = nullptr;
+    engine::GameObject* auraParticles = nullptr;
+    engine::GameObject* pickupParticles = nullptr;
+    bool movingSkull = false;
+    bool pickedUp = false;
+
+    static constexpr const char* kTag = "InstantDeath";
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Start() override;
+    void Pickup();
+
+    // Seconds of one sweep of a moving skull (chosen once), 0 for a still one.
+    float sweepSeconds() const { return m_SweepSeconds; }
+
+private:
+    float m_SweepSeconds = 0;
+};
+
+class RagDoll : public engine::ComponentT<RagDoll> {
+public:
+    float time = 0;
+    float counter = 0;
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace game

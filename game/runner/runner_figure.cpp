@@ -1,0 +1,332 @@
+#include "game/runner/runner_figure.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/graphics.h"
+#include "engine/mathf.h"
+#include "engine/scene.h"
+#include "game/runner/character.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+constexpr float kTau = 6.2831853f;
+
+glm::vec4 Rgba(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+
+// One material per name and colour, so every runner of a look batches together.
+engine::MaterialPtr Mat(const std::string& name, engine::Color32 color, engine::ShaderKind shader = engine::ShaderKind::Lit) {
+    static std::map<std::string, engine::MaterialPtr> cache;
+    const std::string key = name + "#" + engine::ToHtmlColor(color);
+    auto& m = cache[key];
+    if (!m) m = engine::Material::Create("Runner" + name, Rgba(color), shader);
+    return m;
+}
+
+GameObject* Node(GameObject& parent, const std::string& name, glm::vec3 pos = glm::vec3(0.f)) {
+    GameObject* g = parent.scene()->CreateObject(name, parent.transform());
+    g->transform()->SetLocalPosition(pos);
+    return g;
+}
+
+GameObject* Shape(GameObject& parent, const std::string& name, const engine::MeshPtr& mesh, glm::vec3 pos, glm::vec3 scale,
+                  const engine::MaterialPtr& mat) {
+    GameObject* g = Node(parent, name, pos);
+    g->transform()->SetLocalScale(scale);
+    g->AddComponent<engine::MeshRenderer>(mesh, mat);
+    return g;
+}
+
+// Capsules are 1 across and 2 tall at unit scale.
+glm::vec3 CapsuleScale(float thickness, float length) { return {thickness, length * 0.5f, thickness}; }
+
+struct Proportions {
+    float leg, torso, torsoWidth, head, arm, limb;
+    bool diaper = false, cap = false, tie = false, grey = false, cane = false, stoop = false;
+};
+
+Proportions ProportionsFor(int stage) {
+    switch (stage) {
+        case kStageBaby: { Proportions p{0.24f, 0.3f, 0.34f, 0.36f, 0.22f, 0.12f}; p.diaper = true; return p; }
+        case kStageKid: return {0.27f, 0.24f, 0.22f, 0.22f, 0.22f, 0.075f};
+        case kStageTeen: { Proportions p{0.6f, 0.48f, 0.36f, 0.28f, 0.46f, 0.11f}; p.cap = true; return p; }
+        case kStageYoungAdult: return {0.95f, 0.78f, 0.56f, 0.4f, 0.74f, 0.17f};
+        case kStageAdult: { Proportions p{0.92f, 0.8f, 0.64f, 0.41f, 0.74f, 0.18f}; p.tie = true; return p; }
+        case kStageSenior: {
+            Proportions p{0.84f, 0.74f, 0.6f, 0.4f, 0.7f, 0.17f};
+            p.grey = p.cane = p.stoop = true;
+            return p;
+        }
+        default: return {0.f, 0.f, 0.f, 0.5f, 0.f, 0.f};
+    }
+}
+
+void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, int stage) {
+    const engine::Color32 hairColor = p.grey ? engine::Color32{215, 215, 220, 255} : look.hair;
+    auto hair = Mat("Hair", hairColor);
+    if (stage == kStageBaby) {
+        Shape(head, "Tuft", engine::MeshBuilder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
+        return;
+    }
+    Shape(head, "Hair", engine::MeshBuilder::UnitSphere(), {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair);
+    if (look.female && !p.grey) Shape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
+    if (look.female && p.grey) Shape(head, "Bun", engine::MeshBuilder::UnitSphere(), {0.f, 0.45f, -0.35f}, glm::vec3(0.4f), hair);
+    if (p.cap) {
+        auto cap = Mat("Cap", look.shirt);
+        Shape(head, "Cap", engine::MeshBuilder::UnitSphere(), {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, cap);
+        Shape(head, "Peak", engine::MeshBuilder::UnitBox(), {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, cap);
+    }
+}
+
+void BuildFace(GameObject& head, int stage) {
+    auto dark = Mat("Eyes", {35, 35, 45, 255}, engine::ShaderKind::Unlit);
+    for (float side : {-1.f, 1.f})
+        Shape(head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
+    if (stage == kStageSenior)
+        Shape(head, "Glasses", engine::MeshBuilder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
+}
+
+// A figure standing on the model's origin, facing +z.
+void BuildPerson(GameObject& figure, FigurePose& pose, int stage, const RunnerLook& look, GameObject** phone) {
+    const Proportions p = ProportionsFor(stage);
+    auto skin = Mat("Skin", look.skin);
+    auto shirt = Mat("Shirt", look.shirt);
+    auto trousers = Mat(stage == kStageBaby ? "Diaper" : "Trousers", stage == kStageBaby ? engine::Color32{250, 250, 250, 255} : look.trousers);
+    auto shoes = Mat("Shoes", look.shoes);
+
+    GameObject* body = Node(figure, "Body", {0.f, p.leg, 0.f});
+    pose.body = body->transform();
+    pose.bodyHeight = p.leg;
+    pose.stoop = p.stoop ? 14.f : 0.f;
+    Shape(*body, "Torso", engine::MeshBuilder::UnitCapsule(), {0.f, p.torso * 0.5f, 0.f},
+          {p.torsoWidth, p.torso * 0.5f, p.torsoWidth * 0.62f}, stage == kStageBaby ? trousers : shirt);
+    if (stage == kStageBaby) Shape(*body, "Vest", engine::MeshBuilder::UnitSphere(), {0.f, p.torso * 0.72f, 0.f}, glm::vec3(p.torsoWidth * 0.95f), shirt);
+    if (p.tie)
+        Shape(*body, "Tie", engine::MeshBuilder::UnitBox(), {0.f, p.torso * 0.62f, p.torsoWidth * 0.31f}, {0.08f, p.torso * 0.55f, 0.03f},
+              Mat("Tie", {200, 40, 50, 255}));
+    if (look.female && stage >= kStageTeen && stage <= kStageSenior)
+        Shape(*body, "Skirt", engine::MeshBuilder::UnitCone(), {0.f, -0.02f, 0.f}, {p.torsoWidth * 1.35f, p.leg * 0.42f, p.torsoWidth * 1.1f},
+              Mat("Skirt", look.trousers))->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
+
+    GameObject* head = Node(*body, "Head", {0.f, p.torso + p.head * 0.45f, 0.f});
+    pose.head = head->transform();
+    GameObject* skull = Shape(*head, "Face", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
+    BuildHair(*skull, p, look, stage);
+    BuildFace(*skull, stage);
+
+    for (float side : {-1.f, 1.f}) {
+        GameObject* shoulder = Node(*body, side < 0 ? "ArmL" : "ArmR", {side * (p.torsoWidth * 0.5f + p.limb * 0.45f), p.torso * 0.9f, 0.f});
+        (side < 0 ? pose.armL : pose.armR) = shoulder->transform();
+        Shape(*shoulder, "Sleeve", engine::MeshBuilder::UnitCapsule(), {0.f, -p.arm * 0.5f, 0.f}, CapsuleScale(p.limb, p.arm), stage == kStageBaby ? skin : shirt);
+        Shape(*shoulder, "Hand", engine::MeshBuilder::UnitSphere(), {0.f, -p.arm, 0.f}, glm::vec3(p.limb * 1.15f), skin);
+        if (side > 0) {
+            // The phone shows while the runner waits at a station.
+            GameObject* ph = Shape(*shoulder, "Phone", engine::MeshBuilder::UnitBox(), {0.f, -p.arm - p.limb * 0.4f, p.limb * 0.5f},
+                                   {p.limb * 1.1f, p.limb * 0.25f, p.limb * 1.9f}, Mat("Phone", {30, 30, 40, 255}));
+            Shape(*ph, "Screen", engine::MeshBuilder::UnitBox(), {0.f, 0.6f, 0.f}, {0.85f, 0.2f, 0.85f}, Mat("PhoneScreen", {120, 200, 255, 255}, engine::ShaderKind::Unlit));
+            ph->SetActive(false);
+            *phone = ph;
+        }
+        if (side > 0 && p.cane)
+            Shape(*shoulder, "Cane", engine::MeshBuilder::UnitCylinder(), {0.f, -p.arm - p.leg * 0.45f, p.limb}, {0.06f, p.leg * 0.5f, 0.06f},
+                  Mat("Cane", {120, 80, 50, 255}));
+        GameObject* hip = Node(figure, side < 0 ? "LegL" : "LegR", {side * p.torsoWidth * 0.24f, p.leg, 0.f});
+        (side < 0 ? pose.legL : pose.legR) = hip->transform();
+        Shape(*hip, "Leg", engine::MeshBuilder::UnitCapsule(), {0.f, -p.leg * 0.5f, 0.f}, CapsuleScale(p.limb * 1.1f, p.leg), trousers);
+        Shape(*hip, "Shoe", engine::MeshBuilder::UnitBox(), {0.f, -p.leg + p.limb * 0.3f, p.limb * 0.35f}, {p.limb * 1.2f, p.limb * 0.6f, p.limb * 2.f},
+              stage == kStageBaby ? skin : shoes);
+    }
+}
+
+void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
+    auto white = Mat("Sperm", {250, 250, 255, 255});
+    GameObject* body = Node(figure, "Body", {0.f, 0.55f, 0.f});
+    pose.body = body->transform();
+    pose.bodyHeight = 0.55f;
+    GameObject* head = Shape(*body, "Head", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.5f, 0.42f, 0.62f}, white);
+    pose.head = head->transform();
+    BuildFace(*head, kStageSperm);
+    GameObject* tail = Node(*body, "Tail", {0.f, 0.f, -0.28f});
+    pose.tail = tail->transform();
+    GameObject* link = tail;
+    for (int i = 0; i < 4; ++i) {
+        const float len = 0.26f - 0.03f * float(i);
+        Shape(*link, "Segment", engine::MeshBuilder::UnitCapsule(), {0.f, 0.f, -len * 0.5f}, CapsuleScale(0.09f - 0.015f * float(i), len), white)
+            ->transform()
+            ->SetLocalEulerAngles({90.f, 0.f, 0.f});
+        link = Node(*link, "Joint", {0.f, 0.f, -len});
+    }
+    *phone = nullptr;
+}
+
+float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * std::sin(t * kTau + phase); }
+
+}  // namespace
+
+// ---- poses ----
+
+FigurePoseValues PoseFor(const std::string& state, float t) {
+    FigurePoseValues p;
+    const float once = engine::Mathf::Clamp01(t);
+    if (state == "Run") {
+        p.legL = Swing(t, 38.f);
+        p.legR = -p.legL;
+        p.armL = -Swing(t, 42.f);
+        p.armR = -p.armL;
+        p.bodyPitch = 8.f;
+        p.bodyLift = 0.04f * std::fabs(std::sin(t * kTau));
+        p.tail = Swing(t * 2.f, 35.f);
+    } else if (state == "Walk") {
+        p.legL = Swing(t, 22.f);
+        p.legR = -p.legL;
+        p.armL = -Swing(t, 18.f);
+        p.armR = -p.armL;
+        p.tail = Swing(t, 20.f);
+    } else if (state == "Crawl") {
+        p.legL = Swing(t, 30.f) - 25.f;
+        p.legR = -Swing(t, 30.f) - 25.f;
+        p.armL = -110.f + Swing(t, 25.f);
+        p.armR = -110.f - Swing(t, 25.f);
+        p.bodyPitch = 18.f;
+        p.tail = Swing(t * 2.f, 30.f);
+    } else if (state == "Wait") {
+        p.armR = -75.f;  // phone up
+        p.armSpreadR = -15.f;
+        p.headPitch = 18.f;
+        p.bodyRoll = Swing(t * 0.5f, 2.f);
+        p.tail = Swing(t, 12.f);
+    } else if (state == "Idle") {
+        p.armSpreadL = 6.f + Swing(t, 2.f);
+        p.armSpreadR = -p.armSpreadL;
+        p.tail = Swing(t, 8.f);
+    } else if (state == "Fall" || state == "Fly") {
+        p.armSpreadL = 150.f + Swing(t * 3.f, 12.f);
+        p.armSpreadR = -p.armSpreadL;
+        p.legL = Swing(t * 3.f, 25.f);
+        p.legR = -p.legL;
+        p.tail = Swing(t * 3.f, 40.f);
+    } else if (state == "Jump" || state == "RunJump") {
+        p.legL = -70.f;
+        p.legR = -40.f;
+        p.armSpreadL = 60.f;
+        p.armSpreadR = -60.f;
+        p.bodyPitch = 10.f;
+    } else if (state == "Die" || state == "Die3" || state == "DieGrave") {
+        p.bodyPitch = -90.f * engine::Mathf::Clamp01(t * 2.5f);
+        p.bodyLift = 0.15f * engine::Mathf::Clamp01(t * 2.5f);
+        p.armSpreadL = 70.f * once;
+        p.armSpreadR = -p.armSpreadL;
+    } else if (state == "Die2") {
+        p.bodyPitch = -90.f * engine::Mathf::Clamp01(t * 4.f);
+        p.bodyRoll = 25.f * once;
+        p.armSpreadL = 110.f;
+        p.armSpreadR = -80.f;
+    } else if (state == "Sit") {
+        p.legL = p.legR = -85.f * engine::Mathf::Clamp01(t * 3.f);
+        p.bodyLift = -0.5f * engine::Mathf::Clamp01(t * 3.f);
+        p.armL = p.armR = -30.f;
+    } else if (state == "Hack1") {
+        p.armR = -160.f * std::sin(once * 3.1415927f);
+        p.armL = -60.f;
+        p.bodyPitch = 12.f;
+    }
+    return p;
+}
+
+void FigurePose::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(body);
+    map.Fix(head);
+    map.Fix(armL);
+    map.Fix(armR);
+    map.Fix(legL);
+    map.Fix(legR);
+    map.Fix(tail);
+}
+
+void FigurePose::Apply(const FigurePoseValues& p) {
+    if (body) {
+        body->SetLocalEulerAngles({p.bodyPitch + stoop, 0.f, p.bodyRoll});
+        body->SetLocalPositionY(bodyHeight + p.bodyLift);
+    }
+    if (head) head->SetLocalEulerAngles({p.headPitch, 0.f, 0.f});
+    if (armL) armL->SetLocalEulerAngles({p.armL, 0.f, -p.armSpreadL});
+    if (armR) armR->SetLocalEulerAngles({p.armR, 0.f, -p.armSpreadR});
+    if (legL) legL->SetLocalEulerAngles({p.legL, 0.f, 0.f});
+    if (legR) legR->SetLocalEulerAngles({p.legR, 0.f, 0.f});
+    if (tail) tail->SetLocalEulerAngles({0.f, p.tail, 0.f});
+}
+
+void FigurePose::LateUpdate() {
+    auto* anim = GetComponent<engine::Animator>();
+    if (!anim) return;
+    const engine::AnimatorStateInfo cur = anim->GetCurrentState(0);
+    FigurePoseValues p = PoseFor(cur.name, cur.normalizedTime);
+    if (anim->IsInTransition(0)) {
+        const engine::AnimatorStateInfo next = anim->GetNextState(0);
+        const FigurePoseValues q = PoseFor(next.name, next.normalizedTime);
+        const float k = anim->TransitionProgress(0);
+        auto mix = [k](float a, float b) { return a + (b - a) * k; };
+        p = {mix(p.bodyPitch, q.bodyPitch), mix(p.bodyLift, q.bodyLift), mix(p.bodyRoll, q.bodyRoll), mix(p.armL, q.armL),
+             mix(p.armR, q.armR), mix(p.armSpreadL, q.armSpreadL), mix(p.armSpreadR, q.armSpreadR), mix(p.legL, q.legL),
+             mix(p.legR, q.legR), mix(p.headPitch, q.headPitch), mix(p.tail, q.tail)};
+    }
+    Apply(p);
+}
+
+// ---- controller ----
+
+void SetUpRunnerController(engine::Animator& anim) {
+    using engine::AnimatorCondition;
+    using M = engine::AnimatorConditionMode;
+    anim.AddState("Idle", 2.f, true);
+    anim.AddState("Run", 0.6f, true);
+    anim.AddState("Wait", 2.f, true);
+    anim.AddState("Crawl", 0.8f, true);
+    anim.AddState("Walk", 1.f, true);
+    anim.AddState("Jump", 0.6f, false);
+    anim.AddState("Fall", 0.6f, true);
+    anim.AddState("Fly", 1.f, true);
+    anim.AddState("RunJump", 0.98f, false);
+    anim.AddState("Die", 2.5f, false);
+    anim.AddState("Die2", 2.f, false);
+    anim.AddState("Die3", 2.f, false);
+    anim.AddState("DieGrave", 2.f, false);
+    anim.AddState("Sit", 1.5f, false);
+    anim.AddState("Hack1", 0.9f, false);
+    const std::vector<AnimatorCondition> alive = {{"Die", M::IfNot}, {"Die2", M::IfNot}, {"Die3", M::IfNot}};
+    auto with = [&](std::vector<AnimatorCondition> c) {
+        c.insert(c.end(), alive.begin(), alive.end());
+        return c;
+    };
+    anim.AddTransition("*", "Die", {{"Die", M::If}}, 0.15f, false);
+    anim.AddTransition("*", "Die2", {{"Die2", M::If}}, 0.1f, false);
+    anim.AddTransition("*", "Die3", {{"Die3", M::If}}, 0.15f, false);
+    anim.AddTransition("*", "Sit", with({{"Sit", M::If}}), 0.25f, false);
+    anim.AddTransition("*", "Hack1", with({{"Hack1", M::If}}), 0.1f, false);
+    anim.AddTransition("*", "Fall", with({{"Fall", M::If}}), 0.1f, false);
+    anim.AddTransition("*", "Crawl", with({{"Crawl", M::If}}), 0.15f, false);
+    anim.AddTransition("*", "Walk", with({{"Walk", M::If}}), 0.2f, false);
+    anim.AddTransition("*", "Wait", with({{"Wait", M::If}}), 0.2f, false);
+    const std::vector<AnimatorCondition> justRun = {{"Run", M::If}, {"Wait", M::IfNot}, {"Crawl", M::IfNot}, {"Walk", M::IfNot}, {"Fall", M::IfNot}};
+    for (const char* from : {"Idle", "Wait", "Crawl", "Walk", "Fall"}) anim.AddTransition(from, "Run", justRun, 0.15f, false);
+    for (const char* from : {"Run", "Wait", "Crawl", "Walk", "Fall"}) anim.AddTransition(from, "Idle", {{"Run", M::IfNot}}, 0.2f, false);
+    for (const char* from : {"Jump", "RunJump", "Hack1"}) anim.AddTransition(from, "Run", {}, 0.1f, true, 1.f);
+}
+
+// ---- models ----
+
+engine::GameObject* BuildStageModel(engine::GameObject& parent, int stageIndex, const RunnerLook& look, engine::GameObject** phone) {
+    GameObject* model = Node(parent, std::string("Stage") + LifeStageName(stageIndex));
+    SetUpRunnerController(*model->AddComponent<engine::Animator>());
+    auto* pose = model->AddComponent<FigurePose>();
+    GameObject* figure = Node(*model, "Figure");
+    if (stageIndex == kStageSperm) BuildSperm(*figure, *pose, phone);
+    else BuildPerson(*figure, *pose, stageIndex, look, phone);
+    model->SetActive(stageIndex == kStageBaby);
+    return model;
+}
+
+}  // namespace game

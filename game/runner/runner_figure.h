@@ -1,0 +1,56 @@
+#pragma once
+// The runner's body models, one per life stage, made of simple shapes: baby, kid, teen, young
+// adult, adult, senior and the sperm of the cohort that starts there. Each model carries its own
+// animation controller (the states and parameters the runner drives) and a pose component that
+// moves its limbs from the controller's state, so a running, waiting or falling figure reads as
+// such without skinned meshes.
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "game/runner/runner_settings.h"
+
+namespace game {
+
+// Limb angles and body placement of one moment of one state.
+struct FigurePoseValues {
+    float bodyPitch = 0, bodyLift = 0, bodyRoll = 0;
+    float armL = 0, armR = 0, armSpreadL = 0, armSpreadR = 0;
+    float legL = 0, legR = 0;
+    float headPitch = 0;
+    float tail = 0;  // the sperm's tail wave
+};
+
+// The pose of a state at a normalised time (unknown states stand still).
+FigurePoseValues PoseFor(const std::string& state, float normalizedTime);
+
+class FigurePose : public engine::ComponentT<FigurePose> {
+public:
+    engine::Transform* body = nullptr;
+    engine::Transform* head = nullptr;
+    engine::Transform* armL = nullptr;
+    engine::Transform* armR = nullptr;
+    engine::Transform* legL = nullptr;
+    engine::Transform* legR = nullptr;
+    engine::Transform* tail = nullptr;
+    float bodyHeight = 0;  // local height of the body pivot at rest
+    float stoop = 0;       // a senior's forward bend, degrees
+
+    uint32_t Hooks() const override { return kLateUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void LateUpdate() override;
+    void Apply(const FigurePoseValues& p);
+};
+
+// The animation controller every stage model gets: states "Idle", "Run", "Wait", "Crawl",
+// "Walk", "Jump", "Fall", "Fly", "RunJump", "Die", "Die2", "Die3", "DieGrave", "Sit", "Hack1",
+// driven by the bools "Run", "Wait", "Crawl", "Walk", "Fall", "Die", "Die2", "Die3" and the
+// triggers "Sit" and "Hack1".
+void SetUpRunnerController(engine::Animator& anim);
+
+// Builds the model of a stage under `parent` (inactive unless it is the baby), with the stage's
+// phone prop under the right hand (hidden); returns the model and sets *phone.
+engine::GameObject* BuildStageModel(engine::GameObject& parent, int stageIndex, const RunnerLook& look,
+                                    engine::GameObject** phone);
+
+}  // namespace game
