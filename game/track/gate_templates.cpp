@@ -134,7 +134,7 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
     gate->clockHandSmall = ClockHand(*dial, "HandSmall", 0.27f, 0.07f, 0.005f);
     gate->clockHandSmall->transform()->SetLocalEulerAngles({0.f, 120.f, 0.f});
 
-    gate->textLabel = Label(g, "Number", {0.f, 1.15f, -0.55f}, s.labelSize, glm::vec4(1.f), "0");
+    gate->textLabel = Label(g, "Number", {0.f, 1.55f, -0.55f}, s.labelSize, glm::vec4(1.f), "0");
 
     // Fixed stairs: the stair's frame starts at its left edge, so the holder is shifted by half.
     GameObject* stairs = Child(g, "Stairs", {-width * 0.5f, 0.f, -0.45f});

@@ -44,8 +44,8 @@ public:
     void ShowWheelOfFortune(bool) override {}
 };
 
-// A runner that records being let go by a gate.
-class WaitingRunner : public game::Character, public game::ObstacleOccupant {
+// A runner that records being let go by a gate, instead of running on.
+class WaitingRunner : public game::Character {
 public:
     std::vector<game::Obstacle*> released;
     void ExitObstacle(game::Obstacle* gate) override { released.push_back(gate); }
