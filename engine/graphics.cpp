@@ -180,12 +180,15 @@ Camera::~Camera() { Delist(); }
 
 Camera* Camera::main() {
     Scene* active = Scene::Active();
+    return active ? MainIn(*active) : nullptr;
+}
+
+Camera* Camera::MainIn(const Scene& scene) {
     Camera* best = nullptr;
     bool bestTagged = false;
     for (Camera* c : All()) {
         GameObject* g = c->gameObject();
-        if (!g || !g->scene() || !g->scene()->IsLive() || !c->isActiveAndEnabled()) continue;
-        if (active && g->scene() != active) continue;
+        if (!g || g->scene() != &scene || !c->isActiveAndEnabled()) continue;
         bool tagged = g->CompareTag("MainCamera");
         if (!best || (tagged && !bestTagged) || (tagged == bestTagged && c->depth < best->depth) ||
             (tagged == bestTagged && c->depth == best->depth && c->InstanceId() < best->InstanceId())) {

@@ -257,10 +257,12 @@ public:
     // Objects of layer i farther than layerCullDistances[i] from the camera are not drawn
     // (0 = the far plane); distance is measured to the object's bounds centre.
     std::array<float, 32> layerCullDistances{};
-    float depth = 0;  // cameras draw in increasing depth; only the first clears to its background
+    float depth = 0;  // among untagged cameras the lowest depth is the main one
 
-    // The enabled, active camera tagged "MainCamera" (else the first enabled one), or nullptr.
+    // The renderer draws the main camera's view: the enabled, active camera tagged "MainCamera"
+    // (else the one with the lowest depth) of the active scene, or nullptr.
     static Camera* main();
+    static Camera* MainIn(const Scene& scene);
 
     float aspect() const;  // the screen's width / height
     glm::mat4 ViewMatrix() const;  // right-handed, looking down -z as GL expects

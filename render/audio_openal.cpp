@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -22,9 +28,31 @@ OpenAlOutput::~OpenAlOutput() {
     alcCloseDevice(static_cast<ALCdevice*>(m_device));
 }
 
+namespace {
+// Probing the sound backends on a machine without a sound card makes the C libraries under
+// OpenAL print a page of errors; the game says it once in its own log instead.
+ALCdevice* OpenQuietly() {
+#ifdef __EMSCRIPTEN__
+    return alcOpenDevice(nullptr);
+#else
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    ALCdevice* d = alcOpenDevice(nullptr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return d;
+#endif
+}
+}  // namespace
+
 bool OpenAlOutput::Open() {
     if (m_context) return true;
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = OpenQuietly();
     if (!device) {
         engine::Log::Info("No audio device: the game runs silent");
         return false;

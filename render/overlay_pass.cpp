@@ -249,8 +249,9 @@ void Renderer::Impl::BuildUI(engine::Scene& scene, int width, int height) {
             o.bold = txt->bold;
             o.hAlign = HAlignOf(txt->alignment);
             o.lineSpacing = txt->lineSpacing;
-            o.wrapWidth = r.width() > 1 ? r.width() : 0;
             o.size = static_cast<float>(txt->fontSize);
+            // Wrap inside the rectangle, unless it is too narrow for even one character.
+            o.wrapWidth = r.width() >= o.size ? r.width() : 0;
             LayoutText(font, shown, o, scratchLayout);
             if (txt->autoSize) {
                 // Best fit: the largest size between min and max whose block fits the rectangle.
@@ -292,10 +293,8 @@ void Renderer::Impl::UploadOverlay() {
     glBindVertexArray(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     size_t bytes = overlay.size() * sizeof(OverlayVertex);
-    if (bytes > overlayVboBytes) {
-        overlayVboBytes = std::max(bytes, overlayVboBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVboBytes), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > overlayVboBytes) overlayVboBytes = std::max(bytes, overlayVboBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVboBytes), nullptr, GL_STREAM_DRAW);  // orphan: no stall
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), overlay.data());
     if (quads > overlayQuadCapacity) {
         size_t cap = std::max(quads, overlayQuadCapacity * 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstddef>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -152,8 +153,15 @@ void Renderer::Impl::UploadFontRows() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 void Renderer::Render(engine::Scene& scene, int width, int height) {
     auto t0 = std::chrono::steady_clock::now();
+    double cpu0 = ThreadCpuMs();
     Impl& r = *m;
     r.stats = {};
     ++r.frame;
@@ -193,13 +201,14 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
 
     r.overlay.clear();
     size_t particleQuads = 0, depthLabelQuads = 0, topLabelQuads = 0;
-    engine::Camera* cam = engine::Camera::main();
-    if (cam && (cam->gameObject()->scene() != &scene)) cam = nullptr;
+    engine::Camera* cam = engine::Camera::MainIn(scene);
 
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? r.sceneFbo : 0);
     if (cam) {
         r.DrawScene(scene, *cam, offscreen ? sw : width, offscreen ? sh : height, q);
+        double p0 = ThreadCpuMs();
         r.BuildWorldOverlay(scene, *cam, &depthLabelQuads, &topLabelQuads, &particleQuads);
+        r.stats.prepareMs += ThreadCpuMs() - p0;
     } else {
         glViewport(0, 0, offscreen ? sw : width, offscreen ? sh : height);
         glClearColor(0, 0, 0, 1);
@@ -207,7 +216,9 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     size_t worldQuads = r.overlay.size() / 4;
+    double ui0 = ThreadCpuMs();
     r.BuildUI(scene, width, height);
+    r.stats.prepareMs += ThreadCpuMs() - ui0;
     r.UploadOverlay();
 
     if (cam) {
@@ -233,7 +244,8 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
     r.meshes.Sweep();
     r.stats.cachedMeshes = r.meshes.size();
     CheckGlError("frame");
-    r.stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    r.stats.cpuMs = ThreadCpuMs() - cpu0;
+    r.stats.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {

@@ -27,6 +27,9 @@ struct QualityProfile {
 };
 QualityProfile QualityForLevel(int level);
 
+// CPU time of the calling thread in milliseconds (for the renderer's own timings).
+double ThreadCpuMs();
+
 struct RenderStats {
     int drawCalls = 0;       // every glDraw* of the frame, shadow pass included
     int meshBatches = 0;     // instanced scene draws (opaque + transparent)
@@ -37,7 +40,9 @@ struct RenderStats {
     int uiElements = 0;
     int meshUploads = 0;     // meshes sent to the GPU this frame (new or changed)
     size_t cachedMeshes = 0; // GPU meshes held after the frame
-    double cpuMs = 0;        // CPU time spent in Render()
+    double cpuMs = 0;        // CPU time of the calling thread in Render() (waits on the GPU excluded)
+    double wallMs = 0;       // wall-clock time of Render()
+    double prepareMs = 0;    // of cpuMs, the renderer's own work: scene walk, culling, batching, text and UI layout
 };
 
 class FontAtlas;

@@ -99,6 +99,7 @@ int Renderer::Impl::StateFor(const engine::Material& m) {
 }
 
 void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int width, int height, const QualityProfile& q) {
+    double prep0 = ThreadCpuMs();
     states.clear();
     stateOf.clear();
     opaque.clear();
@@ -180,12 +181,13 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
         build(casters, shadowRuns, true);
     }
 
+    stats.prepareMs += ThreadCpuMs() - prep0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(InstanceData);
-    if (bytes > instanceBytes) {
-        instanceBytes = std::max(bytes, instanceBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage every frame (orphaning): writing into a buffer the GPU may still be reading
+    // from the last frame would make the driver wait.
+    if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
     // The sun's view: an orthographic box around what the camera looks at, snapped to whole

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "render/audio_openal.h"
 #include "render/font.h"
 #include "render/synth.h"
 #include "render/textures.h"
@@ -74,6 +75,38 @@ TEST(Synth, RegisteredLengthIsKeptAndTheCutIsFaded) {
         EXPECT_FLOAT_EQ(clip.length, clip.samples.size() / 44100.f);
         EXPECT_LT(std::abs(clip.samples.back()), 0.01f);
     }
+}
+
+TEST(OpenAl, OverlappingVoicesOrOneLineWithoutADevice) {
+    engine::Log::SetEcho(false);
+    engine::Log::Clear();
+    render::OpenAlOutput out;
+    if (!out.Open()) {
+        int lines = 0;
+        for (const auto& l : engine::Log::Lines()) lines += l.text.find("No audio device") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(engine::Log::Lines().size(), 1u);
+        engine::AudioClip clip;
+        clip.name = "sound_click";
+        render::SynthesiseClip(clip);
+        EXPECT_EQ(out.Start(clip, 1, 1, false), 0u) << "a closed output makes no voices";
+        return;
+    }
+    engine::AudioClip clip;
+    clip.name = "sound_win";
+    render::SynthesiseClip(clip);
+    engine::VoiceId a = out.Start(clip, 1, 1, false), b = out.Start(clip, 0.5f, 1.2f, false);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(out.IsPlaying(a));
+    EXPECT_TRUE(out.IsPlaying(b));
+    out.Stop(a);
+    EXPECT_FALSE(out.IsPlaying(a));
+    EXPECT_TRUE(out.IsPlaying(b)) << "stopping one voice leaves the other";
+    out.SetPaused(true);
+    EXPECT_TRUE(out.IsPlaying(b)) << "paused voices still count as playing";
+    out.Stop(b);
 }
 
 TEST(Utf8, DecodesCodePointsAndReplacesBrokenBytes) {
