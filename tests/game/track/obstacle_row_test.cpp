@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/tween.h"
+#include "game/core/element_registry.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/track_fx.h"
 #include "tests/game/track/track_fixture.h"
@@ -145,6 +146,28 @@ TEST_F(ObstacleRowTest, StairsRowMovesItsPassVolumeBehindTheStairs) {
     EXPECT_EQ(row->transparencyCollider->transform()->localPosition(), glm::vec3(0.f, 0.f, 1.f));
     EXPECT_FALSE(row->obstacles[1]->stairs->activeSelf());
     EXPECT_TRUE(row->obstacles[0]->stairs->activeSelf());
+}
+
+TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
+    const game::ElementSpec* spec = game::ElementRegistry::Find("GateRow3");
+    ASSERT_NE(spec, nullptr);
+    const nlohmann::json fields = {{"timeAmounts", {15, 25, 35, 45}},  // one more than lanes: ignored
+                                   {"activeObstacles", {1, 0}},        // the last lane keeps its gate
+                                   {"invisibleOff", true},
+                                   {"showHelpArrow", true},
+                                   {"dynamicHeight", true}};
+    engine::GameObject* g = Place("GateRow3");
+    for (const auto& [name, value] : fields.items()) {
+        auto field = std::find_if(spec->fields.begin(), spec->fields.end(), [&](const auto& f) { return f.name == name; });
+        ASSERT_NE(field, spec->fields.end()) << name;
+        ASSERT_TRUE(game::JsonMatches(value, field->type)) << name;
+        field->apply(*g, value);
+    }
+    auto* row = g->GetComponent<ObstacleRow>();
+    EXPECT_EQ(row->obstacles.size(), 3u);
+    EXPECT_EQ(row->timeAmounts, (std::vector<int32_t>{15, 25, 35}));
+    EXPECT_EQ(row->activeObstacles, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(row->invisibleOff && row->showHelpArrow && row->dynamicHeight);
 }
 
 }  // namespace
