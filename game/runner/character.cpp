@@ -125,9 +125,9 @@ float YearsLabelRaw(float a, bool spermStage) {
     return 0.16f * a;
 }
 
-int YearsLabelNumber(int ageMonths, bool spermStage) {
-    return engine::RoundToInt(YearsLabelRaw(float(ageMonths), spermStage));
-}
+int RoundLabelValue(float raw) { return engine::RoundToInt(raw); }
+
+int YearsLabelNumber(int ageMonths, bool spermStage) { return RoundLabelValue(YearsLabelRaw(float(ageMonths), spermStage)); }
 
 float SlideFactorForWidth(int screenWidthPixels) {
     return engine::Mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);

@@ -48,6 +48,7 @@ int LifeStageColorSlot(int stageIndex);
 // The years label's number before rounding, and after (halves to even); `months` tells which key.
 float YearsLabelRaw(float ageMonths, bool spermStage);
 int YearsLabelNumber(int ageMonths, bool spermStage);
+int RoundLabelValue(float raw);
 // clamp(8 / screen width, 0.0065, 1): world units per pixel of finger travel.
 float SlideFactorForWidth(int screenWidthPixels);
 

@@ -309,6 +309,7 @@ void CharacterSensor::Join(engine::Collider* other) {
     Character* joining = InParents<Character>(other);
     GameManager* gm = GameManager::Instance();
     if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty()) return;
+    if (std::find(gm->runnerStack.begin(), gm->runnerStack.end(), joining) != gm->runnerStack.end()) return;
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
     Sound(gm->sound_babypickup, 0.5f);
     joining->runnerStackIndex = int(gm->runnerStack.size());

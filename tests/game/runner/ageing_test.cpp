@@ -1,0 +1,236 @@
+// Ageing and life stages: the stage table's edges, the years label, blends that cannot be
+// interrupted, old age, constant and red-zone ageing, and pools.
+#include <cmath>
+
+#include "engine/numbers.h"
+#include "game/track/obstacle_portal.h"
+#include "tests/game/runner/runner_fixture.h"
+
+namespace {
+
+using game::Character;
+
+class AgeingTest : public runner_test::RunnerTest {};
+
+TEST_F(AgeingTest, StageTableEdges) {
+    struct Case { int age; int maxAge; bool sperm; int stage; };
+    const Case cases[] = {
+        {0, 900, true, game::kStageSperm},   {75, 900, true, game::kStageSperm},  {76, 900, true, game::kStageBaby},
+        {0, 900, false, game::kStageBaby},   {75, 900, false, game::kStageBaby},  {150, 900, false, game::kStageBaby},
+        {151, 900, false, game::kStageKid},  {300, 900, false, game::kStageKid},  {301, 900, false, game::kStageTeen},
+        {450, 900, false, game::kStageTeen}, {451, 900, false, game::kStageYoungAdult}, {600, 900, false, game::kStageYoungAdult},
+        {601, 900, false, game::kStageAdult}, {750, 900, false, game::kStageAdult}, {751, 900, false, game::kStageSenior},
+        {900, 900, false, game::kStageSenior}, {901, 900, false, game::kPastDeathAge},
+        // A death age below 751 only matters from 751 on: the runner stays an adult up to 750.
+        {750, 600, false, game::kStageAdult}, {751, 600, false, game::kPastDeathAge},
+        {-1, 900, false, game::kNoStage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::LifeStageIndex(c.age, c.maxAge, c.sperm), c.stage) << c.age << " months, death age " << c.maxAge
+                                                                            << (c.sperm ? ", sperm cohort" : "");
+}
+
+TEST_F(AgeingTest, YearsLabelValues) {
+    struct Case { int age; bool sperm; int shown; };
+    const Case cases[] = {{0, true, -9},     {75, true, 0},     {150, true, 24},   {150, false, 24},  {100, false, 16},
+                          {151, false, 2},   {300, false, 12},  {301, false, 13},  {450, false, 19},  {451, false, 20},
+                          {600, false, 39},  {601, false, 41},  {750, false, 60},  {751, false, 61},  {900, false, 80},
+                          {1000, false, 93}};
+    for (const Case& c : cases) EXPECT_EQ(game::YearsLabelNumber(c.age, c.sperm), c.shown) << c.age << (c.sperm ? " sperm" : "");
+    // The label rounds its computed value with halves to the even neighbour.
+    struct Half { float raw; int shown; };
+    for (const Half& h : {Half{12.5f, 12}, Half{13.5f, 14}, Half{-0.5f, 0}, Half{2.5f, 2}}) EXPECT_EQ(game::RoundLabelValue(h.raw), h.shown) << h.raw;
+}
+
+TEST_F(AgeingTest, YearsCohortLabelShowsNumberAndUnit) {
+    game::ABTestingManager::CurrentConfig.LabelConfig.UseYearsLabel = true;
+    struct Case { int age; const char* text; };
+    for (const Case& c : {Case{900, "80 years old"}, Case{100, "16 months old"}}) {
+        Character* r = Running(c.age);
+        r->m_MaxAge = 1000;
+        world.Frame();
+        EXPECT_EQ(r->labelText->text, c.text);
+        EXPECT_EQ(r->yearsLabelValue, game::YearsLabelNumber(c.age, false));
+        EXPECT_TRUE(r->labelText->lowerCase);
+        gm->runnerStack.clear();
+    }
+}
+
+TEST_F(AgeingTest, InitialStageShowsTheModelOfTheAgeAndItsLabel) {
+    struct Case { int age; bool sperm; int stage; const char* label; float labelY; };
+    const Case cases[] = {{40, true, game::kStageSperm, "Sperm", 1.75f}, {100, false, game::kStageBaby, "Baby", 1.75f},
+                          {200, false, game::kStageKid, "Kid", 2.3f},     {640, false, game::kStageAdult, "Adult", 3.2f}};
+    for (const Case& c : cases) {
+        game::ABTestingManager::CurrentConfig.RvsConfig.UseRVIncrementalUpgrades = c.sperm;
+        Character* r = Spawn(c.age, false);
+        world.Frame();
+        EXPECT_EQ(r->characterStackIndex, c.stage) << c.age;
+        for (int s = 0; s < game::kStageCount; ++s) EXPECT_EQ(r->characterStack[size_t(s)]->activeSelf(), s == c.stage) << c.age << " model " << s;
+        EXPECT_EQ(r->activeCharacter, r->characterStack[size_t(c.stage)]);
+        EXPECT_EQ(r->labelText->text, c.label);
+        EXPECT_FLOAT_EQ(r->labelYPos, c.labelY);
+        EXPECT_FALSE(r->_inProgress) << "no blend at creation";
+    }
+}
+
+TEST_F(AgeingTest, PortalTakesABabyStraightToTeenInOneBlendWithTheOlderSound) {
+    Character* r = Running(100);
+    auto* row = world.scene()
+                    .Instantiate(engine::Templates::Get("PortalRow"), {0.f, 0.f, 100.f}, glm::quat(1.f, 0.f, 0.f, 0.f))
+                    ->GetComponent<game::ObstaclePortalRow>();
+    world.Frame();
+    game::ObstaclePortal* portal = row->m_ObstaclePortalLeft;
+    portal->m_AgeAmount = 300;
+    r->EnterPortal(portal);
+    EXPECT_EQ(r->ageMonths, 400);
+    bool kidShown = false;
+    for (int i = 0; i < 240; ++i) {
+        world.Frame();
+        kidShown = kidShown || r->characterStack[game::kStageKid]->activeSelf();
+    }
+    EXPECT_FALSE(kidShown) << "the kid model is skipped";
+    EXPECT_EQ(r->characterStackIndex, game::kStageTeen);
+    EXPECT_FALSE(r->characterStack[game::kStageBaby]->activeSelf());
+    EXPECT_TRUE(r->characterStack[game::kStageTeen]->activeSelf());
+    EXPECT_EQ(engine::Audio::PlayCount("morph_older"), 1);
+    EXPECT_EQ(engine::Audio::PlayCount("morph_younger"), 0);
+    EXPECT_EQ(r->labelText->text, "Teen");
+}
+
+TEST_F(AgeingTest, AnAgeThatMovesOnDuringABlendIsHonouredAfterIt) {
+    Character* r = Running(140);
+    r->ageMonths = 200;  // to kid
+    world.Frame();
+    ASSERT_TRUE(r->_inProgress);
+    r->ageMonths = 100;  // back to baby while the blend runs
+    world.Seconds(1.0);
+    EXPECT_EQ(r->stackToIndex, game::kStageKid) << "the running blend is not interrupted";
+    world.Seconds(1.1);
+    EXPECT_EQ(r->stackToIndex, game::kStageBaby) << "the next blend starts once the first has ended";
+    EXPECT_EQ(engine::Audio::PlayCount("morph_younger"), 1);
+}
+
+TEST_F(AgeingTest, AdultPushedPastTheDeathAgeBlendsToSeniorBeforeDying) {
+    Character* r = Running(700);
+    r->ageMonths = 1000;
+    world.Frame();
+    EXPECT_EQ(r->stackToIndex, game::kStageSenior);
+    EXPECT_TRUE(r->_inProgress);
+    world.Seconds(r->_blendTime - 0.1);
+    EXPECT_FALSE(r->isDead) << "death waits for the senior body";
+    world.Seconds(0.2);
+    EXPECT_TRUE(r->isDead);
+    world.Seconds(2.5);
+    ASSERT_EQ(brinekit->CountEvents("game_finish"), 1);
+    for (const auto& e : brinekit->events())
+        if (e.name == "game_finish") {
+            EXPECT_EQ(std::get<std::string>(e.params.at("death_cause")), "killed_by_obstacle");
+            EXPECT_EQ(std::get<int>(e.params.at("end_of_level_age")), 1000);
+        }
+}
+
+TEST_F(AgeingTest, OldAgeOnTheEndPlatform) {
+    // Alone: the level completes instead of a death.
+    Character* lone = Running(800);
+    lone->m_MaxAge = 850;
+    lone->inEnd = true;
+    world.Frame();
+    lone->ageMonths = 851;
+    world.Frame();
+    EXPECT_FALSE(lone->isDead);
+    EXPECT_FALSE(gm->gameStarted) << "OnLevelComplete";
+    EXPECT_TRUE(lone->m_StopFollowing);
+}
+
+TEST_F(AgeingTest, OldAgeOnTheEndPlatformWithFollowersPassesTheClimb) {
+    Character* front = Running(800);
+    Character* baby = Spawn(10);
+    world.Frame();
+    baby->StartRunning();
+    front->m_MaxAge = 850;
+    front->inEnd = true;
+    front->endStairs = true;
+    front->ageMonths = 851;
+    world.Frame();
+    EXPECT_TRUE(front->isDead);
+    EXPECT_FALSE(front->endStairs);
+    EXPECT_TRUE(baby->endStairs) << "the runner behind inherits the climb";
+    EXPECT_TRUE(baby->frontRunner);
+    EXPECT_EQ(gm->runnerStack.size(), 1u);
+    EXPECT_TRUE(gm->gameStarted);
+}
+
+TEST_F(AgeingTest, AgeingTickOnlyWhileTheGameRunsAndUpToTheDeathAge) {
+    struct Case { int age; bool started; int after; };
+    for (const Case& c : {Case{900, true, 902}, Case{901, true, 901}, Case{100, false, 100}}) {
+        Character* r = Spawn(c.age, false);
+        gm->gameStarted = c.started;
+        r->AgeingTick();
+        EXPECT_EQ(r->ageMonths, c.after) << c.age;
+    }
+}
+
+TEST_F(AgeingTest, ConstantAgeingAddsTwoEveryHundredthOfASecondStep) {
+    Character* r = Spawn(100);
+    r->constantAgeing = true;
+    world.Frame();
+    r->StartRunning();
+    world.SetFrameTime(0.02f);
+    world.Frames(50);
+    EXPECT_NEAR(r->ageMonths, 200, 2);
+}
+
+TEST_F(AgeingTest, RedZoneAgesEighteenMonthsASecondWithNothingLost) {
+    game::RemoteConfigLoader::RedZoneConfig.IsEnabled = true;
+    Character* r = Running(100);
+    r->RedZoneEnterSlowLane();
+    const int start = r->ageMonths;
+    for (int frame = 1; frame <= 4; ++frame) {
+        world.Frame();
+        EXPECT_EQ(r->ageMonths - start, frame < 4 ? 0 : 1) << "frame " << frame;
+    }
+    world.Frames(56);
+    EXPECT_NEAR(float(r->ageMonths - start) + r->m_RedZoneAgeBoost, 18.f, 1e-3f);
+    EXPECT_GE(r->ageMonths - start, 17);
+    EXPECT_EQ(brinekit->CountEvents("red_zone"), 1);
+
+    // With the remote switch off the lane values are set but nothing ages.
+    game::RemoteConfigLoader::RedZoneConfig.IsEnabled = false;
+    const int now = r->ageMonths;
+    world.Frames(60);
+    EXPECT_EQ(r->ageMonths, now);
+}
+
+TEST_F(AgeingTest, PoolsChangeTheLeaderAndFollowersPerPhysicsStep) {
+    struct Case { bool death; bool running; int leader, follower, leaderAfter, followerAfter; };
+    const Case cases[] = {{false, false, 2, 2, 0, 0},       {false, true, 300, 300, 295, 297},
+                          {true, true, 300, 300, 305, 303}, {true, false, 300, 300, 303, 303}};
+    for (const Case& c : cases) {
+        gm->runnerStack.clear();
+        Character* front = Running(c.leader);
+        Character* follower = Spawn(c.follower);
+        world.Frame();
+        follower->StartRunning();
+        front->EnterPool(c.death, c.running);
+        world.PhysicsSteps(1);
+        EXPECT_EQ(front->ageMonths, c.leaderAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
+        EXPECT_EQ(follower->ageMonths, c.followerAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
+        EXPECT_EQ(front->speedForward, c.running ? front->speedOG : 2.5f);
+        front->ExitPool();
+        EXPECT_FALSE(front->inHealPool || front->inDeathPool || front->inRunPool);
+        EXPECT_FALSE(follower->inHealPool || follower->inDeathPool);
+    }
+}
+
+TEST_F(AgeingTest, ASecondPoolWhileInOneIsIgnored) {
+    Character* r = Running(300);
+    r->EnterPool(false, false);
+    r->EnterPool(true, true);
+    EXPECT_TRUE(r->inHealPool);
+    EXPECT_FALSE(r->inDeathPool);
+    EXPECT_FALSE(r->inRunPool);
+    world.Seconds(1.0);
+    EXPECT_EQ(engine::Audio::PlayCount("pool_splash"), 2) << "the splash and the first ripple at 0.75 s";
+}
+
+}  // namespace
