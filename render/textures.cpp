@@ -194,10 +194,12 @@ std::vector<SpriteDef> Definitions() {
                              -Circle(p - vec2(0, 0.85f), 0.25f));
          })},
         {"icon_trophy", [](Cell& k) {
-             k.Fill([](vec2 p) { return std::max(Circle(p - vec2(0, 0.35f), 0.55f), p.y - 0.75f); }, kWhite);
-             k.Fill([](vec2 p) { return std::abs(Circle(p - vec2(0, 0.35f), 0.72f)) - 0.07f; }, kWhite);
-             k.Fill([](vec2 p) { return Box(p - vec2(0, -0.35f), vec2(0.1f, 0.3f)); }, kWhite);
-             k.Fill([](vec2 p) { return Box(p - vec2(0, -0.75f), vec2(0.45f, 0.12f)); }, kWhite);
+             // A bowl on a stem and a foot, with two handles.
+             k.Fill([](vec2 p) { return std::max(Circle(p - vec2(0, 0.72f), 0.62f), p.y - 0.72f); }, kWhite);
+             for (float s : {-1.f, 1.f})
+                 k.Fill([s](vec2 p) { return std::max(std::abs(Circle(p - vec2(s * 0.6f, 0.5f), 0.22f)) - 0.06f, -(p.x * s - 0.55f)); }, kWhite);
+             k.Fill([](vec2 p) { return Box(p - vec2(0, -0.2f), vec2(0.09f, 0.25f)); }, kWhite);
+             k.Fill([](vec2 p) { return RoundBox(p - vec2(0, -0.62f), vec2(0.42f, 0.16f), 0.05f); }, kWhite);
          }},
         {"icon_baby", [](Cell& k) {
              k.Fill([](vec2 p) { return Circle(p, 0.8f); }, kWhite);

@@ -106,6 +106,7 @@ int RunWindow(engine::Scene& scene, const WindowOptions& opt) {
         return 1;
     }
     bool capture = !opt.screenshotFile.empty();
+    glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -137,9 +138,11 @@ int RunWindow(engine::Scene& scene, const WindowOptions& opt) {
             glfwTerminate();
             return 1;
         }
-        engine::AudioClips::SetSynthesiser(SynthesiseClip);
+        // Sounds are synthesised only when they can be heard; a silent run keeps the clips as
+        // registered (names and lengths), exactly like a headless one.
         OpenAlOutput audio;
         if (opt.audio && audio.Open()) {
+            engine::AudioClips::SetSynthesiser(SynthesiseClip);
             engine::Audio::SetOutput(&audio);
             state.audio = &audio;
         }
