@@ -1,0 +1,138 @@
+#include "game/level_end/end_platform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/numbers.h"
+#include "engine/random.h"
+#include "engine/tween_shortcuts.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/runner_settings.h"
+#include "game/services/sound_manager.h"
+
+namespace game {
+
+namespace {
+
+void Show(engine::GameObject* g) {
+    if (g) g->SetActive(true);
+}
+
+// Appending (rather than "x" + text) also keeps gcc 12's false -Wrestrict alarm away.
+std::string Multiplier(const char* prefix, float value) {
+    std::string out = prefix;
+    out += engine::FormatF1(value);
+    return out;
+}
+
+}  // namespace
+
+// ---- EndPlatform ----
+
+void EndPlatform::RemapReferences(const engine::CloneMap& map) {
+    auto fix = [&map](StepMiscellaneous& s) {
+        map.Fix(s.leftObject);
+        map.Fix(s.rightObject);
+        map.Fix(s.leftConfetti);
+        map.Fix(s.rightConfetti);
+        map.Fix(s.labels);
+    };
+    for (StepMiscellaneous& s : m_StepsMiscellaneous) fix(s);
+    fix(m_HeavenGates);
+    map.Fix(cash);
+    map.Fix(WOF);
+}
+
+void EndPlatform::Awake() {
+    for (engine::GameObject* c : cash)
+        if (c) c->SetActive(engine::Random::Range(0, kCashOdds) == 0);
+}
+
+void EndPlatform::ActivateWheelOfFortune(bool _Active) {
+    if (WOF) WOF->SetActive(_Active);
+}
+
+void EndPlatform::SetStairStepIndex(int stepIndex) {
+    if (stepIndex == m_CurrentStairStepIndex) return;
+    m_CurrentStairStepIndex = stepIndex;
+    StepReached();
+}
+
+void EndPlatform::StepReached() {
+    if (m_StepsMiscellaneous.empty()) return;
+    m_CurrentStairStepIndex = std::clamp(m_CurrentStairStepIndex, 0, int(m_StepsMiscellaneous.size()) - 1);
+    const StepMiscellaneous& step = m_StepsMiscellaneous[size_t(m_CurrentStairStepIndex)];
+    // Turned about the flap's own hinge from wherever it is, so a flap the designer tilted keeps its tilt.
+    const glm::quat turn = glm::angleAxis(glm::radians(kFlapTurn), glm::vec3(1.f, 0.f, 0.f));
+    for (engine::GameObject* flap : {step.leftObject, step.rightObject}) {
+        if (!flap) continue;
+        engine::Transform* t = flap->transform();
+        engine::DOLocalRotateQuaternion(t, t->localRotation() * turn, kFlapTime).SetEase(engine::Ease::OutBounce);
+    }
+    Show(step.leftConfetti);
+    Show(step.rightConfetti);
+}
+
+void EndPlatform::OpenHeavenGates() {
+    if (engine::GameObject* left = m_HeavenGates.leftObject)
+        engine::DOLocalRotate(left->transform(), {0.f, -kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
+            .SetEase(engine::Ease::OutBounce);
+    if (engine::GameObject* right = m_HeavenGates.rightObject)
+        engine::DOLocalRotate(right->transform(), {0.f, kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
+            .SetEase(engine::Ease::OutBounce);
+    Show(m_HeavenGates.leftConfetti);
+    Show(m_HeavenGates.rightConfetti);
+}
+
+std::string EndPlatform::StepLabel(int index, int stepCount, float multiplierBase) {
+    if (index < stepCount - 1) return Multiplier("x ", multiplierBase + 0.1f * float(index));
+    return Multiplier("x", multiplierBase + 0.1f * float(index - 1) + 0.5f);
+}
+
+float EndPlatform::CurrentMultiplierBase() {
+    // The same source the runner's end steps read, so the labels always show what a step pays.
+    GameManager* gm = GameManager::Instance();
+    if (const RunnerUpgradesPort* upgrades = FindPort<RunnerUpgradesPort>(); upgrades && gm)
+        return upgrades->MultiplierBase(gm->Upgrades_MultiplierLevel);
+    return RunnerSettings::Get().multiplierBase;
+}
+
+void EndPlatform::RefreshStepsLabels() {
+    const float base = CurrentMultiplierBase();
+    const int count = int(m_StepsMiscellaneous.size());
+    for (int i = 0; i < count; ++i)
+        for (engine::TextLabel* label : m_StepsMiscellaneous[size_t(i)].labels)
+            if (label) label->text = StepLabel(i, count, base);
+}
+
+// ---- EndSection ----
+
+void EndSection::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(m_Label);
+    map.Fix(m_MeshR);
+    map.Fix(m_BoxCollider);
+    map.Fix(m_Confetti1);
+    map.Fix(m_Confetti2);
+}
+
+void EndSection::SetMultiplier(float multiplier) {
+    m_MultiplierValue = multiplier;
+    if (m_Label) m_Label->text = Multiplier("x", multiplier);
+}
+
+void EndSection::SetMaterial(const engine::MaterialPtr& mat) {
+    if (m_MeshR) m_MeshR->SetSharedMaterial(mat);
+}
+
+void EndSection::ActivateConfetti() {
+    Show(m_Confetti1);
+    Show(m_Confetti2);
+    if (m_BoxCollider) m_BoxCollider->SetEnabled(false);
+    GameManager* gm = GameManager::Instance();
+    if (SoundManager* sound = SoundManager::Instance(); sound && gm)
+        sound->PlaySoundOneShot(gm->sound_confettiflag, false, kConfettiVolume, 1.f);
+}
+
+}  // namespace game

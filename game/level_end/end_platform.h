@@ -1,0 +1,89 @@
+#pragma once
+// The multiplier staircase every level ends on. Each step shows its coin multiplier; when the
+// runner reaches a step its two flaps flip up with a bounce and its confetti bursts, and the top
+// step opens a pair of heaven gates. The highest step reached sets the level's multiplier (the
+// runner's trigger dispatch writes it; the platform only shows it). A few cash pickups lie on the
+// approach, and from the third level on the wheel of fortune stands there too.
+//
+// EndSection is the labelled floor tile the grave ending lays its row of multipliers with.
+#include <string>
+#include <vector>
+
+#include "engine/graphics.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "game/core/flow_ports.h"
+
+namespace game {
+
+class EndPlatform : public engine::ComponentT<EndPlatform>, public MultiplierPlatformPort {
+public:
+    struct StepMiscellaneous {
+        engine::GameObject* leftObject = nullptr;   // the step's two flaps
+        engine::GameObject* rightObject = nullptr;
+        engine::GameObject* leftConfetti = nullptr;
+        engine::GameObject* rightConfetti = nullptr;
+        std::vector<engine::TextLabel*> labels;     // every label that shows the step's multiplier
+    };
+
+    std::vector<StepMiscellaneous> m_StepsMiscellaneous;  // bottom step first
+    StepMiscellaneous m_HeavenGates;                      // the doors and their confetti; no labels
+    std::vector<engine::GameObject*> cash;
+    engine::GameObject* WOF = nullptr;  // where the wheel of fortune stands
+    int32_t m_CurrentStairStepIndex = -1;
+
+    // One cash pickup in this many is shown.
+    static constexpr int kCashOdds = 4;
+    static constexpr float kFlapTurn = -90.f;
+    static constexpr float kFlapTime = 0.5f;
+    static constexpr float kDoorAngle = 85.f;
+    static constexpr float kDoorTime = 1.f;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Awake() override;
+
+    void ActivateWheelOfFortune(bool _Active) override;
+    int CurrentStairStepIndex() const override { return m_CurrentStairStepIndex; }
+    // An index equal to the current one does nothing, so each step flips once.
+    void SetStairStepIndex(int stepIndex) override;
+    void OpenHeavenGates() override;
+    // Rewrites every step label from the current MULTIPLIER upgrade's base.
+    void RefreshStepsLabels() override;
+
+    // The text of step `index` of `stepCount` for a multiplier base: "x 1.2" on the tagged steps,
+    // "x2.0" (no space, base + 0.5 over the step below) on the top one.
+    static std::string StepLabel(int index, int stepCount, float multiplierBase);
+    // The multiplier base of the current MULTIPLIER upgrade level (the runner's template value while
+    // no upgrade table exists).
+    static float CurrentMultiplierBase();
+
+private:
+    void StepReached();
+};
+
+class EndSection : public engine::ComponentT<EndSection> {
+public:
+    engine::TextLabel* m_Label = nullptr;
+    engine::MeshRenderer* m_MeshR = nullptr;
+    float m_MultiplierValue = 0;
+    engine::BoxCollider* m_BoxCollider = nullptr;
+    engine::GameObject* m_Confetti1 = nullptr;
+    engine::GameObject* m_Confetti2 = nullptr;
+    bool isFirst = false;
+
+    static constexpr const char* kTag = "EndSection";
+    static constexpr float kConfettiVolume = 0.25f;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    // "x" and the value with one decimal: 1.4 → "x1.4".
+    void SetMultiplier(float multiplier);
+    float GetMultiplier() const { return m_MultiplierValue; }
+    void SetMaterial(const engine::MaterialPtr& mat);
+    // Confetti and its sound, once: the section's volume is switched off so it cannot fire again.
+    void ActivateConfetti();
+};
+
+}  // namespace game
