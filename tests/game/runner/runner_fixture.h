@@ -32,7 +32,7 @@
 namespace runner_test {
 
 class RunnerTest : public ::testing::Test {
-protected:
+public:
     RunnerTest() {
         engine::Storage::Get().OpenInMemory();
         engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
