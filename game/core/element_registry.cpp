@@ -12,7 +12,9 @@
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
 #include "game/core/placeholder_end.h"
-#include "game/runner/character.h"
+#include "game/level_end/level_end_templates.h"
+#include "game/runner/runner_templates.h"
+#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -265,31 +267,6 @@ void RegisterPlaceholderEnd() {
     ElementRegistry::Register(std::move(spec));
 }
 
-void RegisterRunner(const std::string& name, bool female, glm::vec4 color) {
-    ElementSpec spec;
-    spec.name = name;
-    spec.kind = ElementKind::Runner;
-    spec.build = [female, color, name](engine::GameObject& root) {
-        root.tag = "Player";
-        auto* body = root.AddComponent<engine::Rigidbody>();
-        body->isKinematic = true;
-        auto* box = root.AddComponent<engine::BoxCollider>();
-        box->size = {0.6f, 1.8f, 0.6f};
-        box->center = {0.f, 0.9f, 0.f};
-        engine::GameObject* rotateY = Child(root, "rotateY");
-        AddBox(*rotateY, "Body", {0.f, 0.75f, 0.f}, {0.5f, 0.9f, 0.3f}, SharedMaterial(name + "Body", color));
-        engine::GameObject* head = Child(*rotateY, "Head");
-        head->transform()->SetLocalPosition({0.f, 1.45f, 0.f});
-        head->transform()->SetLocalScale(glm::vec3(0.4f));
-        head->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitSphere(),
-                                                 SharedMaterial("Skin", glm::vec4(0.96f, 0.8f, 0.68f, 1.f)));
-        auto* c = root.AddComponent<Character>();
-        c->Female = female;
-        c->rotateY = rotateY->transform();
-    };
-    ElementRegistry::Register(std::move(spec));
-}
-
 // Removes a spawned one-shot effect once it has played out.
 struct DestroyAfter : engine::ComponentT<DestroyAfter> {
     float seconds = 2.f;
@@ -327,10 +304,20 @@ void ElementRegistry::RegisterStarterElements() {
     RegisterTrackPiece();
     RegisterEnvironment();
     RegisterPlaceholderEnd();
-    RegisterRunner("RunnerBoy", false, glm::vec4(0.25f, 0.45f, 0.9f, 1.f));
-    RegisterRunner("RunnerGirl", true, glm::vec4(0.92f, 0.35f, 0.55f, 1.f));
 }
 
-void RegisterGameElements() { ElementRegistry::RegisterStarterElements(); }
+void RegisterGameElements() {
+    // The renderer's draw lists must outlive the template scene, whose renderers leave them when it
+    // is torn down at exit; statics die in reverse order of creation, so create the lists first.
+    (void)engine::DrawList<engine::MeshRenderer>::All();
+    (void)engine::DrawList<engine::TextLabel>::All();
+    (void)engine::DrawList<engine::Camera>::All();
+    (void)engine::DrawList<engine::Light>::All();
+    (void)engine::Scene::TemplateScene();
+    ElementRegistry::RegisterStarterElements();
+    RegisterTrackElements();
+    RegisterRunnerElements();
+    RegisterLevelEndElements();
+}
 
 }  // namespace game

@@ -60,9 +60,8 @@ public:
     // The template object of an element (built on first use), or null for an unknown name.
     static engine::GameObject* Template(const std::string& name);
 
-    // What a starter layout needs: a track piece, a straight connector, an environment, a
-    // placeholder end with a "Finish" trigger volume, the two basic runners and the heal and age
-    // particle bursts.
+    // What a starter layout needs: a track piece, an environment, a placeholder end with a
+    // "Finish" trigger volume, and the heal and age particle bursts.
     static void RegisterStarterElements();
 };
 

@@ -78,7 +78,12 @@ void GameManager::Awake() {
     VibrationManager::Initialize();
     Brinekit::ShowGDPRBanner();
     if (!debugMode) Brinekit::ShowBanner();
-    m_GenderSubscription = GenderButtonEvents::OnGenderChanged.Subscribe([this](int g) { SwitchGender(g); });
+    // Held weakly: a manager torn down without its destroy hook (a scene dropped whole) must not
+    // leave a dangling listener on the static event.
+    engine::Ref<GameManager> self(this);
+    m_GenderSubscription = GenderButtonEvents::OnGenderChanged.Subscribe([self](int g) {
+        if (GameManager* gm = self.Get()) gm->SwitchGender(g);
+    });
     // The services wrappers report the level the player sees.
     CurrentLevel::SetSource([] {
         GameManager* gm = GameManager::Instance();

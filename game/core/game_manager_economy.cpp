@@ -138,7 +138,10 @@ void GameManager::MoveToWheelCam() {
 void GameManager::ActivateTapToSpin() {
     if (HudPort* hud = m_InGameView.Get()) hud->ShowWheelOfFortune(true);
     if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.Unsubscribe(m_WheelSubscription);
-    m_WheelSubscription = WheelOfFortuneEvents::OnFinished.Subscribe([this](int index) { OnWheelOfFortuneFinished(index); });
+    engine::Ref<GameManager> self(this);
+    m_WheelSubscription = WheelOfFortuneEvents::OnFinished.Subscribe([self](int index) {
+        if (GameManager* gm = self.Get()) gm->OnWheelOfFortuneFinished(index);
+    });
 }
 
 void GameManager::OnWheelOfFortuneFinished(int _Index) { StartCoroutine(WheelRoutine(_Index)); }

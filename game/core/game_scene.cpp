@@ -21,7 +21,13 @@ GameSettings& CurrentSettings() {
     static GameSettings settings;
     return settings;
 }
+ScenePartBuilder& PartBuilder(ScenePart part) {
+    static ScenePartBuilder builders[2];
+    return builders[static_cast<int>(part)];
+}
 }  // namespace
+
+void GameScenes::ReplacePart(ScenePart part, ScenePartBuilder builder) { PartBuilder(part) = std::move(builder); }
 
 const GameSettings& GameScenes::Settings() { return CurrentSettings(); }
 
@@ -68,17 +74,22 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     EnsurePersistentManagers(scene);
     const GameSettings& s = Settings();
 
-    engine::GameObject* camera = scene.CreateObject("Main Camera");
-    camera->tag = "MainCamera";
-    camera->AddComponent<engine::Camera>();
-    auto* rig = camera->AddComponent<StandInCamera>();
-    rig->camStartPos = s.camStartPos;
-    rig->camStartRot = s.camStartRot;
+    if (const ScenePartBuilder& build = PartBuilder(ScenePart::Camera)) {
+        build(scene);
+    } else {
+        engine::GameObject* camera = scene.CreateObject("Main Camera");
+        camera->tag = "MainCamera";
+        camera->AddComponent<engine::Camera>();
+        auto* rig = camera->AddComponent<StandInCamera>();
+        rig->camStartPos = s.camStartPos;
+        rig->camStartRot = s.camStartRot;
+    }
     engine::GameObject* sun = scene.CreateObject("Sun");
     sun->transform()->SetEulerAngles({50.f, -30.f, 0.f});
     sun->AddComponent<engine::Light>();
 
-    engine::GameObject* overlay = BuildStandInScreens(scene);
+    const ScenePartBuilder& screens = PartBuilder(ScenePart::Screens);
+    engine::GameObject* overlay = screens ? screens(scene) : BuildStandInScreens(scene);
     engine::GameObject* loading = scene.CreateObject("LoadingCanvasManager");
     loading->AddComponent<LoadingCanvasManager>()->m_LoadingScreen = overlay;
 

@@ -6,6 +6,7 @@
 //               the loading overlay, the advert wrapper, the phase machine (after the screens it
 //               takes), the sound manager and last the game manager with its editor values, which
 //               then loads the save and builds the level.
+#include <functional>
 #include <string>
 
 #include "engine/scene.h"
@@ -13,9 +14,18 @@
 
 namespace game {
 
+// Parts of the game scene a subsystem can build in place of the flow's stand-ins: the camera rig,
+// and the screens with the UI root (whose builder returns the loading overlay object).
+enum class ScenePart { Camera, Screens };
+using ScenePartBuilder = std::function<engine::GameObject*(engine::Scene&)>;
+
 class GameScenes {
 public:
     static constexpr const char* kStartup = "Startup";
+
+    // The real camera and screens register here (before the game scene is built); until then the
+    // stand-ins are built. Null puts the stand-in back.
+    static void ReplacePart(ScenePart part, ScenePartBuilder builder);
 
     // Registers the starter elements and both scene builders with the engine.
     static void Register(const GameSettings& settings);

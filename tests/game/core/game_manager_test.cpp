@@ -1,0 +1,278 @@
+// The game manager: start from the save, level wrap-around, the run's events, score, coins,
+// upgrades, revive and portal pairs, in a live game scene.
+#include <variant>
+
+#include "game/core/saved_state.h"
+#include "tests/game/core/game_fixture.h"
+
+namespace {
+
+using game::GamePhase;
+using game_test::GameOptions;
+using game_test::GameWorld;
+
+TEST(LevelWrap, PlaysLayoutsInTurnAndKeepsTheShownNumber) {
+    struct Case {
+        int level, count, actual;
+    };
+    const Case cases[] = {{1, 10, 1}, {10, 10, 10}, {11, 10, 1}, {20, 10, 10}, {23, 10, 3}, {24, 10, 4},
+                          {7, 3, 1},  {9, 3, 3},    {5, 0, 5}};  // no layouts: left unwrapped
+    for (const Case& c : cases) EXPECT_EQ(game::GameManager::WrapLevel(c.level, c.count), c.actual) << c.level << " of " << c.count;
+}
+
+TEST(PublisherScore, ExactMultipliersMapToTheirScoreAndAnythingElseToZero) {
+    const std::pair<float, int> cases[] = {{1.f, 1}, {1.2f, 2}, {1.4f, 3}, {1.6f, 4}, {1.8f, 5},
+                                           {2.f, 6}, {3.f, 7},  {1.5f, 0}, {0.f, 0},  {1.21f, 0}};
+    for (auto [m, score] : cases) EXPECT_EQ(game::GameManager::PublisherScore(m), score) << m;
+}
+
+TEST(GameStart, AFreshSaveStartsAtLevelOneWithCharacterZeroOwned) {
+    GameWorld g({.save = [] { engine::SaveStore::Save<int>(game::SaveKeys::Gender, 1); }});
+    game::GameManager* gm = g.gm();
+    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
+    EXPECT_EQ(gm->currentLevel, 1);
+    EXPECT_EQ(gm->currentLevelActual, 1);
+    EXPECT_EQ(gm->totalCoins, 0);
+    EXPECT_EQ(gm->m_SelectedCharacterID, 0);
+    EXPECT_EQ(gm->Upgrades_TimeLevel + gm->Upgrades_MultiplierLevel + gm->Upgrades_StairsLevel + gm->Upgrades_DeathAgeLevel, 0);
+    EXPECT_TRUE(engine::SaveStore::Load<bool>("Item_0", false));
+    EXPECT_FALSE(engine::SaveStore::KeyExists(game::SaveKeys::Gender));
+    EXPECT_EQ(gm->modifiedStartAge, -1);
+    ASSERT_EQ(gm->runnerStack.size(), 1u);
+    EXPECT_EQ(gm->runnerStack[0], gm->character);
+    EXPECT_TRUE(gm->character->frontRunner);
+    EXPECT_FLOAT_EQ(gm->character->speedOG, gm->runSpeed);
+    ASSERT_TRUE(gm->spawnedLevel);
+    EXPECT_EQ(gm->character->myPath, gm->spawnedLevel->path.front());
+}
+
+TEST(GameStart, ASavedPlayerResumesWhereTheyLeft) {
+    GameWorld g({.save = [] {
+        engine::SaveStore::Save<int>("Level", 2);
+        engine::SaveStore::Save<int>("Coins", 345);
+        engine::SaveStore::Save<int>("UpgradeStairsLevel", 4);
+        engine::SaveStore::Save<int>("SelectedCharacterID", 1);
+    }});
+    EXPECT_EQ(g.gm()->currentLevel, 2);
+    EXPECT_EQ(g.gm()->totalCoins, 345);
+    EXPECT_EQ(g.gm()->Upgrades_StairsLevel, 4);
+    EXPECT_TRUE(g.gm()->IsGirl());
+}
+
+TEST(GameStart, DebugModeGrantsTenThousandCoins) {
+    GameWorld g({.settings = [](game::GameSettings& s) { s.debugMode = true; }});
+    EXPECT_EQ(g.gm()->totalCoins, 10000);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 10000);
+}
+
+// Saved level 23 over ten layouts plays layout 3; a success saves 24 and builds layout 4. Layout k
+// starts its runner at 10·k months, which tells the layouts apart.
+TEST(LevelChoice, WrapsTheSavedLevelAndMovesOnAfterASuccess) {
+    GameWorld g({.dataDir = game_test::MakeNumberedLayouts(10),
+                 .settings =
+                     [](game::GameSettings& s) {
+                         s.levelNamesRedZone.clear();
+                         for (int k = 1; k <= 10; ++k) s.levelNamesRedZone.push_back("Level" + std::to_string(k));
+                     },
+                 .save = [] { engine::SaveStore::Save<int>("Level", 23); }});
+    game::GameManager* gm = g.gm();
+    EXPECT_EQ(gm->levelCount, 10);
+    EXPECT_EQ(gm->currentLevel, 23);
+    EXPECT_EQ(gm->currentLevelActual, 3);
+    EXPECT_EQ(gm->builtLevelName(), "Level3");
+    EXPECT_EQ(gm->character->ageMonths, 30);
+
+    gm->StartGame();
+    gm->OnLevelComplete(0.1f);
+    g.world.Seconds(0.5);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Level", 0), 24);
+    EXPECT_EQ(gm->currentLevelActual, 4);
+    gm->ContinueGame();
+    g.RunUntilMenu();
+    EXPECT_EQ(gm->builtLevelName(), "Level4");
+    EXPECT_EQ(gm->character->ageMonths, 40);
+}
+
+// A run that fails sends one "game_start" and one "game_finish" with the table's types.
+TEST(RunEvents, AFailedRunSendsOneStartAndOneFinish) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::GAME);
+    EXPECT_TRUE(gm->gameStarted);
+    g.world.Seconds(1.0);
+    gm->currentMultiplier = 1.4f;
+    gm->LevelFail(2.f, 321, "car");
+    EXPECT_FALSE(gm->gameStarted);
+    g.world.Seconds(2.5);
+    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::FAILURE);
+    gm->ContinueGame();
+    g.RunUntilMenu();
+
+    auto starts = g.Events("game_start");
+    auto finishes = g.Events("game_finish");
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(finishes.size(), 1u);
+    for (const char* key : {"current_skin", "coin_balance", "incremental_TimeLevel", "incremental_MultiplierLevel",
+                            "incremental_StairsLevel", "incremental_DeathAgeLevel"})
+        EXPECT_TRUE(std::holds_alternative<int>(starts[0].params.at(key))) << key;
+    const auto& p = finishes[0].params;
+    EXPECT_EQ(std::get<float>(p.at("multiplier_ingame")), 1.4f);
+    EXPECT_EQ(std::get<float>(p.at("multiplier_rv")), 0.f);
+    EXPECT_EQ(std::get<int>(p.at("end_of_level_age")), 321);
+    EXPECT_EQ(std::get<std::string>(p.at("death_cause")), "car");
+    EXPECT_TRUE(std::holds_alternative<int>(p.at("current_skin")));
+}
+
+TEST(RunEvents, ASuccessReportsItsFinishOnlyWhenTheScreensAreLeft) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    gm->currentMultiplier = 2.f;
+    gm->OnLevelComplete(0.5f);
+    g.world.Seconds(1.0);
+    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::SUCCESS);
+    EXPECT_TRUE(gm->GameFinishEventWon);
+    EXPECT_TRUE(g.Events("game_finish").empty());
+    gm->ContinueGame();
+    auto finishes = g.Events("game_finish");
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(std::get<int>(finishes[0].params.at("end_of_level_age")), 999);
+    EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
+    g.RunUntilMenu();
+    gm->StartGame();
+    EXPECT_FALSE(gm->GameFinishEventWon);
+}
+
+TEST(Score, DoubleScoreHasAFloorOfTwentyCoins) {
+    GameWorld g;
+    const std::pair<int, int> cases[] = {{40, 200}, {150, 300}, {0, 200}, {100, 200}, {101, 202}};
+    for (auto [before, after] : cases) {
+        g.gm()->currentCoins = before;
+        g.gm()->DoubleScore();
+        EXPECT_EQ(g.gm()->currentCoins, after) << before;
+    }
+    g.gm()->currentCoins = 0;
+    g.gm()->AddScore(19);
+    EXPECT_EQ(g.gm()->GetCurrentCoins(), 19);
+}
+
+TEST(Coins, OnlyTheOneArgumentChangeIsFlooredAtZero) {
+    GameWorld g({.save = [] { engine::SaveStore::Save<int>("Coins", 100); }});
+    game::GameManager* gm = g.gm();
+    int raised = 0;
+    gm->OnCurrencyChange.Add([&] { ++raised; });
+    gm->ChangeCoins(-250);
+    EXPECT_EQ(gm->totalCoins, 0);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Coins", -1), 0);
+    gm->ChangeCoins(-30, GamePhase::SHOP);
+    EXPECT_EQ(gm->totalCoins, -30);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), -30);
+    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::SHOP);
+    EXPECT_EQ(raised, 2);
+}
+
+TEST(Upgrades, EachTypeRaisesAndSavesItsOwnLevel) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    const std::pair<game::UpgradeType, const char*> cases[] = {{game::UpgradeType::TIME, "UpgradeTimeLevel"},
+                                                               {game::UpgradeType::MULTIPLIER, "UpgradeMultiplierLevel"},
+                                                               {game::UpgradeType::STAIRS, "UpgradeStairsLevel"},
+                                                               {game::UpgradeType::DEATHAGE, "UpgradeDeathAgeLevel"}};
+    for (auto [type, key] : cases) {
+        gm->UpgradeIncremental(type);
+        gm->UpgradeIncremental(type);
+        EXPECT_EQ(engine::SaveStore::Load<int>(key, 0), 2) << key;
+    }
+    gm->UpgradeIncremental(static_cast<game::UpgradeType>(9));
+    EXPECT_EQ(gm->Upgrades_TimeLevel, 2);
+}
+
+TEST(Unlocks, UnlockingTwiceKeepsTheItemOwned) {
+    GameWorld g;
+    EXPECT_FALSE(g.gm()->CheckUnlocked(3));
+    g.gm()->UnlockItem(3);
+    g.gm()->UnlockItem(3);
+    EXPECT_TRUE(g.gm()->CheckUnlocked(3));
+    EXPECT_TRUE(engine::SaveStore::Load<bool>("Item_3", false));
+}
+
+TEST(PortalPairs, EachPairPaysOncePerLevel) {
+    GameWorld g;
+    EXPECT_TRUE(g.gm()->CheckPortalPairID(5));
+    EXPECT_FALSE(g.gm()->CheckPortalPairID(5));
+    EXPECT_TRUE(g.gm()->CheckPortalPairID(6));
+    g.gm()->ContinueGame();
+    g.RunUntilMenu();
+    EXPECT_TRUE(g.gm()->CheckPortalPairID(5));
+}
+
+TEST(Revive, IsOfferedOnlyAfterACheckpointAndRestoresIt) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    EXPECT_FALSE(gm->CanRevive());
+    gm->StartGame();
+    gm->m_RevivePath = 0;
+    gm->NotifyCheckpoint(25.f, 900, 70);
+    EXPECT_TRUE(gm->CanRevive());
+    EXPECT_EQ(gm->m_ReviveAge, 750);
+    gm->NotifyCheckpoint(25.f, -4, 70);
+    EXPECT_EQ(gm->m_ReviveAge, 0);
+    gm->NotifyCheckpoint(25.f, 333, 70);
+    gm->LevelFail(0.1f, 400, "fall");
+    EXPECT_TRUE(gm->CanRevive());  // the failure keeps the checkpoint
+
+    gm->OnRevive();
+    g.RunUntilMenu();
+    ASSERT_TRUE(gm->character);
+    EXPECT_FLOAT_EQ(gm->character->distanceTravelled, 25.f);
+    EXPECT_EQ(gm->character->ageMonths, 333);
+    EXPECT_EQ(gm->currentCoins, 70);
+    EXPECT_NEAR(gm->character->transform()->position().z, 25.f, 1e-3f);
+    EXPECT_TRUE(gm->CanRevive());  // a second death can revive again
+
+    gm->ContinueGame();
+    EXPECT_FALSE(gm->CanRevive());
+}
+
+TEST(Revive, ASuccessClearsTheCheckpointButKeepsItsPath) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->m_RevivePath = 2;
+    gm->NotifyCheckpoint(10.f, 100, 5);
+    gm->OnLevelComplete(1.f);
+    EXPECT_FALSE(gm->CanRevive());
+    EXPECT_EQ(gm->m_ReviveAge, 0);
+    EXPECT_EQ(gm->m_ReviveCoins, 0);
+    EXPECT_EQ(gm->m_RevivePath, 0);
+    EXPECT_EQ(gm->m_RevivePathCheckpoint, 2);
+}
+
+TEST(AgeDecrease, ClampsAndBecomesTheNextStartAge) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->character->ageMonths = 100;
+    gm->DecreaseAge(150);
+    EXPECT_EQ(gm->character->ageMonths, 0);
+    EXPECT_EQ(gm->modifiedStartAge, 0);
+    gm->character->ageMonths = 700;
+    gm->DecreaseAgeRV();
+    EXPECT_EQ(gm->modifiedStartAge, 300);
+    EXPECT_EQ(gm->character->ageMonths, 700);  // tweened over a second
+    g.world.Seconds(1.1);
+    EXPECT_EQ(gm->character->ageMonths, 300);
+    gm->StartGame();
+    EXPECT_EQ(gm->modifiedStartAge, -1);
+}
+
+TEST(Cohort, DebugNumbersNameTheCohorts) {
+    GameWorld g;
+    const std::pair<int, const char*> cases[] = {
+        {1, "RVIncremental"}, {2, "LifeChoices"}, {3, "CharacterShop"}, {4, "ControlV1.1"}, {0, ""}, {7, ""}};
+    for (auto [n, name] : cases) {
+        g.gm()->SetCohort(n);
+        EXPECT_EQ(game::Brinekit::GetPlayerCohort().value_or(""), name) << n;
+    }
+}
+
+}  // namespace

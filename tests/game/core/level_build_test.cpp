@@ -1,0 +1,159 @@
+// Building a level in the live game scene: start age and the cookie factor, the wheel from level 3,
+// colours on the shared materials, refused layouts and settings, the loading overlay.
+#include <fstream>
+
+#include "engine/graphics.h"
+#include "engine/log.h"
+#include "game/core/placeholder_end.h"
+#include "game/core/saved_state.h"
+#include "tests/game/core/game_fixture.h"
+
+namespace {
+
+using game_test::GameOptions;
+using game_test::GameWorld;
+
+// Stands in for the fortune cookie's answers.
+class FakeCookie : public engine::ComponentT<FakeCookie>, public game::CookiePort {
+public:
+    float startAge = 1.f, coins = 1.f;
+    bool baby = false;
+    uint32_t Hooks() const override { return 0; }
+    bool StartWithBaby() const override { return baby; }
+    float StartingAgeModifier() const override { return startAge; }
+    float BonusCoinModification() const override { return coins; }
+    float MaxAgeModifier() const override { return 1.f; }
+};
+
+TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
+    GameWorld g;
+    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
+    cookie->startAge = 0.8f;
+    g.gm()->modifiedStartAge = 215;
+    g.gm()->ContinueGame();
+    g.RunUntilMenu();
+    EXPECT_EQ(g.gm()->character->ageMonths, 172);
+}
+
+TEST(LevelBuild, TheCookieCoinFactorScalesTheRunScoreAtASuccess) {
+    GameWorld g;
+    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
+    cookie->coins = 1.25f;
+    g.gm()->StartGame();
+    g.gm()->AddScore(1000);
+    g.gm()->OnLevelComplete(1.f);
+    g.world.Frames(2);
+    EXPECT_EQ(g.gm()->currentCoins, 1250);
+}
+
+TEST(LevelBuild, TheCookieBabyBoostAddsATwelveMonthBabyAtTheStart) {
+    GameWorld g;
+    g.world.Create("Cookie")->AddComponent<FakeCookie>()->baby = true;
+    g.gm()->StartGame();
+    ASSERT_EQ(g.gm()->runnerStack.size(), 2u);
+    EXPECT_EQ(g.gm()->runnerStack[1]->ageMonths, 12);
+}
+
+TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
+    for (int level : {1, 2, 3, 7}) {
+        GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
+        ASSERT_TRUE(g.gm()->spawnedLevel);
+        auto* end = game::FindPortIn<game::PlaceholderEnd>(g.gm()->spawnedLevel->endPlatform1);
+        ASSERT_TRUE(end) << level;
+        EXPECT_EQ(end->m_WOF->activeSelf(), level > 2) << level;
+        EXPECT_GE(end->refreshCount, 1) << "step labels refreshed at build";
+        EXPECT_FALSE(g.gm()->spawnedLevel->sideTrackFS);
+    }
+}
+
+TEST(LevelBuild, TheEndPlatformSitsWhereTheLayoutSaysAndDistanceIsSquared) {
+    GameWorld g;
+    game::LevelDefiner* def = g.gm()->spawnedLevel;
+    ASSERT_TRUE(def && def->endPlatform1);
+    EXPECT_EQ(def->endPlatform1->transform()->localPosition(), def->endPlaformPos);
+    glm::vec3 runner = g.gm()->character->transform()->position();
+    float dx = def->endPlaformPos.x - runner.x, dz = def->endPlaformPos.z - runner.z;
+    EXPECT_FLOAT_EQ(g.gm()->totalDistance, dx * dx + dz * dz);
+}
+
+// The level's own scheme, or its alternative in cohorts with new levels.
+TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
+    GameWorld g;
+    auto to8 = [](glm::vec4 v) { return engine::ToColor32({v.x, v.y, v.z, v.w}); };
+    for (bool newLevels : {false, true}) {
+        game::ABTestingManager::CurrentConfig.LevelsConfig.UseNewLevels = newLevels;
+        g.gm()->ContinueGame();
+        g.RunUntilMenu();
+        game::LevelDefiner* def = g.gm()->spawnedLevel;
+        ASSERT_TRUE(def->colorSchemeAlt) << "the first layout has an alternative scheme";
+        const game::ColorScheme& scheme = newLevels ? *def->colorSchemeAlt : def->colorScheme;
+        game::LevelColors c = game::DeriveLevelColors(scheme);
+        auto* track = def->track->GetComponent<engine::MeshRenderer>();
+        for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(to8(track->materials[size_t(slot)]->color()), c.trackSlot[slot]) << slot;
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(cam);
+        EXPECT_EQ(to8(cam->backgroundColor), scheme.skyColor) << newLevels;
+    }
+}
+
+TEST(LevelBuild, TheLoadingOverlayShowsUntilASecondAfterTheLevelIsReady) {
+    GameWorld g;
+    engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_LoadingScreen;
+    g.world.Seconds(1.2);
+    EXPECT_FALSE(overlay->activeSelf());
+    g.gm()->ContinueGame();
+    EXPECT_TRUE(overlay->activeSelf());
+    EXPECT_EQ(g.gm()->currentCoins, 0);
+    g.world.Seconds(0.6);
+    EXPECT_TRUE(overlay->activeSelf());
+    g.world.Seconds(0.6);
+    EXPECT_FALSE(overlay->activeSelf());
+}
+
+// A broken layout is refused with its file and field named; the next good layout is built and
+// nothing saved is touched.
+TEST(LevelBuild, ABrokenLayoutIsSkippedAndTheSaveKept) {
+    std::filesystem::path dir = game_test::MakeNumberedLayouts(2);
+    std::ofstream(dir / "levels/LevelsRedZone/Level1.json") << R"({"definition": {"startAge": "old"}})";
+    GameWorld g({.dataDir = dir, .settings = [](game::GameSettings& s) { s.levelNamesRedZone = {"Level1", "Level2"}; },
+                 .save = [] { engine::SaveStore::Save<int>("Coins", 77); }});
+    EXPECT_TRUE(g.world.LogContains("levels/LevelsRedZone/Level1.json: definition.startAge: expected an integer"));
+    EXPECT_EQ(g.gm()->builtLevelName(), "Level2");
+    EXPECT_EQ(g.gm()->character->ageMonths, 20);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 77);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Level", 1), 1);
+}
+
+TEST(LevelBuild, WithNoGoodLayoutAnEmptyTrackIsBuilt) {
+    GameWorld g({.settings = [](game::GameSettings& s) { s.levelNamesRedZone = {"NoSuchLevel"}; }});
+    EXPECT_TRUE(g.world.LogContains("levels/LevelsRedZone/NoSuchLevel.json"));
+    EXPECT_EQ(g.gm()->builtLevelName(), "");
+    ASSERT_TRUE(g.gm()->spawnedLevel);
+    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+}
+
+TEST(Settings, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
+    nlohmann::json doc = nlohmann::json::parse(R"({"gameManager": {"levelNamesRedZone": ["Level1"], "runSpeed": "fast"}})");
+    try {
+        game::GameSettings::FromJson(doc, "settings/game.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const engine::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("settings/game.json: gameManager.runSpeed"), std::string::npos) << e.what();
+    }
+    engine::Log::Clear();
+    engine::Resources::SetDataDir(game_test::MakeNumberedLayouts(1));
+    std::ofstream(engine::Resources::DataDir() / "settings/game.json") << R"({"gameManager": {"levelNamesRedZone": 3}})";
+    engine::Resources::ClearCache();
+    game::GameSettings s = game::GameSettings::Load();
+    EXPECT_TRUE(engine::Log::Contains("settings/game.json: gameManager.levelNamesRedZone"));
+    EXPECT_EQ(s.levelNamesRedZone, game::GameSettings{}.levelNamesRedZone);
+}
+
+TEST(Settings, TheShippedSettingsFileReadsCleanly) {
+    engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
+    game::GameSettings s = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
+    EXPECT_FALSE(s.levelNamesRedZone.empty());
+    EXPECT_EQ(s.sounds.size(), game::GameManagerClipNames().size());
+}
+
+}  // namespace
