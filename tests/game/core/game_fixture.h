@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -87,11 +88,12 @@ private:
 };
 
 // A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
-// starting at age 10·k so a test can tell which one was built; the settings list all of them.
+// starting at age 10·k so a test can tell which one was built, each ending on the placeholder end
+// (whose wheel and step calls a test can read back).
 inline std::filesystem::path MakeNumberedLayouts(int count) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("agesprint_layouts_" + std::to_string(count) + "_" +
-                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // One folder per process and size: CTest runs the cases of a suite as parallel processes.
+    fs::path dir = fs::temp_directory_path() / ("agesprint_layouts_" + std::to_string(count) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "levels" / "LevelsRedZone");
     fs::copy(fs::path(AGESPRINT_DATA_DIR) / "settings", dir / "settings", fs::copy_options::recursive);
@@ -100,6 +102,8 @@ inline std::filesystem::path MakeNumberedLayouts(int count) {
     for (int k = 1; k <= count; ++k) {
         nlohmann::json layout = base;
         layout["definition"]["startAge"] = 10 * k;
+        layout["definition"]["endPlatformTemplate"] = "PlaceholderEnd";
+        layout["definition"]["endPlatformAltTemplate"] = "PlaceholderEnd";
         std::ofstream(dir / "levels" / "LevelsRedZone" / ("Level" + std::to_string(k) + ".json")) << layout.dump(2);
     }
     return dir;

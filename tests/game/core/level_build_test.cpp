@@ -55,8 +55,11 @@ TEST(LevelBuild, TheCookieBabyBoostAddsATwelveMonthBabyAtTheStart) {
 }
 
 TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
+    std::filesystem::path dir = game_test::MakeNumberedLayouts(3);
     for (int level : {1, 2, 3, 7}) {
-        GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
+        GameWorld g({.dataDir = dir,
+                     .settings = [](game::GameSettings& s) { s.levelNamesRedZone = {"Level1", "Level2", "Level3"}; },
+                     .save = [level] { engine::SaveStore::Save<int>("Level", level); }});
         ASSERT_TRUE(g.gm()->spawnedLevel);
         auto* end = game::FindPortIn<game::PlaceholderEnd>(g.gm()->spawnedLevel->endPlatform1);
         ASSERT_TRUE(end) << level;
