@@ -207,9 +207,10 @@ protected:
     }
 
 private:
+    // Never freed: the template scene, a static too, still delists its renderers at exit.
     static std::vector<T*>& Items() {
-        static std::vector<T*> items;
-        return items;
+        static auto* items = new std::vector<T*>;
+        return *items;
     }
     size_t m_index = SIZE_MAX;
 };
