@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "game/core/autoplay.h"
 #include "game/core/game_scene.h"
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         if (auto b = game::ParseAdBehaviour(opts->ads)) services.SetAdBehaviour(*b);
     if (opts->cohort) services.SetCohortOverride(opts->cohort->empty() ? std::nullopt : std::optional<std::string>(*opts->cohort));
     if (!opts->lang.empty()) game::Localization::instance().SetLanguage(opts->lang);
+    game::Autoplay::enabled = opts->autoplay;
 
     game::GameScenes::Register(game::GameSettings::Load());
 

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/ui.h"
+#include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
@@ -154,6 +155,7 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
         if (!s["dump"].is_string() || !WriteStateDump(s["dump"].get<std::string>())) Fail(step, "cannot write the dump");
     } else if (s.contains("autoplay")) {
         m_autoplay = s["autoplay"].is_boolean() && s["autoplay"].get<bool>();
+        game::Autoplay::enabled = m_autoplay;
         engine::Log::Info(std::string("QA script: autoplay ") + (m_autoplay ? "on" : "off"));
     } else if (s.contains("die")) {
         game::GameManager* gm = game::GameManager::Instance();

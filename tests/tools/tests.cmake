@@ -7,3 +7,12 @@ if(TARGET levelcheck)
   set_tests_properties(levelcheck_refuses_bad_layout PROPERTIES WILL_FAIL FALSE
     PASS_REGULAR_EXPRESSION "bad_layout.json: definition.startAge: expected an integer.*elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
 endif()
+
+# The program driven as QA drives it: flags, scripts, recordings and state dumps.
+if(TARGET agesprint)
+  foreach(case fresh_save failed_run replay bad_settings)
+    add_test(NAME qa_${case}
+             COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
+                     -DWORK=${CMAKE_BINARY_DIR}/qa/${case} -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/qa_check.cmake)
+  endforeach()
+endif()
