@@ -307,13 +307,6 @@ void ElementRegistry::RegisterStarterElements() {
 }
 
 void RegisterGameElements() {
-    // The renderer's draw lists must outlive the template scene, whose renderers leave them when it
-    // is torn down at exit; statics die in reverse order of creation, so create the lists first.
-    (void)engine::DrawList<engine::MeshRenderer>::All();
-    (void)engine::DrawList<engine::TextLabel>::All();
-    (void)engine::DrawList<engine::Camera>::All();
-    (void)engine::DrawList<engine::Light>::All();
-    (void)engine::Scene::TemplateScene();
     ElementRegistry::RegisterStarterElements();
     RegisterTrackElements();
     RegisterRunnerElements();
