@@ -119,7 +119,7 @@ void GameManager::Update() {
     if (!gameStarted || !character || !spawnedLevel) return;
     // Squared distances on both sides: the bar is deliberately not linear in distance.
     glm::vec3 p = character->transform()->position();
-    glm::vec3 end = spawnedLevel->transform()->TransformPoint(spawnedLevel->endPlaformPos);
+    const glm::vec3 end = spawnedLevel->endPlaformPos;
     float dx = end.x - p.x, dz = end.z - p.z;
     float fill = 1.f - (dx * dx + dz * dz) / totalDistance;
     if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarFill(fill);

@@ -3,11 +3,36 @@
 #include <variant>
 
 #include "game/core/saved_state.h"
+#include "game/services/localization.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
 
 using game::GamePhase;
+
+// Records what the game manager tells the HUD.
+class FakeHud : public engine::ComponentT<FakeHud>, public game::HudPort {
+public:
+    float fill = -1;
+    int score = -1, level = -1;
+    std::string message;
+    float messageTime = 0, messageSize = 0;
+    uint32_t messageColor = 0;
+    bool barActive = false, barVisible = false, wheel = false;
+    uint32_t Hooks() const override { return 0; }
+    void UpdateProgressBarFill(float f) override { fill = f; }
+    void UpdateProgressBarScore(int s) override { score = s; }
+    void UpdateProgressBarLevel(int l) override { level = l; }
+    void ShowMessage(const std::string& text, float time, uint32_t color, float size) override {
+        message = text;
+        messageTime = time;
+        messageColor = color;
+        messageSize = size;
+    }
+    void SetProgressBarActiveState(bool s) override { barActive = s; }
+    void SetProgressBarVisibilty(bool s) override { barVisible = s; }
+    void ShowWheelOfFortune(bool s) override { wheel = s; }
+};
 using game_test::GameOptions;
 using game_test::GameWorld;
 
@@ -142,6 +167,69 @@ TEST(RunEvents, ASuccessReportsItsFinishOnlyWhenTheScreensAreLeft) {
     g.RunUntilMenu();
     gm->StartGame();
     EXPECT_FALSE(gm->GameFinishEventWon);
+}
+
+TEST(Hud, TheFirstLevelStartsWithTheGoalMessageAndAnActiveBar) {
+    GameWorld g;
+    auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
+    g.gm()->m_InGameView.Set(hud);
+    g.gm()->StartGame();
+    EXPECT_EQ(hud->message, game::Localization::instance().GetTranslation("Generic.GoalStayYoung"));
+    EXPECT_FLOAT_EQ(hud->messageTime, 2.5f);
+    EXPECT_EQ(hud->messageColor, engine::Pack({255, 235, 4, 255}));
+    EXPECT_FLOAT_EQ(hud->messageSize, 40.f);
+    EXPECT_EQ(hud->level, 1);
+    EXPECT_EQ(hud->score, 0);
+    EXPECT_TRUE(hud->barVisible);
+    EXPECT_TRUE(hud->barActive);
+    g.gm()->AddScore(19);
+    EXPECT_EQ(hud->score, 1);  // tenths of a coin, truncated
+}
+
+TEST(Hud, TheProgressFillUsesSquaredDistancesToTheEnd) {
+    GameWorld g;
+    auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
+    game::GameManager* gm = g.gm();
+    gm->m_InGameView.Set(hud);
+    gm->hideUI = true;
+    gm->StartGame();
+    EXPECT_FALSE(hud->barVisible);
+    EXPECT_FALSE(hud->barActive);
+    gm->character->speedForward = 0;
+    glm::vec3 end = gm->spawnedLevel->endPlaformPos;
+    gm->character->transform()->SetPosition(end * 0.5f);
+    g.world.Frame();
+    EXPECT_NEAR(hud->fill, 0.75f, 1e-4f);  // half the distance is a quarter of the squared one
+}
+
+TEST(WheelOfFortune, AResultPaysItsPrizeAndHandsTheRunBack) {
+    GameWorld g;
+    auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
+    game::GameManager* gm = g.gm();
+    gm->m_InGameView.Set(hud);
+    gm->StartGame();
+    game::Character* runner = gm->character;
+    size_t listeners = game::WheelOfFortuneEvents::OnFinished.ListenerCount();
+    gm->ActivateTapToSpin();
+    EXPECT_TRUE(hud->wheel);
+    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.ListenerCount(), listeners + 1);
+
+    runner->ageMonths = runner->m_MaxAge - 20;
+    runner->locked = true;
+    runner->speedForward = 0;
+    game::WheelOfFortuneEvents::OnFinished.Raise(2);  // older by 60, but never past the death age
+    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.ListenerCount(), listeners);
+    g.world.Seconds(2.0);
+    EXPECT_EQ(runner->ageMonths, runner->m_MaxAge - 1);
+    EXPECT_FALSE(runner->locked);
+    EXPECT_FLOAT_EQ(runner->speedForward, runner->speedOG);
+    EXPECT_FALSE(hud->wheel);
+
+    int coins = gm->currentCoins;
+    gm->ActivateTapToSpin();
+    game::WheelOfFortuneEvents::OnFinished.Raise(0);
+    g.world.Seconds(1.0);
+    EXPECT_EQ(gm->currentCoins, coins + 200);
 }
 
 TEST(Score, DoubleScoreHasAFloorOfTwentyCoins) {
