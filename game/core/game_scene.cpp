@@ -13,6 +13,8 @@
 #include "game/core/startup_script.h"
 #include "game/services/ads_wrapper.h"
 #include "game/services/sound_manager.h"
+#include "game/ui/main_canvas_view.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -20,6 +22,13 @@ namespace {
 GameSettings& CurrentSettings() {
     static GameSettings settings;
     return settings;
+}
+// The screens on the main canvas, with the flow's stand-in main menu until the real one lands.
+// Returns the loading overlay.
+engine::GameObject* BuildScreens(engine::Scene& scene) {
+    MainCanvas canvas = BuildMainCanvas(scene, UiSettings::Load());
+    BuildStandInMainMenu(canvas.root);
+    return canvas.loadingScreen;
 }
 ScenePartBuilder& PartBuilder(ScenePart part) {
     static ScenePartBuilder builders[2];
@@ -89,7 +98,7 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     sun->AddComponent<engine::Light>();
 
     const ScenePartBuilder& screens = PartBuilder(ScenePart::Screens);
-    engine::GameObject* overlay = screens ? screens(scene) : BuildStandInScreens(scene);
+    engine::GameObject* overlay = screens ? screens(scene) : BuildScreens(scene);
     engine::GameObject* loading = scene.CreateObject("LoadingCanvasManager");
     loading->AddComponent<LoadingCanvasManager>()->m_LoadingScreen = overlay;
 

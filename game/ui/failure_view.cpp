@@ -1,0 +1,212 @@
+#include "game/ui/failure_view.h"
+
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/game_manager.h"
+#include "game/services/ads_wrapper.h"
+#include "game/services/brinekit.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/main_canvas_view.h"
+#include "game/ui/screen_autoplay.h"
+
+namespace game {
+
+using engine::Anchors;
+
+namespace {
+// The game manager is made after the screens, so a screen looks it up when it first needs it.
+GameManager* Manager(GameManager*& cached) {
+    if (!cached || !cached->IsAlive()) cached = GameManager::Instance();
+    return cached;
+}
+}  // namespace
+
+void FailureView::RemapReferences(const engine::CloneMap& map) {
+    PhaseView::RemapReferences(map);
+    for (engine::GameObject** g : {&m_NoThanksButton, &m_RetryButton, &m_ReviveButton, &m_BetterReviveVisual}) map.Fix(*g);
+    map.Fix(m_ReviveButtonFill);
+    map.Fix(m_BetterReviveYears);
+}
+
+void FailureView::Awake() {
+    PhaseView::Awake();
+    m_GameManager = GameManager::Instance();
+}
+
+void FailureView::Show() {
+    PhaseView::Show();
+    m_BetterReviveVisual->SetActive(RemoteConfigLoader::GeneralConfig.BetterRevive);
+    m_BetterReviveYears->text = "Get Younger!";
+    engine::Transform* t = transform();
+    engine::TweenManager::Get().KillByTarget(t);
+    t->SetLocalScale({0.f, 0.f, 1.f});
+    engine::DOScaleX(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    engine::DOScaleY(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    m_Decided = false;
+    m_WaitingForVideo = false;
+    m_AutoplayReadyAt = -1;
+
+    GameManager* gm = Manager(m_GameManager);
+    // The advert is asked about only when the run can revive at all.
+    bool revive = gm && gm->CanRevive() && Brinekit::IsRewardedVideoAvailable();
+    m_RetryButton->SetActive(!revive);
+    m_ReviveButton->SetActive(revive);
+    m_NoThanksButton->SetActive(false);
+    if (!revive) return;
+
+    Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kReviveButton);
+    engine::GameObject* noThanks = m_NoThanksButton;
+    engine::DelayedCall(kNoThanksDelay, [noThanks] { noThanks->SetActive(true); }, true).SetLink(noThanks->AliveFlag());
+    DecreaseFill(m_ReviveButtonTime);
+    engine::Ref<FailureView> self(this);
+    engine::DelayedCall(m_ReviveButtonTime, [self] {
+        if (FailureView* v = self.Get()) v->OnNoThanksButtonClicked();
+    }, true).SetId(kReviveTimeoutId).SetLink(AliveFlag());
+}
+
+void FailureView::Update() {
+    PhaseView::Update();
+    if (ScreenAutoplay::Enabled()) AutoplayStep();
+}
+
+void FailureView::DecreaseFill(float time) {
+    engine::Image* ring = m_ReviveButtonFill;
+    ring->fillAmount = 1;
+    engine::DOTo([ring] { return ring->fillAmount; }, [ring](float v) { ring->fillAmount = v; }, 0.f, time)
+        .SetEase(engine::Ease::Linear)
+        .SetTarget(ring)
+        .SetLink(ring->AliveFlag());
+}
+
+void FailureView::OnNoThanksButtonClicked() {
+    if (m_Decided || m_WaitingForVideo) return;
+    m_Decided = true;
+    engine::TweenManager::Get().KillById(kReviveTimeoutId);
+    engine::TweenManager::Get().KillByTarget(m_ReviveButtonFill);
+    if (GameManager* gm = Manager(m_GameManager)) gm->ContinueGame();
+}
+
+void FailureView::OnReviveButtonClicked() {
+    if (m_Decided || m_WaitingForVideo) return;
+    // A long video must not let the timeout decline on the player's behalf.
+    engine::TweenManager::Get().KillById(kReviveTimeoutId);
+    engine::TweenManager::Get().KillByTarget(m_ReviveButtonFill);
+    m_WaitingForVideo = true;
+    engine::Ref<FailureView> self(this);
+    Brinekit::ShowRewardedVideo(
+        [self](bool earned) {
+            if (FailureView* v = self.Get()) v->OnReviveVideo(earned);
+        },
+        AdPlacement::kRevive);
+}
+
+void FailureView::OnReviveVideo(bool earned) {
+    m_WaitingForVideo = false;
+    if (!earned) {
+        OnNoThanksButtonClicked();
+        return;
+    }
+    if (m_Decided) return;
+    m_Decided = true;
+    GameManager* gm = Manager(m_GameManager);
+    if (!gm) return;
+    if (RemoteConfigLoader::GeneralConfig.BetterRevive) gm->DecreaseAge(RemoteConfigLoader::GeneralConfig.BetterReviveYears);
+    gm->OnRevive();
+}
+
+void FailureView::OnRetryButtonClicked() {
+    if (m_Decided || m_WaitingForVideo) return;
+    m_Decided = true;
+    if (GameManager* gm = Manager(m_GameManager)) gm->ContinueGame();
+}
+
+void FailureView::PlayButtonSound() const {
+    GameManager* gm = GameManager::Instance();
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.7f, 1.f);
+}
+
+void FailureView::AutoplayStep() {
+    if (!IsInteractive() || m_Decided || m_WaitingForVideo) {
+        m_AutoplayReadyAt = -1;
+        return;
+    }
+    float now = engine::Time::unscaledTime();
+    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
+    if (now < m_AutoplayReadyAt) return;
+    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_ReviveButton);
+    else if (m_NoThanksButton->activeInHierarchy()) ScreenAutoplay::Tap(m_NoThanksButton);
+    else if (m_RetryButton->activeInHierarchy()) ScreenAutoplay::Tap(m_RetryButton);
+    // Otherwise wait: no thanks shows itself shortly.
+}
+
+FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
+    using namespace ui_style;
+    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "FailureView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::GameObject* g = rect->gameObject();
+    g->SetActive(false);
+    auto* group = g->AddComponent<engine::CanvasGroup>();
+    engine::Transform* root = rect->transform();
+
+    Plate(root, "Skull", Anchors::Center(), {0, 800}, {170, 170}, kWhite, "icon_skull");
+    Plate(root, "Ribbon", Anchors::Center(), {0, 600}, {860, 190}, kRed, "pill");
+    Title(root, "Title", Anchors::Center(), {0, 606}, {820, 170}, Tr("UI.LevelFailed", "You died!"), 100, kWhite);
+
+    engine::GameObject* better = engine::UI::MakeRect(root, "BetterRevive", Anchors::Center(), {0, 340}, {800, 160})->gameObject();
+    Plate(better->transform(), "Baby", Anchors::Center(), {-300, 0}, {130, 130}, kWhite, "icon_baby");
+    engine::Text* years = Title(better->transform(), "Years", Anchors::Center(), {60, 0}, {640, 140}, "Get Younger!", 80, kGreen);
+    better->SetActive(false);
+
+    // The revive offer: a round button inside the draining ring.
+    engine::Button* revive = engine::UI::MakeButton(root, "ReviveButton", Anchors::Center(), {0, -40}, {460, 460},
+                                                    Rgb(30, 140, 60), "");
+    revive->GetComponent<engine::Image>()->sprite = "circle";
+    Plate(revive->transform(), "Face", Anchors::Center(), {0, 8}, {440, 440}, kGreen, "circle");
+    Plate(revive->transform(), "RingTrack", Anchors::Center(), {0, 0}, {640, 640}, kShadow, "ring");
+    engine::Image* ring = Plate(revive->transform(), "Ring", Anchors::Center(), {0, 0}, {640, 640}, kGold, "ring");
+    ring->type = engine::ImageType::Filled;
+    ring->fillMethod = engine::FillMethod::Radial360;
+    ring->fillOrigin = 2;
+    Plate(revive->transform(), "VideoIcon", Anchors::Center(), {0, 80}, {140, 140}, kWhite, "icon_video");
+    Label(revive->transform(), "Label", Anchors::Center(), {0, -70}, {420, 110}, Tr("UI.Revive", "Revive"), 80);
+    revive->gameObject()->SetActive(false);
+
+    engine::Button* noThanks = Button(root, "NoThanksButton", Anchors::Center(), {0, -560}, {460, 130}, Rgb(120, 116, 150),
+                                      Tr("UI.NoThanks", "No thanks"), 56);
+    noThanks->gameObject()->SetActive(false);
+
+    engine::Button* retry = Button(root, "RetryButton", Anchors::Center(), {0, -120}, {640, 200}, kGreen, "", 80);
+    Plate(retry->transform(), "PlayIcon", Anchors::Left(), {70, 6}, {90, 90}, kWhite, "icon_play");
+    Label(retry->transform(), "Label", Anchors::Stretch(), {40, 10}, {-120, 0}, Tr("UI.Retry", "Retry"), 80);
+    retry->gameObject()->SetActive(false);
+
+    FailureView* view = g->AddComponent<FailureView>();
+    view->m_Group = group;
+    view->m_FadeInDuration = settings.failure.fadeIn;
+    view->m_FadeOutDuration = settings.failure.fadeOut;
+    view->m_NoThanksButton = noThanks->gameObject();
+    view->m_RetryButton = retry->gameObject();
+    view->m_ReviveButton = revive->gameObject();
+    view->m_ReviveButtonFill = ring;
+    view->m_ReviveButtonTime = settings.reviveButtonTime;
+    view->m_BetterReviveVisual = better;
+    view->m_BetterReviveYears = years;
+    view->m_AutoplayThinkTime = settings.autoplayThinkTime;
+    engine::Ref<FailureView> self(view);
+    auto bind = [self](engine::Button* b, void (FailureView::*handler)()) {
+        b->onClick.AddListener([self, handler] {
+            if (FailureView* v = self.Get()) {
+                v->PlayButtonSound();
+                (v->*handler)();
+            }
+        });
+    };
+    bind(revive, &FailureView::OnReviveButtonClicked);
+    bind(noThanks, &FailureView::OnNoThanksButtonClicked);
+    bind(retry, &FailureView::OnRetryButtonClicked);
+    g->SetActive(true);
+    return view;
+}
+
+}  // namespace game

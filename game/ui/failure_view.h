@@ -1,0 +1,56 @@
+#pragma once
+// The screen after a death. When the run passed a revive checkpoint and an advert is there, it
+// offers a revive for a rewarded video: a ring drains over the offer's time, "no thanks" appears
+// after 1.5 s, and the offer declines itself when the ring is empty. Otherwise only the retry
+// button shows, and the level starts over from its beginning.
+#include "engine/ui.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/view.h"
+
+namespace game {
+
+class GameManager;
+
+class FailureView : public PhaseView<FailureView, PhaseScreenSlot::Failure> {
+public:
+    // Tag of the offer's timeout, on unscaled time.
+    static constexpr int kReviveTimeoutId = 700;
+    static constexpr float kNoThanksDelay = 1.5f;
+
+    engine::GameObject* m_NoThanksButton = nullptr;
+    engine::GameObject* m_RetryButton = nullptr;
+    engine::GameObject* m_ReviveButton = nullptr;
+    engine::Image* m_ReviveButtonFill = nullptr;
+    float m_ReviveButtonTime = 5.f;
+    engine::GameObject* m_BetterReviveVisual = nullptr;
+    engine::Text* m_BetterReviveYears = nullptr;
+    GameManager* m_GameManager = nullptr;
+    float m_AutoplayThinkTime = 0.8f;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+    // Takes the game manager from its singleton.
+    void Awake() override;
+    void Show() override;
+    void Update() override;
+
+    // Full ring, drained linearly over `time` seconds.
+    void DecreaseFill(float time);
+    // Declines the revive (also the offer's timeout): the level starts over.
+    void OnNoThanksButtonClicked();
+    void OnReviveButtonClicked();
+    // The only button when no revive is offered: the level starts over.
+    void OnRetryButtonClicked();
+
+    static FailureView* Build(engine::Transform* canvasRoot, const UiSettings& settings);
+
+private:
+    void OnReviveVideo(bool earned);
+    void PlayButtonSound() const;
+    void AutoplayStep();
+
+    bool m_Decided = false;
+    bool m_WaitingForVideo = false;
+    float m_AutoplayReadyAt = -1;
+};
+
+}  // namespace game

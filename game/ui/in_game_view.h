@@ -1,0 +1,134 @@
+#pragma once
+// The HUD of a run: the level progress bar with the level number, the run's coin score and a
+// message line for short pop-up texts, plus the wheel-of-fortune view shown over it on some
+// levels. Two small widgets shared with other screens live here too: the five-level strip of the
+// main menu and a coin label that follows every change of the balance.
+#include <cstdint>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "game/core/flow_ports.h"
+#include "game/ui/view.h"
+
+namespace game {
+
+struct UiSettings;
+
+class UIProgressBar : public engine::ComponentT<UIProgressBar> {
+public:
+    // The bar is 160 units long; the marker stays inside its rounded ends.
+    static constexpr float kBarLength = 160.f;
+    static constexpr float kIndicatorMin = 4.f;
+    static constexpr float kIndicatorMax = 156.f;
+
+    engine::GameObject* progressIndicator = nullptr;
+    engine::Image* progressBarFill = nullptr;
+    engine::Text* currentLevelLabel = nullptr;
+    engine::Text* scoreLabel = nullptr;
+    engine::Text* messagesLabel = nullptr;
+    bool isActive = false;
+    float fillAmount = 0;
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    // Eases the fill towards its target (a fifth of the gap per 1/25 s) while active.
+    void Update() override;
+
+    void UpdateProgressBarScore(int score);
+    void UpdateProgressBarLevel(int level);
+    void UpdateProgressBarFill(float fill) { fillAmount = fill; }
+    // Pops the message up, holds it `time` seconds and shrinks it away, on unscaled time so it
+    // plays while the game is paused. A new message replaces the one showing at once.
+    void ShowMessage(const std::string& msgText, float time, uint32_t color, float fontSize);
+    void ResetProgressBarFill();
+    void SetProgressBarActiveState(bool state) { isActive = state; }
+};
+
+// What the HUD asks of the wheel-of-fortune screen shown over it.
+class WheelOfFortuneScreen {
+public:
+    virtual ~WheelOfFortuneScreen() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void ShowRespinButton() = 0;
+};
+
+class InGameView : public PhaseView<InGameView, PhaseScreenSlot::InGame>, public HudPort {
+public:
+    UIProgressBar* m_ProgressBar = nullptr;
+    WheelOfFortuneScreen* m_WheelOfFortuneView = nullptr;
+    // The fever gauge under the bar, made by Build and handed to the UI manager.
+    engine::GameObject* m_FeverBar = nullptr;
+    engine::Image* m_FeverBarFill = nullptr;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Awake() override;
+
+    // Fades in with the bar emptied.
+    void Show() override;
+
+    void ShowWheelOfFortune(bool _Show) override;
+    void ShowWheelOfFortuneRespin();
+    void UpdateProgressBarFill(float fill) override;
+    void UpdateProgressBarScore(int score) override;
+    void UpdateProgressBarLevel(int level) override;
+    void ShowMessage(const std::string& msgText, float time, uint32_t color, float fontSize) override;
+    void SetProgressBarActiveState(bool state) override;
+    void SetProgressBarVisibilty(bool show) override;
+
+    // Builds the HUD under the main canvas.
+    static InGameView* Build(engine::Transform* canvasRoot, const UiSettings& settings);
+};
+
+// The main menu's strip of five level squares joined by connectors.
+class UILevelsProgress : public engine::ComponentT<UILevelsProgress> {
+public:
+    engine::Image* level1Square = nullptr;
+    engine::Image* level2Square = nullptr;
+    engine::Image* level3Square = nullptr;
+    engine::Image* level4Square = nullptr;
+    engine::Image* level5Square = nullptr;
+    engine::Image* connector1 = nullptr;
+    engine::Image* connector2 = nullptr;
+    engine::Image* connector3 = nullptr;
+    engine::Image* connector4 = nullptr;
+    engine::Text* level1Text = nullptr;
+    engine::Text* level2Text = nullptr;
+    engine::Text* level3Text = nullptr;
+    engine::Text* level4Text = nullptr;
+    engine::Text* level5Text = nullptr;
+    uint32_t passedColor = 0;
+    uint32_t currentColor = 0;
+    uint32_t nextColor = 0;
+    engine::GameObject* m_Level5IconNormal = nullptr;
+    engine::GameObject* m_Level5IconSpecial = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    // Labels the group of five that holds `currentLevel` (1–5, 6–10, ...) and colours it.
+    void ShowLevelsProgressBar(int currentLevel);
+    void SetSpecialLevel5Visibility(bool show);
+
+    // A strip of five squares with its connectors, labels and level-5 icons, coloured from the
+    // settings; `parent` is the menu screen (or any rectangle) it sits in.
+    static UILevelsProgress* Build(engine::Transform* parent, glm::vec2 position, const UiSettings& settings);
+};
+
+// A coin label that shows the balance after every change the game manager announces.
+class DollarAmountUpdater : public engine::ComponentT<DollarAmountUpdater> {
+public:
+    engine::Text* m_Text = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Text); }
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void UpdateAmount();
+    int m_Subscription = 0;
+};
+
+}  // namespace game

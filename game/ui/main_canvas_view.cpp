@@ -1,0 +1,118 @@
+#include "game/ui/main_canvas_view.h"
+
+#include "engine/scene.h"
+#include "game/services/localization.h"
+#include "game/ui/failure_view.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/success_view.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+
+using engine::Anchors;
+
+void MainCanvasView::Awake() {
+    SingletonMB::Awake();
+    _group = GetComponent<engine::CanvasGroup>();
+}
+
+void MainCanvasView::Hide() {
+    _group->interactable = false;
+    _group->blocksRaycasts = false;
+    _group->alpha = 0;
+}
+
+void MainCanvasView::Show() {
+    _group->interactable = true;
+    _group->blocksRaycasts = true;
+    _group->alpha = 1;
+}
+
+namespace ui_style {
+
+engine::Text* Label(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+                    const std::string& text, int fontSize, glm::vec4 color, engine::TextAnchor alignment) {
+    engine::Text* t = engine::UI::MakeText(parent, name, anchors, pos, size, text, fontSize, color, alignment);
+    t->bold = true;
+    return t;
+}
+
+engine::Text* Title(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+                    const std::string& text, int fontSize, glm::vec4 color) {
+    Label(parent, name + "Shadow", anchors, pos + glm::vec2(0, -8), size, text, fontSize, kShadow);
+    return Label(parent, name, anchors, pos, size, text, fontSize, color);
+}
+
+engine::Image* Plate(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+                     glm::vec4 color, const std::string& sprite) {
+    engine::Image* img = engine::UI::MakeImage(parent, name, anchors, pos, size, color, sprite);
+    img->raycastTarget = false;
+    return img;
+}
+
+engine::Button* Button(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+                       glm::vec4 color, const std::string& label, int fontSize) {
+    // The button's own image is the darker bevel; the face sits on it, raised by 12 units.
+    glm::vec4 dark(glm::vec3(color) * 0.68f, 1.f);
+    engine::Button* b = engine::UI::MakeButton(parent, name, anchors, pos, size, dark, "", fontSize);
+    b->GetComponent<engine::Image>()->sprite = "pill";
+    Plate(b->transform(), "Face", Anchors::Stretch(), {0, 6}, {0, -12}, color, "pill");
+    if (!label.empty()) Label(b->transform(), "Label", Anchors::Stretch(), {0, 4}, {-24, 0}, label, fontSize);
+    return b;
+}
+
+engine::Text* ButtonLabel(engine::Button* button) {
+    engine::Transform* t = button ? button->transform()->Find("Label") : nullptr;
+    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
+std::string Tr(const std::string& key, const std::string& fallback) {
+    std::string text = Localization::instance().GetTranslation(key);
+    return text == key ? fallback : text;
+}
+
+}  // namespace ui_style
+
+MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
+    MainCanvas out;
+    out.canvas = engine::UI::MakeCanvas("MainCanvas", 10);
+    out.root = out.canvas->transform();
+    out.canvas->gameObject()->AddComponent<engine::CanvasGroup>();
+    out.canvas->gameObject()->AddComponent<MainCanvasView>();
+
+    // The level-end dim sits under every screen; it stays from the end of a run to the next build.
+    engine::GameObject* panel =
+        ui_style::Plate(out.root, "Panel", Anchors::Stretch(), {0, 0}, {0, 0}, ui_style::kBackdrop, "white")->gameObject();
+    panel->SetActive(false);
+
+    out.hud = InGameView::Build(out.root, settings);
+    out.success = SuccessView::Build(out.root, settings);
+    out.failure = FailureView::Build(out.root, settings);
+
+    // The loading overlay sits above every screen and swallows taps while a level is built.
+    engine::Canvas* loadingCanvas = engine::UI::MakeCanvas("LoadingCanvas", 1000);
+    engine::GameObject* overlay = engine::UI::MakeImage(loadingCanvas->transform(), "LoadingScreen", Anchors::Stretch(), {0, 0},
+                                                        {0, 0}, ui_style::Rgb(40, 32, 84))
+                                      ->gameObject();
+    ui_style::Title(overlay->transform(), "LoadingTitle", Anchors::Center(), {0, 120}, {1000, 200}, "AGE SPRINT", 150,
+                    ui_style::kGold);
+    ui_style::Label(overlay->transform(), "LoadingText", Anchors::Center(), {0, -80}, {800, 100}, "...", 80);
+    overlay->SetActive(false);
+    out.loadingScreen = overlay;
+
+    engine::GameObject* managerObject = scene.CreateObject("UIManager");
+    managerObject->SetActive(false);
+    UIManager* ui = managerObject->AddComponent<UIManager>();
+    ui->loadingScreen = overlay;
+    ui->panel = panel;
+    ui->collectableText = out.success->m_TotalCoinsLabel;
+    ui->feverBar = out.hud->m_FeverBar;
+    ui->feverBarFill = out.hud->m_FeverBarFill;
+    ui->feverBarFillingColor = engine::Pack(settings.feverBarFillingColor);
+    ui->feverBarFullColor = engine::Pack(settings.feverBarFullColor);
+    managerObject->SetActive(true);
+    out.uiManager = ui;
+    return out;
+}
+
+}  // namespace game

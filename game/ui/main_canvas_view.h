@@ -1,0 +1,90 @@
+#pragma once
+// The main canvas every screen of the game sits on, and its switch: the fortune-cookie scene hides
+// the whole canvas while it is open and shows it again when the player refuses the cookie.
+//
+// BuildMainCanvas makes the canvas with the level-end backdrop, the HUD, the success and failure
+// screens, the UI manager and the loading overlay. Further screens (main menu, shop, ...) are
+// added under `root` by their own builders before the phase machine is created.
+//
+// `ui_style` is the look those builders share: one palette, bold labels, buttons with a bevel.
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/singleton.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace game {
+
+struct UiSettings;
+class UIManager;
+class InGameView;
+class SuccessView;
+class FailureView;
+
+class MainCanvasView : public engine::SingletonMB<MainCanvasView> {
+public:
+    engine::CanvasGroup* _group = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_group); }
+    // Takes the group of its own object.
+    void Awake() override;
+
+    // At once: invisible and deaf to taps.
+    void Hide();
+    void Show();
+};
+
+struct MainCanvas {
+    engine::Canvas* canvas = nullptr;
+    engine::Transform* root = nullptr;
+    UIManager* uiManager = nullptr;
+    InGameView* hud = nullptr;
+    SuccessView* success = nullptr;
+    FailureView* failure = nullptr;
+    engine::GameObject* loadingScreen = nullptr;
+};
+
+MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings);
+
+namespace ui_style {
+
+constexpr glm::vec4 Rgb(int r, int g, int b, int a = 255) { return glm::vec4(r, g, b, a) / 255.f; }
+
+inline constexpr glm::vec4 kWhite = Rgb(255, 255, 255);
+inline constexpr glm::vec4 kInk = Rgb(34, 30, 56);            // dark text on light art
+inline constexpr glm::vec4 kShadow = Rgb(20, 16, 40, 150);    // under labels and buttons
+inline constexpr glm::vec4 kPanel = Rgb(26, 22, 52, 200);     // translucent plates behind numbers
+inline constexpr glm::vec4 kBackdrop = Rgb(14, 10, 34, 170);  // level-end dim
+inline constexpr glm::vec4 kGold = Rgb(255, 204, 0);
+inline constexpr glm::vec4 kGreen = Rgb(52, 199, 89);
+inline constexpr glm::vec4 kOrange = Rgb(255, 149, 0);
+inline constexpr glm::vec4 kRed = Rgb(255, 69, 58);
+inline constexpr glm::vec4 kGrey = Rgb(142, 142, 160);
+
+// A bold label that ignores taps.
+engine::Text* Label(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
+                    glm::vec2 size, const std::string& text, int fontSize, glm::vec4 color = kWhite,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+// A label with a soft dark copy under it, for titles over the 3D scene; returns the front label.
+engine::Text* Title(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
+                    glm::vec2 size, const std::string& text, int fontSize, glm::vec4 color = kWhite);
+// A plate that ignores taps.
+engine::Image* Plate(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
+                     glm::vec2 size, glm::vec4 color = kPanel, const std::string& sprite = "pill");
+// A pill button with a darker bevel along its bottom edge and a bold label.
+engine::Button* Button(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
+                       glm::vec2 size, glm::vec4 color, const std::string& label, int fontSize);
+// The label of a button made by Button.
+engine::Text* ButtonLabel(engine::Button* button);
+// A looked-up text, or `fallback` while the table has no entry for the key.
+std::string Tr(const std::string& key, const std::string& fallback);
+
+}  // namespace ui_style
+
+}  // namespace game

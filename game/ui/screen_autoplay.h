@@ -1,0 +1,42 @@
+#pragma once
+// The autoplay bot's hands on the screens. With autoplay on, each screen takes its own small step
+// once it is fully shown and the bot has looked at it for a moment: the menu taps play, the success
+// screen takes a free bonus (or an advert the bot would watch to the end), the failure screen
+// revives under the same rule, and otherwise the bot taps no thanks or retry, or waits for the
+// offer to close by itself.
+//
+// The flag is process-wide: whoever starts the bot (the program's --autoplay, a QA script's
+// "autoplay" step, a test) sets it.
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "game/services/brinekit.h"
+#include "game/services/local_brinekit.h"
+
+namespace game {
+
+class ScreenAutoplay {
+public:
+    static bool Enabled() { return s_enabled; }
+    static void SetEnabled(bool on) { s_enabled = on; }
+
+    // An advert asked for now would be shown and watched to the end (QA's "ads" setting is
+    // "earned"), so taking an offer pays off.
+    static bool AdvertsEarned() {
+        LocalBrinekit* local = LocalBrinekit::Current();
+        return local && local->adBehaviour() == AdBehaviour::Watch && Brinekit::IsRewardedVideoAvailable();
+    }
+
+    // Presses a button as a finger would; false when it cannot take a tap right now.
+    static bool Tap(engine::GameObject* buttonObject) {
+        if (!buttonObject || !buttonObject->activeInHierarchy()) return false;
+        engine::Button* b = buttonObject->GetComponent<engine::Button>();
+        if (!b || !b->IsInteractable()) return false;
+        b->OnPointerClick();
+        return true;
+    }
+
+private:
+    static inline bool s_enabled = false;
+};
+
+}  // namespace game

@@ -1,0 +1,109 @@
+#pragma once
+// The screen of a won level. It shows the coins earned and the staircase multiplier, offers one
+// bigger multiplier (for a rewarded video, free on the first win), counts the coins up, flies coin
+// icons into the balance and then moves on to the next level. It is the only place where the coins
+// of a won level reach the saved balance.
+//
+// Two offer designs, by the cohort's `UseRVGauge`: a fixed offer from a designer's record that
+// drains over its wait time, or a needle swinging over x2 / x3 / x5 zones that the press freezes.
+// The offer is decided once per screen (no thanks, timeout, press or the video's result); every
+// path cancels the others' timers, so the coins are paid once.
+#include <functional>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/ui.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/view.h"
+
+namespace game {
+
+class RVMultiplierButton : public engine::ComponentT<RVMultiplierButton> {
+public:
+    engine::Text* m_MultiplierText = nullptr;
+    engine::Image* m_RVMultiplierButtonFill = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    // "x" and the offered total multiplier, the record's colour and size, and a pulsing text.
+    void Init(const RVMultiplierData& _Data, float currentMultiplier);
+    // `myColor` is 8-bit RGBA packed with red in the low byte.
+    void InitGauge(uint32_t myColor);
+    void SetText(const std::string& text);
+    // Full, then drains linearly over `time` seconds.
+    void DecreaseFill(float time);
+    void HideButtonInstant();
+};
+
+// The fortune-cookie screen some wins open before the next level; absent until it is built.
+class FortuneCookieScreen {
+public:
+    virtual ~FortuneCookieScreen() = default;
+    virtual void ShowCookieScreen(std::function<void()> onCompleteScreen) = 0;
+};
+
+// The character shop's answer to "is there a character left to unlock?"; absent until it is built.
+class LockedItemSource {
+public:
+    virtual ~LockedItemSource() = default;
+    virtual int GetFirstLockedItemID() const = 0;
+};
+
+class SuccessView : public PhaseView<SuccessView, PhaseScreenSlot::Success> {
+public:
+    // Tags of the screen's timers, all on unscaled time.
+    static constexpr int kRevealTimerId = 565;
+    static constexpr int kOfferTimeoutId = 566;
+    static constexpr int kNeedleTweenId = 589;
+    static constexpr int kFlyingIconCount = 20;
+
+    std::vector<RVMultiplierData> m_RVsMultiplierDatas;
+    engine::GameObject* m_NoThanksButton = nullptr;
+    RVMultiplierButton* m_RVMultiplierButton = nullptr;
+    engine::GameObject* m_RVVideoIcon = nullptr;
+    engine::Text* m_MultiplierLabel = nullptr;
+    engine::Text* m_CurrentCoinsLabel = nullptr;
+    engine::GameObject* m_CollectableIcon = nullptr;
+    engine::GameObject* m_CollectableIconTemplate = nullptr;
+    engine::GameObject* m_CurrencyIcon = nullptr;
+    engine::GameObject* m_RVGaugeObject = nullptr;
+    engine::GameObject* m_RVGaugeNeedle = nullptr;
+    engine::Color m_RVGaugeButtonColor;
+    float m_CurrentCoins = 0;
+    int m_TotalCoins = 0;
+    float m_CurrentMultiplier = 0;
+    float m_GaugeMultiplier = 0;
+    RVMultiplierData m_CurrentRVMultiplierData;
+    // The balance beside the currency icon; it takes the new balance when the coins land.
+    engine::Text* m_TotalCoinsLabel = nullptr;
+    float m_AutoplayThinkTime = 0.8f;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Show() override;
+    void Update() override;
+
+    void ShowLevelComplete(float currentMultiplier, int totalCoins, int currentCoins);
+    void OnNoThanksClicked();
+    void OnMultiplierButtonClicked();
+
+    // The gauge zone under a needle at `angle` degrees (0 ≤ angle < 360): 2, 3 or 5.
+    static float GaugeMultiplierAt(float angle);
+
+    static SuccessView* Build(engine::Transform* canvasRoot, const UiSettings& settings);
+
+private:
+    bool FirstWin() const;
+    void DecideOffer(bool earned);
+    void ProcessCoinAnimation(float endCoinAmount);
+    void TransferCollectables();
+    void ContinueAfterCoins();
+    void PlayButtonSound() const;
+    void AutoplayStep();
+
+    bool m_WaitingForVideo = false;
+    bool m_OfferOpen = false;
+    float m_AutoplayReadyAt = -1;
+};
+
+}  // namespace game

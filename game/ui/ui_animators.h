@@ -1,0 +1,93 @@
+#pragma once
+// Small animators designers put on screen elements: a scale pulse bound to button events, a
+// breathing scale, a floating wave, the swipe hint's finger, staged enabling of a list of objects,
+// and a scale for squat screens (tablets) so wide layouts still fit.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+
+namespace game {
+
+class UIScale : public engine::ComponentT<UIScale> {
+public:
+    uint32_t Hooks() const override { return 0; }
+    // Scale to `_Scale` on all axes over 0.32 s and back, `_Loop` times (−1: forever).
+    void ProcessScale(float _Scale, int _Loop);
+};
+
+class UIScaleWave : public engine::ComponentT<UIScaleWave> {
+public:
+    float _speed = 1.f;
+    float _amount = 0.3f;
+    engine::Text* _text = nullptr;  // taken at creation; kept for the editor, not used
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
+    void Awake() override;
+    void Update() override;
+};
+
+class UIMoveWave : public engine::ComponentT<UIMoveWave> {
+public:
+    float _speed = 1.f;
+    glm::vec3 _offset{1.f, 0.f, 0.f};
+    engine::Text* _text = nullptr;
+    glm::vec3 _initialPosition{0.f};
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
+    void Awake() override;
+    void Update() override;
+};
+
+class UISlideToMove : public engine::ComponentT<UISlideToMove> {
+public:
+    engine::GameObject* slideFinger = nullptr;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(slideFinger); }
+    // The finger swings from x 60 to −60 and back for as long as the hint shows.
+    void StartSlide();
+    // The finger stays where it is.
+    void StopSlide();
+};
+
+class MultiEnabler : public engine::ComponentT<MultiEnabler> {
+public:
+    struct EnableableGO {
+        engine::GameObject* gameObject = nullptr;
+        float delay = 0;  // scaled seconds after the previous entry
+    };
+
+    bool deactivateObjsAtStart = true;
+    bool deactivateObjsWhenDeactivated = true;
+    std::vector<EnableableGO> gameObjectsToEnableList;
+    engine::RoutineHandle _EnableGOsRoutineInstance;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Routine EnableGOsRoutine();
+    void DeactivateAll();
+};
+
+class AspectRatioScaler : public engine::ComponentT<AspectRatioScaler> {
+public:
+    float maxRatio = 0.75f;
+    float minRatio = 0.5f;
+    glm::vec3 maxScale{0.75f};
+    glm::vec3 minScale{1.f};
+
+    uint32_t Hooks() const override { return 0; }
+    void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,212 @@
+// The success screen: the offer in both designs, the pay-out and count-up, the coin flight and the
+// way on to the next level.
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/numbers.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/services/ads_wrapper.h"
+#include "tests/game/ui/screens_fixture.h"
+
+namespace {
+
+using game::AdBehaviour;
+using game::GamePhase;
+using game::SuccessView;
+using screens_test::ScreenOptions;
+using screens_test::Screens;
+
+std::string ButtonText(SuccessView* v) { return v->m_RVMultiplierButton->m_MultiplierText->text; }
+
+TEST(Gauge, ZonesByNeedleAngle) {
+    const std::pair<float, float> cases[] = {
+        {10, 5},  {30, 3},  {90, 2},    {350, 5},  {0, 5},      {20, 5},   {20.5f, 3}, {57.5f, 3},
+        {58, 2},  {100, 2}, {100.5f, 5}, {260, 5}, {260.5f, 2}, {302.5f, 2}, {303, 3},  {340, 3}, {340.5f, 5},
+    };
+    for (auto [angle, zone] : cases) EXPECT_EQ(SuccessView::GaugeMultiplierAt(angle), zone) << angle << " degrees";
+}
+
+TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLevel) {
+    Screens s;
+    int before = s.SavedCoins();
+    s.Win(170, 1.4f);  // 17 coins on the x1.4 step
+    SuccessView* v = s.success();
+    EXPECT_EQ(v->m_MultiplierLabel->text, "x1.4");
+    EXPECT_EQ(v->m_CurrentCoinsLabel->text, "17");
+    EXPECT_EQ(s.gm()->currentLevel, 2);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Level, 0), 2);
+
+    v->OnNoThanksClicked();
+    EXPECT_EQ(s.SavedCoins(), before + 23);
+    EXPECT_EQ(s.gm()->totalCoins, before + 23);
+    s.world().Seconds(1.1);
+    EXPECT_EQ(v->m_CurrentCoinsLabel->text, "24");
+
+    s.world().Seconds(0.5);
+    EXPECT_EQ(s.world().scene().FindGameObjectsWithTag("Icon").size(), size_t(SuccessView::kFlyingIconCount));
+    EXPECT_TRUE(s.g.Events("game_finish").empty()) << "a won run reports when its screens are left";
+    s.world().Seconds(1.3);
+    s.g.RunUntilMenu();
+    EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
+    EXPECT_TRUE(s.world().scene().FindGameObjectsWithTag("Icon").empty());
+    auto finishes = s.g.Events("game_finish");
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(std::get<int>(finishes[0].params.at("end_of_level_age")), 999);
+    EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
+    EXPECT_EQ(s.SavedCoins(), before + 23) << "paid once";
+}
+
+TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
+    {
+        Screens s;
+        s.Win(170, 1.4f);
+        SuccessView* v = s.success();
+        EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
+        EXPECT_FALSE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_EQ(ButtonText(v), "x4");
+        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 0);
+        s.world().Seconds(3.2);
+        EXPECT_FALSE(Screens::Active(v->m_NoThanksButton)) << "the first win has no way to refuse";
+
+        int before = s.SavedCoins();
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+        EXPECT_TRUE(s.Videos().empty()) << "no video for the first win";
+        EXPECT_EQ(v->m_MultiplierLabel->text, "x4");
+        EXPECT_EQ(s.SavedCoins(), before + 71) << "17 x 4.2";
+        EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 3.f);
+    }
+    {
+        Screens s;
+        s.Win(170, 1.4f);
+        int before = s.SavedCoins();
+        s.world().Seconds(3.4);  // the screen has been up for the fade already
+        EXPECT_EQ(s.SavedCoins(), before);
+        s.world().Seconds(0.4);
+        EXPECT_EQ(s.SavedCoins(), before + 23) << "the offer closed by itself, without the bonus";
+    }
+}
+
+TEST(Success, ALaterOfferCostsAVideoAndOnlyAWatchedOnePaysTheBonus) {
+    struct Case {
+        AdBehaviour ads;
+        int paid;
+        const char* label;
+    };
+    const Case cases[] = {{AdBehaviour::Watch, 71, "x4"}, {AdBehaviour::Close, 23, "x1"}};
+    for (const Case& c : cases) {
+        ScreenOptions o;
+        o.savedLevel = 3;
+        o.ads = c.ads;
+        Screens s(o);
+        s.Win(170, 1.4f);
+        SuccessView* v = s.success();
+        EXPECT_TRUE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 1);
+        int before = s.SavedCoins();
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+        EXPECT_EQ(s.SavedCoins(), before) << "nothing is paid before the video reports";
+        s.RunUntil([&] { return s.SavedCoins() != before; }, 5.0);
+        EXPECT_EQ(s.SavedCoins(), before + c.paid);
+        EXPECT_EQ(v->m_MultiplierLabel->text, c.label);
+        ASSERT_EQ(s.Videos().size(), 1u);
+        EXPECT_EQ(s.Videos()[0].placement, game::AdPlacement::kBonusGauge);
+    }
+}
+
+TEST(Success, NoThanksShowsThreeSecondsInFromTheThirdLevel) {
+    ScreenOptions o;
+    o.savedLevel = 2;
+    o.offer.waitTime = 8.f;
+    Screens s(o);
+    s.gm()->currentCoins = 170;
+    s.gm()->currentMultiplier = 1.4f;
+    s.gm()->OnLevelComplete(0.f);
+    s.RunUntil([&] { return s.g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 1.0);
+    SuccessView* v = s.success();
+    s.world().Seconds(2.9);
+    EXPECT_FALSE(Screens::Active(v->m_NoThanksButton));
+    s.world().Seconds(0.2);
+    EXPECT_TRUE(Screens::Active(v->m_NoThanksButton));
+    int before = s.SavedCoins();
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_NoThanksButton));
+    EXPECT_FALSE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
+    EXPECT_EQ(s.SavedCoins(), before + 23);
+    s.world().Seconds(6.0);
+    EXPECT_EQ(s.SavedCoins(), before + 23) << "the timeout was cancelled with the offer";
+}
+
+TEST(Success, WithoutAVideoNoOfferIsMadeAndTheCoinsArePaidHalfASecondLater) {
+    ScreenOptions o;
+    o.savedLevel = 3;
+    o.ads = AdBehaviour::Unavailable;
+    Screens s(o);
+    int before = s.SavedCoins();
+    s.gm()->currentCoins = 170;
+    s.gm()->currentMultiplier = 1.4f;
+    s.gm()->OnLevelComplete(0.f);
+    s.RunUntil([&] { return s.g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 1.0);
+    SuccessView* v = s.success();
+    EXPECT_FALSE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
+    s.world().Seconds(0.4);
+    EXPECT_EQ(s.SavedCoins(), before);
+    s.world().Seconds(0.2);
+    EXPECT_EQ(s.SavedCoins(), before + 23);
+}
+
+TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
+    ScreenOptions o;
+    o.gauge = true;
+    Screens s(o);
+    s.Win(170, 1.4f);
+    SuccessView* v = s.success();
+    EXPECT_TRUE(Screens::Active(v->m_RVGaugeObject));
+    // Over a few swings the needle crosses every zone, and the button always offers its coins.
+    std::set<float> seen;
+    for (int i = 0; i < 360; ++i) {
+        s.world().Frame();
+        seen.insert(v->m_GaugeMultiplier);
+        ASSERT_EQ(ButtonText(v), std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
+    }
+    EXPECT_EQ(seen, (std::set<float>{2.f, 3.f, 5.f}));
+    EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject())) << "the gauge never times out";
+
+    int before = s.SavedCoins();
+    float frozen = v->m_RVGaugeNeedle->transform()->localEulerAngles().z;
+    float offered = v->m_GaugeMultiplier;  // what the button shows is what the press pays
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+    s.world().Seconds(0.5);
+    EXPECT_EQ(v->m_RVGaugeNeedle->transform()->localEulerAngles().z, frozen);
+    EXPECT_FALSE(Screens::Active(v->m_RVGaugeObject));
+    EXPECT_EQ(s.SavedCoins(), before + engine::TruncToInt(17.f * (1.4f * offered)));
+    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 3.f) << "the record's factor is reported in both designs";
+}
+
+TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
+    {
+        Screens s;
+        game::ScreenAutoplay::SetEnabled(true);
+        int before = s.SavedCoins();
+        s.Win(170, 1.4f);
+        s.world().Seconds(1.5);
+        EXPECT_EQ(s.SavedCoins(), before + 71);
+    }
+    {
+        ScreenOptions o;
+        o.savedLevel = 3;
+        o.gauge = true;
+        o.ads = AdBehaviour::Close;
+        Screens s(o);
+        game::ScreenAutoplay::SetEnabled(true);
+        int before = s.SavedCoins();
+        s.Win(170, 1.4f);
+        s.world().Seconds(4.5);
+        EXPECT_EQ(s.SavedCoins(), before + 23) << "no thanks, once it shows";
+        EXPECT_TRUE(s.Videos().empty());
+    }
+}
+
+}  // namespace
