@@ -246,7 +246,7 @@ public:
     void SetJumpingMode(bool status);
 
     // The runner's own trigger volume (disabled while following and after death).
-    engine::BoxCollider* boxVolume() const { return GetComponent<engine::BoxCollider>(); }
+    engine::BoxCollider* boxVolume() const { return GetComponentInChildren<engine::BoxCollider>(true); }
     bool blendRunning() const { return m_Blend.running; }
     // The bar colour of a colour slot 1..6 (`age1` .. `age6`).
     engine::Color32 AgeColor(int slot) const;

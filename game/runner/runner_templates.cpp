@@ -8,6 +8,7 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
+#include "game/runner/autoplay.h"
 #include "game/runner/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/death_skull.h"
@@ -265,20 +266,23 @@ void BuildRunner(GameObject& root, const RunnerLook& look) {
     const RunnerSettings& s = RunnerSettings::Get();
     root.tag = "Player";
     root.AddComponent<engine::Rigidbody>()->isKinematic = true;
-    auto* box = root.AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = {0.8f, 1.8f, 0.8f};
-    box->center = {0.f, 0.9f, 0.f};
     auto* audio = root.AddComponent<engine::AudioSource>();
     audio->playOnAwake = false;
     auto* c = root.AddComponent<Character>();
-    auto* sensor = root.AddComponent<CharacterSensor>();
-    sensor->characterScript = c;
+    root.AddComponent<AutoplayBot>()->runner = c;
     CopyEditorValues(*c, s, look);
     c->audioSource = audio;
 
     GameObject* rotateY = Node(root, "rotateY");
     c->rotateY = rotateY->transform();
+    // The trigger volume rides with the body, so a sideways slide changes what the runner meets.
+    GameObject* volume = Node(*rotateY, "Sensor");
+    volume->tag = "Player";
+    auto* box = volume->AddComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {0.8f, 1.8f, 0.8f};
+    box->center = {0.f, 0.9f, 0.f};
+    volume->AddComponent<CharacterSensor>()->characterScript = c;
     GameObject* models = Node(*rotateY, "Models");
     for (int stage = 0; stage < kStageCount; ++stage) {
         GameObject* phone = nullptr;

@@ -63,7 +63,7 @@ public:
         follower = Spawn(100);
         world.Frame();
         follower->StartRunning();
-        sensor = front->GetComponent<game::CharacterSensor>();
+        sensor = front->GetComponentInChildren<game::CharacterSensor>();
         gm->characterTemplates = {engine::Templates::Get("RunnerBoy")};
     }
 
@@ -388,7 +388,7 @@ struct RowBodies {
     static void NothingBeforeTheRunnerStarts(SensorTest& t) {
         Character* idle = t.Spawn(100, false);
         t.world.Frame();
-        idle->GetComponent<game::CharacterSensor>()->OnTriggerEnter(t.Volume("Finish"));
+        idle->GetComponentInChildren<game::CharacterSensor>()->OnTriggerEnter(t.Volume("Finish"));
         EXPECT_TRUE(t.gm->gameStarted);
         EXPECT_FALSE(t.front->m_StopFollowing);
     }

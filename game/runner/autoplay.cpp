@@ -1,0 +1,178 @@
+#include "game/runner/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "game/core/autoplay.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/death_skull.h"
+#include "game/track/obstacle.h"
+#include "game/track/obstacle_portal.h"
+#include "game/track/obstacle_row.h"
+#include "game/track/pickups.h"
+
+namespace game {
+
+namespace {
+
+// Where a world point lies from the runner: x to the right of its path, z ahead of it.
+glm::vec3 Relative(const Character& r, glm::vec3 world) { return r.transform()->InverseTransformPoint(world); }
+
+bool Ahead(float z, float lookAhead) { return z > -0.2f && z <= lookAhead; }
+
+}  // namespace
+
+AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
+    AutoplayAim aim;
+    engine::Scene* scene = engine::Scene::Active();
+    if (!scene) return aim;
+    auto consider = [&](glm::vec3 rel, float x) {
+        if (!Ahead(rel.z, s.lookAhead) || rel.z >= aim.ahead) return;
+        aim.ahead = rel.z;
+        aim.x = x;
+    };
+
+    // A gate row: an open lane if there is one, else the gate with the lowest number.
+    for (ObstacleRow* row : scene->FindObjectsOfType<ObstacleRow>()) {
+        if (row->alreadyDeactivated || row->obstacles.empty()) continue;
+        const glm::vec3 rel = Relative(r, row->transform()->position());
+        const Obstacle* best = nullptr;
+        bool bestOpen = false;
+        for (size_t i = 0; i < row->obstacles.size(); ++i) {
+            const Obstacle* gate = row->obstacles[i];
+            if (!gate) continue;
+            const bool open = i < row->activeObstacles.size() && !row->activeObstacles[i];
+            if (!best || (open && !bestOpen) || (open == bestOpen && gate->timeAmount < best->timeAmount)) {
+                best = gate;
+                bestOpen = open;
+            }
+        }
+        if (best) consider(rel, Relative(r, best->transform()->position()).x);
+    }
+    // A portal row: the side that makes the runners younger.
+    for (ObstaclePortalRow* row : scene->FindObjectsOfType<ObstaclePortalRow>()) {
+        if (row->alreadyDeactivated) continue;
+        for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
+            if (portal && portal->m_AgeAmount < 0) consider(Relative(r, portal->transform()->position()), Relative(r, portal->transform()->position()).x);
+    }
+    // Pills, hearts and cash.
+    for (const HealthPickup* pill : scene->FindObjectsOfType<HealthPickup>())
+        if (!pill->pickedUp) consider(Relative(r, pill->transform()->position()), Relative(r, pill->transform()->position()).x);
+    for (const Cash* cash : scene->FindObjectsOfType<Cash>())
+        if (!cash->pickedUp) consider(Relative(r, cash->transform()->position()), Relative(r, cash->transform()->position()).x);
+
+    // Away from skulls between here and the aim (a sweeping skull counts where it is now).
+    const float lo = r.edgeValueMin, hi = r.edgeValueMax;
+    float x = std::clamp(aim.x, lo, hi);
+    for (int pass = 0; pass < 3; ++pass) {
+        bool moved = false;
+        for (const DeathSkull* skull : scene->FindObjectsOfType<DeathSkull>()) {
+            if (skull->pickedUp || !skull->skull) continue;
+            const glm::vec3 rel = Relative(r, skull->skull->transform()->position());
+            if (!Ahead(rel.z, s.lookAhead) || rel.z > aim.ahead + 1.f) continue;
+            if (std::fabs(x - rel.x) >= s.hazardMargin) continue;
+            const float left = rel.x - s.hazardMargin - 0.05f, right = rel.x + s.hazardMargin + 0.05f;
+            const bool leftFits = left >= lo, rightFits = right <= hi;
+            x = (leftFits && (!rightFits || std::fabs(left - x) <= std::fabs(right - x))) ? left : (rightFits ? right : x);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    aim.x = std::clamp(x, lo, hi);
+    return aim;
+}
+
+void AutoplayBot::RemapReferences(const engine::CloneMap& map) { map.Fix(runner); }
+
+void AutoplayBot::OnDisable() { Release(); }
+
+bool AutoplayBot::Acting() const {
+    GameManager* gm = GameManager::Instance();
+    return Autoplay::enabled && runner && gm && !gm->runnerStack.empty() && gm->runnerStack.front() == runner && !runner->isDead;
+}
+
+void AutoplayBot::Update() {
+    if (m_TapPending) {  // a tap lifts on the frame after it pressed
+        m_TapPending = false;
+        Release();
+        return;
+    }
+    if (!Acting()) {
+        Release();
+        return;
+    }
+    GameManager* gm = GameManager::Instance();
+    if (!runner->startedRunning) {
+        if (!gm->gameStarted) PressPlay();
+        return;
+    }
+    Steer();
+}
+
+void AutoplayBot::PressPlay() {
+    FSMManager* fsm = FSMManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    if (!fsm || fsm->CurrentPhase != GamePhase::MAIN_MENU || gm->IsBuildingLevel()) return;
+    const float now = engine::Time::unscaledTime();
+    if (m_NextPlayTap == 0) m_NextPlayTap = now + 0.6f;  // let the menu fade in first
+    if (now < m_NextPlayTap) return;
+    m_NextPlayTap = now + 1.f;
+    engine::Scene* scene = engine::Scene::Active();
+    for (engine::Button* b : scene->FindObjectsOfType<engine::Button>()) {
+        if (b->gameObject()->name != "PlayButton" || !b->IsInteractable()) continue;
+        if (engine::CanvasGroup::EffectiveFor(b->gameObject()).alpha <= 0.f) continue;
+        engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
+        if (!rect) continue;
+        Press(rect->ScreenRect().center());
+        m_TapPending = true;
+        return;
+    }
+}
+
+void AutoplayBot::Steer() {
+    const AutoplaySettings& s = RunnerSettings::Get().autoplay;
+    if (runner->timeTicking || runner->locked || !runner->rotateY) {
+        Release();
+        return;
+    }
+    const float target = PlanAutoplayAim(*runner, s).x;
+    const float error = target - runner->rotateY->localPosition().x;
+    if (std::fabs(error) <= s.deadZone) {
+        Release();
+        return;
+    }
+    const float width = float(engine::Screen::width());
+    const float perUnit = s.dragPixelsPerUnit > 0 ? s.dragPixelsPerUnit : 1.f / std::max(runner->slideFactor, 1e-4f);
+    const float step = std::clamp(error * perUnit, -s.maxStepPixels, s.maxStepPixels);
+    // A finger that would leave the screen lifts and grips again in the middle.
+    if (m_Holding && (m_Finger.x + step < 0.f || m_Finger.x + step > width)) {
+        Release();
+        return;
+    }
+    if (!m_Holding) {
+        Press({width * 0.5f, float(engine::Screen::height()) * 0.3f});
+        return;  // the press is the touch's first frame; it moves from the next
+    }
+    m_Finger.x += step;
+    engine::Input::FeedPointer(kFinger, true, m_Finger);
+}
+
+void AutoplayBot::Press(glm::vec2 at) {
+    m_Finger = at;
+    m_Holding = true;
+    engine::Input::FeedPointer(kFinger, true, m_Finger);
+}
+
+void AutoplayBot::Release() {
+    if (!m_Holding) return;
+    m_Holding = false;
+    engine::Input::FeedPointer(kFinger, false, m_Finger);
+}
+
+}  // namespace game

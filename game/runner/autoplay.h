@@ -1,0 +1,52 @@
+#pragma once
+// The autoplay bot: while `Autoplay::enabled` is on (the --autoplay flag, {"autoplay": true} in a
+// QA script) it plays the front runner with the same finger a player uses, fed to the engine's
+// touch input: it presses the play button in the main menu, then drags sideways toward the open
+// lane or the lowest gate of the next row, the younger portal of a portal row, pills, hearts,
+// cash and heal pools, and away from skulls. Every runner carries one; only the front runner's acts.
+#include <glm/glm.hpp>
+
+#include "engine/object.h"
+#include "game/runner/runner_settings.h"
+
+namespace game {
+
+class Character;
+
+// What the bot aims at next: the sideways offset from the path it wants and how far ahead the
+// element deciding it lies (infinite when nothing is in sight and it heads for the centre).
+struct AutoplayAim {
+    float x = 0;
+    float ahead = 1e30f;
+};
+
+// Plans the aim from the elements of the active scene in front of `runner`.
+AutoplayAim PlanAutoplayAim(const Character& runner, const AutoplaySettings& s);
+
+class AutoplayBot : public engine::ComponentT<AutoplayBot> {
+public:
+    Character* runner = nullptr;
+
+    uint32_t Hooks() const override { return kUpdate; }
+    void RemapReferences(const engine::CloneMap& map) override;
+    void OnDisable() override;
+    void Update() override;
+
+    // The finger the bots feed (one for every bot: a new leader's bot takes it over).
+    static constexpr int kFinger = 0;
+    bool holding() const { return m_Holding; }
+
+private:
+    bool Acting() const;
+    void PressPlay();
+    void Steer();
+    void Press(glm::vec2 at);
+    void Release();
+
+    bool m_Holding = false;
+    glm::vec2 m_Finger{0.f};
+    float m_NextPlayTap = 0;
+    bool m_TapPending = false;
+};
+
+}  // namespace game
