@@ -3,12 +3,12 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/ui.h"
+#include "game/camera/camera_settings.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/element_registry.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/standin_camera.h"
 #include "game/core/standin_screens.h"
 #include "game/core/startup_script.h"
 #include "game/services/ads_wrapper.h"
@@ -83,19 +83,9 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     EnsurePersistentManagers(scene);
     const GameSettings& s = Settings();
 
-    if (const ScenePartBuilder& build = PartBuilder(ScenePart::Camera)) {
-        build(scene);
-    } else {
-        engine::GameObject* camera = scene.CreateObject("Main Camera");
-        camera->tag = "MainCamera";
-        camera->AddComponent<engine::Camera>();
-        auto* rig = camera->AddComponent<StandInCamera>();
-        rig->camStartPos = s.camStartPos;
-        rig->camStartRot = s.camStartRot;
-    }
-    engine::GameObject* sun = scene.CreateObject("Sun");
-    sun->transform()->SetEulerAngles({50.f, -30.f, 0.f});
-    sun->AddComponent<engine::Light>();
+    // The main camera carries the sun (data/settings/camera.json).
+    if (const ScenePartBuilder& build = PartBuilder(ScenePart::Camera)) build(scene);
+    else BuildMainCamera(scene, CameraSettings::Load());
 
     const ScenePartBuilder& screens = PartBuilder(ScenePart::Screens);
     engine::GameObject* overlay = screens ? screens(scene) : BuildScreens(scene);

@@ -14,8 +14,9 @@
 
 namespace game {
 
-// Parts of the game scene a subsystem can build in place of the flow's stand-ins: the camera rig,
-// and the screens with the UI root (whose builder returns the loading overlay object).
+// Parts of the game scene a subsystem can build in place of the defaults: the camera rig (by
+// default the main camera with its sun), and the screens with the UI root (whose builder returns
+// the loading overlay object).
 enum class ScenePart { Camera, Screens };
 using ScenePartBuilder = std::function<engine::GameObject*(engine::Scene&)>;
 
@@ -23,8 +24,8 @@ class GameScenes {
 public:
     static constexpr const char* kStartup = "Startup";
 
-    // The real camera and screens register here (before the game scene is built); until then the
-    // stand-ins are built. Null puts the stand-in back.
+    // The real screens register here (before the game scene is built); until then the stand-ins
+    // are built. Null puts the default back.
     static void ReplacePart(ScenePart part, ScenePartBuilder builder);
 
     // Registers the starter elements and both scene builders with the engine.
