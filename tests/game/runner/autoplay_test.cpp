@@ -1,0 +1,108 @@
+// The autoplay bot: what it aims at, and that it gets there through the touch input alone.
+#include "engine/input.h"
+#include "game/core/autoplay.h"
+#include "game/runner/autoplay.h"
+#include "game/runner/death_skull.h"
+#include "game/track/obstacle_portal.h"
+#include "game/track/obstacle_row.h"
+#include "game/track/pickups.h"
+#include "tests/game/runner/runner_fixture.h"
+
+namespace {
+
+using game::Character;
+
+class AutoplayTest : public runner_test::RunnerTest {
+protected:
+    ~AutoplayTest() override { game::Autoplay::enabled = false; }
+
+    engine::GameObject* Place(const std::string& name, float z, float x = 0.f) {
+        return world.scene().Instantiate(engine::Templates::Get(name), {x, 0.f, z}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    }
+    game::ObstacleRow* Row(float z, std::vector<int> numbers, std::vector<bool> closed = {true, true, true, true}) {
+        auto* row = Place("GateRow", z)->GetComponent<game::ObstacleRow>();
+        row->timeAmounts = std::move(numbers);
+        row->activeObstacles = std::move(closed);
+        return row;
+    }
+    static float X(const engine::Component* c) { return c->transform()->position().x; }
+    game::AutoplayAim Aim(const Character* r) { return game::PlanAutoplayAim(*r, settings); }
+
+    game::AutoplaySettings settings;
+};
+
+TEST_F(AutoplayTest, AimsAtTheLowestGateOrAnOpenLane) {
+    Character* r = Running(100);
+    struct Case { std::vector<int> numbers; std::vector<bool> closed; int lane; };
+    const Case cases[] = {{{80, 60, 60, 100}, {true, true, true, true}, 1},
+                          {{30, 90, 20, 10}, {true, true, true, true}, 3},
+                          {{30, 90, 20, 10}, {true, false, true, true}, 1}};
+    float z = 10.f;
+    for (const Case& c : cases) {
+        game::ObstacleRow* row = Row(z, c.numbers, c.closed);
+        world.Frame();
+        for (size_t i = 0; i < row->obstacles.size(); ++i) row->obstacles[i]->timeAmount = c.numbers[i];  // no random shift
+        EXPECT_NEAR(Aim(r).x, X(row->obstacles[size_t(c.lane)]), 1e-4f) << "lane " << c.lane;
+        EXPECT_NEAR(Aim(r).ahead, z - r->transform()->position().z, 1e-3f);
+        row->DeactivateBarriers();
+        z += 1.f;
+    }
+}
+
+TEST_F(AutoplayTest, AimsAtTheYoungerPortalAndPickupsAndDodgesSkulls) {
+    Character* r = Running(100);
+    auto* portals = Place("PortalRow", 15.f)->GetComponent<game::ObstaclePortalRow>();
+    world.Frame();
+    const game::ObstaclePortal* younger =
+        portals->m_ObstaclePortalLeft->m_AgeAmount < 0 ? portals->m_ObstaclePortalLeft : portals->m_ObstaclePortalRight;
+    EXPECT_NEAR(Aim(r).x, X(younger), 1e-4f);
+
+    Place("Pill", 8.f, -1.5f);  // nearer than the portals
+    world.Frame();
+    EXPECT_NEAR(Aim(r).x, -1.5f, 1e-4f);
+
+    Place("DeathSkull", 5.f, -1.3f);  // between the runner and the pill
+    world.Frame();
+    const float x = Aim(r).x;
+    EXPECT_GE(std::fabs(x + 1.3f), settings.hazardMargin) << x;
+    EXPECT_GE(x, r->edgeValueMin);
+    EXPECT_LE(x, r->edgeValueMax);
+}
+
+TEST_F(AutoplayTest, NothingInSightKeepsToTheMiddle) {
+    Character* r = Running(100);
+    Place("Cash", 40.f, 1.f);  // beyond the look-ahead
+    world.Frame();
+    EXPECT_FLOAT_EQ(Aim(r).x, 0.f);
+}
+
+TEST_F(AutoplayTest, SteersThroughTheFingerIntoTheLowestGateAndWaitsThere) {
+    Character* r = Running(100);
+    game::ObstacleRow* row = Row(20.f, {80, 60, 60, 100});
+    world.Frame();
+    for (size_t i = 0; i < 4; ++i) row->obstacles[i]->timeAmount = row->timeAmounts[i];
+    game::Autoplay::enabled = true;
+    for (int i = 0; i < 240 && !r->timeTicking; ++i) world.Frame();
+    EXPECT_TRUE(r->timeTicking);
+    EXPECT_EQ(r->currentObstacle, row->obstacles[1]);
+    EXPECT_NEAR(r->rotateY->localPosition().x, X(row->obstacles[1]), settings.deadZone + 1e-3f);
+    EXPECT_EQ(engine::Input::touchCount(), 0) << "the finger is off the screen while waiting";
+}
+
+TEST_F(AutoplayTest, OnlyTheFrontRunnersBotPlaysAndOnlyWhenSwitchedOn) {
+    Character* r = Running(100);
+    game::ObstacleRow* row = Row(20.f, {100, 100, 100, 10});
+    world.Frame();
+    for (size_t i = 0; i < 4; ++i) row->obstacles[i]->timeAmount = row->timeAmounts[i];
+    world.Frames(30);
+    EXPECT_FLOAT_EQ(r->rotateY->localPosition().x, 0.f) << "switched off";
+    Character* follower = Spawn(50);
+    world.Frame();
+    follower->StartRunning();
+    game::Autoplay::enabled = true;
+    world.Frames(30);
+    EXPECT_GT(r->rotateY->localPosition().x, 1.f);
+    EXPECT_FALSE(follower->GetComponent<game::AutoplayBot>()->holding());
+}
+
+}  // namespace
