@@ -5,10 +5,11 @@
 // revives under the same rule, and otherwise the bot taps no thanks or retry, or waits for the
 // offer to close by itself.
 //
-// The flag is process-wide: whoever starts the bot (the program's --autoplay, a QA script's
-// "autoplay" step, a test) sets it.
+// The switch is the bot's own (Autoplay::enabled): the program's --autoplay, a QA script's
+// "autoplay" step or a test turns the runner's bot and the screens' steps on together.
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "game/core/autoplay.h"
 #include "game/services/brinekit.h"
 #include "game/services/local_brinekit.h"
 
@@ -16,8 +17,8 @@ namespace game {
 
 class ScreenAutoplay {
 public:
-    static bool Enabled() { return s_enabled; }
-    static void SetEnabled(bool on) { s_enabled = on; }
+    static bool Enabled() { return Autoplay::enabled; }
+    static void SetEnabled(bool on) { Autoplay::enabled = on; }
 
     // An advert asked for now would be shown and watched to the end (QA's "ads" setting is
     // "earned"), so taking an offer pays off.
@@ -34,9 +35,6 @@ public:
         b->OnPointerClick();
         return true;
     }
-
-private:
-    static inline bool s_enabled = false;
 };
 
 }  // namespace game

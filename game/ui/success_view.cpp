@@ -91,7 +91,7 @@ void RVMultiplierButton::HideButtonInstant() {
 void SuccessView::RemapReferences(const engine::CloneMap& map) {
     PhaseView::RemapReferences(map);
     for (engine::GameObject** g : {&m_NoThanksButton, &m_RVVideoIcon, &m_CollectableIcon, &m_CollectableIconTemplate, &m_CurrencyIcon,
-                                   &m_RVGaugeObject, &m_RVGaugeNeedle})
+                                   &m_RVGaugeObject, &m_RVGaugeNeedle, &m_RVCoinIcon})
         map.Fix(*g);
     map.Fix(m_RVMultiplierButton);
     map.Fix(m_MultiplierLabel);
@@ -151,6 +151,8 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
     m_CurrentCoins = float(currentCoins);
     if (m_TotalCoinsLabel) m_TotalCoinsLabel->text = std::to_string(totalCoins);
     m_OfferOpen = true;
+    const bool gauge = ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge;
+    if (m_RVCoinIcon) m_RVCoinIcon->SetActive(gauge);
 
     engine::Ref<SuccessView> self(this);
     if (FirstWin()) {
@@ -169,7 +171,7 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
         Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kEndLevelMultiplierButton);
     }
 
-    if (!ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge) {
+    if (!gauge) {
         m_RVMultiplierButton->Init(m_CurrentRVMultiplierData, currentMultiplier);
         m_RVMultiplierButton->DecreaseFill(m_CurrentRVMultiplierData.waitTime);
         engine::DelayedCall(m_CurrentRVMultiplierData.waitTime, [self] {
@@ -410,8 +412,8 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
 
     Plate(root, "Ribbon", Anchors::Center(), {0, 640}, {940, 190}, kOrange, "pill");
     Title(root, "Title", Anchors::Center(), {0, 646}, {900, 170}, Tr("UI.LevelComplete", "Level complete!"), 96, kWhite);
-    Plate(root, "Glow", Anchors::Center(), {0, 330}, {900, 900}, Rgb(255, 230, 120, 70), "soft");
-    engine::Text* multiplier = Title(root, "MultiplierText", Anchors::Center(), {0, 440}, {700, 190}, "x1", 150, kGold);
+    // A plain label: it is rewritten and pulsed, so it carries no shadow copy.
+    engine::Text* multiplier = Label(root, "MultiplierText", Anchors::Center(), {0, 440}, {700, 190}, "x1", 150, kGold);
 
     Plate(root, "CoinsPlate", Anchors::Center(), {0, 230}, {600, 190}, kPanel, "pill");
     engine::GameObject* coinIcon = Plate(root, "CoinIcon", Anchors::Center(), {-190, 230}, {140, 140}, kGold, "icon_coin")->gameObject();
@@ -446,7 +448,10 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     engine::Image* offerFill = Plate(offer->transform(), "Fill", Anchors::Stretch(), {0, 6}, {0, -12}, kGreen, "pill");
     offerFill->type = engine::ImageType::Filled;
     engine::GameObject* video = Plate(offer->transform(), "VideoIcon", Anchors::Left(), {60, 6}, {110, 110}, kWhite, "icon_video")->gameObject();
-    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {50, 10}, {-120, 0}, "x2", 90);
+    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {0, 10}, {-240, 0}, "x2", 90);
+    // The gauge offers coins, so its number gets a coin beside it.
+    engine::GameObject* offerCoin =
+        Plate(offer->transform(), "CoinIcon", Anchors::Right(), {-60, 6}, {96, 96}, kGold, "icon_coin")->gameObject();
     auto* offerButton = offer->gameObject()->AddComponent<RVMultiplierButton>();
     offerButton->m_MultiplierText = offerText;
     offerButton->m_RVMultiplierButtonFill = offerFill;
@@ -478,6 +483,7 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_RVGaugeNeedle = needle->gameObject();
     view->m_RVGaugeButtonColor = settings.gaugeButtonColor;
     view->m_TotalCoinsLabel = balance;
+    view->m_RVCoinIcon = offerCoin;
     view->m_AutoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<SuccessView> self(view);
     offer->onClick.AddListener([self] {

@@ -77,6 +77,8 @@ public:
     RVMultiplierData m_CurrentRVMultiplierData;
     // The balance beside the currency icon; it takes the new balance when the coins land.
     engine::Text* m_TotalCoinsLabel = nullptr;
+    // A coin beside the button's number in the gauge design (it offers coins, not a factor).
+    engine::GameObject* m_RVCoinIcon = nullptr;
     float m_AutoplayThinkTime = 0.8f;
 
     void RemapReferences(const engine::CloneMap& map) override;

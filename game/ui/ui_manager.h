@@ -39,7 +39,7 @@ struct UiSettings {
     engine::Color32 feverBarFillingColor{255, 170, 40, 255};
     engine::Color32 feverBarFullColor{255, 70, 60, 255};
     std::vector<RVMultiplierData> multiplierOffers{{2, 90.f, {0.2f, 0.78f, 0.35f, 1.f}, 5.f}};
-    engine::Color gaugeButtonColor{0.98f, 0.62f, 0.1f, 1.f};
+    engine::Color gaugeButtonColor{0.2f, 0.78f, 0.35f, 1.f};
     float reviveButtonTime = 5.f;
     engine::Color32 levelPassedColor{76, 217, 100, 255};
     engine::Color32 levelCurrentColor{255, 204, 0, 255};

@@ -72,13 +72,14 @@ TEST(Failure, TheOfferRevealsNoThanksAfterOneAndAHalfSecondsAndDeclinesItselfWhe
 
 TEST(Failure, AWatchedReviveRebuildsAtTheCheckpointAndALongVideoIsNotCutShort) {
     Screens s(Ads(AdBehaviour::Watch));
-    s.g.services().SetAdBehaviour(AdBehaviour::Watch);
-    s.Die(30.f);
     FailureView* v = s.failure();
+    v->m_ReviveButtonTime = 0.6f;  // shorter than the one-second video
+    s.Die(30.f);
     ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_ReviveButton));
     EXPECT_FALSE(engine::TweenManager::Get().IsTweening(FailureView::kReviveTimeoutId));
-    // Far past the offer's own time: only the video decides now.
-    s.world().Seconds(v->m_ReviveButtonTime + 1.0);
+    s.world().Seconds(0.5);
+    EXPECT_TRUE(s.gm()->CanRevive()) << "the offer's time ran out during the video without declining";
+    s.world().Seconds(1.0);
     s.g.RunUntilMenu();
     ASSERT_TRUE(s.gm()->character);
     EXPECT_FLOAT_EQ(s.gm()->character->distanceTravelled, 30.f);
