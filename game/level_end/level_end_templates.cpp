@@ -123,10 +123,16 @@ void HeavenGates(GameObject& root, EndPlatform& platform, const EndPlatformSetti
     Box(*gates, "Arch", {0.f, 5.6f, 0.f}, {s.width, 0.45f, 0.5f}, gold);
 
     auto door = [&](const char* name, float side) {
-        // The hinge is at the pillar; the door reaches to the middle and swings away from the runner.
+        // Pearly gates: a frame of bars hinged at the pillar, reaching to the middle and swinging
+        // away from the runner; the heaven beyond shows through.
         GameObject* hinge = Child(*gates, name, {side * (half - 0.55f), 0.f, 0.f});
-        Box(*hinge, "Panel", {-side * doorWidth * 0.5f, 2.4f, 0.f}, {doorWidth, 4.6f, 0.18f}, gold);
-        Box(*hinge, "Bar", {-side * doorWidth * 0.5f, 2.4f, -0.1f}, {doorWidth * 0.8f, 0.2f, 0.05f}, pillar);
+        const float mid = -side * doorWidth * 0.5f;
+        for (float y : {0.25f, 2.4f, 4.5f}) Box(*hinge, "Rail", {mid, y, 0.f}, {doorWidth, 0.18f, 0.14f}, gold);
+        for (int b = 0; b < 5; ++b) {
+            const float x = -side * (0.12f + (doorWidth - 0.24f) * float(b) / 4.f);
+            Cylinder(*hinge, "Bar" + std::to_string(b), {x, 2.4f, 0.f}, {0.12f, 4.4f, 0.12f}, pillar);
+        }
+        Sphere(*hinge, "Jewel", {mid, 2.4f, -0.05f}, {0.45f, 0.45f, 0.2f}, Paint("HeavenJewel", {255, 90, 140, 255}));
         return hinge;
     };
     platform.m_HeavenGates.leftObject = door("DoorLeft", -1.f);
@@ -135,18 +141,26 @@ void HeavenGates(GameObject& root, EndPlatform& platform, const EndPlatformSetti
     platform.m_HeavenGates.rightConfetti = Confetti(*gates, "ConfettiRight", {pillarX, 6.3f, 0.f});
 }
 
-// Clouds round the top and a glow behind it: what the seated runners are framed against.
+// Clouds round the top, a carpet to the finish and a glow behind it: what the seated runners are
+// framed against.
 void Heaven(GameObject& root, const EndPlatformSettings& s) {
     const float y = s.StepTop(EndPlatformSettings::kStepCount - 1), end = s.TotalLength();
     GameObject* sky = Child(root, "Heaven", {0.f, y, 0.f});
-    auto cloud = Paint("HeavenCloud", s.cloudColor);
-    const glm::vec4 puffs[] = {{-4.2f, -0.6f, end - 10.f, 2.6f}, {4.3f, -0.4f, end - 7.f, 2.8f}, {-4.6f, 0.f, end - 3.f, 3.2f},
-                               {4.8f, -0.2f, end - 1.f, 3.f},    {-1.8f, -0.8f, end + 1.2f, 3.4f}, {2.f, -0.5f, end + 1.6f, 3.f},
-                               {0.f, 1.5f, end + 3.5f, 4.f}};
+    const float carpetFrom = s.TopFront() + 0.6f, carpetTo = end - 1.f;
+    Box(*sky, "Carpet", {0.f, 0.03f, (carpetFrom + carpetTo) * 0.5f}, {2.2f, 0.04f, carpetTo - carpetFrom},
+        Paint("HeavenCarpet", {215, 35, 60, 255}));
+    for (float side : {-1.f, 1.f})
+        Box(*sky, side < 0 ? "CarpetEdgeLeft" : "CarpetEdgeRight", {side * 1.15f, 0.035f, (carpetFrom + carpetTo) * 0.5f},
+            {0.14f, 0.05f, carpetTo - carpetFrom}, Paint("HeavenGate", s.gateColor));
+    // Flat white puffs read as clouds from every side (a lit sphere shows a grey belly).
+    auto cloud = Paint("HeavenCloud", s.cloudColor, engine::ShaderKind::Unlit);
+    const glm::vec4 puffs[] = {{-4.4f, -0.8f, end - 11.f, 2.4f}, {4.5f, -0.6f, end - 8.f, 2.6f}, {-4.8f, -0.3f, end - 4.f, 3.f},
+                               {4.9f, -0.4f, end - 1.5f, 2.8f},  {-2.4f, -1.f, end + 1.5f, 3.2f}, {2.6f, -0.9f, end + 2.f, 3.f},
+                               {0.f, -0.6f, end + 3.5f, 3.4f},   {-6.5f, 0.4f, end + 5.f, 3.6f},  {6.8f, 0.2f, end + 4.5f, 3.8f}};
     int i = 0;
     for (const glm::vec4& p : puffs)
-        Sphere(*sky, "Cloud" + std::to_string(i++), {p.x, p.y, p.z}, {p.w * 1.5f, p.w * 0.8f, p.w}, cloud);
-    Sphere(*sky, "Glow", {0.f, 6.f, end + 8.f}, {12.f, 12.f, 0.5f}, Paint("HeavenGlow", {255, 236, 150, 255}, engine::ShaderKind::Unlit));
+        Sphere(*sky, "Cloud" + std::to_string(i++), {p.x, p.y, p.z}, {p.w * 1.6f, p.w * 0.7f, p.w}, cloud);
+    Sphere(*sky, "Glow", {0.f, 3.5f, end + 20.f}, {8.f, 8.f, 0.5f}, Paint("HeavenGlow", {255, 244, 190, 255}, engine::ShaderKind::Unlit));
 }
 
 void Approach(GameObject& root, EndPlatform& platform, const EndPlatformSettings& s) {
