@@ -209,4 +209,42 @@ TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
     }
 }
 
+TEST(ScriptedRun, FromAFreshSaveTheBotClimbsTheStaircaseIsPaidAndReachesLevelTwo) {
+    Screens s;  // a fresh save; adverts are watched to the end
+    game::ScreenAutoplay::SetEnabled(true);
+    auto playButton = [&]() -> engine::GameObject* {
+        for (engine::Button* b : s.world().scene().FindObjectsOfType<engine::Button>())
+            if (b->gameObject()->name == "PlayButton") return b->gameObject();
+        return nullptr;
+    };
+    ASSERT_TRUE(s.RunUntil([&] { return game::ScreenAutoplay::Tap(playButton()); }, 3.0));
+    EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::GAME);
+
+    int runCoins = -1;
+    float stepMultiplier = 0;
+    bool done = s.RunUntil(
+        [&] {
+            if (runCoins < 0 && s.g.fsm()->CurrentPhase == GamePhase::SUCCESS) {
+                runCoins = s.gm()->currentCoins / 10;
+                stepMultiplier = s.gm()->currentMultiplier;
+            }
+            return runCoins >= 0 && s.g.fsm()->CurrentPhase == GamePhase::MAIN_MENU && !s.gm()->IsBuildingLevel();
+        },
+        240.0);
+    ASSERT_TRUE(done) << "the bot did not finish the level";
+    EXPECT_GE(stepMultiplier, 1.f) << "the run ended on the staircase";
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Level, 0), 2);
+    // The bot took the first win's free offer of x3.
+    SuccessView* v = s.success();
+    EXPECT_EQ(v->m_CurrentMultiplier, stepMultiplier * 3.f);
+    EXPECT_EQ(s.SavedCoins(), engine::TruncToInt(float(runCoins) * v->m_CurrentMultiplier));
+    auto finishes = s.g.Events("game_finish");
+    ASSERT_FALSE(finishes.empty());
+    EXPECT_EQ(std::get<std::string>(finishes.back().params.at("death_cause")), "starway_to_heaven");
+    EXPECT_EQ(std::get<int>(finishes.back().params.at("end_of_level_age")), 999);
+    int won = 0;
+    for (const auto& f : finishes) won += std::get<std::string>(f.params.at("death_cause")) == "starway_to_heaven";
+    EXPECT_EQ(won, 1);
+}
+
 }  // namespace
