@@ -201,9 +201,12 @@ void Character::Update() {
         GateHighlight();
     }
     PhoneProp();
+    ClimbWall();
+    ClimbStairs();
     if (inEnd) EndStairSpeed();
     DeadBackOff();
     if (YearsLabelCohort() && !isDead) UpdateLabel();
+    GroundChecks();
 }
 
 void Character::FixedUpdate() {
@@ -214,6 +217,7 @@ void Character::FixedUpdate() {
     }
     PoolAgeing();
     EndStairsClimb();
+    ClimbStep();
 }
 
 void Character::LateUpdate() {

@@ -21,6 +21,7 @@
 #include "engine/particles.h"
 #include "engine/path.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "game/core/flow_ports.h"
 #include "game/track/obstacle.h"
 
@@ -241,6 +242,12 @@ public:
     void MatchFrontRunnerPos(glm::vec3 mainPos, glm::vec3 rotateYPos);
     void ResetY();
     void StopFallingAnim();
+    void SpawnStep();
+    void StepSound();
+    void FallToGround();
+    void StartEscalatorRev();
+    void EndEscalatorRev();
+    void DoJump(engine::GameObject* jumpPad);
     void SetEscalatorDiePos();
     void SetBridge(bool state) { isOnBridge = state; }
     void SetJumpingMode(bool status);
@@ -269,6 +276,15 @@ private:
     void Follow();
     void PoolAgeing();
     void EndStairsClimb();
+    void ClimbStep();
+    // Climbing and ground checks.
+    void ClimbWall();
+    void ClimbStairs();
+    void GroundChecks();
+    void PlayStepSound(float pitchStep);
+    void AnimStateStack(AnimState state);
+    void MoveBodyY(float y, float time, engine::Ease ease);
+    void PopSteps();
     // Stations' shared moves.
     void BrakeAtStation();
     void RecoverSpeed(float time);

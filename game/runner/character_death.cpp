@@ -235,10 +235,7 @@ void Character::ResetY() {
             .SetTarget(body)
             .SetLink(AliveFlag());
     }
-    // Laid steps burst away (they belong to the game manager, not to the runner).
-    for (engine::GameObject* step : stepsList)
-        if (step) engine::Destroy(step);
-    stepsList.clear();
+    PopSteps();
 }
 
 void Character::StopFallingAnim() {

@@ -1,0 +1,134 @@
+// Climbing the cohorts' walls and stairs, the end staircase's climb, and jump sections.
+#include "game/runner/station_ports.h"
+#include "game/track/obstacle_row.h"
+#include "tests/game/runner/runner_fixture.h"
+
+namespace {
+
+using game::AnimState;
+using game::Character;
+
+class Pad : public engine::ComponentT<Pad>, public game::JumpPadPort {
+public:
+    int activations = 0;
+    uint32_t Hooks() const override { return 0; }
+    void Activate() override { ++activations; }
+};
+
+class ClimbTest : public runner_test::RunnerTest {
+protected:
+    game::ObstacleRow* WallRow(float z, int number) {
+        auto* row = world.scene().Instantiate(engine::Templates::Get("GateRow"), {0.f, 0.f, z}, glm::quat(1.f, 0.f, 0.f, 0.f))
+                        ->GetComponent<game::ObstacleRow>();
+        row->timeAmounts = {number, number, number, number};
+        return row;
+    }
+    // A flat slab of ground on a layer, centred at z over `length`.
+    engine::GameObject* Ground(int layer, float z, float length, bool trigger = false) {
+        engine::GameObject* g = world.Create("Ground" + std::to_string(layer));
+        g->layer = layer;
+        g->transform()->SetPosition({0.f, -0.25f, z});
+        auto* box = g->AddComponent<engine::BoxCollider>();
+        box->size = {5.f, 0.5f, length};
+        box->isTrigger = trigger;
+        return g;
+    }
+};
+
+TEST_F(ClimbTest, AWallIsClimbedAgeingTheRunnersAndToppedOnlyWhenClimbedToTheTop) {
+    struct Case { bool leaveEarly; bool destroyed; };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {true, false};
+        gm->runnerStack.clear();
+        Character* r = Running(200);
+        game::ObstacleRow* row = WallRow(r->transform()->position().z + 6.f, 150);
+        row->activeObstacles = {true, true, true, false};  // lane 3 is open
+        world.Frame();
+        for (size_t i = 0; i < 3; ++i) {
+            game::Obstacle* g = row->obstacles[i];
+            g->Setup(true);  // the exact number, no random shift
+            // The wall ray starts a little below the body's pivot on the path: the climbable face
+            // reaches under the road.
+            engine::GameObject* face = world.Create("Face", g->transform());
+            face->layer = 11;
+            auto* box = face->AddComponent<engine::BoxCollider>();
+            const float h = 6.f * g->barrier->transform()->localScale().z;
+            box->size = {1.25f, h + 0.5f, 0.3f};
+            box->center = {0.f, h * 0.5f - 0.25f, 0.f};
+        }
+        r->rotateY->SetLocalPositionX(row->obstacles[1]->transform()->position().x);
+        bool climbed = false;
+        for (int i = 0; i < 900 && !(climbed && !r->goingUp); ++i) {
+            world.Frame();
+            climbed = climbed || r->goingUp;
+            if (c.leaveEarly && r->rotateY->localPosition().y > 1.f) {
+                r->rotateY->SetLocalPositionX(row->obstacles[3]->transform()->position().x);
+                r->xPos = r->rotateY->localPosition().x;
+            }
+        }
+        ASSERT_TRUE(climbed) << c.leaveEarly;
+        EXPECT_FALSE(r->goingUp) << "over the wall";
+        EXPECT_GT(r->ageMonths, 200) << "climbing ages";
+        EXPECT_GT(gm->currentCoins, 0) << "and earns";
+        EXPECT_EQ(!row->obstacles[1]->barrier->activeSelf(), c.destroyed) << c.leaveEarly;
+        EXPECT_TRUE(row->alreadyDeactivated);
+        world.Seconds(0.6);
+        EXPECT_FLOAT_EQ(r->rotateY->localPosition().y, 0.f);
+        EXPECT_EQ(r->currentAnimation, AnimState::Run);
+        gm->currentCoins = 0;
+    }
+}
+
+TEST_F(ClimbTest, StepSoundsRiseInPitch) {
+    Character* r = Running(200);
+    r->pitchIncrement = 0.5f;
+    r->SpawnStep();
+    r->SpawnStep();
+    EXPECT_NEAR(r->pitchIncrement, 0.53f, 1e-5f);
+    r->StartEscalatorRev();
+    world.Seconds(0.25);
+    EXPECT_NEAR(r->pitchIncrement, 0.43f, 1e-5f) << "0.4 and 0.01 per sound, one now and one every 0.1 s";
+    r->EndEscalatorRev();
+}
+
+TEST_F(ClimbTest, EndStaircaseClimbStopsAtItsTop) {
+    Character* r = Running(200);
+    r->endStairs = true;
+    world.PhysicsSteps(100);
+    EXPECT_NEAR(r->rotateY->localPosition().y, 3.5f, 1e-3f);
+    world.PhysicsSteps(300);
+    EXPECT_FLOAT_EQ(r->rotateY->localPosition().y, 11.3f);
+}
+
+TEST_F(ClimbTest, JumpSectionsJumpOverPadsRunOnSafeGroundAndFallInGaps) {
+    Character* r = Running(200);
+    const float z = r->transform()->position().z;
+    Ground(10, z + 3.5f, 9.f);  // up to the pad
+    engine::GameObject* pad = Ground(16, z + 9.f, 2.f, true);
+    auto* activations = pad->AddComponent<Pad>();
+    r->SetJumpingMode(true);
+    for (int i = 0; i < 120 && activations->activations == 0; ++i) world.Frame();
+    EXPECT_FALSE(r->isDead) << "safe ground, then a pad";
+    EXPECT_EQ(activations->activations, 1);
+    EXPECT_EQ(r->currentAnimation, AnimState::RunJump);
+    EXPECT_FALSE(r->jumpingModeCheckGround);
+    world.Seconds(0.5);
+    EXPECT_GT(r->rotateY->localPosition().y, 1.f);
+    world.Seconds(0.6);
+    EXPECT_TRUE(r->jumpingModeCheckGround || r->isDead) << "re-armed after the jump";
+    for (int i = 0; i < 60 && !r->isDead; ++i) world.Frame();
+    EXPECT_TRUE(r->isDead) << "no ground past the pad";
+}
+
+TEST_F(ClimbTest, ABridgeWithoutADeckDropsTheRunner) {
+    Character* r = Running(200);
+    engine::GameObject* deck = Ground(15, r->transform()->position().z + 2.f, 4.f);
+    r->isOnBridge = true;
+    world.Frame();
+    EXPECT_FALSE(r->isDead);
+    deck->SetActive(false);
+    world.Frame();
+    EXPECT_TRUE(r->isDead);
+}
+
+}  // namespace
