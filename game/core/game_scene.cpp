@@ -92,18 +92,19 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     engine::GameObject* loading = scene.CreateObject("LoadingCanvasManager");
     loading->AddComponent<LoadingCanvasManager>()->m_LoadingScreen = overlay;
 
+    // The start-up order of the game scene's managers: advert pacing, the game manager (its editor
+    // values in place before it wakes, as the engine's editor would have them), the phase machine
+    // taking its screens, the sound switch. The level is built from the game manager's first frame.
     scene.CreateObject("AdsWrapper")->AddComponent<AdsWrapper>();
-    scene.CreateObject("FSMManager")->AddComponent<FSMManager>();
-    engine::GameObject* sound = scene.CreateObject("SoundManager");
-    sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
-    sound->AddComponent<SoundManager>();
-
-    // The editor values are in place before the manager wakes, as the engine's editor would have them.
     engine::GameObject* gmObject = scene.CreateObject("GameManager");
     gmObject->SetActive(false);
     auto* gm = gmObject->AddComponent<GameManager>();
     s.ApplyTo(*gm);
     gmObject->SetActive(true);
+    scene.CreateObject("FSMManager")->AddComponent<FSMManager>();
+    engine::GameObject* sound = scene.CreateObject("SoundManager");
+    sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    sound->AddComponent<SoundManager>();
 }
 
 }  // namespace game

@@ -3,9 +3,10 @@
 //   "Startup" — the managers that survive scene loads (cohort, remote records), then the
 //               StartupScript that loads the game scene;
 //   the game scene (its name from data/settings/game.json) — camera and light, the screens and
-//               the loading overlay, the advert wrapper, the phase machine (after the screens it
-//               takes), the sound manager and last the game manager with its editor values, which
-//               then loads the save and builds the level.
+//               the loading overlay, then the managers in start-up order: the advert wrapper, the
+//               game manager with its editor values, the phase machine (after the screens it
+//               takes) and the sound manager. On its first frame the game manager loads the save
+//               and builds the level.
 #include <functional>
 #include <string>
 
