@@ -6,6 +6,7 @@
 #include "engine/tween.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
+#include "game/level_end/end_platform.h"
 #include "game/runner/character.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/runner_settings.h"
@@ -324,15 +325,15 @@ void CharacterSensor::Join(engine::Collider* other) {
 }
 
 void CharacterSensor::EndSection(engine::Collider* other) {
-    auto* section = FindInParents<EndSectionPort>(other->gameObject());
+    auto* section = InParents<game::EndSection>(other);
     GameManager* gm = GameManager::Instance();
     if (!section || !gm) return;
-    if (section->IsFirst())
+    if (section->isFirst)
         for (Character* c : EveryRunner()) {
             c->inEnd = true;
             c->StartInEndTick();
         }
-    gm->currentMultiplier = section->MultiplierValue();
+    gm->currentMultiplier = section->m_MultiplierValue;
     section->ActivateConfetti();
 }
 

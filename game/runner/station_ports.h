@@ -1,6 +1,6 @@
 #pragma once
 // What the runner's contact handling asks of track elements that live in other folders (cars,
-// bridges, jump pads, roadside machines, end sections, the partner pickup). An element implements
+// bridges, jump pads, roadside machines, the partner pickup). An element implements
 // the interface on a component of the volume the runner touches, or of one of its parents; the
 // dispatch finds it there, so the element's folder never needs to know the runner's.
 #include "engine/object.h"
@@ -28,15 +28,6 @@ public:
     virtual void StartItemDispenser() = 0;
     virtual void StopItemDispenser() = 0;
     virtual void DestroyItemDispenser() = 0;
-};
-
-// A section of the multiplier staircase.
-class EndSectionPort {
-public:
-    virtual ~EndSectionPort() = default;
-    virtual bool IsFirst() const = 0;
-    virtual float MultiplierValue() const = 0;
-    virtual void ActivateConfetti() = 0;
 };
 
 class BridgePort {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/core/level_definer.h"
+#include "game/level_end/end_platform.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/station_ports.h"
 #include "game/track/obstacle_portal.h"
@@ -17,12 +18,11 @@ using game::Character;
 
 // Records what the dispatch asks of the elements of later folders.
 class FakeElement : public engine::ComponentT<FakeElement>, public game::CarObstaclePort, public game::AtmPort,
-                    public game::ItemDispenserPort, public game::EndSectionPort, public game::BridgePort,
+                    public game::ItemDispenserPort, public game::BridgePort,
                     public game::PartnerPickupPort {
 public:
     std::vector<std::string> calls;
     engine::GameObject* stoppedCar = nullptr;
-    bool first = true;
     bool picked = false;
     uint32_t Hooks() const override { return 0; }
     void StopCar(engine::GameObject* car) override { calls.push_back("StopCar"); stoppedCar = car; }
@@ -33,9 +33,6 @@ public:
     void StartItemDispenser() override { calls.push_back("StartItemDispenser"); }
     void StopItemDispenser() override { calls.push_back("StopItemDispenser"); }
     void DestroyItemDispenser() override { calls.push_back("DestroyItemDispenser"); }
-    bool IsFirst() const override { return first; }
-    float MultiplierValue() const override { return 1.3f; }
-    void ActivateConfetti() override { calls.push_back("ActivateConfetti"); }
     void ActivateBridge() override { calls.push_back("ActivateBridge"); }
     bool PickedUp() const override { return picked; }
     void MarkPickedUp() override { picked = true; }
@@ -354,11 +351,18 @@ struct RowBodies {
         EXPECT_EQ(dispenser->calls, std::vector<std::string>{"DestroyItemDispenser"});
     }
     static void EndSectionStartsTheClockOnlyWhenFirst(SensorTest& t) {
-        FakeElement* section = nullptr;
-        t.Enter(t.Volume("EndSection", &section));
-        EXPECT_TRUE(t.follower->inEnd);
-        EXPECT_FLOAT_EQ(t.gm->currentMultiplier, 1.3f);
-        EXPECT_EQ(section->calls, std::vector<std::string>{"ActivateConfetti"});
+        struct Case { bool first; float multiplier; };
+        for (const Case& c : {Case{false, 1.2f}, Case{true, 1.3f}}) {
+            engine::Collider* v = t.Volume("EndSection");
+            auto* section = v->gameObject()->AddComponent<game::EndSection>();
+            section->isFirst = c.first;
+            section->m_MultiplierValue = c.multiplier;
+            section->m_BoxCollider = v->gameObject()->GetComponent<engine::BoxCollider>();
+            t.Enter(v);
+            EXPECT_EQ(t.follower->inEnd, c.first);
+            EXPECT_FLOAT_EQ(t.gm->currentMultiplier, c.multiplier);
+            EXPECT_FALSE(section->m_BoxCollider->enabled()) << "the confetti fired";
+        }
     }
     static void BridgesAndJumpSections(SensorTest& t) {
         FakeElement* bridge = nullptr;
