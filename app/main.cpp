@@ -37,7 +37,25 @@ long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     if (o.frames) return *o.frames;
     if (o.seconds) return long(*o.seconds * 60.0 + 0.5);
     if (qa.replayFrames()) return *qa.replayFrames();
-    return 600;
+    // A watched headless run (./play without a display) plays a few levels; a bare run is short.
+    return o.progress ? 180 * 60 : 600;
+}
+
+// One line a simulated second: what a player would see at a glance.
+void PrintProgress(const engine::Scene& scene) {
+    nlohmann::json s = app::DumpState();
+    std::string runner = "no runner";
+    if (s.contains("runners") && !s["runners"].empty()) {
+        const auto& r = s["runners"][0];
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s, %d months%s, %.0f m", r.value("stage", "?").c_str(), r.value("ageMonths", 0),
+                      r.value("isDead", false) ? ", dead" : "", r.value("distanceTravelled", 0.0));
+        runner = buf;
+    }
+    std::printf("[%6.1f s] %-9s level %d  coins %d (+%d)  x%.1f  runners %zu: %s\n", scene.time().unscaledTime,
+                s.value("phase", "?").c_str(), s.value("currentLevel", 0), s.value("totalCoins", 0),
+                s.value("currentCoins", 0) / 10, s.value("currentMultiplier", 0.0), s["runners"].size(), runner.c_str());
+    std::fflush(stdout);
 }
 
 int RunHeadless(engine::Scene& scene, const app::Options& o, app::QaSession& qa) {
@@ -47,8 +65,7 @@ int RunHeadless(engine::Scene& scene, const app::Options& o, app::QaSession& qa)
         qa.BeforeTick(scene, dt);
         scene.Tick(dt);
         qa.AfterTick(scene, dt);
-        if (o.progress && (f + 1) % 60 == 0)
-            std::printf("[%6.1f s] frame %ld\n", scene.time().unscaledTime, f + 1);
+        if (o.progress && (f + 1) % 60 == 0) PrintProgress(scene);
     }
     std::printf("Ran %ld frames (%.2f simulated seconds).\n", frames, scene.time().unscaledTime);
     return 0;
