@@ -6,7 +6,7 @@
 // The work is split along its seams: character.cpp (lifecycle, frame and physics-step order,
 // ageing, stages, label), character_move.cpp (running, steering, animation states, following),
 // character_stations.cpp (gates, fever, portals, machines, pools, red zone), character_death.cpp
-// (deaths, taking the lead, climbing helpers the deaths use).
+// (deaths, taking the lead, height helpers), character_climb.cpp (walls, stairs, escalators, jumps).
 #include <cstdint>
 #include <string>
 #include <vector>
