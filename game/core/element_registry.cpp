@@ -83,10 +83,10 @@ ElementField StringField(std::string name, std::function<void(engine::GameObject
             [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<std::string>()); }};
 }
 
-void ElementRegistry::Register(ElementSpec spec) {
-    engine::Templates::Register(spec.name, spec.build);
-    std::string name = spec.name;
-    Specs()[name] = std::move(spec);
+void ElementRegistry::Register(ElementSpec element) {
+    engine::Templates::Register(element.name, element.build);
+    std::string name = element.name;
+    Specs()[name] = std::move(element);
 }
 
 const ElementSpec* ElementRegistry::Find(const std::string& name) {
@@ -96,8 +96,8 @@ const ElementSpec* ElementRegistry::Find(const std::string& name) {
 
 std::vector<std::string> ElementRegistry::Names(ElementKind kind) {
     std::vector<std::string> out;
-    for (const auto& [name, spec] : Specs())
-        if (spec.kind == kind) out.push_back(name);
+    for (const auto& [name, element] : Specs())
+        if (element.kind == kind) out.push_back(name);
     return out;
 }
 
@@ -179,17 +179,17 @@ struct TrackPieceSettings : engine::ComponentT<TrackPieceSettings> {
 };
 
 void RegisterTrackPiece() {
-    ElementSpec spec;
-    spec.name = "TrackPiece";
-    spec.build = [](engine::GameObject& root) {
+    ElementSpec element;
+    element.name = "TrackPiece";
+    element.build = [](engine::GameObject& root) {
         root.AddComponent<TrackPieceSettings>();
         root.AddComponent<engine::MeshRenderer>();
     };
-    spec.fields = {
+    element.fields = {
         FloatField("length", [](engine::GameObject& g, float v) { g.GetComponent<TrackPieceSettings>()->length = v; }),
         FloatField("width", [](engine::GameObject& g, float v) { g.GetComponent<TrackPieceSettings>()->width = v; }),
     };
-    spec.place = [](engine::GameObject& g, const PlaceContext& where) {
+    element.place = [](engine::GameObject& g, const PlaceContext& where) {
         // The road is built in level space along the curve, so it sits under the track at rest.
         if (where.level && where.level->track) g.transform()->SetParent(where.level->track->transform(), false);
         g.transform()->SetLocalPosition(glm::vec3(0.f));
@@ -202,14 +202,14 @@ void RegisterTrackPiece() {
         if (where.level && where.level->track)
             if (auto* track = where.level->track->GetComponent<engine::MeshRenderer>()) renderer->materials = track->materials;
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 void RegisterEnvironment() {
-    ElementSpec spec;
-    spec.name = "CityEnvironment";
-    spec.kind = ElementKind::Environment;
-    spec.build = [](engine::GameObject& root) {
+    ElementSpec element;
+    element.name = "CityEnvironment";
+    element.kind = ElementKind::Environment;
+    element.build = [](engine::GameObject& root) {
         auto* env = root.AddComponent<EnvironmentScript>();
         engine::GameObject* sky = Child(root, "Sky");
         engine::GameObject* cloudLayer = Child(*sky, "CloudLayer");
@@ -243,14 +243,14 @@ void RegisterEnvironment() {
         env->water = water;
         env->buildings = buildings;
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 void RegisterPlaceholderEnd() {
-    ElementSpec spec;
-    spec.name = "PlaceholderEnd";
-    spec.kind = ElementKind::EndPlatform;
-    spec.build = [](engine::GameObject& root) {
+    ElementSpec element;
+    element.name = "PlaceholderEnd";
+    element.kind = ElementKind::EndPlatform;
+    element.build = [](engine::GameObject& root) {
         auto* end = root.AddComponent<PlaceholderEnd>();
         AddBox(root, "Platform", {0.f, -0.3f, 4.f}, {8.f, 0.6f, 10.f}, SharedMaterial("EndPlatform", glm::vec4(0.95f, 0.8f, 0.3f, 1.f)));
         engine::GameObject* finish = Child(root, "FinishTrigger");
@@ -264,7 +264,7 @@ void RegisterPlaceholderEnd() {
         wheel->SetActive(false);
         end->m_WOF = wheel;
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 // Removes a spawned one-shot effect once it has played out.
@@ -275,10 +275,10 @@ struct DestroyAfter : engine::ComponentT<DestroyAfter> {
 };
 
 void RegisterBurst(const std::string& name, glm::vec4 color) {
-    ElementSpec spec;
-    spec.name = name;
-    spec.kind = ElementKind::Effect;
-    spec.build = [color](engine::GameObject& root) {
+    ElementSpec element;
+    element.name = name;
+    element.kind = ElementKind::Effect;
+    element.build = [color](engine::GameObject& root) {
         auto* fx = root.AddComponent<engine::ParticleEffect>();
         fx->loop = false;
         fx->duration = 1.f;
@@ -293,7 +293,7 @@ void RegisterBurst(const std::string& name, glm::vec4 color) {
         fx->endSize = 0.2f;
         root.AddComponent<DestroyAfter>()->seconds = 2.f;
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 }  // namespace

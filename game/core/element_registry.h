@@ -53,8 +53,8 @@ struct ElementSpec {
 
 class ElementRegistry {
 public:
-    // Registers the spec and its template builder; a second registration of a name replaces it.
-    static void Register(ElementSpec spec);
+    // Registers the element and its template builder; a second registration of a name replaces it.
+    static void Register(ElementSpec element);
     static const ElementSpec* Find(const std::string& name);
     static std::vector<std::string> Names(ElementKind kind);
     // The template object of an element (built on first use), or null for an unknown name.

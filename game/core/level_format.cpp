@@ -88,8 +88,8 @@ void CheckTemplate(Checker& c, const json& obj, const std::string& where, const 
                    std::string& out, bool required) {
     if (!c.Field(obj, where, key, FieldType::String, required)) return;
     out = obj[key].get<std::string>();
-    const ElementSpec* spec = ElementRegistry::Find(out);
-    if (!spec || spec->kind != kind) c.Error(Checker::Join(where, key), "unknown template \"" + out + "\"");
+    const ElementSpec* element = ElementRegistry::Find(out);
+    if (!element || element->kind != kind) c.Error(Checker::Join(where, key), "unknown template \"" + out + "\"");
 }
 
 engine::Path MakePath(const LayoutPath& p) {
@@ -200,16 +200,16 @@ void CheckLayout(Checker& c, const json& doc, Layout& out) {
             continue;
         }
         LayoutElement le;
-        const ElementSpec* spec = nullptr;
+        const ElementSpec* element = nullptr;
         if (c.Field(e, w, "template", FieldType::String, true)) {
             le.templateName = e["template"].get<std::string>();
-            spec = ElementRegistry::Find(le.templateName);
-            if (!spec || spec->kind != ElementKind::Placed) {
+            element = ElementRegistry::Find(le.templateName);
+            if (!element || element->kind != ElementKind::Placed) {
                 c.Error(w + ".template", "unknown template \"" + le.templateName + "\"");
-                spec = nullptr;
+                element = nullptr;
             }
         }
-        if (spec) w += " (" + le.templateName + ")";
+        if (element) w += " (" + le.templateName + ")";
         c.RejectUnknown(e, w, {"template", "path", "distance", "offset", "role", "fields"});
         if (c.Field(e, w, "path", FieldType::Int, false)) {
             le.path = e["path"].get<int>();
@@ -228,11 +228,11 @@ void CheckLayout(Checker& c, const json& doc, Layout& out) {
             le.role = e["role"].get<std::string>();
             if (le.role != "sideTrackFS") c.Error(w + ".role", "expected \"sideTrackFS\"");
         }
-        if (c.Object(e, w, "fields", false) && spec) {
+        if (c.Object(e, w, "fields", false) && element) {
             const json& f = e["fields"];
             for (auto it = f.begin(); it != f.end(); ++it) {
                 const ElementField* field = nullptr;
-                for (const ElementField& ef : spec->fields)
+                for (const ElementField& ef : element->fields)
                     if (ef.name == it.key()) field = &ef;
                 if (!field) c.Error(w + ".fields." + it.key(), "unknown field");
                 else if (!JsonMatches(*it, field->type))
@@ -321,17 +321,17 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
 
     engine::GameObject* elementsGroup = ts.CreateObject("Elements", root->transform());
     for (const LayoutElement& e : layout.elements) {
-        const ElementSpec* spec = ElementRegistry::Find(e.templateName);
+        const ElementSpec* element = ElementRegistry::Find(e.templateName);
         engine::GameObject* proto = ElementRegistry::Template(e.templateName);
-        if (!spec || !proto) continue;
+        if (!element || !proto) continue;
         const LevelPath* path = def->path[size_t(e.path)];
         glm::quat rot = path->RotationAtDistance(e.distance);
         glm::vec3 pos = path->PointAtDistance(e.distance) + rot * glm::vec3(e.offset, 0.f, 0.f);
         engine::GameObject* placed = ts.Instantiate(proto, pos, rot, elementsGroup->transform());
         for (auto it = e.fields.begin(); it != e.fields.end(); ++it)
-            for (const ElementField& f : spec->fields)
+            for (const ElementField& f : element->fields)
                 if (f.name == it.key() && f.apply) f.apply(*placed, *it);
-        if (spec->place) spec->place(*placed, {path, e.path, e.distance, e.offset, def});
+        if (element->place) element->place(*placed, {path, e.path, e.distance, e.offset, def});
         if (e.role == "sideTrackFS") def->sideTrackFS = placed;
     }
     return root;

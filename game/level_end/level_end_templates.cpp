@@ -278,11 +278,11 @@ void BuildEndSection(GameObject& root, const EndPlatformSettings& s) {
 }
 
 void RegisterLevelEndElements() {
-    ElementSpec spec;
-    spec.name = "EndPlatform";
-    spec.kind = ElementKind::EndPlatform;
-    spec.build = [](GameObject& root) { BuildEndPlatform(root, EndPlatformSettings::Get()); };
-    ElementRegistry::Register(std::move(spec));
+    ElementSpec element;
+    element.name = "EndPlatform";
+    element.kind = ElementKind::EndPlatform;
+    element.build = [](GameObject& root) { BuildEndPlatform(root, EndPlatformSettings::Get()); };
+    ElementRegistry::Register(std::move(element));
     engine::Templates::Register("EndSection", [](GameObject& root) { BuildEndSection(root, EndPlatformSettings::Get()); });
 }
 

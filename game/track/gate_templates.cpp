@@ -206,10 +206,10 @@ void BuildGateRow(GameObject& root, int lanes) {
 ObstacleRow* RowOf(GameObject& g) { return g.GetComponent<ObstacleRow>(); }
 
 void RegisterGateRow(const std::string& name, int lanes) {
-    ElementSpec spec;
-    spec.name = name;
-    spec.build = [lanes](GameObject& root) { BuildGateRow(root, lanes); };
-    spec.fields = {
+    ElementSpec element;
+    element.name = name;
+    element.build = [lanes](GameObject& root) { BuildGateRow(root, lanes); };
+    element.fields = {
         {"timeAmounts", FieldType::IntList,
          [](GameObject& g, const nlohmann::json& v) {
              auto* row = RowOf(g);
@@ -226,7 +226,7 @@ void RegisterGateRow(const std::string& name, int lanes) {
         BoolField("showHelpArrow", [](GameObject& g, bool v) { RowOf(g)->showHelpArrow = v; }),
         BoolField("dynamicHeight", [](GameObject& g, bool v) { RowOf(g)->dynamicHeight = v; }),
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 void BuildPortal(GameObject& g, const PortalSettings& s) {
@@ -291,14 +291,14 @@ void BuildPortalRow(GameObject& root) {
 }
 
 void RegisterPortalRow() {
-    ElementSpec spec;
-    spec.name = "PortalRow";
-    spec.build = BuildPortalRow;
-    spec.fields = {
+    ElementSpec element;
+    element.name = "PortalRow";
+    element.build = BuildPortalRow;
+    element.fields = {
         IntField("m_AgeAmount", [](GameObject& g, int v) { g.GetComponent<ObstaclePortalRow>()->m_AgeAmount = v; }),
         BoolField("showColors", [](GameObject& g, bool v) { g.GetComponent<ObstaclePortalRow>()->showColors = v; }),
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 }  // namespace

@@ -136,11 +136,11 @@ std::vector<ElementField> HealthFields() {
 }
 
 void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields = {}) {
-    ElementSpec spec;
-    spec.name = std::move(name);
-    spec.build = std::move(build);
-    spec.fields = std::move(fields);
-    ElementRegistry::Register(std::move(spec));
+    ElementSpec element;
+    element.name = std::move(name);
+    element.build = std::move(build);
+    element.fields = std::move(fields);
+    ElementRegistry::Register(std::move(element));
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ TEST_F(ObstacleRowTest, StairsRowMovesItsPassVolumeBehindTheStairs) {
 }
 
 TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
-    const game::ElementSpec* spec = game::ElementRegistry::Find("GateRow3");
-    ASSERT_NE(spec, nullptr);
+    const game::ElementSpec* element = game::ElementRegistry::Find("GateRow3");
+    ASSERT_NE(element, nullptr);
     const nlohmann::json fields = {{"timeAmounts", {15, 25, 35, 45}},  // one more than lanes: ignored
                                    {"activeObstacles", {1, 0}},        // the last lane keeps its gate
                                    {"invisibleOff", true},
@@ -158,8 +158,8 @@ TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
                                    {"dynamicHeight", true}};
     engine::GameObject* g = Place("GateRow3");
     for (const auto& [name, value] : fields.items()) {
-        auto field = std::find_if(spec->fields.begin(), spec->fields.end(), [&](const auto& f) { return f.name == name; });
-        ASSERT_NE(field, spec->fields.end()) << name;
+        auto field = std::find_if(element->fields.begin(), element->fields.end(), [&](const auto& f) { return f.name == name; });
+        ASSERT_NE(field, element->fields.end()) << name;
         ASSERT_TRUE(game::JsonMatches(value, field->type)) << name;
         field->apply(*g, value);
     }
