@@ -17,6 +17,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "game/core/autoplay.h"
+#include "game/core/fsm_manager.h"
 #include "game/core/game_scene.h"
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
@@ -37,8 +38,17 @@ long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     if (o.frames) return *o.frames;
     if (o.seconds) return long(*o.seconds * 60.0 + 0.5);
     if (qa.replayFrames()) return *qa.replayFrames();
-    // A watched headless run (./play without a display) plays a few levels; a bare run is short.
-    return o.progress ? 180 * 60 : 600;
+    // A watched headless run (./play without a display) plays a few levels; an autoplay run plays
+    // its level to the end (see RunHeadless); a bare run is short.
+    if (o.progress) return 180 * 60;
+    if (o.autoplay) return 600 * 60;
+    return 600;
+}
+
+// An autoplay run with no length given stops once its first level is won or lost.
+bool RunEnded() {
+    game::FSMManager* fsm = game::FSMManager::Instance();
+    return fsm && (fsm->CurrentPhase == game::GamePhase::SUCCESS || fsm->CurrentPhase == game::GamePhase::FAILURE);
 }
 
 // One line a simulated second: what a player would see at a glance.
@@ -60,14 +70,17 @@ void PrintProgress(const engine::Scene& scene) {
 
 int RunHeadless(engine::Scene& scene, const app::Options& o, app::QaSession& qa) {
     const long frames = FramesToRun(o, qa);
-    for (long f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
+    const bool untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !qa.replayFrames();
+    long f = 0;
+    for (; f < frames && !engine::Application::quitRequested(); ++f) {
+        if (untilEnd && RunEnded()) break;
         float dt = qa.FrameTime(kFrameTime);
         qa.BeforeTick(scene, dt);
         scene.Tick(dt);
         qa.AfterTick(scene, dt);
         if (o.progress && (f + 1) % 60 == 0) PrintProgress(scene);
     }
-    std::printf("Ran %ld frames (%.2f simulated seconds).\n", frames, scene.time().unscaledTime);
+    std::printf("Ran %ld frames (%.2f simulated seconds).\n", f, scene.time().unscaledTime);
     return 0;
 }
 

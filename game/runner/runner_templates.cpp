@@ -192,21 +192,21 @@ struct PoolSize : engine::ComponentT<PoolSize> {
 };
 
 void RegisterPool(const PoolKind& kind) {
-    ElementSpec spec;
-    spec.name = kind.name;
-    spec.build = [kind](GameObject& root) {
+    ElementSpec element;
+    element.name = kind.name;
+    element.build = [kind](GameObject& root) {
         BuildPool(root, kind);
         root.AddComponent<PoolSize>();
         SizePool(root, 6.f, 5.f);
     };
-    spec.fields = {
+    element.fields = {
         FloatField("length", [](GameObject& g, float v) { g.GetComponent<PoolSize>()->length = v; }),
         FloatField("width", [](GameObject& g, float v) { g.GetComponent<PoolSize>()->width = v; }),
     };
-    spec.place = [](GameObject& g, const PlaceContext&) {
+    element.place = [](GameObject& g, const PlaceContext&) {
         if (auto* size = g.GetComponent<PoolSize>()) SizePool(g, size->length, size->width);
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 // ---- the skull ----
@@ -242,22 +242,22 @@ void BuildSkull(GameObject& root) {
 }
 
 void RegisterSkull() {
-    ElementSpec spec;
-    spec.name = "DeathSkull";
-    spec.build = BuildSkull;
-    spec.fields = {BoolField("movingSkull", [](GameObject& g, bool v) { g.GetComponent<DeathSkull>()->movingSkull = v; })};
-    ElementRegistry::Register(std::move(spec));
+    ElementSpec element;
+    element.name = "DeathSkull";
+    element.build = BuildSkull;
+    element.fields = {BoolField("movingSkull", [](GameObject& g, bool v) { g.GetComponent<DeathSkull>()->movingSkull = v; })};
+    ElementRegistry::Register(std::move(element));
 }
 
 void RegisterEffect(const std::string& name, std::function<void(GameObject&)> build) {
-    ElementSpec spec;
-    spec.name = name;
-    spec.kind = ElementKind::Effect;
-    spec.build = [build](GameObject& root) {
+    ElementSpec element;
+    element.name = name;
+    element.kind = ElementKind::Effect;
+    element.build = [build](GameObject& root) {
         build(root);
         root.AddComponent<TimedDestroy>()->seconds = 2.f;
     };
-    ElementRegistry::Register(std::move(spec));
+    ElementRegistry::Register(std::move(element));
 }
 
 }  // namespace
@@ -311,11 +311,11 @@ void RegisterRunnerElements() {
         RegisterPool(kind);
     RegisterSkull();
     for (const RunnerLook& look : RunnerSettings::Get().characters) {
-        ElementSpec spec;
-        spec.name = look.name;
-        spec.kind = ElementKind::Runner;
-        spec.build = [look](GameObject& root) { BuildRunner(root, look); };
-        ElementRegistry::Register(std::move(spec));
+        ElementSpec element;
+        element.name = look.name;
+        element.kind = ElementKind::Runner;
+        element.build = [look](GameObject& root) { BuildRunner(root, look); };
+        ElementRegistry::Register(std::move(element));
     }
 }
 
