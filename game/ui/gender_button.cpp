@@ -1,0 +1,59 @@
+#include "game/ui/gender_button.h"
+
+#include "engine/store.h"
+#include "game/core/game_manager.h"
+#include "game/core/saved_state.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/main_canvas_view.h"
+
+namespace game {
+
+void GenderButton::RemapReferences(const engine::CloneMap& map) {
+    map.Fix(m_Image);
+    map.Fix(m_Symbol);
+}
+
+void GenderButton::Awake() {
+    m_Gender = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
+}
+
+void GenderButton::Refresh() {
+    const Look& look = m_Gender == 1 ? m_MaleSprite : m_FemaleSprite;
+    if (m_Image) {
+        m_Image->sprite = look.sprite;
+        m_Image->color = look.color;
+    }
+    if (m_Symbol) m_Symbol->text = look.symbol;
+}
+
+void GenderButton::OnGenderButtonClicked() {
+    GameManager* gm = GameManager::Instance();
+    if (SoundManager* sound = SoundManager::Instance(); sound && gm)
+        sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    m_Gender = m_Gender == 0 ? 1 : 0;
+    Refresh();
+    EventOnGenderChanged.Raise(m_Gender);
+}
+
+GenderButton* GenderButton::Build(engine::Transform* parent, glm::vec2 pos, const Look& male, const Look& female) {
+    using namespace ui_style;
+    engine::Button* button = engine::UI::MakeButton(parent, "GenderButton", engine::Anchors::TopLeft(), pos, {170, 170},
+                                                    kShadow, "");
+    button->GetComponent<engine::Image>()->sprite = "circle";
+    engine::GameObject* g = button->gameObject();
+    g->SetActive(false);
+    auto* b = g->AddComponent<GenderButton>();
+    b->m_MaleSprite = male;
+    b->m_FemaleSprite = female;
+    b->m_Image = Plate(button->transform(), "Face", engine::Anchors::Center(), {0, 6}, {150, 150}, kWhite, "circle");
+    b->m_Symbol = Label(button->transform(), "Symbol", engine::Anchors::Center(), {0, 8}, {150, 150}, "", 96);
+    g->SetActive(true);
+    b->Refresh();
+    engine::Ref<GenderButton> self(b);
+    button->onClick.AddListener([self] {
+        if (GenderButton* gb = self.Get()) gb->OnGenderButtonClicked();
+    });
+    return b;
+}
+
+}  // namespace game

@@ -1,0 +1,468 @@
+#include "game/ui/main_menu.h"
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/services/ads_wrapper.h"
+#include "game/services/analytics_wrapper.h"
+#include "game/services/brinekit.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/gender_button.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/main_canvas_view.h"
+#include "game/ui/main_menu_debug.h"
+#include "game/ui/screen_autoplay.h"
+#include "game/ui/ui_animators.h"
+#include "game/ui/upgrades.h"
+#include "game/ui/upgrades_button.h"
+
+namespace game {
+
+using engine::Anchors;
+
+// ---- settings ----
+
+MenuSettings MenuSettings::FromJson(const engine::JsonReader& root) {
+    MenuSettings s;
+    root.RejectUnknown({"fades", "shopCamBGColor", "buttonDisabledColor", "playButtonColor", "startYoungerColor",
+                        "upgradeCardColor", "upgradeCoinTabColor", "upgradeVideoTabColor", "maleColor", "femaleColor"});
+    if (root.Has("fades")) {
+        engine::JsonReader f = root.Child("fades");
+        f.RejectUnknown({"fadeIn", "fadeOut"});
+        s.fades.fadeIn = f.Get<float>("fadeIn", s.fades.fadeIn);
+        s.fades.fadeOut = f.Get<float>("fadeOut", s.fades.fadeOut);
+        if (s.fades.fadeIn < 0 || s.fades.fadeOut < 0) f.Fail("fade durations cannot be negative");
+    }
+    s.shopCamBGColor = root.Get<engine::Color32>("shopCamBGColor", s.shopCamBGColor);
+    s.buttonDisabledColor = root.Get<engine::Color32>("buttonDisabledColor", s.buttonDisabledColor);
+    s.playButtonColor = root.Get<engine::Color32>("playButtonColor", s.playButtonColor);
+    s.startYoungerColor = root.Get<engine::Color32>("startYoungerColor", s.startYoungerColor);
+    s.upgradeCardColor = root.Get<engine::Color32>("upgradeCardColor", s.upgradeCardColor);
+    s.upgradeCoinTabColor = root.Get<engine::Color32>("upgradeCoinTabColor", s.upgradeCoinTabColor);
+    s.upgradeVideoTabColor = root.Get<engine::Color32>("upgradeVideoTabColor", s.upgradeVideoTabColor);
+    s.maleColor = root.Get<engine::Color32>("maleColor", s.maleColor);
+    s.femaleColor = root.Get<engine::Color32>("femaleColor", s.femaleColor);
+    return s;
+}
+
+MenuSettings MenuSettings::Load(const std::string& resource) {
+    try {
+        return FromJson(engine::Resources::Open(resource));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(e.what()) + "; the main menu uses its built-in values");
+        return MenuSettings{};
+    }
+}
+
+// ---- lifecycle ----
+
+namespace {
+glm::vec4 Vec(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
+engine::Color ColorOf(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
+engine::Color ColorOf(engine::Color32 c) { return engine::ToColor(c); }
+void SetActive(engine::GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+void SetActive(engine::Component* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+bool IsActive(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+}  // namespace
+
+int MainMenuView::Gender() const { return m_GenderButton ? m_GenderButton->Gender() : 0; }
+
+void MainMenuView::RemapReferences(const engine::CloneMap& map) {
+    PhaseView::RemapReferences(map);
+    map.Fix(m_GenderButton);
+    for (UpgradeButton** b : {&m_UpgradeTimeButton, &m_UpgradeMultiplierButton, &m_UpgradeStairsButton, &m_UpgradeDeathAgeButton,
+                              &m_SecondaryUpgradeMultiplierButton, &m_SecondaryUpgradeStairsButton,
+                              &m_SecondaryUpgradeDeathAgeButton})
+        map.Fix(*b);
+    for (engine::GameObject** g : {&m_StartYoungerButton, &m_ShopButton, &m_ShopNewIcon, &debugButton, &mainButtons,
+                                   &colorSettingsMenu, &cameraSettingsMenu, &debugMenu, &colorEditor, &m_PlayButton})
+        map.Fix(*g);
+    map.Fix(m_DollarAmountLabel);
+    map.Fix(m_UISlideToMove);
+    map.Fix(m_LevelsProgress);
+    map.Fix(dropdown);
+    map.Fix(dropdownColors);
+    map.Fix(startAgeLabel);
+    map.Fix(fcpSky);
+    map.Fix(fcpGround);
+    map.Fix(fcpWater);
+    map.Fix(colorWaterToggle);
+    for (UIInputField** f : {&adCamPosX, &adCamPosY, &adCamPosZ, &adCamRotX, &adCamRotY, &adCamRotZ}) map.Fix(*f);
+    map.Fix(restartText);
+}
+
+void MainMenuView::Start() {
+    if (!RemoteConfigLoader::GeneralConfig.ReworkedIncremental) return;
+    m_UpgradeMultiplierButton = m_SecondaryUpgradeMultiplierButton;
+    m_UpgradeStairsButton = m_SecondaryUpgradeStairsButton;
+    m_UpgradeDeathAgeButton = m_SecondaryUpgradeDeathAgeButton;
+}
+
+void MainMenuView::Show() {
+    if (m_Visible && !m_InTransition) ShowInstant();
+    else PhaseView::Show();
+    Refresh();
+}
+
+void MainMenuView::Hide() {
+    PhaseView::Hide();
+    if (m_ShopNewIcon) engine::TweenManager::Get().KillByTarget(m_ShopNewIcon->transform());
+    Brinekit::HideCrossPromo();
+}
+
+void MainMenuView::Update() {
+    PhaseView::Update();
+    GreyOutVideoButtons();
+    if (debugMenu && debugMenu->activeSelf()) CopyPickerColors();
+    if (ScreenAutoplay::Enabled()) AutoplayStep();
+}
+
+void MainMenuView::GreyOutVideoButtons() {
+    const bool available = Brinekit::IsRewardedVideoAvailable();
+    if (m_StartYoungerButton && m_StartYoungerButton->activeInHierarchy()) {
+        engine::Image* image = m_StartYoungerButton->GetComponent<engine::Image>();
+        if (m_StartYoungerButtonDisabled && available) {
+            image->color = Vec(m_OGStartYoungerRVButtonColor);
+            m_StartYoungerButtonDisabled = false;
+        } else if (!m_StartYoungerButtonDisabled && !available) {
+            image->color = Vec(m_ButtonDisabledColor);
+            m_StartYoungerButtonDisabled = true;
+        }
+    }
+    const uint32_t normal = engine::Pack(engine::ToColor32(m_OGUpgradeRVButtonColor));
+    const uint32_t grey = engine::Pack(engine::ToColor32(m_ButtonDisabledColor));
+    struct Entry {
+        UpgradeButton* button;
+        bool* disabled;
+    };
+    const Entry entries[] = {{m_UpgradeStairsButton, &m_UpgradeStairsButtonDisabled},
+                             {m_UpgradeTimeButton, &m_UpgradeTimeButtonDisabled},
+                             {m_UpgradeMultiplierButton, &m_UpgradeMultiplierButtonDisabled},
+                             {m_UpgradeDeathAgeButton, &m_UpgradeDeathAgeButtonDisabled}};
+    for (const Entry& e : entries) {
+        if (!IsActive(e.button)) continue;
+        if (*e.disabled && available) {
+            e.button->SetRVButtonColor(normal);
+            *e.disabled = false;
+        } else if (!*e.disabled && !available) {
+            e.button->SetRVButtonColor(grey);
+            *e.disabled = true;
+        }
+    }
+}
+
+// ---- refresh ----
+
+void MainMenuView::Refresh() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const int level = gm->currentLevel;
+    const bool hideUI = gm->hideUI;
+    const GameConfig& config = ABTestingManager::CurrentConfig;
+
+    SetActive(debugButton, gm->debugMode);
+
+    UpgradeButton* upgrades[] = {m_UpgradeTimeButton, m_UpgradeMultiplierButton, m_UpgradeStairsButton, m_UpgradeDeathAgeButton};
+    engine::GameObject* balancePanel = m_DollarAmountLabel->transform()->parent()->gameObject();
+    // Without an upgrades table (no readable upgrades file) the menu offers no upgrades at all.
+    bool showUpgrades = config.RvsConfig.UseRVIncrementalUpgrades && level > 1 && UpgradesManager::Instance();
+    if (showUpgrades) {
+        const int age = gm->character ? gm->character->ageMonths : 0;
+        if (age > kStartYoungerMinAge) {
+            m_StartYoungerButton->SetActive(true);
+            Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kStartYoungerButton);
+        }
+        const bool fixedStairs = config.ObstaclesConfig.UseFixedStairs;
+        SetActive(m_UpgradeStairsButton, fixedStairs);
+        SetActive(m_UpgradeTimeButton, !fixedStairs);
+        SetActive(m_UpgradeDeathAgeButton, config.LabelConfig.UseYearsLabel);
+        SetActive(m_UpgradeMultiplierButton, true);
+        m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
+        // Hidden cards too: a price above the balance still reports its video offer.
+        for (UpgradeButton* b : upgrades)
+            if (b) b->Refresh();
+        showUpgrades = !hideUI;
+    }
+    if (!showUpgrades) {
+        m_StartYoungerButton->SetActive(false);
+        for (UpgradeButton* b : upgrades) SetActive(b, false);
+        balancePanel->SetActive(false);
+    }
+
+    m_LevelsProgress->SetSpecialLevel5Visibility(false);
+    if (!hideUI) {
+        m_LevelsProgress->ShowLevelsProgressBar(level);
+        SetActive(m_LevelsProgress, true);
+    } else {
+        SetActive(m_LevelsProgress, false);
+    }
+
+    m_UISlideToMove->StartSlide();
+    // A slow breath on the play button draws the eye to it (restarted here: a level rebuild kills
+    // every tween).
+    if (m_PlayButton) {
+        engine::Transform* play = m_PlayButton->transform();
+        engine::TweenManager::Get().KillByTarget(play);
+        play->SetLocalScale(glm::vec3(1.f));
+        engine::DOScale(play, 1.05f, 0.8f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    }
+
+    if (config.ShopConfig.UseCharactersShop) {
+        if (hideUI) {
+            m_ShopButton->SetActive(false);
+            balancePanel->SetActive(false);
+        } else {
+            // A cohort with the shop flag but a build without a shop screen would strand the player
+            // on an empty SHOP phase, so the button waits for the shop to exist.
+            FSMManager* fsm = FSMManager::Instance();
+            m_ShopButton->SetActive(fsm && fsm->m_ShopView);
+            m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
+            balancePanel->SetActive(true);
+            const MenuShopPort* shop = FindPort<MenuShopPort>();
+            const bool badge = (shop && gm->totalCoins >= shop->BuyPrice() && shop->HasLockedCharacter()) ||
+                               (level == 1 && !m_ClickedShop);
+            engine::Transform* icon = m_ShopNewIcon->transform();
+            engine::TweenManager::Get().KillByTarget(icon);
+            if (badge) {
+                m_ShopNewIcon->SetActive(true);
+                icon->SetLocalScale(glm::vec3(1.f));
+                engine::DOScale(icon, 1.25f, 0.5f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+            } else {
+                m_ShopNewIcon->SetActive(false);
+            }
+        }
+        SetActive(m_GenderButton, false);
+    } else {
+        m_ShopButton->SetActive(false);
+        if (level < 2 || hideUI) {
+            SetActive(m_GenderButton, false);
+        } else {
+            SetActive(m_GenderButton, true);
+            m_GenderButton->Refresh();
+        }
+    }
+
+    if (level > 1) {
+        if (Brinekit::IsChinaApp()) Brinekit::HideCrossPromo();
+        else Brinekit::ShowCrossPromo(nullptr, nullptr);
+    } else if (level == 1) {
+        m_ShopButton->SetActive(false);
+        balancePanel->SetActive(false);
+        SetActive(m_LevelsProgress, false);
+    }
+}
+
+// ---- buttons ----
+
+void MainMenuView::PlayButtonSound() const {
+    GameManager* gm = GameManager::Instance();
+    if (SoundManager* sound = SoundManager::Instance(); sound && gm) sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+}
+
+void MainMenuView::OnPlayButtonClicked() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->gameStarted || gm->IsBuildingLevel()) return;
+    // The offline-mode prompt is the gate in front of StartGame; without one the run starts at once.
+    gm->StartGame();
+}
+
+void MainMenuView::OnShopButtonClicked() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    AnalyticsWrapper::SendShopOpen(gm->m_SelectedCharacterID, gm->totalCoins);
+    m_ClickedShop = true;
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::SHOP);
+    gm->SetShopCam(m_ShopCamBGColor);
+}
+
+void MainMenuView::OnStartYoungerButtonClicked() {
+    if (m_WaitingForVideo || !Brinekit::IsRewardedVideoAvailable()) return;
+    PlayButtonSound();
+    m_WaitingForVideo = true;
+    engine::Ref<MainMenuView> self(this);
+    Brinekit::ShowRewardedVideo(
+        [self](bool earned) {
+            if (MainMenuView* v = self.Get()) v->OnStartYoungerVideo(earned);
+        },
+        AdPlacement::kStartYounger);
+}
+
+void MainMenuView::OnStartYoungerVideo(bool earned) {
+    m_WaitingForVideo = false;
+    GameManager* gm = GameManager::Instance();
+    if (!earned || !gm) return;
+    const int age = gm->character ? gm->character->ageMonths : 0;
+    m_StartYoungerButton->SetActive(age - kStartYoungerMonths > kStartYoungerMinAge);
+    gm->DecreaseAgeRV();
+}
+
+void MainMenuView::HideButtonsOnRevive() {
+    m_StartYoungerButton->SetActive(false);
+    for (UpgradeButton* b : {m_UpgradeTimeButton, m_UpgradeMultiplierButton, m_UpgradeStairsButton, m_UpgradeDeathAgeButton})
+        SetActive(b, false);
+    m_DollarAmountLabel->transform()->parent()->gameObject()->SetActive(false);
+    SetActive(m_GenderButton, false);
+    m_ShopButton->SetActive(false);
+    SetActive(m_LevelsProgress, false);
+    Brinekit::HideCrossPromo();
+}
+
+void MainMenuView::AutoplayStep() {
+    GameManager* gm = GameManager::Instance();
+    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo) {
+        m_AutoplayReadyAt = -1;
+        return;
+    }
+    const float now = engine::Time::unscaledTime();
+    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
+    if (now < m_AutoplayReadyAt) return;
+    m_AutoplayReadyAt = -1;
+    ScreenAutoplay::Tap(m_PlayButton);
+}
+
+// ---- building ----
+
+namespace {
+
+engine::Transform* BuildBalancePanel(engine::Transform* root, MainMenuView* view) {
+    using namespace ui_style;
+    engine::Image* panel = Plate(root, "BalancePanel", Anchors::TopRight(), {-30, -40}, {340, 124}, kPanel, "pill");
+    Plate(panel->transform(), "CoinIcon", Anchors::Left(), {16, 0}, {96, 96}, kWhite, "icon_coin");
+    view->m_DollarAmountLabel = Label(panel->transform(), "DollarAmountLabel", Anchors::Right(), {-34, 2}, {210, 110}, "0", 68,
+                                      kWhite, engine::TextAnchor::MiddleRight);
+    view->m_DollarAmountLabel->gameObject()->AddComponent<DollarAmountUpdater>()->m_Text = view->m_DollarAmountLabel;
+    return panel->transform();
+}
+
+engine::GameObject* BuildStartYounger(engine::Transform* root, const MenuSettings& menu) {
+    using namespace ui_style;
+    glm::vec4 face = Vec(ColorOf(menu.startYoungerColor));
+    // The offer's image is its face, so greying it out greys the whole offer.
+    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::Right(), {-30, 300}, {300, 250}, face, "");
+    b->GetComponent<engine::Image>()->sprite = "rounded";
+    engine::Transform* t = b->transform();
+    Plate(t, "Bevel", Anchors::BottomStretch(), {0, 0}, {0, 14}, glm::vec4(0, 0, 0, 0.22f), "rounded_small");
+    Plate(t, "Baby", Anchors::Top(), {-40, -22}, {120, 120}, kWhite, "icon_baby");
+    Plate(t, "Video", Anchors::Top(), {70, -36}, {86, 86}, kWhite, "icon_video");
+    Label(t, "Label", Anchors::Bottom(), {0, 22}, {280, 100}, Tr("UI.StartYounger", "Start younger"), 44)->lineSpacing = 0.9f;
+    b->gameObject()->SetActive(false);
+    return b->gameObject();
+}
+
+void BuildSwipeHint(engine::Transform* root, MainMenuView* view) {
+    using namespace ui_style;
+    engine::RectTransform* hint = engine::UI::MakeRect(root, "SwipeHint", Anchors::Bottom(), {0, 880}, {420, 150});
+    Plate(hint->transform(), "Track", Anchors::Center(), {0, -10}, {300, 18}, glm::vec4(1, 1, 1, 0.55f), "pill");
+    Plate(hint->transform(), "ArrowLeft", Anchors::Center(), {-190, -10}, {40, 40}, glm::vec4(1, 1, 1, 0.8f), "circle");
+    Plate(hint->transform(), "ArrowRight", Anchors::Center(), {190, -10}, {40, 40}, glm::vec4(1, 1, 1, 0.8f), "circle");
+    engine::Image* finger = Plate(hint->transform(), "Finger", Anchors::Center(), {60, 0}, {120, 120}, kWhite, "icon_hand");
+    auto* slide = hint->gameObject()->AddComponent<UISlideToMove>();
+    slide->slideFinger = finger->gameObject();
+    view->m_UISlideToMove = slide;
+}
+
+void BuildUpgradeCards(engine::Transform* root, MainMenuView* view, const MenuSettings& menu) {
+    UpgradeButton::Look look{Vec(ColorOf(menu.upgradeCardColor)), Vec(ColorOf(menu.upgradeCoinTabColor)),
+                             Vec(ColorOf(menu.upgradeVideoTabColor))};
+    const glm::vec2 size{316, 430};
+    constexpr float kY = 130, kLeft = -350, kMid = 0, kRight = 350;
+    auto card = [&](UpgradeType type, float x) {
+        UpgradeButton* b = UpgradeButton::Build(root, type, {x, kY}, size, look);
+        b->gameObject()->SetActive(false);
+        return b;
+    };
+    view->m_UpgradeTimeButton = card(UpgradeType::TIME, kLeft);
+    view->m_UpgradeStairsButton = card(UpgradeType::STAIRS, kLeft);
+    view->m_UpgradeMultiplierButton = card(UpgradeType::MULTIPLIER, kMid);
+    view->m_UpgradeDeathAgeButton = card(UpgradeType::DEATHAGE, kRight);
+    // The reworked layout puts the lifespan in the middle and the multiplier on the right.
+    view->m_SecondaryUpgradeStairsButton = card(UpgradeType::STAIRS, kLeft);
+    view->m_SecondaryUpgradeDeathAgeButton = card(UpgradeType::DEATHAGE, kMid);
+    view->m_SecondaryUpgradeMultiplierButton = card(UpgradeType::MULTIPLIER, kRight);
+}
+
+}  // namespace
+
+MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSettings& ui, const MenuSettings& menu) {
+    using namespace ui_style;
+    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "MainMenuView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::GameObject* g = rect->gameObject();
+    g->SetActive(false);
+    // Hidden until the phase machine shows it: the menu keeps this group as built.
+    auto* group = g->AddComponent<engine::CanvasGroup>();
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    engine::Transform* root = rect->transform();
+    MainMenuView* view = g->AddComponent<MainMenuView>();
+    view->m_Group = group;
+    view->m_FadeInDuration = menu.fades.fadeIn;
+    view->m_FadeOutDuration = menu.fades.fadeOut;
+    view->m_ShopCamBGColor = ColorOf(menu.shopCamBGColor);
+    view->m_ButtonDisabledColor = ColorOf(menu.buttonDisabledColor);
+    view->m_AutoplayThinkTime = ui.autoplayThinkTime;
+    engine::Ref<MainMenuView> self(view);
+    auto bind = [self](engine::Button* b, void (MainMenuView::*handler)()) {
+        b->onClick.AddListener([self, handler] {
+            if (MainMenuView* v = self.Get()) (v->*handler)();
+        });
+    };
+
+    view->m_LevelsProgress = UILevelsProgress::Build(root, {0, 690}, ui);
+    BuildBalancePanel(root, view);
+
+    engine::Button* shop = engine::UI::MakeButton(root, "ShopButton", Anchors::TopLeft(), {30, -40}, {170, 170},
+                                                  Rgb(150, 60, 200), "");
+    shop->GetComponent<engine::Image>()->sprite = "circle";
+    Plate(shop->transform(), "Face", Anchors::Center(), {0, 6}, {154, 154}, Rgb(191, 90, 242), "circle");
+    Plate(shop->transform(), "Icon", Anchors::Center(), {0, 8}, {100, 100}, kWhite, "icon_shirt");
+    engine::Image* badge = Plate(shop->transform(), "NewIcon", Anchors::TopRight(), {8, 8}, {66, 66}, kRed, "circle");
+    Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 50);
+    view->m_ShopButton = shop->gameObject();
+    view->m_ShopNewIcon = badge->gameObject();
+    view->m_ShopButton->SetActive(false);
+    bind(shop, &MainMenuView::OnShopButtonClicked);
+
+    GenderButton::Look male{"circle", Vec(ColorOf(menu.maleColor)), "\u2642"};
+    GenderButton::Look female{"circle", Vec(ColorOf(menu.femaleColor)), "\u2640"};
+    view->m_GenderButton = GenderButton::Build(root, {30, -40}, male, female);
+    view->m_GenderButton->gameObject()->SetActive(false);
+
+    engine::Button* debug = engine::UI::MakeButton(root, "DebugButton", Anchors::TopLeft(), {30, -240}, {120, 120}, kShadow, "");
+    debug->GetComponent<engine::Image>()->sprite = "circle";
+    Plate(debug->transform(), "Icon", Anchors::Center(), {0, 0}, {84, 84}, kWhite, "icon_gear");
+    view->debugButton = debug->gameObject();
+    view->debugButton->SetActive(false);
+    bind(debug, &MainMenuView::OpenDebugMenu);
+
+    view->m_StartYoungerButton = BuildStartYounger(root, menu);
+    view->m_OGStartYoungerRVButtonColor = ColorOf(view->m_StartYoungerButton->GetComponent<engine::Image>()->color);
+    bind(view->m_StartYoungerButton->GetComponent<engine::Button>(), &MainMenuView::OnStartYoungerButtonClicked);
+
+    BuildSwipeHint(root, view);
+    engine::Button* play = Button(root, "PlayButton", Anchors::Bottom(), {0, 640}, {660, 200}, Vec(ColorOf(menu.playButtonColor)),
+                                  Tr("UI.TapToPlay", "Tap to play"), 78);
+    view->m_PlayButton = play->gameObject();
+    bind(play, &MainMenuView::OnPlayButtonClicked);
+
+    BuildUpgradeCards(root, view, menu);
+    view->m_OGUpgradeRVButtonColor = engine::ToColor(engine::Unpack(view->m_UpgradeMultiplierButton->GetRVButtonColor()));
+
+    BuildDebugPanel(view, root);
+    g->SetActive(true);
+    return view;
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#pragma once
+// The development panel's small controls (a cycling drop-down, a stepping number field, a swatch
+// colour picker) and what the panel asks of the game manager's development switches. The panel is
+// for testing and recording advertising footage; players never see it (debug builds only).
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/color.h"
+#include "engine/ui.h"
+
+namespace game {
+
+// The game manager's development and ad-capture switches the panel forwards to. The one who
+// implements them answers this port; until then the panel's forwarded controls do nothing.
+class DevelopmentControlsPort {
+public:
+    virtual ~DevelopmentControlsPort() = default;
+    virtual void ToggleColorOverride(bool toggle, int scheme) = 0;
+    virtual void SetColorScheme(int scheme) = 0;
+    virtual void ApplyColors() = 0;
+    virtual void CopyColors1() = 0;
+    virtual void CopyColors2() = 0;
+    virtual void CopyColors3() = 0;
+    virtual void ResetAdCam() = 0;
+    virtual void ToggleAdCam(bool toggle) = 0;
+    virtual void ToggleOverrideAge(bool toggle) = 0;
+    virtual void ToggleSassyFemale(bool toggle) = 0;
+    virtual void ToggleHideUI(bool toggle) = 0;
+    virtual void ToggleColorWater(bool toggle) = 0;
+    virtual void ToggleLevelOverride(bool toggle) = 0;
+    virtual void ToggleNoEnvironment(bool toggle) = 0;
+    virtual void SetGameLevel(const std::string& level) = 0;
+    virtual void FinishEditAge() = 0;
+    virtual void SetCamPosX(const std::string& value) = 0;
+    virtual void SetCamPosY(const std::string& value) = 0;
+    virtual void SetCamPosZ(const std::string& value) = 0;
+    virtual void SetCamRotX(const std::string& value) = 0;
+    virtual void SetCamRotY(const std::string& value) = 0;
+    virtual void SetCamRotZ(const std::string& value) = 0;
+};
+
+// A drop-down reduced to what a thumb needs on a test device: a tap moves to the next option.
+class UIDropdown : public engine::ComponentT<UIDropdown> {
+public:
+    std::vector<std::string> options;
+    engine::Text* captionText = nullptr;
+    engine::UIEvent<int> onValueChanged;
+
+    int value() const { return m_Value; }
+    void SetValue(int v);  // notifies when the value changes
+    void SetValueWithoutNotify(int v);
+    void Next() { SetValue(options.empty() ? 0 : (m_Value + 1) % int(options.size())); }
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(captionText); }
+
+private:
+    void Show();
+    int m_Value = 0;
+};
+
+// A number field edited with − and + buttons; every step ends the edit with the new text.
+class UIInputField : public engine::ComponentT<UIInputField> {
+public:
+    std::string text;
+    float step = 0.5f;
+    engine::Text* textComponent = nullptr;
+    engine::UIEvent<const std::string&> onEndEdit;
+
+    void SetTextWithoutNotify(const std::string& t);
+    void Step(int direction);
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(textComponent); }
+};
+
+// A colour picker of swatches: a tap on one sets the colour; the preview shows the colour in force.
+class UIColorPicker : public engine::ComponentT<UIColorPicker> {
+public:
+    engine::Color color = engine::Color::white;
+    engine::Image* preview = nullptr;
+
+    void SetColor(const engine::Color& c);
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override { map.Fix(preview); }
+};
+
+namespace dev_panel {
+
+// A labelled row of the panel, 100 units high, at `y` from the top of `parent`.
+engine::Transform* Row(engine::Transform* parent, const std::string& name, float y, const std::string& label);
+engine::Toggle* RowToggle(engine::Transform* row, bool isOn);
+engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x = 0,
+                          float width = 360);
+UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options);
+UIInputField* RowField(engine::Transform* row, const std::string& name, float step);
+UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos);
+
+}  // namespace dev_panel
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#include "game/ui/upgrades.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+
+namespace game {
+
+// ---- settings ----
+
+UpgradesSettings UpgradesSettings::FromJson(const engine::JsonReader& root) {
+    root.RejectUnknown({"tickTimeStart", "tickTimeIncrement", "costTimeIncrement", "multiplierIncrement",
+                        "costMultiplierIncrement", "stairsYOffsetStart", "stairsIncrement", "costStairsIncrement",
+                        "deathAgeStart", "deathAgeIncrement", "costDeathAgeIncrement", "tickTimeLevelCount",
+                        "multiplierLevelCount", "stairsLevelCount", "deathAgeLevelCount"});
+    UpgradesSettings s;
+    s.tickTimeStart = root.Get<float>("tickTimeStart");
+    s.tickTimeIncrement = root.Get<float>("tickTimeIncrement");
+    s.costTimeIncrement = root.Get<int>("costTimeIncrement");
+    s.multiplierIncrement = root.Get<float>("multiplierIncrement");
+    s.costMultiplierIncrement = root.Get<int>("costMultiplierIncrement");
+    s.stairsYOffsetStart = root.Get<float>("stairsYOffsetStart");
+    s.stairsIncrement = root.Get<float>("stairsIncrement");
+    s.costStairsIncrement = root.Get<int>("costStairsIncrement");
+    s.deathAgeStart = root.Get<int>("deathAgeStart");
+    s.deathAgeIncrement = root.Get<int>("deathAgeIncrement");
+    s.costDeathAgeIncrement = root.Get<int>("costDeathAgeIncrement");
+    s.tickTimeLevelCount = root.Get<int>("tickTimeLevelCount");
+    s.multiplierLevelCount = root.Get<int>("multiplierLevelCount");
+    s.stairsLevelCount = root.Get<int>("stairsLevelCount");
+    s.deathAgeLevelCount = root.Get<int>("deathAgeLevelCount");
+
+    // Readers index the tables by the saved level without a check, so every table needs a level 0.
+    for (const char* key : {"tickTimeLevelCount", "multiplierLevelCount", "stairsLevelCount", "deathAgeLevelCount"})
+        if (root.Get<int>(key) < 1) root.Child(key).Fail("expected at least 1 level");
+    for (const char* key : {"costTimeIncrement", "costMultiplierIncrement", "costStairsIncrement", "costDeathAgeIncrement"})
+        if (root.Get<int>(key) < 0) root.Child(key).Fail("a price step cannot be negative");
+    if (!(s.tickTimeStart - s.tickTimeIncrement * float(s.tickTimeLevelCount - 1) > 0.f))
+        root.Child("tickTimeIncrement").Fail("the gate clock's tick time must stay above 0 up to the last TIME level");
+    return s;
+}
+
+std::optional<UpgradesSettings> UpgradesSettings::Load(const std::string& resource) {
+    try {
+        return FromJson(engine::Resources::Open(resource));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(e.what()) + "; the main menu offers no upgrades");
+        return std::nullopt;
+    }
+}
+
+// ---- manager ----
+
+void UpgradesManager::Awake() {
+    SingletonMB::Awake();
+    BuildTables();
+}
+
+void UpgradesManager::SetNumbers(const UpgradesSettings& s) {
+    tickTimeStart = s.tickTimeStart;
+    tickTimeIncrement = s.tickTimeIncrement;
+    costTimeIncrement = s.costTimeIncrement;
+    multiplierIncrement = s.multiplierIncrement;
+    costMultiplierIncrement = s.costMultiplierIncrement;
+    stairsYOffsetStart = s.stairsYOffsetStart;
+    stairsIncrement = s.stairsIncrement;
+    costStairsIncrement = s.costStairsIncrement;
+    deathAgeStart = s.deathAgeStart;
+    deathAgeIncrement = s.deathAgeIncrement;
+    costDeathAgeIncrement = s.costDeathAgeIncrement;
+    tickTimeLevelCount = s.tickTimeLevelCount;
+    multiplierLevelCount = s.multiplierLevelCount;
+    stairsLevelCount = s.stairsLevelCount;
+    deathAgeLevelCount = s.deathAgeLevelCount;
+}
+
+void UpgradesManager::BuildTables() {
+    timeLevels.clear();
+    multiplierLevels.clear();
+    stairsLevels.clear();
+    deathAgeLevels.clear();
+    for (int i = 0; i < tickTimeLevelCount; ++i)
+        timeLevels.push_back({tickTimeStart - tickTimeIncrement * float(i), costTimeIncrement * (i + 1)});
+    for (int i = 0; i < multiplierLevelCount; ++i)
+        multiplierLevels.push_back({1.f + multiplierIncrement * float(i), costMultiplierIncrement * (i + 1)});
+    for (int i = 0; i < stairsLevelCount; ++i)
+        stairsLevels.push_back({stairsYOffsetStart + stairsIncrement * float(i), costStairsIncrement * (i + 1)});
+    for (int i = 0; i < deathAgeLevelCount; ++i)
+        deathAgeLevels.push_back({deathAgeStart + deathAgeIncrement * i, costDeathAgeIncrement * (i + 1)});
+}
+
+namespace {
+template <class Level>
+const Level& Entry(const std::vector<Level>& table, int level) {
+    static const Level kNone{};
+    if (table.empty()) return kNone;
+    return table[size_t(std::clamp(level, 0, int(table.size()) - 1))];
+}
+}  // namespace
+
+int UpgradesManager::LevelCount(UpgradeType type) const {
+    switch (type) {
+        case UpgradeType::TIME: return int(timeLevels.size());
+        case UpgradeType::MULTIPLIER: return int(multiplierLevels.size());
+        case UpgradeType::STAIRS: return int(stairsLevels.size());
+        case UpgradeType::DEATHAGE: return int(deathAgeLevels.size());
+    }
+    return 0;
+}
+
+int UpgradesManager::Cost(UpgradeType type, int level) const {
+    switch (type) {
+        case UpgradeType::TIME: return Entry(timeLevels, level).cost;
+        case UpgradeType::MULTIPLIER: return Entry(multiplierLevels, level).cost;
+        case UpgradeType::STAIRS: return Entry(stairsLevels, level).cost;
+        case UpgradeType::DEATHAGE: return Entry(deathAgeLevels, level).cost;
+    }
+    return 0;
+}
+
+float UpgradesManager::TimeLevelTickTime(int level) const { return Entry(timeLevels, level).tickTime; }
+float UpgradesManager::MultiplierBase(int level) const { return Entry(multiplierLevels, level).multiplierBase; }
+float UpgradesManager::StairsYOffset(int level) const { return Entry(stairsLevels, level).yOffset; }
+int UpgradesManager::DeathAgeMaxAge(int level) const { return Entry(deathAgeLevels, level).maxAge; }
+
+UpgradesManager* UpgradesManager::Build(engine::Scene& scene, const UpgradesSettings& settings) {
+    engine::GameObject* g = scene.CreateObject("UpgradesManager");
+    g->SetActive(false);
+    UpgradesManager* m = g->AddComponent<UpgradesManager>();
+    m->SetNumbers(settings);
+    g->SetActive(true);
+    return m;
+}
+
+int UpgradeLevelOf(const GameManager& gm, UpgradeType type) {
+    switch (type) {
+        case UpgradeType::TIME: return gm.Upgrades_TimeLevel;
+        case UpgradeType::MULTIPLIER: return gm.Upgrades_MultiplierLevel;
+        case UpgradeType::STAIRS: return gm.Upgrades_StairsLevel;
+        case UpgradeType::DEATHAGE: return gm.Upgrades_DeathAgeLevel;
+    }
+    return 0;
+}
+
+}  // namespace game

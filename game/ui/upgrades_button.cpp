@@ -1,0 +1,216 @@
+#include "game/ui/upgrades_button.h"
+
+#include "engine/numbers.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
+#include "game/services/ads_wrapper.h"
+#include "game/services/analytics_wrapper.h"
+#include "game/services/brinekit.h"
+#include "game/services/localization.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/main_canvas_view.h"
+#include "game/ui/upgrades.h"
+
+namespace game {
+
+using engine::Anchors;
+
+void UpgradeButton::RemapReferences(const engine::CloneMap& map) {
+    for (engine::GameObject** g : {&m_CurrencyTab, &m_RVTab, &m_DollarIcon, &m_ExclamationIcon, &m_UpArrowIcon}) map.Fix(*g);
+    for (engine::Text** t : {&m_LevelLabel, &m_CurrencyLabel, &m_DeathAgeLabel, &m_StepsAgeLabel, &m_OfflineAgeLabel})
+        map.Fix(*t);
+}
+
+void UpgradeButton::Refresh() {
+    currentLevel = 0;
+    currentCost = 0;
+    GameManager* gm = GameManager::Instance();
+    UpgradesManager* upgrades = UpgradesManager::Instance();
+    if (!gm || !upgrades) return;
+
+    const int L = UpgradeLevelOf(*gm, m_Type);
+    currentLevel = L;
+    currentCost = upgrades->Cost(m_Type, L);
+    // At or past the last level (a save from a build with longer tables counts as the last one).
+    isMaxLvl = L + 1 >= upgrades->LevelCount(m_Type);
+    if (m_Type == UpgradeType::MULTIPLIER && m_OfflineAgeLabel)
+        m_OfflineAgeLabel->text = std::string("x").append(engine::FormatGeneral(upgrades->MultiplierBase(L)));
+    if (m_Type == UpgradeType::DEATHAGE && m_DeathAgeLabel) m_DeathAgeLabel->text = std::to_string(L + 80);
+
+    if (gm->totalCoins < currentCost) {
+        m_CurrencyTab->SetActive(false);
+        m_RVTab->SetActive(true);
+        isRVButton = true;
+        Brinekit::OnRewardedVideoButtonShown(RewardedOffer::Upgrade(UpgradeTypeName(m_Type)));
+    } else {
+        m_CurrencyTab->SetActive(true);
+        m_RVTab->SetActive(false);
+        isRVButton = false;
+    }
+
+    m_LevelLabel->text = std::to_string(L + 1);
+
+    if (!isMaxLvl) {
+        m_CurrencyLabel->text = std::to_string(currentCost);
+        return;
+    }
+    m_CurrencyLabel->text = Localization::instance().GetTranslation("Generic.Max");
+    m_CurrencyTab->SetActive(true);
+    m_DollarIcon->SetActive(false);
+    m_CurrencyLabel->transform()->SetLocalPositionX(0.f);
+    m_CurrencyLabel->fontSize = kMaxLabelFontSize;
+    m_CurrencyLabel->alignment = engine::TextAnchor::MiddleCenter;
+    if (auto* tab = m_CurrencyTab->GetComponent<engine::Image>()) {
+        engine::Color c = engine::ToColor(kMaxTabColor);
+        tab->color = {c.r, c.g, c.b, 1.f};
+    }
+    m_RVTab->SetActive(false);
+    m_ExclamationIcon->SetActive(false);
+    m_UpArrowIcon->SetActive(false);
+}
+
+void UpgradeButton::OnUpgradeButtonClicked() {
+    if (isMaxLvl || m_WaitingForVideo) return;
+    GameManager* gm = GameManager::Instance();
+    UpgradesManager* upgrades = UpgradesManager::Instance();
+    if (!gm || !upgrades) return;
+    SoundManager* sound = SoundManager::Instance();
+
+    if (!isRVButton) {
+        if (sound) sound->PlaySoundOneShot(gm->sound_cashpickup, false, 0.5f, 1.f);
+        const int cost = upgrades->Cost(m_Type, UpgradeLevelOf(*gm, m_Type));
+        // The designers' purchase report: the level bought from, the price and what is left.
+        AnalyticsWrapper::TrackEvent("incremental", {{"level", FiveDigitLevel(gm->currentLevel)},
+                                                     {"incremental_name", std::string(UpgradeTypeName(m_Type))},
+                                                     {"incremental_price", currentCost},
+                                                     {"coins_after_purchase", gm->totalCoins - currentCost}});
+        // Re-enters the main menu, which redraws every card with the old level first.
+        gm->ChangeCoins(-cost, GamePhase::MAIN_MENU);
+        gm->UpgradeIncremental(m_Type);
+        Refresh();
+        Pop();
+        return;
+    }
+
+    if (!Brinekit::IsRewardedVideoAvailable()) return;
+    if (sound) sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    // One video at a time: a second press while it plays must not buy a second level.
+    m_WaitingForVideo = true;
+    engine::Ref<UpgradeButton> self(this);
+    Brinekit::ShowRewardedVideo(
+        [self](bool earned) {
+            if (UpgradeButton* b = self.Get()) b->OnVideo(earned);
+        },
+        AdPlacement::Incremental(UpgradeTypeName(m_Type)));
+}
+
+void UpgradeButton::OnVideo(bool earned) {
+    m_WaitingForVideo = false;
+    if (!earned) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    gm->UpgradeIncremental(m_Type);
+    Refresh();
+    Pop();
+}
+
+uint32_t UpgradeButton::GetRVButtonColor() const {
+    const glm::vec4 c = m_RVTab->GetComponent<engine::Image>()->color;
+    return engine::Pack(engine::ToColor32({c.x, c.y, c.z, c.w}));
+}
+
+void UpgradeButton::SetRVButtonColor(uint32_t color) {
+    engine::Color c = engine::ToColor(engine::Unpack(color));
+    m_RVTab->GetComponent<engine::Image>()->color = {c.r, c.g, c.b, c.a};
+}
+
+void UpgradeButton::Pop() {
+    // A short bounce on the card that just went up a level.
+    engine::Transform* t = transform();
+    engine::TweenManager::Get().KillByTarget(t);
+    t->SetLocalScale(glm::vec3(1.f));
+    engine::DOScale(t, 1.08f, 0.12f).SetLoops(2, engine::LoopType::Yoyo).SetEase(engine::Ease::OutQuad);
+}
+
+// ---- building ----
+
+namespace {
+
+// The card's picture: what the upgrade does, drawn with the shared icons.
+void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
+    using namespace ui_style;
+    const glm::vec2 at{0, 20};
+    switch (type) {
+        case UpgradeType::TIME:
+            Plate(card, "Icon", Anchors::Center(), at, {150, 150}, Rgb(90, 200, 250), "icon_clock");
+            break;
+        case UpgradeType::MULTIPLIER:
+            b->m_OfflineAgeLabel = Label(card, "MultiplierLabel", Anchors::Center(), at, {260, 130}, "x1", 84, kOrange);
+            break;
+        case UpgradeType::STAIRS:
+            // Three steps climbing to the right.
+            for (int k = 0; k < 3; ++k) {
+                float h = 44.f * float(k + 1);
+                Plate(card, "Step" + std::to_string(k + 1), Anchors::Center(), {-56.f + 56.f * float(k), at.y - 66.f + h * 0.5f},
+                      {52, h}, Rgb(88, 86, 214), "rounded_small");
+            }
+            break;
+        case UpgradeType::DEATHAGE:
+            Plate(card, "Icon", Anchors::Center(), at, {170, 160}, kRed, "icon_heart");
+            b->m_DeathAgeLabel = Label(card, "DeathAgeLabel", Anchors::Center(), at + glm::vec2(0, 6), {150, 90}, "80", 60);
+            break;
+    }
+}
+
+}  // namespace
+
+UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type, glm::vec2 pos, glm::vec2 size, const Look& look) {
+    using namespace ui_style;
+    const std::string name = UpgradeTypeName(type);
+    // The card's own image is its darker bevel; the face sits on it, raised.
+    engine::Button* button = engine::UI::MakeButton(parent, "Upgrade" + name + "Button", Anchors::Bottom(), pos, size,
+                                                    glm::vec4(glm::vec3(look.card) * 0.72f, 1.f), "");
+    button->GetComponent<engine::Image>()->sprite = "rounded";
+    engine::Transform* card = button->transform();
+    Plate(card, "Face", Anchors::Stretch(), {0, 6}, {0, -12}, look.card, "rounded");
+    auto* b = button->gameObject()->AddComponent<UpgradeButton>();
+    b->m_Type = type;
+
+    Label(card, "Title", Anchors::Top(), {0, -24}, {size.x - 20, 64}, Tr("UI.Upgrade." + name, name), 44, kInk);
+    BuildArt(card, type, b);
+
+    // "▲ LVL 3" just above the price tab.
+    engine::RectTransform* level = engine::UI::MakeRect(card, "Level", Anchors::Bottom(), {0, 150}, {size.x - 40, 60});
+    b->m_UpArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
+    Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, "LVL", 38, kGrey);
+    b->m_LevelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
+                            engine::TextAnchor::MiddleLeft);
+
+    const glm::vec2 tabSize{size.x - 36, 100};
+    engine::Image* coinTab = Plate(card, "CurrencyTab", Anchors::Bottom(), {0, 28}, tabSize, look.coinTab, "pill");
+    b->m_CurrencyTab = coinTab->gameObject();
+    b->m_DollarIcon = Plate(coinTab->transform(), "DollarIcon", Anchors::Left(), {22, 0}, {70, 70}, kWhite, "icon_coin")->gameObject();
+    // Offset through the local position, so the max state can centre it by zeroing its local x.
+    b->m_CurrencyLabel = Label(coinTab->transform(), "CurrencyLabel", Anchors::Center(), {0, 2}, {tabSize.x - 100, 90}, "0", 56);
+    b->m_CurrencyLabel->transform()->SetLocalPositionX(36.f);
+
+    engine::Image* videoTab = Plate(card, "RVTab", Anchors::Bottom(), {0, 28}, tabSize, look.videoTab, "pill");
+    b->m_RVTab = videoTab->gameObject();
+    Plate(videoTab->transform(), "VideoIcon", Anchors::Left(), {24, 0}, {70, 70}, kWhite, "icon_video");
+    Label(videoTab->transform(), "FreeLabel", Anchors::Center(), {36, 2}, {tabSize.x - 100, 90}, Tr("UI.Free", "Free"), 50);
+    b->m_RVTab->SetActive(false);
+
+    // A small nudge that another level is there to take.
+    engine::Image* badge = Plate(card, "ExclamationIcon", Anchors::TopRight(), {14, 14}, {64, 64}, kRed, "circle");
+    Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 48);
+    b->m_ExclamationIcon = badge->gameObject();
+
+    engine::Ref<UpgradeButton> self(b);
+    button->onClick.AddListener([self] {
+        if (UpgradeButton* u = self.Get()) u->OnUpgradeButtonClicked();
+    });
+    return b;
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+// One upgrade card of the main menu. After Refresh it is in one of three states:
+//   coin price  — the player can pay: the coin tab shows the price and a press buys with coins;
+//   video offer — the player cannot pay: the video tab shows and a press buys with a rewarded video;
+//   max         — the last level: the coin tab, purple, shows the translated max label and
+//                 presses do nothing.
+#include <cstdint>
+
+#include "engine/color.h"
+#include "engine/ui.h"
+#include "game/core/game_manager.h"
+
+namespace game {
+
+class UpgradeButton : public engine::ComponentT<UpgradeButton> {
+public:
+    // The max state's coin tab colour.
+    static constexpr engine::Color32 kMaxTabColor{150, 92, 192, 255};
+    static constexpr int kMaxLabelFontSize = 50;
+
+    UpgradeType m_Type = UpgradeType::TIME;
+    engine::GameObject* m_CurrencyTab = nullptr;
+    engine::GameObject* m_RVTab = nullptr;  // carries the tab's image
+    engine::Text* m_LevelLabel = nullptr;
+    engine::Text* m_CurrencyLabel = nullptr;
+    engine::Text* m_DeathAgeLabel = nullptr;
+    engine::Text* m_StepsAgeLabel = nullptr;
+    engine::Text* m_OfflineAgeLabel = nullptr;  // may be null
+    engine::GameObject* m_DollarIcon = nullptr;
+    engine::GameObject* m_ExclamationIcon = nullptr;
+    engine::GameObject* m_UpArrowIcon = nullptr;
+    uint32_t m_FlashColor = 0;
+    bool isRVButton = false;
+    bool isMaxLvl = false;
+    int currentLevel = 0;
+    int currentCost = 0;
+
+    uint32_t Hooks() const override { return 0; }
+    void RemapReferences(const engine::CloneMap& map) override;
+
+    // Recomputes the state from the game manager's level and balance and redraws the card. A video
+    // offer reports itself as shown each time, also while the card is hidden.
+    void Refresh();
+    void OnUpgradeButtonClicked();
+
+    // The video tab's colour as packed 8-bit RGBA, and back.
+    uint32_t GetRVButtonColor() const;
+    void SetRVButtonColor(uint32_t color);
+
+    bool waitingForVideo() const { return m_WaitingForVideo; }
+
+    struct Look {
+        glm::vec4 card{1.f};
+        glm::vec4 coinTab{1.f};
+        glm::vec4 videoTab{1.f};
+    };
+    // A card of `size` at `pos` (bottom-anchored) under `parent`, its press bound to the handler.
+    static UpgradeButton* Build(engine::Transform* parent, UpgradeType type, glm::vec2 pos, glm::vec2 size, const Look& look);
+
+private:
+    void OnVideo(bool earned);
+    void Pop();
+
+    bool m_WaitingForVideo = false;
+};
+
+}  // namespace game
