@@ -70,12 +70,18 @@ GameObject* ClockHand(GameObject& dial, const std::string& name, float length, f
     return hand;
 }
 
-void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
+// Lanes are drawn with a small gap between neighbours, but the gate's volume, wall and stairs are
+// collided across the whole lane and a little into the next: a probe on a lane boundary must meet
+// a gate, never slip between two.
+constexpr float kLaneOverlap = 0.02f;
+
+void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
+    const float width = lane * 0.94f, solidWidth = lane + kLaneOverlap;
     g.tag = Obstacle::kTag;
     g.layer = Obstacle::kGateLayer;
     auto* volume = g.AddComponent<engine::BoxCollider>();
     volume->isTrigger = true;
-    volume->size = {width * 0.9f, 2.5f, 0.6f};
+    volume->size = {solidWidth, 2.5f, 0.6f};
     volume->center = {0.f, 1.25f, -0.7f};
     auto* audio = g.AddComponent<engine::AudioSource>();
     audio->playOnAwake = false;
@@ -114,7 +120,7 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
     const glm::vec3 wallSize(width, s.wallThickness, 6.f), wallCenter(0.f, 0.f, 3.f);
     barrier->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Box(wallSize, wallCenter), Shared("GateWall", glm::vec4(1.f)));
     auto* wallBox = barrier->AddComponent<engine::BoxCollider>();
-    wallBox->size = wallSize;
+    wallBox->size = {solidWidth, wallSize.y, wallSize.z};
     wallBox->center = wallCenter;
     gate->barrier = barrier;
 
@@ -137,11 +143,11 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float width) {
     gate->textLabel = Label(g, "Number", {0.f, 1.55f, -0.55f}, s.labelSize, glm::vec4(1.f), "0");
 
     // Fixed stairs: the stair's frame starts at its left edge, so the holder is shifted by half.
-    GameObject* stairs = Child(g, "Stairs", {-width * 0.5f, 0.f, -0.45f});
+    GameObject* stairs = Child(g, "Stairs", {-solidWidth * 0.5f, 0.f, -0.45f});
     GameObject* stair = Child(*stairs, "Stair");
     stair->layer = Obstacle::kClimbLayer;
     auto* stairScript = stair->AddComponent<LinearStair>();
-    stairScript->stepWidth = width;
+    stairScript->stepWidth = solidWidth;
     stairScript->stepHeight = s.stairStepHeight;
     stairScript->mf = stair->AddComponent<engine::MeshRenderer>(nullptr, Shared("GateStairs", glm::vec4(1.f)));
     stairScript->mc = stair->AddComponent<engine::MeshCollider>();
@@ -189,7 +195,7 @@ void BuildGateRow(GameObject& root, int lanes) {
     const float lane = s.trackWidth / float(lanes);
     for (int i = 0; i < lanes; ++i) {
         GameObject* g = Child(root, "Gate" + std::to_string(i), {(float(i) + 0.5f) * lane - s.trackWidth * 0.5f, 0.f, 0.f});
-        BuildObstacle(*g, s, lane * 0.94f);
+        BuildObstacle(*g, s, lane);
         row->obstacles.push_back(g->GetComponent<Obstacle>());
         row->activeObstacles.push_back(true);
         row->timeAmounts.push_back(40 + 30 * i);

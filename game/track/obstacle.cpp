@@ -99,6 +99,18 @@ void Obstacle::SetBarrierScaleZ(float z) {
     auto s = barrier->transform()->localScale();
     s.z = z;
     barrier->transform()->SetLocalScale(s);
+    if (m_variant == GateVariant::VerticalWall) FitClimbFooting(z);
+}
+
+// The runner looks for a wall to climb from a little below its feet on the road, so the climbing
+// wall's solid box runs from its top edge down to a fixed depth under the road whatever its height.
+// The box lives in the wall's scaled frame: its lower end is set in that frame, the top stays at 6.
+void Obstacle::FitClimbFooting(float scaleZ) {
+    auto* box = barrier->GetComponent<engine::BoxCollider>();
+    if (!box || scaleZ <= 0.f) return;
+    const float bottom = -kClimbFootingDepth / scaleZ, top = 6.f;
+    box->size.z = top - bottom;
+    box->center.z = (top + bottom) * 0.5f;
 }
 
 void Obstacle::ApplyStairsSteps() {

@@ -76,6 +76,9 @@ public:
     static constexpr const char* kTag = "Obstacle";
     static constexpr int kGateLayer = 8;
     static constexpr int kClimbLayer = 11;
+    // How far below the road the climbing wall's solid box reaches (the runner's wall ray starts
+    // 0.25 under its body).
+    static constexpr float kClimbFootingDepth = 0.5f;
 
     uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
@@ -120,6 +123,7 @@ private:
     void HideArrow();
     void ShowMessage();
     void SetBarrierScaleZ(float z);
+    void FitClimbFooting(float scaleZ);
 
     GateVariant m_variant = GateVariant::ClockWall;
 };

@@ -44,18 +44,7 @@ TEST_F(ClimbTest, AWallIsClimbedAgeingTheRunnersAndToppedOnlyWhenClimbedToTheTop
         game::ObstacleRow* row = WallRow(r->transform()->position().z + 6.f, 150);
         row->activeObstacles = {true, true, true, false};  // lane 3 is open
         world.Frame();
-        for (size_t i = 0; i < 3; ++i) {
-            game::Obstacle* g = row->obstacles[i];
-            g->Setup(true);  // the exact number, no random shift
-            // The wall ray starts a little below the body's pivot on the path: the climbable face
-            // reaches under the road.
-            engine::GameObject* face = world.Create("Face", g->transform());
-            face->layer = 11;
-            auto* box = face->AddComponent<engine::BoxCollider>();
-            const float h = 6.f * g->barrier->transform()->localScale().z;
-            box->size = {1.25f, h + 0.5f, 0.3f};
-            box->center = {0.f, h * 0.5f - 0.25f, 0.f};
-        }
+        for (size_t i = 0; i < 3; ++i) row->obstacles[i]->Setup(true);  // the exact number, no random shift
         r->rotateY->SetLocalPositionX(row->obstacles[1]->transform()->position().x);
         bool climbed = false;
         for (int i = 0; i < 900 && !(climbed && !r->goingUp); ++i) {

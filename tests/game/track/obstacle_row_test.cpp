@@ -148,6 +148,43 @@ TEST_F(ObstacleRowTest, StairsRowMovesItsPassVolumeBehindTheStairs) {
     EXPECT_TRUE(row->obstacles[0]->stairs->activeSelf());
 }
 
+// The runner's probes run straight ahead from anywhere between its steering edges; across every
+// lane boundary of every row they must meet a gate (its volume, its climbing wall, its stairs).
+TEST_F(ObstacleRowTest, ProbesFindAGateAcrossEveryLaneBoundary) {
+    struct Probe { GateVariant variant; float height; float radius; int layer; };
+    const Probe probes[] = {{GateVariant::ClockWall, 0.5f, 0.05f, Obstacle::kGateLayer},   // gate highlight
+                            {GateVariant::VerticalWall, 0.5f, 0.f, Obstacle::kClimbLayer},
+                            {GateVariant::VerticalWall, -0.25f, 0.f, Obstacle::kClimbLayer},  // the wall ray
+                            {GateVariant::FixedStairs, 0.3f, 0.f, Obstacle::kClimbLayer}};   // the stairs ray
+    float z = 0.f;
+    for (const char* name : {"GateRow", "GateRow3", "GateRow2"}) {
+        for (const Probe& p : probes) {
+            UseVariant(p.variant);
+            z += 20.f;
+            engine::GameObject* g = Place(name);
+            g->transform()->SetPosition({0.f, 0.f, z});
+            auto* row = g->GetComponent<ObstacleRow>();
+            row->timeAmounts.assign(row->obstacles.size(), 150);
+            world.Frame();
+            const float lane = game::TrackSettings::Get().gate.trackWidth / float(row->obstacles.size());
+            std::vector<float> xs;
+            for (float x = -2.1f; x <= 2.1f; x += 0.01f) xs.push_back(x);
+            for (size_t i = 1; i < row->obstacles.size(); ++i) xs.push_back(-2.5f + lane * float(i));
+            for (float x : xs) {
+                const glm::vec3 origin(x, p.height, z - 3.f);
+                engine::RaycastHit hit;
+                const bool met = p.radius > 0.f
+                    ? engine::Physics::SphereCast(origin, p.radius, {0, 0, 1}, &hit, 30.f, 1u << p.layer, engine::QueryTriggers::Collide)
+                    : engine::Physics::Raycast(origin, {0, 0, 1}, &hit, 30.f, 1u << p.layer);
+                ASSERT_TRUE(met && hit.gameObject()->GetComponentInParent<Obstacle>())
+                    << name << " variant " << int(p.variant) << " height " << p.height << " x " << x;
+            }
+            engine::Destroy(g);
+            world.Frame();
+        }
+    }
+}
+
 TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
     const game::ElementSpec* element = game::ElementRegistry::Find("GateRow3");
     ASSERT_NE(element, nullptr);

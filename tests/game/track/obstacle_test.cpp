@@ -229,6 +229,36 @@ TEST_F(ObstacleTest, VerticalWallHeightFollowsTheNumberUpToACap) {
     EXPECT_NEAR(fx->transform()->localPosition().y, 2.f, 1e-5f);
 }
 
+// The runner's wall ray starts 0.25 under its body on the road: the climbing wall's solid box must
+// reach it at every height, fixed or moving, and still end at the wall's top edge.
+TEST_F(ObstacleTest, ClimbingWallIsSolidFromUnderTheRoadToItsTop) {
+    auto rayHits = [](Obstacle* gate, float y) {
+        const glm::vec3 at = gate->transform()->position();
+        engine::RaycastHit hit;
+        return engine::Physics::Raycast({at.x, y, at.z - 2.f}, {0, 0, 1}, &hit, 2.f, 1u << Obstacle::kClimbLayer) &&
+               hit.gameObject() == gate->barrier;
+    };
+    for (int amount : {5, 100, 313, 2000}) {
+        Obstacle* gate = Gate(amount, GateVariant::VerticalWall);
+        world.Frame();
+        const float top = 6.f * gate->barrier->transform()->localScale().z;
+        EXPECT_TRUE(rayHits(gate, -0.25f)) << amount;
+        EXPECT_TRUE(rayHits(gate, top - 0.01f)) << amount;
+        EXPECT_FALSE(rayHits(gate, top + 0.05f)) << amount << ": the top edge stays where the number puts it";
+        EXPECT_FALSE(rayHits(gate, -game::Obstacle::kClimbFootingDepth - 0.05f)) << amount;
+        engine::Destroy(gate->transform()->parent()->gameObject());
+        world.Frame();
+    }
+    Obstacle* moving = Gate(40, GateVariant::VerticalWall);
+    moving->TweenTimeAmount(300, 1.f);
+    for (int i = 0; i < 40; ++i) {
+        world.Frame();
+        if (moving->timeAmount > 0) {
+            ASSERT_TRUE(rayHits(moving, -0.25f)) << moving->timeAmount;
+        }
+    }
+}
+
 TEST_F(ObstacleTest, FixedStairsStepsAreBoundedAndTheLabelKeepsTheNumber) {
     struct Case { int amount; int steps; int clamped; };
     for (const Case& c : {Case{40, 6, 86}, Case{600, 35, 500}, Case{200, 14, 200}}) {
