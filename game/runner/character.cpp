@@ -73,7 +73,8 @@ const char* LifeStageName(int stageIndex) {
         case kStageAdult: return "Adult";
         case kStageSenior: return "Senior";
         case kStageSperm: return "Sperm";
-        case kPastDeathAge: return "Dead";
+        // Past the death age is not dead: on the end platform a lone runner this old completes the level.
+        case kPastDeathAge: return "PastDeathAge";
         default: return "None";
     }
 }

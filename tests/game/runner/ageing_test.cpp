@@ -160,6 +160,40 @@ TEST_F(AgeingTest, OldAgeOnTheEndPlatformWithFollowersPassesTheClimb) {
     EXPECT_TRUE(gm->gameStarted);
 }
 
+// A death cancels the runner's ageing: the constant ticks and the end section's clock alike.
+// A lone runner that grows too old on the end platform is not dead: the level completes, the
+// runner stands idle with its label hidden, and the end clock, which has no guard, runs on until
+// the cash grab, a death or the next level build.
+TEST_F(AgeingTest, DeathStopsTheAgeingButAnOldAgeCompletionDoesNot) {
+    for (bool dies : {true, false}) {
+        gm->runnerStack.clear();
+        gm->gameStarted = true;
+        Character* r = Spawn(400);
+        r->constantAgeing = true;
+        world.Frame();
+        r->StartRunning();
+        r->inEnd = true;
+        r->StartInEndTick();
+        world.Seconds(0.2);
+        ASSERT_GT(r->ageMonths, 400) << dies;
+        if (dies) {
+            r->Die(false);
+        } else {
+            r->ageMonths = r->m_MaxAge + 1;
+            world.Frame();
+            EXPECT_FALSE(gm->gameStarted) << "the level completed";
+            EXPECT_FALSE(r->isDead);
+            EXPECT_STREQ(game::LifeStageName(r->StageIndex()), "PastDeathAge") << "alive, past its death age";
+        }
+        const int age = r->ageMonths;
+        world.Seconds(1.0);
+        if (dies) EXPECT_EQ(r->ageMonths, age) << "no tick after the death";
+        else EXPECT_GT(r->ageMonths, age);
+        engine::Destroy(r->gameObject());
+        world.Frame();
+    }
+}
+
 TEST_F(AgeingTest, AgeingTickOnlyWhileTheGameRunsAndUpToTheDeathAge) {
     struct Case { int age; bool started; int after; };
     for (const Case& c : {Case{900, true, 902}, Case{901, true, 901}, Case{100, false, 100}}) {
