@@ -1,0 +1,11 @@
+# Whole runs of the headless game on small layouts of our own: a death at a skull, a checkpoint's
+# revive data, and the bot playing a layout with every core track element to the end.
+if(TARGET agesprint)
+  foreach(case skull_death checkpoint_revive autoplay_course)
+    add_test(NAME run_${case}
+             COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
+                     -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures -DWORK=${CMAKE_BINARY_DIR}/runs/${case}
+                     -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/run_check.cmake)
+    set_tests_properties(run_${case} PROPERTIES LABELS runs TIMEOUT 300)
+  endforeach()
+endif()
