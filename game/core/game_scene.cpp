@@ -9,12 +9,13 @@
 #include "game/core/element_registry.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/standin_screens.h"
 #include "game/core/startup_script.h"
 #include "game/services/ads_wrapper.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/main_canvas_view.h"
+#include "game/ui/main_menu.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/upgrades.h"
 
 namespace game {
 
@@ -23,11 +24,13 @@ GameSettings& CurrentSettings() {
     static GameSettings settings;
     return settings;
 }
-// The screens on the main canvas, with the flow's stand-in main menu until the real one lands.
-// Returns the loading overlay.
+// The screens on the main canvas with the main menu, and the upgrade tables the menu sells (none
+// without a readable upgrades file). Returns the loading overlay.
 engine::GameObject* BuildScreens(engine::Scene& scene) {
-    MainCanvas canvas = BuildMainCanvas(scene, UiSettings::Load());
-    BuildStandInMainMenu(canvas.root);
+    const UiSettings ui = UiSettings::Load();
+    MainCanvas canvas = BuildMainCanvas(scene, ui);
+    MainMenuView::Build(canvas.root, ui, MenuSettings::Load());
+    if (std::optional<UpgradesSettings> upgrades = UpgradesSettings::Load()) UpgradesManager::Build(scene, *upgrades);
     return canvas.loadingScreen;
 }
 ScenePartBuilder& PartBuilder(ScenePart part) {

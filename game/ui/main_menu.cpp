@@ -321,7 +321,10 @@ void MainMenuView::HideButtonsOnRevive() {
 
 void MainMenuView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
-    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo) {
+    FSMManager* fsm = FSMManager::Instance();
+    // Only in the menu's own phase: a screen shown over the menu (a level end) has the bot's eye.
+    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
+        fsm->CurrentPhase != GamePhase::MAIN_MENU) {
         m_AutoplayReadyAt = -1;
         return;
     }
