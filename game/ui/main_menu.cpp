@@ -353,7 +353,7 @@ engine::GameObject* BuildStartYounger(engine::Transform* root, const MenuSetting
     using namespace ui_style;
     glm::vec4 face = Vec(ColorOf(menu.startYoungerColor));
     // The offer's image is its face, so greying it out greys the whole offer.
-    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::Right(), {-30, 300}, {300, 250}, face, "");
+    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::Right(), {-30, 400}, {300, 250}, face, "");
     b->GetComponent<engine::Image>()->sprite = "rounded";
     engine::Transform* t = b->transform();
     Plate(t, "Bevel", Anchors::BottomStretch(), {0, 0}, {0, 14}, glm::vec4(0, 0, 0, 0.22f), "rounded_small");
@@ -366,7 +366,8 @@ engine::GameObject* BuildStartYounger(engine::Transform* root, const MenuSetting
 
 void BuildSwipeHint(engine::Transform* root, MainMenuView* view) {
     using namespace ui_style;
-    engine::RectTransform* hint = engine::UI::MakeRect(root, "SwipeHint", Anchors::Bottom(), {0, 880}, {420, 150});
+    // Just under the runner's feet, where the finger will steer it.
+    engine::RectTransform* hint = engine::UI::MakeRect(root, "SwipeHint", Anchors::Bottom(), {0, 440}, {420, 120});
     Plate(hint->transform(), "Track", Anchors::Center(), {0, -10}, {300, 18}, glm::vec4(1, 1, 1, 0.55f), "pill");
     Plate(hint->transform(), "ArrowLeft", Anchors::Center(), {-190, -10}, {40, 40}, glm::vec4(1, 1, 1, 0.8f), "circle");
     Plate(hint->transform(), "ArrowRight", Anchors::Center(), {190, -10}, {40, 40}, glm::vec4(1, 1, 1, 0.8f), "circle");
@@ -379,8 +380,9 @@ void BuildSwipeHint(engine::Transform* root, MainMenuView* view) {
 void BuildUpgradeCards(engine::Transform* root, MainMenuView* view, const MenuSettings& menu) {
     UpgradeButton::Look look{Vec(ColorOf(menu.upgradeCardColor)), Vec(ColorOf(menu.upgradeCoinTabColor)),
                              Vec(ColorOf(menu.upgradeVideoTabColor))};
-    const glm::vec2 size{316, 430};
-    constexpr float kY = 130, kLeft = -350, kMid = 0, kRight = 350;
+    // Along the bottom edge, below the runner.
+    const glm::vec2 size{316, 390};
+    constexpr float kY = 36, kLeft = -350, kMid = 0, kRight = 350;
     auto card = [&](UpgradeType type, float x) {
         UpgradeButton* b = UpgradeButton::Build(root, type, {x, kY}, size, look);
         b->gameObject()->SetActive(false);
@@ -455,8 +457,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     bind(view->m_StartYoungerButton->GetComponent<engine::Button>(), &MainMenuView::OnStartYoungerButtonClicked);
 
     BuildSwipeHint(root, view);
-    engine::Button* play = Button(root, "PlayButton", Anchors::Bottom(), {0, 640}, {660, 200}, Vec(ColorOf(menu.playButtonColor)),
-                                  Tr("UI.TapToPlay", "Tap to play"), 78);
+    // Over the road ahead, clear of the runner and the cards.
+    engine::Button* play = Button(root, "PlayButton", Anchors::Bottom(), {0, 1010}, {620, 180}, Vec(ColorOf(menu.playButtonColor)),
+                                  Tr("UI.TapToPlay", "Tap to play"), 74);
     view->m_PlayButton = play->gameObject();
     bind(play, &MainMenuView::OnPlayButtonClicked);
 

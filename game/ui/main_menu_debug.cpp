@@ -52,22 +52,22 @@ void UIColorPicker::SetColor(const engine::Color& c) {
 namespace dev_panel {
 
 engine::Transform* Row(engine::Transform* parent, const std::string& name, float y, const std::string& label) {
-    engine::RectTransform* row = engine::UI::MakeRect(parent, name, Anchors::TopStretch(), {0, y}, {-80, 96});
+    engine::RectTransform* row = engine::UI::MakeRect(parent, name, Anchors::TopStretch(), {0, y}, {-80, 104});
     ui_style::Label(row->transform(), "Label", Anchors::Left(), {0, 0}, {520, 90}, label, 40, ui_style::kWhite,
                     engine::TextAnchor::MiddleLeft);
     return row->transform();
 }
 
 engine::Toggle* RowToggle(engine::Transform* row, bool isOn) {
-    return engine::UI::MakeToggle(row, "Toggle", Anchors::Right(), {0, 0}, {90, 90}, isOn, ui_style::kWhite, ui_style::kGreen);
+    return engine::UI::MakeToggle(row, "Toggle", Anchors::Right(), {0, 0}, {100, 100}, isOn, ui_style::kWhite, ui_style::kGreen);
 }
 
 engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x, float width) {
-    return ui_style::Button(row, name, Anchors::Right(), {-x, 0}, {width, 90}, ui_style::kOrange, label, 40);
+    return ui_style::Button(row, name, Anchors::Right(), {-x, 0}, {width, 100}, ui_style::kOrange, label, 40);
 }
 
 UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options) {
-    engine::Button* b = ui_style::Button(row, name, Anchors::Right(), {0, 0}, {420, 90}, ui_style::Rgb(90, 200, 250), "", 38);
+    engine::Button* b = ui_style::Button(row, name, Anchors::Right(), {0, 0}, {420, 100}, ui_style::Rgb(90, 200, 250), "", 38);
     auto* d = b->gameObject()->AddComponent<UIDropdown>();
     d->options = std::move(options);
     d->captionText = ui_style::Label(b->transform(), "Caption", Anchors::Stretch(), {0, 4}, {-20, 0}, "", 38);
@@ -80,7 +80,7 @@ UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::ve
 }
 
 UIInputField* RowField(engine::Transform* row, const std::string& name, float step) {
-    engine::RectTransform* box = engine::UI::MakeRect(row, name, Anchors::Right(), {0, 0}, {420, 90});
+    engine::RectTransform* box = engine::UI::MakeRect(row, name, Anchors::Right(), {0, 0}, {420, 100});
     auto* f = box->gameObject()->AddComponent<UIInputField>();
     f->step = step;
     ui_style::Plate(box->transform(), "Back", Anchors::Center(), {0, 0}, {200, 84}, ui_style::kShadow, "pill");
@@ -88,7 +88,7 @@ UIInputField* RowField(engine::Transform* row, const std::string& name, float st
     engine::Ref<UIInputField> self(f);
     for (int dir : {-1, 1}) {
         engine::Button* b = ui_style::Button(box->transform(), dir < 0 ? "Minus" : "Plus", dir < 0 ? Anchors::Left() : Anchors::Right(),
-                                             {0, 0}, {100, 90}, ui_style::kGrey, dir < 0 ? "-" : "+", 48);
+                                             {0, 0}, {100, 100}, ui_style::kGrey, dir < 0 ? "-" : "+", 48);
         b->onClick.AddListener([self, dir] {
             if (UIInputField* ff = self.Get()) ff->Step(dir);
         });
@@ -97,7 +97,7 @@ UIInputField* RowField(engine::Transform* row, const std::string& name, float st
 }
 
 UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
-    engine::RectTransform* box = engine::UI::MakeRect(parent, name, Anchors::Top(), pos, {900, 300});
+    engine::RectTransform* box = engine::UI::MakeRect(parent, name, Anchors::Top(), pos, {920, 300});
     auto* picker = box->gameObject()->AddComponent<UIColorPicker>();
     ui_style::Plate(box->transform(), "Back", Anchors::Stretch(), {0, 0}, {0, 0}, ui_style::kShadow, "rounded");
     picker->preview = ui_style::Plate(box->transform(), "Preview", Anchors::Left(), {20, 0}, {150, 260}, ui_style::kWhite, "rounded");
@@ -108,7 +108,7 @@ UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, g
             const engine::Color c = k == 6 ? (row == 0 ? engine::Color::white : engine::Color{0.15f, 0.15f, 0.18f, 1})
                                             : engine::HsvToRgb(float(k) / 6.f, row == 0 ? 0.55f : 0.9f, row == 0 ? 1.f : 0.6f, false);
             engine::Button* swatch = engine::UI::MakeButton(box->transform(), "Swatch" + std::to_string(row * 7 + k), Anchors::Left(),
-                                                            {200.f + 96.f * float(k), row == 0 ? 62.f : -62.f}, {86, 110},
+                                                            {196.f + 100.f * float(k), row == 0 ? 66.f : -66.f}, {100, 116},
                                                             {c.r, c.g, c.b, 1.f}, "");
             swatch->onClick.AddListener([self, c] {
                 if (UIColorPicker* p = self.Get()) p->SetColor(c);
@@ -334,7 +334,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
         Title(t, "Title", Anchors::Top(), {0, -70}, {1000, 110}, title, 64, kGold);
         return t;
     };
-    constexpr float kTop = -200, kStep = 104;
+    constexpr float kTop = -200, kStep = 112;
 
     // The switches.
     engine::Transform* main = page("MainButtons", "Development");
@@ -354,13 +354,13 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     engine::Transform* levelRow = row("LevelOverride", "Play level");
     onToggle(RowToggle(levelRow, false), &MainMenuView::ToggleLevelOverride);
     UIInputField* levelField = RowField(levelRow, "GameLevel", 1.f);
-    levelField->transform()->SetLocalPositionX(-130.f);
+    levelField->transform()->SetLocalPositionX(-140.f);
     levelField->SetTextWithoutNotify("0");
     onText(levelField, &MainMenuView::SetGameLevel);
     engine::Transform* ageRow = row("StartAge", "Start age (months)");
     onToggle(RowToggle(ageRow, false), &MainMenuView::ToggleOverrideAge);
     UIInputField* ageField = RowField(ageRow, "AgeField", 12.f);
-    ageField->transform()->SetLocalPositionX(-130.f);
+    ageField->transform()->SetLocalPositionX(-140.f);
     view->startAgeLabel = ageField->textComponent;
     ageField->onEndEdit.AddListener([self](const std::string& text) {
         if (MainMenuView* v = self.Get()) v->SetAdStartAge(engine::ParseFloat(text).value_or(0.f));

@@ -140,25 +140,27 @@ namespace {
 // The card's picture: what the upgrade does, drawn with the shared icons.
 void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
     using namespace ui_style;
-    const glm::vec2 at{0, 20};
+    // Centred 250 units above the card's bottom edge, between the title and the level row.
+    const Anchors anchor = Anchors::At({0.5f, 0.f});
+    const glm::vec2 at{0, 252};
     switch (type) {
         case UpgradeType::TIME:
-            Plate(card, "Icon", Anchors::Center(), at, {150, 150}, Rgb(90, 200, 250), "icon_clock");
+            Plate(card, "Icon", anchor, at, {124, 124}, Rgb(90, 200, 250), "icon_clock");
             break;
         case UpgradeType::MULTIPLIER:
-            b->m_OfflineAgeLabel = Label(card, "MultiplierLabel", Anchors::Center(), at, {260, 130}, "x1", 84, kOrange);
+            b->m_OfflineAgeLabel = Label(card, "MultiplierLabel", anchor, at, {260, 120}, "x1", 80, kOrange);
             break;
         case UpgradeType::STAIRS:
             // Three steps climbing to the right.
             for (int k = 0; k < 3; ++k) {
-                float h = 44.f * float(k + 1);
-                Plate(card, "Step" + std::to_string(k + 1), Anchors::Center(), {-56.f + 56.f * float(k), at.y - 66.f + h * 0.5f},
-                      {52, h}, Rgb(88, 86, 214), "rounded_small");
+                float h = 38.f * float(k + 1);
+                Plate(card, "Step" + std::to_string(k + 1), anchor, {-54.f + 54.f * float(k), at.y - 57.f + h * 0.5f},
+                      {50, h}, Rgb(88, 86, 214), "rounded_small");
             }
             break;
         case UpgradeType::DEATHAGE:
-            Plate(card, "Icon", Anchors::Center(), at, {170, 160}, kRed, "icon_heart");
-            b->m_DeathAgeLabel = Label(card, "DeathAgeLabel", Anchors::Center(), at + glm::vec2(0, 6), {150, 90}, "80", 60);
+            Plate(card, "Icon", anchor, at, {140, 130}, kRed, "icon_heart");
+            b->m_DeathAgeLabel = Label(card, "DeathAgeLabel", anchor, at + glm::vec2(0, 6), {130, 80}, "80", 50);
             break;
     }
 }
@@ -177,33 +179,33 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
     auto* b = button->gameObject()->AddComponent<UpgradeButton>();
     b->m_Type = type;
 
-    Label(card, "Title", Anchors::Top(), {0, -24}, {size.x - 20, 64}, Tr("UI.Upgrade." + name, name), 44, kInk);
+    Label(card, "Title", Anchors::Top(), {0, -16}, {size.x - 20, 60}, Tr("UI.Upgrade." + name, name), 42, kInk);
     BuildArt(card, type, b);
 
     // "▲ LVL 3" just above the price tab.
-    engine::RectTransform* level = engine::UI::MakeRect(card, "Level", Anchors::Bottom(), {0, 150}, {size.x - 40, 60});
+    engine::RectTransform* level = engine::UI::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});
     b->m_UpArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
     Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, "LVL", 38, kGrey);
     b->m_LevelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
                             engine::TextAnchor::MiddleLeft);
 
-    const glm::vec2 tabSize{size.x - 36, 100};
-    engine::Image* coinTab = Plate(card, "CurrencyTab", Anchors::Bottom(), {0, 28}, tabSize, look.coinTab, "pill");
+    const glm::vec2 tabSize{size.x - 36, 94};
+    engine::Image* coinTab = Plate(card, "CurrencyTab", Anchors::Bottom(), {0, 26}, tabSize, look.coinTab, "pill");
     b->m_CurrencyTab = coinTab->gameObject();
     b->m_DollarIcon = Plate(coinTab->transform(), "DollarIcon", Anchors::Left(), {22, 0}, {70, 70}, kWhite, "icon_coin")->gameObject();
     // Offset through the local position, so the max state can centre it by zeroing its local x.
     b->m_CurrencyLabel = Label(coinTab->transform(), "CurrencyLabel", Anchors::Center(), {0, 2}, {tabSize.x - 100, 90}, "0", 56);
     b->m_CurrencyLabel->transform()->SetLocalPositionX(36.f);
 
-    engine::Image* videoTab = Plate(card, "RVTab", Anchors::Bottom(), {0, 28}, tabSize, look.videoTab, "pill");
+    engine::Image* videoTab = Plate(card, "RVTab", Anchors::Bottom(), {0, 26}, tabSize, look.videoTab, "pill");
     b->m_RVTab = videoTab->gameObject();
     Plate(videoTab->transform(), "VideoIcon", Anchors::Left(), {24, 0}, {70, 70}, kWhite, "icon_video");
     Label(videoTab->transform(), "FreeLabel", Anchors::Center(), {36, 2}, {tabSize.x - 100, 90}, Tr("UI.Free", "Free"), 50);
     b->m_RVTab->SetActive(false);
 
     // A small nudge that another level is there to take.
-    engine::Image* badge = Plate(card, "ExclamationIcon", Anchors::TopRight(), {14, 14}, {64, 64}, kRed, "circle");
-    Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 48);
+    engine::Image* badge = Plate(card, "ExclamationIcon", Anchors::TopRight(), {12, 12}, {52, 52}, kRed, "circle");
+    Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 40);
     b->m_ExclamationIcon = badge->gameObject();
 
     engine::Ref<UpgradeButton> self(b);
