@@ -461,7 +461,12 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     engine::Button* play = Button(root, "PlayButton", Anchors::Bottom(), {0, 1010}, {620, 180}, Vec(ColorOf(menu.playButtonColor)),
                                   Tr("UI.TapToPlay", "Tap to play"), 74);
     view->m_PlayButton = play->gameObject();
-    bind(play, &MainMenuView::OnPlayButtonClicked);
+    play->onClick.AddListener([self] {
+        if (MainMenuView* v = self.Get()) {
+            v->PlayButtonSound();
+            v->OnPlayButtonClicked();
+        }
+    });
 
     BuildUpgradeCards(root, view, menu);
     view->m_OGUpgradeRVButtonColor = engine::ToColor(engine::Unpack(view->m_UpgradeMultiplierButton->GetRVButtonColor()));
