@@ -10,7 +10,6 @@ TEST(Roster, BabiesJoinBehindTheFrontRunnerOnItsPath) {
     GameWorld g;
     game::GameManager* gm = g.gm();
     game::Character* front = gm->character;
-    front->m_MaxAge = 880;
     // A second path stands for a side track the front runner switched to.
     game::LevelPath* side = g.world.Create("Side")->AddComponent<game::LevelPath>();
     side->path = engine::Path::FromPolyline({{3, 0, 0}, {3, 0, 40}});
@@ -25,7 +24,8 @@ TEST(Roster, BabiesJoinBehindTheFrontRunnerOnItsPath) {
         EXPECT_EQ(baby->runnerStackIndex, i);
         EXPECT_FALSE(baby->frontRunner);
         EXPECT_EQ(baby->myPath, side);
-        EXPECT_EQ(baby->m_MaxAge, 880);
+        // In the years-label cohort every runner that starts running reloads the upgrade table's death age.
+        EXPECT_EQ(baby->m_MaxAge, front->m_MaxAge);
         EXPECT_FLOAT_EQ(baby->speedOG, front->speedOG);
         EXPECT_FLOAT_EQ(baby->speedEnd, front->speedEnd);
     }
