@@ -1,0 +1,151 @@
+// The shipped layouts: every level the game lists loads through the game's own loader, lays its
+// rows, pools and pickups where a runner can meet them, and can be played from the play button to
+// the staircase by the autoplay bot without dying.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/random.h"
+#include "game/core/autoplay.h"
+#include "game/core/element_registry.h"
+#include "game/core/game_settings.h"
+#include "game/core/level_path.h"
+#include "game/track/track_settings.h"
+#include "tests/game/core/game_fixture.h"
+
+namespace {
+
+using game::GamePhase;
+using nlohmann::json;
+
+std::vector<std::string> LevelNames() {
+    engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
+    return game::GameSettings::Load().levelNamesRedZone;
+}
+
+json LayoutDoc(const std::string& name) { return engine::Resources::LoadJson("levels/LevelsRedZone/" + name); }
+
+// How far the far end of a straight box laid from `from` along the heading there strays from the
+// road `length` further on.
+float Drift(const game::LevelPath& path, float from, float length) {
+    const glm::vec3 end = path.PointAtDistance(from) + path.DirectionAtDistance(from) * length;
+    return glm::length(end - path.PointAtDistance(from + length));
+}
+
+TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
+    testing_world::TestWorld world;
+    const std::vector<std::string> names = LevelNames();
+    ASSERT_GE(names.size(), 5u);
+    game::LevelFormat::ClearCache();
+    game::RegisterGameElements();
+    const size_t portalPairs = game::TrackSettings::Get().portal.pairs.size();
+    const std::map<std::string, size_t> lanes = {{"GateRow", 4}, {"GateRow3", 3}, {"GateRow2", 2}};
+    std::set<std::string> used;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string error;
+        engine::GameObject* tmpl = game::LevelFormat::LoadLayout(name, &error);
+        ASSERT_TRUE(tmpl) << error;
+        engine::GameObject* level = engine::Instantiate(tmpl);
+        auto* def = level->GetComponent<game::LevelDefiner>();
+        ASSERT_TRUE(def);
+        const game::LevelPath* main = def->path.front();
+        const float platform = main->ClosestDistance(def->endPlaformPos);
+
+        size_t portalRows = 0, checkpoints = 0;
+        const json doc = LayoutDoc(name);
+        for (const json& e : doc["elements"]) {
+            const std::string what = e["template"];
+            const float d = e["distance"];
+            const json fields = e.value("fields", json::object());
+            SCOPED_TRACE(what + " at " + std::to_string(d));
+            if (what == "GateRow" || what == "GateRow3" || what == "GateRow2") {
+                // A short list leaves lanes at the template's numbers, or closed, without a word.
+                EXPECT_EQ(fields["timeAmounts"].size(), lanes.at(what));
+                if (fields.contains("activeObstacles")) {
+                    EXPECT_EQ(fields["activeObstacles"].size(), lanes.at(what));
+                    bool open = false;
+                    for (const json& lane : fields["activeObstacles"]) open = open || lane == 0;
+                    used.insert(open ? "row with an open lane" : "row all closed");
+                } else {
+                    used.insert("row all closed");
+                }
+            }
+            if (what == "TrackPiece") continue;
+            used.insert(what);
+            portalRows += what == "PortalRow";
+            checkpoints += what == "Checkpoint";
+            EXPECT_EQ(e.value("path", 0), 0);
+            EXPECT_LT(d, platform - 1.f) << "lies on the staircase";
+            EXPECT_LE(std::fabs(e.value("offset", 0.f)), 2.1f) << "is out of the runner's reach";
+            // Pools are straight boxes: on a bend they would leave the road.
+            if (what.find("Pool") != std::string::npos) {
+                EXPECT_LT(Drift(*main, d, fields.value("length", 6.f)), 0.5f);
+            }
+        }
+        // Every row draws a pair no other row of the level has shown; more rows than pairs never end the draw.
+        EXPECT_LE(portalRows, portalPairs);
+        EXPECT_GE(checkpoints, 1u) << "nowhere to revive from";
+        engine::Destroy(level);
+        world.Frame();
+    }
+    for (const char* kind : {"row with an open lane", "row all closed", "PortalRow", "HealPool", "DeathPool", "HealPoolRun",
+                             "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint", "DeathSkull"})
+        EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
+}
+
+// One run of a layout by the bot, from the play button until the run is over.
+struct BotRun {
+    GamePhase phase = GamePhase::MAIN_MENU;
+    bool alive = false;
+    double seconds = 0;
+    int arrivalAge = -1;  // the front runner's age when it stepped onto the staircase
+};
+
+BotRun PlayWithTheBot(int level) {
+    engine::Random::Seed(1);
+    game_test::GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
+    game::Autoplay::enabled = true;
+    BotRun run;
+    game::GameManager* gm = g.gm();
+    double started = -1;
+    while (g.world.scene().time().time < 200.0) {
+        g.world.Frame();
+        if (started < 0 && gm->gameStarted) started = g.world.scene().time().time;
+        if (started < 0 || gm->runnerStack.empty()) continue;
+        game::Character* front = gm->runnerStack.front();
+        if (front->inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
+        const GamePhase phase = g.fsm()->CurrentPhase;
+        if (phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE) {
+            run.phase = phase;
+            run.seconds = g.world.scene().time().time - started;
+            run.alive = !front->isDead;
+            break;
+        }
+    }
+    game::Autoplay::enabled = false;
+    return run;
+}
+
+// The bot takes the cheapest lane and the younger portal, so a level it cannot finish alive is
+// unfair; one it finishes far outside a phone session's length is too short or too long.
+TEST(ShippedLayouts, TheBotFinishesEveryLevelAliveWithinAPhoneSession) {
+    const std::vector<std::string> names = LevelNames();
+    for (int level = 1; level <= int(names.size()); ++level) {
+        const std::string& name = names[size_t(level - 1)];
+        SCOPED_TRACE(name);
+        const BotRun run = PlayWithTheBot(level);
+        EXPECT_EQ(run.phase, GamePhase::SUCCESS);
+        EXPECT_GE(run.arrivalAge, 0) << "never reached the staircase";
+        EXPECT_GE(run.seconds, 35.0);
+        EXPECT_LE(run.seconds, 95.0);
+        std::printf("%s: %.1f s to the success screen, %d months old on the first step\n", name.c_str(), run.seconds,
+                    run.arrivalAge);
+    }
+}
+
+}  // namespace
