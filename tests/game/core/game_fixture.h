@@ -90,6 +90,18 @@ private:
 // A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
 // starting at age 10·k so a test can tell which one was built, each ending on the placeholder end
 // (whose wheel and step calls a test can read back).
+// Loads one shipped layout by name through the game's own loader and places a copy in the active
+// scene; a layout that does not load fails the calling test with the loader's message.
+inline engine::GameObject* InstantiateLayout(const std::string& name) {
+    std::string error;
+    engine::GameObject* tmpl = game::LevelFormat::LoadLayout(name, &error);
+    if (!tmpl) {
+        ADD_FAILURE() << name << ": " << error;
+        return nullptr;
+    }
+    return engine::Instantiate(tmpl);
+}
+
 inline std::filesystem::path MakeNumberedLayouts(int count) {
     namespace fs = std::filesystem;
     // One folder per process and size: CTest runs the cases of a suite as parallel processes.

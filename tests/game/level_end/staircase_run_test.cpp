@@ -42,10 +42,8 @@ TEST(StarterLayoutsTest, EndOnTheStaircaseAlongTheirMainPath) {
     ASSERT_FALSE(settings.levelNamesRedZone.empty());
     for (const std::string& name : settings.levelNamesRedZone) {
         SCOPED_TRACE(name);
-        std::string error;
-        engine::GameObject* tmpl = game::LevelFormat::LoadLayout(name, &error);
-        ASSERT_TRUE(tmpl) << error;
-        engine::GameObject* level = engine::Instantiate(tmpl);
+        engine::GameObject* level = game_test::InstantiateLayout(name);
+        ASSERT_TRUE(level);
         auto* def = level->GetComponent<game::LevelDefiner>();
         EXPECT_EQ(def->endPlatformTemplate, "EndPlatform");
         engine::GameObject* platform = engine::Instantiate(engine::Templates::Get(def->endPlatformTemplate), level->transform());

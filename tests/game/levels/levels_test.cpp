@@ -47,10 +47,8 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
     std::set<std::string> used;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        std::string error;
-        engine::GameObject* tmpl = game::LevelFormat::LoadLayout(name, &error);
-        ASSERT_TRUE(tmpl) << error;
-        engine::GameObject* level = engine::Instantiate(tmpl);
+        engine::GameObject* level = game_test::InstantiateLayout(name);
+        ASSERT_TRUE(level);
         auto* def = level->GetComponent<game::LevelDefiner>();
         ASSERT_TRUE(def);
         const game::LevelPath* main = def->path.front();
