@@ -26,19 +26,6 @@ engine::MaterialPtr Mat(const std::string& name, engine::Color32 color, engine::
     return m;
 }
 
-GameObject* Node(GameObject& parent, const std::string& name, glm::vec3 pos = glm::vec3(0.f)) {
-    GameObject* g = parent.scene()->CreateObject(name, parent.transform());
-    g->transform()->SetLocalPosition(pos);
-    return g;
-}
-
-GameObject* Shape(GameObject& parent, const std::string& name, const engine::MeshPtr& mesh, glm::vec3 pos, glm::vec3 scale,
-                  const engine::MaterialPtr& mat) {
-    GameObject* g = Node(parent, name, pos);
-    g->transform()->SetLocalScale(scale);
-    g->AddComponent<engine::MeshRenderer>(mesh, mat);
-    return g;
-}
 
 // Capsules are 1 across and 2 tall at unit scale.
 glm::vec3 CapsuleScale(float thickness, float length) { return {thickness, length * 0.5f, thickness}; }
@@ -68,25 +55,25 @@ void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, i
     const engine::Color32 hairColor = p.grey ? engine::Color32{215, 215, 220, 255} : look.hair;
     auto hair = Mat("Hair", hairColor);
     if (stage == kStageBaby) {
-        Shape(head, "Tuft", engine::MeshBuilder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
+        FigureShape(head, "Tuft", engine::MeshBuilder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
         return;
     }
-    Shape(head, "Hair", engine::MeshBuilder::UnitSphere(), {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair);
-    if (look.female && !p.grey) Shape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
-    if (look.female && p.grey) Shape(head, "Bun", engine::MeshBuilder::UnitSphere(), {0.f, 0.45f, -0.35f}, glm::vec3(0.4f), hair);
+    FigureShape(head, "Hair", engine::MeshBuilder::UnitSphere(), {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair);
+    if (look.female && !p.grey) FigureShape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
+    if (look.female && p.grey) FigureShape(head, "Bun", engine::MeshBuilder::UnitSphere(), {0.f, 0.45f, -0.35f}, glm::vec3(0.4f), hair);
     if (p.cap) {
         auto cap = Mat("Cap", look.shirt);
-        Shape(head, "Cap", engine::MeshBuilder::UnitSphere(), {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, cap);
-        Shape(head, "Peak", engine::MeshBuilder::UnitBox(), {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, cap);
+        FigureShape(head, "Cap", engine::MeshBuilder::UnitSphere(), {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, cap);
+        FigureShape(head, "Peak", engine::MeshBuilder::UnitBox(), {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, cap);
     }
 }
 
 void BuildFace(GameObject& head, int stage) {
     auto dark = Mat("Eyes", {35, 35, 45, 255}, engine::ShaderKind::Unlit);
     for (float side : {-1.f, 1.f})
-        Shape(head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
+        FigureShape(head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
     if (stage == kStageSenior)
-        Shape(head, "Glasses", engine::MeshBuilder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
+        FigureShape(head, "Glasses", engine::MeshBuilder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
 }
 
 // A figure standing on the model's origin, facing +z.
@@ -97,67 +84,67 @@ void BuildPerson(GameObject& figure, FigurePose& pose, int stage, const RunnerLo
     auto trousers = Mat(stage == kStageBaby ? "Diaper" : "Trousers", stage == kStageBaby ? engine::Color32{250, 250, 250, 255} : look.trousers);
     auto shoes = Mat("Shoes", look.shoes);
 
-    GameObject* body = Node(figure, "Body", {0.f, p.leg, 0.f});
+    GameObject* body = FigureNode(figure, "Body", {0.f, p.leg, 0.f});
     pose.body = body->transform();
     pose.bodyHeight = p.leg;
     pose.stoop = p.stoop ? 14.f : 0.f;
-    Shape(*body, "Torso", engine::MeshBuilder::UnitCapsule(), {0.f, p.torso * 0.5f, 0.f},
+    FigureShape(*body, "Torso", engine::MeshBuilder::UnitCapsule(), {0.f, p.torso * 0.5f, 0.f},
           {p.torsoWidth, p.torso * 0.5f, p.torsoWidth * 0.62f}, stage == kStageBaby ? trousers : shirt);
-    if (stage == kStageBaby) Shape(*body, "Vest", engine::MeshBuilder::UnitSphere(), {0.f, p.torso * 0.72f, 0.f}, glm::vec3(p.torsoWidth * 0.95f), shirt);
+    if (stage == kStageBaby) FigureShape(*body, "Vest", engine::MeshBuilder::UnitSphere(), {0.f, p.torso * 0.72f, 0.f}, glm::vec3(p.torsoWidth * 0.95f), shirt);
     if (p.tie)
-        Shape(*body, "Tie", engine::MeshBuilder::UnitBox(), {0.f, p.torso * 0.62f, p.torsoWidth * 0.31f}, {0.08f, p.torso * 0.55f, 0.03f},
+        FigureShape(*body, "Tie", engine::MeshBuilder::UnitBox(), {0.f, p.torso * 0.62f, p.torsoWidth * 0.31f}, {0.08f, p.torso * 0.55f, 0.03f},
               Mat("Tie", {200, 40, 50, 255}));
     if (look.female && stage >= kStageTeen && stage <= kStageSenior)
-        Shape(*body, "Skirt", engine::MeshBuilder::UnitCone(), {0.f, -0.02f, 0.f}, {p.torsoWidth * 1.35f, p.leg * 0.42f, p.torsoWidth * 1.1f},
+        FigureShape(*body, "Skirt", engine::MeshBuilder::UnitCone(), {0.f, -0.02f, 0.f}, {p.torsoWidth * 1.35f, p.leg * 0.42f, p.torsoWidth * 1.1f},
               Mat("Skirt", look.trousers))->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
 
-    GameObject* head = Node(*body, "Head", {0.f, p.torso + p.head * 0.45f, 0.f});
+    GameObject* head = FigureNode(*body, "Head", {0.f, p.torso + p.head * 0.45f, 0.f});
     pose.head = head->transform();
-    GameObject* skull = Shape(*head, "Face", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
+    GameObject* skull = FigureShape(*head, "Face", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
     BuildHair(*skull, p, look, stage);
     BuildFace(*skull, stage);
 
     for (float side : {-1.f, 1.f}) {
-        GameObject* shoulder = Node(*body, side < 0 ? "ArmL" : "ArmR", {side * (p.torsoWidth * 0.5f + p.limb * 0.45f), p.torso * 0.9f, 0.f});
+        GameObject* shoulder = FigureNode(*body, side < 0 ? "ArmL" : "ArmR", {side * (p.torsoWidth * 0.5f + p.limb * 0.45f), p.torso * 0.9f, 0.f});
         (side < 0 ? pose.armL : pose.armR) = shoulder->transform();
-        Shape(*shoulder, "Sleeve", engine::MeshBuilder::UnitCapsule(), {0.f, -p.arm * 0.5f, 0.f}, CapsuleScale(p.limb, p.arm), stage == kStageBaby ? skin : shirt);
-        Shape(*shoulder, "Hand", engine::MeshBuilder::UnitSphere(), {0.f, -p.arm, 0.f}, glm::vec3(p.limb * 1.15f), skin);
+        FigureShape(*shoulder, "Sleeve", engine::MeshBuilder::UnitCapsule(), {0.f, -p.arm * 0.5f, 0.f}, CapsuleScale(p.limb, p.arm), stage == kStageBaby ? skin : shirt);
+        FigureShape(*shoulder, "Hand", engine::MeshBuilder::UnitSphere(), {0.f, -p.arm, 0.f}, glm::vec3(p.limb * 1.15f), skin);
         if (side > 0) {
             // The phone shows while the runner waits at a station.
-            GameObject* ph = Shape(*shoulder, "Phone", engine::MeshBuilder::UnitBox(), {0.f, -p.arm - p.limb * 0.4f, p.limb * 0.5f},
+            GameObject* ph = FigureShape(*shoulder, "Phone", engine::MeshBuilder::UnitBox(), {0.f, -p.arm - p.limb * 0.4f, p.limb * 0.5f},
                                    {p.limb * 1.1f, p.limb * 0.25f, p.limb * 1.9f}, Mat("Phone", {30, 30, 40, 255}));
-            Shape(*ph, "Screen", engine::MeshBuilder::UnitBox(), {0.f, 0.6f, 0.f}, {0.85f, 0.2f, 0.85f}, Mat("PhoneScreen", {120, 200, 255, 255}, engine::ShaderKind::Unlit));
+            FigureShape(*ph, "Screen", engine::MeshBuilder::UnitBox(), {0.f, 0.6f, 0.f}, {0.85f, 0.2f, 0.85f}, Mat("PhoneScreen", {120, 200, 255, 255}, engine::ShaderKind::Unlit));
             ph->SetActive(false);
             *phone = ph;
         }
         if (side > 0 && p.cane)
-            Shape(*shoulder, "Cane", engine::MeshBuilder::UnitCylinder(), {0.f, -p.arm - p.leg * 0.45f, p.limb}, {0.06f, p.leg * 0.5f, 0.06f},
+            FigureShape(*shoulder, "Cane", engine::MeshBuilder::UnitCylinder(), {0.f, -p.arm - p.leg * 0.45f, p.limb}, {0.06f, p.leg * 0.5f, 0.06f},
                   Mat("Cane", {120, 80, 50, 255}));
-        GameObject* hip = Node(figure, side < 0 ? "LegL" : "LegR", {side * p.torsoWidth * 0.24f, p.leg, 0.f});
+        GameObject* hip = FigureNode(figure, side < 0 ? "LegL" : "LegR", {side * p.torsoWidth * 0.24f, p.leg, 0.f});
         (side < 0 ? pose.legL : pose.legR) = hip->transform();
-        Shape(*hip, "Leg", engine::MeshBuilder::UnitCapsule(), {0.f, -p.leg * 0.5f, 0.f}, CapsuleScale(p.limb * 1.1f, p.leg), trousers);
-        Shape(*hip, "Shoe", engine::MeshBuilder::UnitBox(), {0.f, -p.leg + p.limb * 0.3f, p.limb * 0.35f}, {p.limb * 1.2f, p.limb * 0.6f, p.limb * 2.f},
+        FigureShape(*hip, "Leg", engine::MeshBuilder::UnitCapsule(), {0.f, -p.leg * 0.5f, 0.f}, CapsuleScale(p.limb * 1.1f, p.leg), trousers);
+        FigureShape(*hip, "Shoe", engine::MeshBuilder::UnitBox(), {0.f, -p.leg + p.limb * 0.3f, p.limb * 0.35f}, {p.limb * 1.2f, p.limb * 0.6f, p.limb * 2.f},
               stage == kStageBaby ? skin : shoes);
     }
 }
 
 void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     auto white = Mat("Sperm", {250, 250, 255, 255});
-    GameObject* body = Node(figure, "Body", {0.f, 0.55f, 0.f});
+    GameObject* body = FigureNode(figure, "Body", {0.f, 0.55f, 0.f});
     pose.body = body->transform();
     pose.bodyHeight = 0.55f;
-    GameObject* head = Shape(*body, "Head", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.5f, 0.42f, 0.62f}, white);
+    GameObject* head = FigureShape(*body, "Head", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.5f, 0.42f, 0.62f}, white);
     pose.head = head->transform();
     BuildFace(*head, kStageSperm);
-    GameObject* tail = Node(*body, "Tail", {0.f, 0.f, -0.28f});
+    GameObject* tail = FigureNode(*body, "Tail", {0.f, 0.f, -0.28f});
     pose.tail = tail->transform();
     GameObject* link = tail;
     for (int i = 0; i < 4; ++i) {
         const float len = 0.26f - 0.03f * float(i);
-        Shape(*link, "Segment", engine::MeshBuilder::UnitCapsule(), {0.f, 0.f, -len * 0.5f}, CapsuleScale(0.09f - 0.015f * float(i), len), white)
+        FigureShape(*link, "Segment", engine::MeshBuilder::UnitCapsule(), {0.f, 0.f, -len * 0.5f}, CapsuleScale(0.09f - 0.015f * float(i), len), white)
             ->transform()
             ->SetLocalEulerAngles({90.f, 0.f, 0.f});
-        link = Node(*link, "Joint", {0.f, 0.f, -len});
+        link = FigureNode(*link, "Joint", {0.f, 0.f, -len});
     }
     *phone = nullptr;
 }
@@ -319,14 +306,28 @@ void SetUpRunnerController(engine::Animator& anim) {
 // ---- models ----
 
 engine::GameObject* BuildStageModel(engine::GameObject& parent, int stageIndex, const RunnerLook& look, engine::GameObject** phone) {
-    GameObject* model = Node(parent, std::string("Stage") + LifeStageName(stageIndex));
+    GameObject* model = FigureNode(parent, std::string("Stage") + LifeStageName(stageIndex));
     SetUpRunnerController(*model->AddComponent<engine::Animator>());
     auto* pose = model->AddComponent<FigurePose>();
-    GameObject* figure = Node(*model, "Figure");
+    GameObject* figure = FigureNode(*model, "Figure");
     if (stageIndex == kStageSperm) BuildSperm(*figure, *pose, phone);
     else BuildPerson(*figure, *pose, stageIndex, look, phone);
     model->SetActive(stageIndex == kStageBaby);
     return model;
+}
+
+GameObject* FigureNode(GameObject& parent, const std::string& name, glm::vec3 pos) {
+    GameObject* g = parent.scene()->CreateObject(name, parent.transform());
+    g->transform()->SetLocalPosition(pos);
+    return g;
+}
+
+GameObject* FigureShape(GameObject& parent, const std::string& name, const engine::MeshPtr& mesh, glm::vec3 pos,
+                        glm::vec3 scale, const engine::MaterialPtr& mat) {
+    GameObject* g = FigureNode(parent, name, pos);
+    g->transform()->SetLocalScale(scale);
+    g->AddComponent<engine::MeshRenderer>(mesh, mat);
+    return g;
 }
 
 }  // namespace game

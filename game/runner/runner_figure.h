@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/animator.h"
+#include "engine/graphics.h"
 #include "engine/object.h"
 #include "game/runner/runner_settings.h"
 
@@ -52,5 +53,11 @@ void SetUpRunnerController(engine::Animator& anim);
 // phone prop under the right hand (hidden); returns the model and sets *phone.
 engine::GameObject* BuildStageModel(engine::GameObject& parent, int stageIndex, const RunnerLook& look,
                                     engine::GameObject** phone);
+
+// Scene-building helpers shared by the figure and the runner template: an empty child at a local
+// position, and a child drawing `mesh` with `mat` at a local position and scale.
+engine::GameObject* FigureNode(engine::GameObject& parent, const std::string& name, glm::vec3 pos = glm::vec3(0.f));
+engine::GameObject* FigureShape(engine::GameObject& parent, const std::string& name, const engine::MeshPtr& mesh,
+                                glm::vec3 pos, glm::vec3 scale, const engine::MaterialPtr& mat);
 
 }  // namespace game

@@ -29,19 +29,6 @@ engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::Sha
     return m;
 }
 
-GameObject* Node(GameObject& parent, const std::string& name, glm::vec3 pos = glm::vec3(0.f)) {
-    GameObject* g = parent.scene()->CreateObject(name, parent.transform());
-    g->transform()->SetLocalPosition(pos);
-    return g;
-}
-
-GameObject* Shape(GameObject& parent, const std::string& name, const engine::MeshPtr& mesh, glm::vec3 pos, glm::vec3 scale,
-                  const engine::MaterialPtr& mat) {
-    GameObject* g = Node(parent, name, pos);
-    g->transform()->SetLocalScale(scale);
-    g->AddComponent<engine::MeshRenderer>(mesh, mat);
-    return g;
-}
 
 // Removes a spawned one-shot effect once it has played out.
 struct TimedDestroy : engine::ComponentT<TimedDestroy> {
@@ -52,7 +39,7 @@ struct TimedDestroy : engine::ComponentT<TimedDestroy> {
 
 engine::ParticleEffect* Burst(GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color, int count, float speed,
                               float size) {
-    GameObject* g = Node(parent, name, pos);
+    GameObject* g = FigureNode(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
     fx->loop = false;
     fx->duration = 1.f;
@@ -71,7 +58,7 @@ engine::ParticleEffect* Burst(GameObject& parent, const std::string& name, glm::
 }
 
 engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::vec3 pos) {
-    GameObject* g = Node(parent, name, pos);
+    GameObject* g = FigureNode(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
     fx->playOnAwake = false;
     fx->emissionRate = 25;
@@ -87,15 +74,15 @@ engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::v
 }
 
 void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
-    GameObject* label = Node(rotateY, "Label", {0.f, 1.75f, 0.f});
-    Shape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
+    GameObject* label = FigureNode(rotateY, "Label", {0.f, 1.75f, 0.f});
+    FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
           Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
     // The fill is left-anchored and twice the bar's width, so its x scale of 0 .. 0.5 empties it
     // from the right as the runner nears its death age.
     static const engine::MeshPtr fillMesh = engine::MeshBuilder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});
-    GameObject* fill = Shape(*label, "Fill", fillMesh, {-0.8f, 0.f, -0.02f}, {0.5f, 1.f, 1.f},
+    GameObject* fill = FigureShape(*label, "Fill", fillMesh, {-0.8f, 0.f, -0.02f}, {0.5f, 1.f, 1.f},
                              Shared("RunnerLabelFill", glm::vec4(1.f), engine::ShaderKind::Unlit));
-    GameObject* text = Node(*label, "Text", {0.f, 0.36f, 0.f});
+    GameObject* text = FigureNode(*label, "Text", {0.f, 0.36f, 0.f});
     auto* t = text->AddComponent<engine::TextLabel>("Baby", s.labelFontSize, glm::vec4(1.f));
     t->bold = true;
     t->outlineWidth = 0.12f;
@@ -107,7 +94,7 @@ void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
 }
 
 void BuildStreaks(GameObject& rotateY, Character& c) {
-    GameObject* g = Node(rotateY, "SpeedStreaks", {0.f, 1.1f, 1.2f});
+    GameObject* g = FigureNode(rotateY, "SpeedStreaks", {0.f, 1.1f, 1.2f});
     g->transform()->SetLocalEulerAngles({0.f, 180.f, 0.f});
     auto* fx = g->AddComponent<engine::ParticleEffect>();
     fx->emissionRate = 18;
@@ -159,11 +146,11 @@ void BuildPool(GameObject& root, const PoolKind& kind) {
     auto* box = root.AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     const glm::vec4 water = kind.death ? Rgba(120, 60, 150) : Rgba(60, 190, 235);
-    GameObject* surface = Shape(root, "Water", engine::MeshBuilder::UnitPlane(), glm::vec3(0.f), glm::vec3(1.f),
+    GameObject* surface = FigureShape(root, "Water", engine::MeshBuilder::UnitPlane(), glm::vec3(0.f), glm::vec3(1.f),
                                 Shared(std::string("Pool") + (kind.death ? "Death" : "Heal"), water, engine::ShaderKind::Water));
     const glm::vec4 rim = kind.running ? Rgba(250, 250, 250) : Rgba(200, 200, 210);
     for (const char* side : {"RimL", "RimR"})
-        Shape(root, side, engine::MeshBuilder::UnitBox(), glm::vec3(0.f), glm::vec3(1.f), Shared("PoolRim" + std::to_string(kind.running), rim));
+        FigureShape(root, side, engine::MeshBuilder::UnitBox(), glm::vec3(0.f), glm::vec3(1.f), Shared("PoolRim" + std::to_string(kind.running), rim));
     (void)surface;
 }
 
@@ -213,7 +200,7 @@ void RegisterPool(const PoolKind& kind) {
 
 void BuildSkull(GameObject& root) {
     auto* skull = root.AddComponent<DeathSkull>();
-    GameObject* head = Node(root, "Skull", {0.f, 1.f, 0.f});
+    GameObject* head = FigureNode(root, "Skull", {0.f, 1.f, 0.f});
     head->tag = DeathSkull::kTag;
     auto* box = head->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
@@ -221,17 +208,17 @@ void BuildSkull(GameObject& root) {
     box->center = {0.f, -0.2f, 0.f};
     auto bone = Shared("SkullBone", Rgba(245, 245, 235));
     auto dark = Shared("SkullDark", Rgba(25, 20, 30), engine::ShaderKind::Unlit);
-    Shape(*head, "Cranium", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.8f, 0.75f, 0.75f}, bone);
-    Shape(*head, "Jaw", engine::MeshBuilder::UnitBox(), {0.f, -0.35f, 0.08f}, {0.5f, 0.22f, 0.5f}, bone);
+    FigureShape(*head, "Cranium", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.8f, 0.75f, 0.75f}, bone);
+    FigureShape(*head, "Jaw", engine::MeshBuilder::UnitBox(), {0.f, -0.35f, 0.08f}, {0.5f, 0.22f, 0.5f}, bone);
     for (float side : {-1.f, 1.f})
-        Shape(*head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.16f * side, 0.02f, -0.3f}, {0.22f, 0.24f, 0.12f}, dark);
-    Shape(*head, "Nose", engine::MeshBuilder::UnitBox(), {0.f, -0.15f, -0.36f}, {0.08f, 0.1f, 0.04f}, dark);
-    GameObject* aura = Node(root, "Aura", {0.f, 0.05f, 0.f});
-    Shape(*aura, "Ring", engine::MeshBuilder::UnitCylinder(), glm::vec3(0.f), {1.7f, 0.02f, 1.7f},
+        FigureShape(*head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.16f * side, 0.02f, -0.3f}, {0.22f, 0.24f, 0.12f}, dark);
+    FigureShape(*head, "Nose", engine::MeshBuilder::UnitBox(), {0.f, -0.15f, -0.36f}, {0.08f, 0.1f, 0.04f}, dark);
+    GameObject* aura = FigureNode(root, "Aura", {0.f, 0.05f, 0.f});
+    FigureShape(*aura, "Ring", engine::MeshBuilder::UnitCylinder(), glm::vec3(0.f), {1.7f, 0.02f, 1.7f},
           Shared("SkullAura", Rgba(230, 30, 40, 110), engine::ShaderKind::Transparent));
     for (int i = 0; i < 6; ++i) {
         const float a = glm::radians(60.f * float(i));
-        Shape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * std::sin(a), 0.1f, 0.8f * std::cos(a)},
+        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * std::sin(a), 0.1f, 0.8f * std::cos(a)},
               glm::vec3(0.16f), Shared("SkullSpark", Rgba(255, 60, 60), engine::ShaderKind::Unlit));
     }
     engine::ParticleEffect* pickup = Burst(*head, "Pickup", glm::vec3(0.f), Rgba(40, 40, 50), 40, 4.f, 0.25f);
@@ -273,17 +260,17 @@ void BuildRunner(GameObject& root, const RunnerLook& look) {
     CopyEditorValues(*c, s, look);
     c->audioSource = audio;
 
-    GameObject* rotateY = Node(root, "rotateY");
+    GameObject* rotateY = FigureNode(root, "rotateY");
     c->rotateY = rotateY->transform();
     // The trigger volume rides with the body, so a sideways slide changes what the runner meets.
-    GameObject* volume = Node(*rotateY, "Sensor");
+    GameObject* volume = FigureNode(*rotateY, "Sensor");
     volume->tag = "Player";
     auto* box = volume->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = {0.8f, 1.8f, 0.8f};
     box->center = {0.f, 0.9f, 0.f};
     volume->AddComponent<CharacterSensor>()->characterScript = c;
-    GameObject* models = Node(*rotateY, "Models");
+    GameObject* models = FigureNode(*rotateY, "Models");
     for (int stage = 0; stage < kStageCount; ++stage) {
         GameObject* phone = nullptr;
         c->characterStack[size_t(stage)] = BuildStageModel(*models, stage, look, &phone);
@@ -293,7 +280,7 @@ void BuildRunner(GameObject& root, const RunnerLook& look) {
     BuildStreaks(*rotateY, *c);
     c->stepsParticles = Dust(*rotateY, "StepsParticles", {0.f, 0.1f, 0.4f});
     c->stairsParticles = Dust(*rotateY, "StairsParticles", {0.f, 0.1f, 0.4f});
-    c->raycastPos = Node(*rotateY, "RaycastPos", {0.f, 0.3f, 0.2f})->transform();
+    c->raycastPos = FigureNode(*rotateY, "RaycastPos", {0.f, 0.3f, 0.2f})->transform();
 }
 
 void RegisterRunnerElements() {
