@@ -58,23 +58,7 @@ void UpgradesManager::Awake() {
     BuildTables();
 }
 
-void UpgradesManager::SetNumbers(const UpgradesSettings& s) {
-    tickTimeStart = s.tickTimeStart;
-    tickTimeIncrement = s.tickTimeIncrement;
-    costTimeIncrement = s.costTimeIncrement;
-    multiplierIncrement = s.multiplierIncrement;
-    costMultiplierIncrement = s.costMultiplierIncrement;
-    stairsYOffsetStart = s.stairsYOffsetStart;
-    stairsIncrement = s.stairsIncrement;
-    costStairsIncrement = s.costStairsIncrement;
-    deathAgeStart = s.deathAgeStart;
-    deathAgeIncrement = s.deathAgeIncrement;
-    costDeathAgeIncrement = s.costDeathAgeIncrement;
-    tickTimeLevelCount = s.tickTimeLevelCount;
-    multiplierLevelCount = s.multiplierLevelCount;
-    stairsLevelCount = s.stairsLevelCount;
-    deathAgeLevelCount = s.deathAgeLevelCount;
-}
+void UpgradesManager::SetNumbers(const UpgradesSettings& s) { static_cast<UpgradeNumbers&>(*this) = s; }
 
 void UpgradesManager::BuildTables() {
     timeLevels.clear();

@@ -40,8 +40,8 @@ struct DeathAgeLevel {
     int cost = 0;
 };
 
-// The fifteen designers' numbers, every one required in the file.
-struct UpgradesSettings {
+// The fifteen designers' numbers: the manager's own fields, and what the settings file holds.
+struct UpgradeNumbers {
     float tickTimeStart = 0;
     float tickTimeIncrement = 0;
     int costTimeIncrement = 0;
@@ -57,6 +57,10 @@ struct UpgradesSettings {
     int multiplierLevelCount = 0;
     int stairsLevelCount = 0;
     int deathAgeLevelCount = 0;
+};
+
+// The numbers as read from the file, every one required.
+struct UpgradesSettings : UpgradeNumbers {
 
     // Throws engine::DataError naming the file and the field: a missing or unknown field, a level
     // count below 1, a negative price step, or a gate clock that would stop (tick time ≤ 0 at the
@@ -66,23 +70,11 @@ struct UpgradesSettings {
     static std::optional<UpgradesSettings> Load(const std::string& resource = "settings/upgrades");
 };
 
-class UpgradesManager : public engine::SingletonMB<UpgradesManager>, public RunnerUpgradesPort, public ClockSpeedPort {
+class UpgradesManager : public engine::SingletonMB<UpgradesManager>,
+                        public UpgradeNumbers,
+                        public RunnerUpgradesPort,
+                        public ClockSpeedPort {
 public:
-    float tickTimeStart = 0;
-    float tickTimeIncrement = 0;
-    int costTimeIncrement = 0;
-    float multiplierIncrement = 0;
-    int costMultiplierIncrement = 0;
-    float stairsYOffsetStart = 0;
-    float stairsIncrement = 0;
-    int costStairsIncrement = 0;
-    int deathAgeStart = 0;
-    int deathAgeIncrement = 0;
-    int costDeathAgeIncrement = 0;
-    int tickTimeLevelCount = 0;
-    int multiplierLevelCount = 0;
-    int stairsLevelCount = 0;
-    int deathAgeLevelCount = 0;
     std::vector<TimeLevel> timeLevels;
     std::vector<MultiplierLevel> multiplierLevels;
     std::vector<StairsLevel> stairsLevels;
