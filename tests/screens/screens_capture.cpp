@@ -22,42 +22,27 @@
 #include "game/ui/failure_view.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/success_view.h"
-#include "render/gl_context.h"
-#include "render/renderer.h"
-#include "render/screenshot.h"
+#include "tests/screens/screen_capture.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
 
-// The layout's reference size: one canvas unit per pixel.
-constexpr int kW = 1080, kH = 1920;
-// About 8 mm on a 6-inch 1080×1920 phone.
-constexpr float kMinButtonPixels = 100.f;
+using screen_capture::CaptureTest;
 
-std::filesystem::path ShotDir() { return std::filesystem::path(AGESPRINT_BUILD_DIR) / "screens"; }
-
-class ScreenShots : public ::testing::Test {
+class ScreenShots : public CaptureTest {
 protected:
     void SetUp() override {
-        if (!m_context.Create(kW, kH)) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
-        ASSERT_TRUE(m_renderer.Init());
-        engine::Screen::SetSize(m_context.width(), m_context.height());
-        engine::QualitySettings::SetLevel(2);
-        std::filesystem::create_directories(ShotDir());
+        CaptureTest::SetUp();
         m_savedConfig = game::ABTestingManager::CurrentConfig;
     }
     void TearDown() override {
         game::ABTestingManager::CurrentConfig = m_savedConfig;
-        engine::Screen::ResetForTests();
-        engine::QualitySettings::ResetForTests();
+        CaptureTest::TearDown();
     }
 
     void Shoot(game_test::GameWorld& g, const std::string& name) {
-        int w = m_context.width(), h = m_context.height();
-        m_renderer.Render(g.world.scene(), w, h);
-        std::vector<uint8_t> pixels = m_renderer.ReadPixels(w, h);
-        std::filesystem::path file = ShotDir() / (name + ".png");
-        ASSERT_TRUE(render::WritePng(file.string(), w, h, pixels)) << file;
+        std::vector<uint8_t> pixels = Capture(g.world.scene(), name);
+        ASSERT_FALSE(pixels.empty());
         // A picture, not an empty frame: many distinct colours.
         std::vector<uint32_t> seen;
         for (size_t i = 0; i + 3 < pixels.size() && seen.size() < 64; i += 4 * 97) {
@@ -65,25 +50,6 @@ protected:
             if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
         }
         EXPECT_GE(seen.size(), 16u) << name << " looks blank";
-    }
-
-    // Every visible label and button of a screen lies on the screen; buttons that take taps now are
-    // big enough to hit.
-    void ExpectLaidOutForAPhone(engine::GameObject* screen, const std::string& name) {
-        const engine::UIRect frame{{-1.f, -1.f}, {float(kW) + 1.f, float(kH) + 1.f}};
-        auto inside = [&](const engine::UIRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
-        for (engine::Text* t : screen->GetComponentsInChildren<engine::Text>()) {
-            if (t->DisplayText().empty() || t->EffectiveAlpha() <= 0.01f) continue;
-            engine::RectTransform* rect = t->GetComponent<engine::RectTransform>();
-            EXPECT_TRUE(inside(rect->ScreenRect())) << name << ": label " << t->gameObject()->name << " \"" << t->text << "\"";
-        }
-        for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
-            engine::UIRect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
-            EXPECT_TRUE(inside(r)) << name << ": button " << b->gameObject()->name;
-            if (b->IsInteractable()) {
-                EXPECT_GE(std::min(r.width(), r.height()), kMinButtonPixels) << name << ": button " << b->gameObject()->name;
-            }
-        }
     }
 
     // Runs frames until `done` or `limit` seconds of simulated time.
@@ -96,8 +62,6 @@ protected:
         return true;
     }
 
-    render::HiddenGlContext m_context;
-    render::Renderer m_renderer;
     game::GameConfig m_savedConfig;
 };
 
