@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_times.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -139,33 +141,20 @@ BENCHMARK(BM_SphereCast)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_TriggerUpdate)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_BulkLoad)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps the per-ray times for the closing ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // in the run's time unit (ns unless set)
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto small = reporter.times.find("BM_Raycast/1000");
-    auto large = reporter.times.find("BM_Raycast/100000");
-    if (small == reporter.times.end() || large == reporter.times.end() || small->second <= 0) {
+    const std::map<std::string, double> times = bench::RunAndTime(argc, argv);
+    auto small = times.find("BM_Raycast/1000");
+    auto large = times.find("BM_Raycast/100000");
+    if (small == times.end() || large == times.end() || small->second <= 0) {
         std::printf("raycast_growth_100k_over_1k: n/a\n");
         return 1;
     }
-    auto scatteredSmall = reporter.times.find("BM_RaycastScattered/1000");
-    auto scatteredLarge = reporter.times.find("BM_RaycastScattered/100000");
-    if (scatteredSmall != reporter.times.end() && scatteredLarge != reporter.times.end() && scatteredSmall->second > 0)
+    auto scatteredSmall = times.find("BM_RaycastScattered/1000");
+    auto scatteredLarge = times.find("BM_RaycastScattered/100000");
+    if (scatteredSmall != times.end() && scatteredLarge != times.end() && scatteredSmall->second > 0)
         std::printf("raycast_growth_scattered_100k_over_1k: %.2f\n", scatteredLarge->second / scatteredSmall->second);
     std::printf("raycast_growth_100k_over_1k: %.2f\n", large->second / small->second);
     return 0;

@@ -3,6 +3,8 @@
 // Last line: tween_us_per_frame_10k = microseconds for one frame update of the 10,000.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_times.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -57,26 +59,13 @@ void BM_DelayedCallChurn(benchmark::State& state) {
 BENCHMARK(BM_Frame10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DelayedCallChurn)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps the per-iteration times for the closing line.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // in each benchmark's unit (µs here)
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto frame = reporter.times.find("BM_Frame10k");
-    if (frame == reporter.times.end()) {
+    const std::map<std::string, double> times = bench::RunAndTime(argc, argv);
+    auto frame = times.find("BM_Frame10k");
+    if (frame == times.end()) {
         std::printf("tween_us_per_frame_10k: n/a\n");
         return 1;
     }
