@@ -8,10 +8,35 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 
 namespace engine {
+
+// ---- reference fields ----
+
+namespace detail {
+CloneSession* g_cloning = nullptr;
+uint64_t g_fieldEpoch = 1;
+
+void TrackReference(void* field, RemapFn fn) { g_cloning->fields.emplace_back(field, fn); }
+void UntrackReference(void* field) {
+    // Temporaries die right after they were made: look from the back.
+    auto& v = g_cloning->fields;
+    for (size_t i = v.size(); i-- > 0;)
+        if (v[i].first == field) {
+            v.erase(v.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+}  // namespace detail
+
+void CloneMap::AddObject(const GameObject* original, GameObject* copy) { m_map[original] = copy; }
+void CloneMap::AddComponent(const Component* original, Component* copy) {
+    m_map[original] = copy;
+    m_map[dynamic_cast<const void*>(original)] = dynamic_cast<void*>(copy);
+}
 
 namespace {
 std::atomic<uint64_t> g_nextInstanceId{1};
@@ -67,10 +92,14 @@ glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(m_localRota
 void Transform::SetLocalEulerAngles(glm::vec3 d) { SetLocalRotation(QuatFromEuler(d)); }
 
 void Transform::MarkDirty() {
+    // A dirty transform's whole subtree is dirty already (a clean one implies clean parents), so
+    // marking stops there; caches read the version through worldVersion(), which cleans first.
+    if (m_dirty) return;
     m_dirty = true;
     ++m_version;
+    if (m_gameObject && m_gameObject->m_colliderCount > 0 && m_gameObject->m_scene)
+        m_gameObject->m_scene->physics().OnObjectMoved(m_gameObject);
     for (Transform* c : m_children) c->MarkDirty();
-    if (m_gameObject && m_gameObject->m_scene) m_gameObject->m_scene->NotifyTransformChanged(this);
 }
 
 void Transform::UpdateWorld() const {
@@ -87,7 +116,10 @@ void Transform::UpdateWorld() const {
     m_dirty = false;
 }
 
-uint64_t Transform::worldVersion() const { return m_version; }
+uint64_t Transform::worldVersion() const {
+    UpdateWorld();
+    return m_version;
+}
 const glm::mat4& Transform::localToWorldMatrix() const { UpdateWorld(); return m_world; }
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
@@ -165,6 +197,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         MarkDirty();
     }
+    m_gameObject->RefreshActiveInHierarchy();
     m_gameObject->PropagateActive(wasActive);
 }
 
@@ -289,10 +322,10 @@ void Component::StopAllCoroutines() {
 GameObject::GameObject(std::string n) : name(std::move(n)), m_transform(this) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &m_transform; t; t = t->parent())
-        if (!t->gameObject()->m_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = m_transform.parent();
+    m_activeInHierarchy = m_activeSelf && (!p || p->gameObject()->m_activeInHierarchy);
+    for (Transform* c : m_transform.children()) c->gameObject()->RefreshActiveInHierarchy();
 }
 
 bool GameObject::IsTemplate() const { return m_scene && !m_scene->IsLive(); }
@@ -301,6 +334,7 @@ void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     bool was = activeInHierarchy();
     m_activeSelf = active;
+    RefreshActiveInHierarchy();
     PropagateActive(was);
 }
 

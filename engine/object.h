@@ -21,6 +21,7 @@ class Component;
 class Transform;
 class Scene;
 class Collider;
+class CloneMap;
 struct Collision;
 
 // Common base of everything the scene owns. The alive flag lets weak references (Ref<T>) notice
@@ -41,14 +42,32 @@ private:
     std::shared_ptr<bool> m_alive;
 };
 
+namespace detail {
+// While a hierarchy is being copied, every reference field copied with it (Ptr, Ref, and so
+// whatever holds them: vectors, events) registers here, and the copy is remapped once all copies
+// exist. Outside a copy this is null and reference fields cost nothing extra.
+using RemapFn = void (*)(void* field, const CloneMap& map);
+struct CloneSession {
+    std::vector<std::pair<void*, RemapFn>> fields;
+};
+extern CloneSession* g_cloning;
+void TrackReference(void* field, RemapFn fn);
+void UntrackReference(void* field);
+}  // namespace detail
+
 // A weak reference that turns null once its object is destroyed (after the end-of-frame sweep, or
-// at once when destroyed immediately).
+// at once when destroyed immediately). Copied with a template, it points at the copy.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : m_ptr(p), m_alive(p ? p->AliveFlag() : nullptr) {}
+    Ref(const Ref& o) : m_ptr(o.m_ptr), m_alive(o.m_alive) { Track(); }
+    Ref(Ref&& o) noexcept : m_ptr(o.m_ptr), m_alive(std::move(o.m_alive)) { Track(); }
+    Ref& operator=(const Ref& o) { m_ptr = o.m_ptr; m_alive = o.m_alive; return *this; }
+    Ref& operator=(Ref&& o) noexcept { m_ptr = o.m_ptr; m_alive = std::move(o.m_alive); return *this; }
+    ~Ref() { if (detail::g_cloning) detail::UntrackReference(this); }
     T* Get() const { return (m_alive && *m_alive) ? m_ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -57,8 +76,37 @@ public:
     bool operator==(const T* p) const { return Get() == p; }
 
 private:
+    void Track() { if (detail::g_cloning && m_ptr) detail::TrackReference(this, &Remap); }
+    static void Remap(void* field, const CloneMap& map);
     T* m_ptr = nullptr;
     std::shared_ptr<bool> m_alive;
+};
+
+// A plain (non-owning) reference field of a component: reads like a raw pointer, and copied with
+// a template it points into the copy's own hierarchy, so no component lists its fields by hand.
+// Valid until its object is destroyed, as the game's references into a level are.
+template <class T>
+class Ptr {
+public:
+    Ptr() = default;
+    Ptr(std::nullptr_t) {}
+    Ptr(T* p) : m_ptr(p) {}
+    Ptr(const Ptr& o) : m_ptr(o.m_ptr) { Track(); }
+    Ptr(Ptr&& o) noexcept : m_ptr(o.m_ptr) { Track(); }
+    Ptr& operator=(const Ptr& o) { m_ptr = o.m_ptr; return *this; }
+    Ptr& operator=(Ptr&& o) noexcept { m_ptr = o.m_ptr; return *this; }
+    Ptr& operator=(T* p) { m_ptr = p; return *this; }
+    Ptr& operator=(std::nullptr_t) { m_ptr = nullptr; return *this; }
+    ~Ptr() { if (detail::g_cloning) detail::UntrackReference(this); }
+    T* Get() const { return m_ptr; }
+    operator T*() const { return m_ptr; }
+    T* operator->() const { return m_ptr; }
+    T& operator*() const { return *m_ptr; }
+
+private:
+    void Track() { if (detail::g_cloning && m_ptr) detail::TrackReference(this, &Remap); }
+    static void Remap(void* field, const CloneMap& map);
+    T* m_ptr = nullptr;
 };
 
 enum class Space { Self, World };
@@ -148,26 +196,66 @@ private:
     mutable uint64_t m_version = 1;
 };
 
-// Maps originals to their copies while a template is instantiated, so copied components can point
-// at the copied objects of their own hierarchy (references outside it stay as they were).
+// Maps originals to their copies while a template is instantiated, so copied reference fields
+// point at the copied objects of their own hierarchy (references outside it stay as they were).
+// Lookups are by address, which needs no complete type: a component is known by its Component
+// base and by its most-derived address (the same for every component built on ComponentT).
 class CloneMap {
 public:
-    void Add(const void* original, void* copy) { m_map[original] = copy; }
+    void AddObject(const GameObject* original, GameObject* copy);
+    void AddTransform(const Transform* original, Transform* copy) { m_map[original] = copy; }
+    void AddComponent(const Component* original, Component* copy);
+
     template <class T>
     T* Remap(T* p) const {
         if (!p) return nullptr;
-        auto it = m_map.find(p);
+        auto it = m_map.find(static_cast<const void*>(p));
         return it == m_map.end() ? p : static_cast<T*>(it->second);
     }
+
+private:
+    std::unordered_map<const void*, void*> m_map;
+
+public:
+    // Hand-written remapping for fields that are not reference fields (kept for the odd case).
     template <class T>
     void Fix(T*& p) const { p = Remap(p); }
     template <class T>
     void Fix(std::vector<T*>& v) const { for (auto& p : v) p = Remap(p); }
     template <class T>
     void Fix(Ref<T>& r) const { if (T* p = r.Get()) r = Ref<T>(Remap(p)); }
+};
+
+template <class T>
+void Ref<T>::Remap(void* field, const CloneMap& map) {
+    auto* r = static_cast<Ref*>(field);
+    if (T* p = r->Get()) *r = Ref(map.Remap(p));
+}
+template <class T>
+void Ptr<T>::Remap(void* field, const CloneMap& map) {
+    auto* r = static_cast<Ptr*>(field);
+    r->m_ptr = map.Remap(r->m_ptr);
+}
+
+// A field whose writes the physics scene must notice (a collider's size, a layer): it reads like
+// its value, and every assignment tells the engine that collider settings may have changed.
+namespace detail {
+extern uint64_t g_fieldEpoch;
+}
+template <class T>
+class Watched {
+public:
+    Watched() = default;
+    Watched(const T& v) : m_value(v) {}
+    Watched& operator=(const T& v) { m_value = v; ++detail::g_fieldEpoch; return *this; }
+    Watched(const Watched&) = default;
+    Watched& operator=(const Watched& o) { return *this = o.m_value; }
+    operator const T&() const { return m_value; }
+    const T& Get() const { return m_value; }
+    const T* operator->() const { return &m_value; }
 
 private:
-    std::unordered_map<const void*, void*> m_map;
+    T m_value{};
 };
 
 class Component : public Object {
@@ -209,11 +297,15 @@ public:
     virtual void OnCollisionStay(const Collision& c) {}
     virtual void OnCollisionExit(const Collision& c) {}
 
-    // Which hooks a component overrides; the scene only iterates components that have them.
+    // Which hooks a component overrides (found from its type by ComponentT); the scene keeps a list
+    // per frame hook of the enabled components of active objects that have it.
     enum Hook : uint32_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggers = 8, kCollisions = 16 };
     virtual uint32_t Hooks() const { return kUpdate | kFixedUpdate | kLateUpdate | kTriggers | kCollisions; }
+    virtual uint32_t AutoHooks() const { return kUpdate | kFixedUpdate | kLateUpdate | kTriggers | kCollisions; }
+    // The size of the most-derived object (lets tests look through a copy for stray references).
+    virtual size_t ObjectSize() const { return sizeof(Component); }
 
-    // Deep copy for instantiation; RemapReferences then points copied fields at copied objects.
+    // Deep copy for instantiation; reference fields (Ptr, Ref) then point into the copy.
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual void RemapReferences(const CloneMap& map) {}
 
@@ -237,14 +329,44 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not
+    // Kept by the scene: the hooks found for this type, and where the component sits in the
+    // scene's per-hook lists and type registry.
+    uint32_t m_hooks = 0;
+    int32_t m_slot[3] = {-1, -1, -1};
+    uint8_t m_leftList = 0;  // bit i: left list i while keeping its slot as a hole
+    bool m_dying = false;
 };
 
-// Convenience base that writes Clone() for a component type.
+namespace detail {
+// A hook counts as overridden when the member named by T is not Component's own.
+template <class T>
+constexpr uint32_t HookMask() {
+    uint32_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
+    using TriggerFn = void (Component::*)(Collider*);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerFn> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerFn> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerFn>)
+        m |= Component::kTriggers;
+    using CollisionFn = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionFn> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionFn> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionFn>)
+        m |= Component::kCollisions;
+    return m;
+}
+}  // namespace detail
+
+// Convenience base that writes Clone() for a component type and finds the hooks it overrides.
 template <class T, class Base = Component>
 class ComponentT : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    uint32_t AutoHooks() const override { return detail::HookMask<T>(); }
+    size_t ObjectSize() const override { return sizeof(T); }
 };
 
 class GameObject : public Object {
@@ -256,14 +378,14 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    Watched<int> layer = 0;
 
     Transform* transform() { return &m_transform; }
     const Transform* transform() const { return &m_transform; }
     Scene* scene() const { return m_scene; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
     bool IsTemplate() const;
@@ -299,11 +421,16 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
+    friend class PhysicsScene;
     void PropagateActive(bool wasActive);
+    // Recomputes the cached active-in-hierarchy flag of this object and its descendants.
+    void RefreshActiveInHierarchy();
 
     Transform m_transform;
     Scene* m_scene = nullptr;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    int m_colliderCount = 0;  // registered colliders on this object (its moves reach the physics scene)
     bool m_destroyPending = false;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -51,7 +51,7 @@ glm::vec3 Collider::ClosestPoint(glm::vec3 p) const {
 
 void BoxCollider::WorldShape(ShapeOut& out) const {
     const Transform* t = transform();
-    out.shape = ShapeBox{t->TransformPoint(center), size * 0.5f * AbsScale(t), t->rotation()};
+    out.shape = ShapeBox{t->TransformPoint(center), size.Get() * 0.5f * AbsScale(t), t->rotation()};
 }
 
 void SphereCollider::WorldShape(ShapeOut& out) const {
@@ -62,12 +62,13 @@ void SphereCollider::WorldShape(ShapeOut& out) const {
 
 void MeshCollider::SetTriangles(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices) {
     mesh = std::make_shared<const TriangleMesh>(vertices, indices);
-    syncedMesh = nullptr;  // forces a refresh at the next step
+    syncedMesh = nullptr;  // forces a refresh at the next sync
+    if (worldId >= 0 && gameObject() && gameObject()->scene()) gameObject()->scene()->physics().OnObjectMoved(gameObject());
 }
 
 void MeshCollider::WorldShape(ShapeOut& out) const {
     static const auto empty = std::make_shared<const TriangleMesh>();
-    out.shape = ShapeMesh{mesh ? mesh : empty, transform()->localToWorldMatrix() * glm::translate(glm::mat4(1.f), center)};
+    out.shape = ShapeMesh{mesh ? mesh : empty, transform()->localToWorldMatrix() * glm::translate(glm::mat4(1.f), center.Get())};
 }
 
 // ---- the physics scene ----
@@ -87,18 +88,49 @@ void PhysicsScene::Register(Collider* c) {
     c->syncedCenter = c->center;
     c->syncedMesh = c->MeshKey();
     c->cachedBody = Ref<Rigidbody>(c->attachedRigidbody());
-    m_colliders.insert(c);
-    if (c->cachedBody) m_movers.insert(c);
+    c->sceneIndex = int32_t(m_colliders.size());
+    m_colliders.push_back(c);
+    if (c->cachedBody) {
+        c->moverIndex = int32_t(m_movers.size());
+        m_movers.push_back(c);
+    }
+    ++c->gameObject()->m_colliderCount;
 }
+
+namespace {
+// Swap-remove from a list that keeps each member's index in the member.
+void RemoveIndexed(std::vector<Collider*>& v, Collider* c, int32_t Collider::*index) {
+    int32_t i = c->*index;
+    if (i < 0) return;
+    v[size_t(i)] = v.back();
+    v[size_t(i)]->*index = i;
+    v.pop_back();
+    c->*index = -1;
+}
+}  // namespace
 
 void PhysicsScene::Unregister(Collider* c) {
     if (c->worldId < 0) return;
     m_world->Remove(c->worldId);
     c->worldId = -1;
-    m_colliders.erase(c);
-    m_movers.erase(c);
+    RemoveIndexed(m_colliders, c, &Collider::sceneIndex);
+    RemoveIndexed(m_movers, c, &Collider::moverIndex);
+    if (c->queued) {
+        std::erase(m_moved, c);
+        c->queued = false;
+    }
+    --c->gameObject()->m_colliderCount;
+    const uint64_t id = c->InstanceId();
     for (auto it = m_pairs.begin(); it != m_pairs.end();)
-        it = (it->first.a == c || it->first.b == c) ? m_pairs.erase(it) : std::next(it);
+        it = (it->first.a == id || it->first.b == id) ? m_pairs.erase(it) : std::next(it);
+}
+
+void PhysicsScene::OnObjectMoved(GameObject* g) {
+    for (auto& comp : g->components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->worldId >= 0 && !c->queued) {
+            c->queued = true;
+            m_moved.push_back(c);
+        }
 }
 
 void PhysicsScene::Sync(Collider* c, bool force) {
@@ -106,7 +138,7 @@ void PhysicsScene::Sync(Collider* c, bool force) {
     uint64_t v = c->transform()->worldVersion();
     glm::vec4 params = c->Params();
     if (force || v != c->syncedVersion || params != c->syncedParams || meshPtr != c->syncedMesh ||
-        c->center != c->syncedCenter) {
+        c->center.Get() != c->syncedCenter) {
         ShapeOut o;
         c->WorldShape(o);
         m_world->Update(c->worldId, o.shape);
@@ -126,7 +158,18 @@ void PhysicsScene::Sync(Collider* c, bool force) {
 }
 
 void PhysicsScene::SyncTransforms() {
-    for (Collider* c : m_colliders) Sync(c, false);
+    if (m_seenEpoch != detail::g_fieldEpoch) {
+        // A collider setting or a layer was written somewhere: look at every collider once.
+        m_seenEpoch = detail::g_fieldEpoch;
+        for (Collider* c : m_colliders) Sync(c, false);
+    }
+    if (m_moved.empty()) return;
+    std::vector<Collider*> moved;
+    moved.swap(m_moved);
+    for (Collider* c : moved) {
+        c->queued = false;
+        if (c->worldId >= 0) Sync(c, false);
+    }
 }
 
 void PhysicsScene::Deliver(Collider* self, Collider* other, int kind, bool trigger) {
@@ -166,8 +209,7 @@ void PhysicsScene::Step() {
     ++m_step;
     SyncTransforms();
     // Pairs are found from the colliders that belong to bodies; static pairs never meet.
-    std::vector<Collider*> movers(m_movers.begin(), m_movers.end());
-    std::vector<std::pair<PairKey, bool>> entered;
+    std::vector<Collider*> movers = m_movers;
     for (Collider* c : movers) {
         m_scratch.clear();
         m_world->QueryOverlaps(c->worldId, m_scratch);
@@ -177,17 +219,15 @@ void PhysicsScene::Step() {
             auto* o = static_cast<Collider*>(m_world->user(id));
             if (!o || o == c) continue;
             Rigidbody* orb = o->cachedBody.Get();
-            if (orb == rb) continue;                 // parts of one body never meet
-            if (orb && o < c) continue;              // body-body pairs are seen from both sides; take one
-            PairKey key{std::min(c, o), std::max(c, o)};
+            if (orb == rb) continue;                                    // parts of one body never meet
+            if (orb && o->InstanceId() < c->InstanceId()) continue;     // body-body pairs are seen from both sides; take one
+            Collider* lo = o->InstanceId() < c->InstanceId() ? o : c;
+            Collider* hi = lo == o ? c : o;
+            PairKey key{lo->InstanceId(), hi->InstanceId()};
             bool trigger = c->isTrigger || o->isTrigger;
             auto it = m_pairs.find(key);
-            if (it == m_pairs.end()) {
-                m_pairs[key] = PairState{Ref<Collider>(key.a), Ref<Collider>(key.b), trigger, m_step};
-                entered.emplace_back(key, trigger);
-            } else {
-                it->second.seenStep = m_step;
-            }
+            if (it == m_pairs.end()) m_pairs[key] = PairState{Ref<Collider>(lo), Ref<Collider>(hi), trigger, m_step, true};
+            else it->second.seenStep = m_step;
         }
     }
     // Events after the search, so callbacks that move or destroy things do not disturb it.
@@ -199,8 +239,8 @@ void PhysicsScene::Step() {
             it = m_pairs.erase(it);
             continue;
         }
-        bool isNew = std::any_of(entered.begin(), entered.end(), [&](auto& e) { return e.first.a == it->first.a && e.first.b == it->first.b; });
-        events.emplace_back(p, isNew ? 0 : 1);
+        events.emplace_back(p, p.fresh ? 0 : 1);
+        p.fresh = false;
         ++it;
     }
     for (auto& [p, kind] : events) {

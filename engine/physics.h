@@ -29,8 +29,9 @@ struct ShapeOut;  // a world-space shape (engine/collision.h)
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    glm::vec3 center{0.f};  // local offset
+    // Writes to these (and to the object's layer) are noticed by the physics scene.
+    Watched<bool> isTrigger = false;
+    Watched<glm::vec3> center = glm::vec3(0.f);  // local offset
 
     Rigidbody* attachedRigidbody() const;
     // World-space bounds of the current shape.
@@ -45,6 +46,9 @@ public:
 
     // Kept by the physics scene.
     int32_t worldId = -1;
+    int32_t sceneIndex = -1;  // in the physics scene's list of colliders
+    int32_t moverIndex = -1;  // in its list of colliders that belong to bodies
+    bool queued = false;      // moved since the last sync
     uint64_t syncedVersion = 0;
     bool syncedTrigger = false;
     int syncedLayer = -1;
@@ -65,18 +69,18 @@ protected:
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
 public:
-    glm::vec3 size{1.f};
+    Watched<glm::vec3> size = glm::vec3(1.f);
 protected:
     void WorldShape(ShapeOut& out) const override;
-    glm::vec4 Params() const override { return {size, 0.f}; }
+    glm::vec4 Params() const override { return {size.Get(), 0.f}; }
 };
 
 class SphereCollider : public ComponentT<SphereCollider, Collider> {
 public:
-    float radius = 0.5f;
+    Watched<float> radius = 0.5f;
 protected:
     void WorldShape(ShapeOut& out) const override;
-    glm::vec4 Params() const override { return {radius, 0.f, 0.f, 0.f}; }
+    glm::vec4 Params() const override { return {radius.Get(), 0.f, 0.f, 0.f}; }
 };
 
 // Triangle mesh in the object's local space (shared between copies).
@@ -136,8 +140,12 @@ public:
 
     // One physics step: bring moved colliders up to date, then send contact events.
     void Step();
-    // Bring the query structure up to date with moved transforms (queries do this themselves).
+    // Bring the query structure up to date with moved transforms (queries do this themselves):
+    // only colliders whose objects moved are refitted, and every collider once after a write to
+    // a collider setting or a layer.
     void SyncTransforms();
+    // Called by a transform with registered colliders when it (or a parent) moves.
+    void OnObjectMoved(GameObject* g);
 
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 dir, float maxDistance = 1e30f,
                                       uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
@@ -159,14 +167,18 @@ private:
 
     Scene& m_scene;
     std::unique_ptr<CollisionWorld> m_world;
-    std::set<Collider*> m_colliders;
-    std::set<Collider*> m_movers;  // colliders that belong to a body
+    std::vector<Collider*> m_colliders;
+    std::vector<Collider*> m_movers;  // colliders that belong to a body
+    std::vector<Collider*> m_moved;   // waiting for their next sync
+    uint64_t m_seenEpoch = 0;
+    // Pairs by the instance ids of their colliders (lower first), so contact events go out in
+    // the same order on every platform.
     struct PairKey {
-        Collider* a;
-        Collider* b;
+        uint64_t a;
+        uint64_t b;
         bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
     };
-    struct PairState { Ref<Collider> a, b; bool trigger; uint64_t seenStep; };
+    struct PairState { Ref<Collider> a, b; bool trigger; uint64_t seenStep; bool fresh; };
     std::map<PairKey, PairState> m_pairs;
     uint64_t m_step = 0;
     std::vector<int32_t> m_scratch;

@@ -62,8 +62,8 @@ GameObject* Scene::CloneHierarchy(const GameObject* original, Transform* parent,
     copy->layer = original->layer;
     copy->m_activeSelf = original->m_activeSelf;
     m_objects.push_back(std::move(obj));
-    map.Add(original, copy);
-    map.Add(&original->m_transform, &copy->m_transform);
+    map.AddObject(original, copy);
+    map.AddTransform(&original->m_transform, &copy->m_transform);
     const Transform& ot = original->m_transform;
     copy->m_transform.m_localPosition = ot.m_localPosition;
     copy->m_transform.m_localRotation = ot.m_localRotation;
@@ -77,61 +77,36 @@ GameObject* Scene::CloneHierarchy(const GameObject* original, Transform* parent,
         if (!c->IsAlive()) continue;
         std::unique_ptr<Component> cc = c->Clone();
         cc->m_gameObject = copy;
-        map.Add(c.get(), cc.get());
+        map.AddComponent(c.get(), cc.get());
         copy->m_components.push_back(std::move(cc));
     }
     for (Transform* child : ot.m_children) CloneHierarchy(child->m_gameObject, &copy->m_transform, map, made);
     return copy;
 }
 
-GameObject* Scene::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
-    if (!original) {
-        Log::Error("Instantiate: the object to copy is missing");
-        return nullptr;
-    }
+template <class Place>
+GameObject* Scene::CopyIntoScene(const GameObject* original, Transform* parent, Place&& place) {
     CloneMap map;
     std::vector<GameObject*> made;
-    glm::vec3 wp = original->m_transform.position();
-    glm::quat wr = original->m_transform.rotation();
+    detail::CloneSession session;
+    detail::CloneSession* outer = detail::g_cloning;
+    detail::g_cloning = &session;
     GameObject* root = CloneHierarchy(original, nullptr, map, made);
+    detail::g_cloning = outer;
     root->name += "(Clone)";
-    for (GameObject* g : made)
-        for (auto& c : g->m_components) c->RemapReferences(map);
-    if (parent) {
-        root->m_transform.m_parent = parent;
-        parent->m_children.push_back(&root->m_transform);
-        if (worldPositionStays) root->m_transform.SetPositionAndRotation(wp, wr);
-    } else if (original->m_transform.parent()) {
-        root->m_transform.SetPositionAndRotation(wp, wr);
-    }
-    root->m_transform.MarkDirty();
-    if (m_live)
-        for (GameObject* g : made)
-            if (g->activeInHierarchy())
-                for (size_t i = 0; i < g->m_components.size(); ++i) {
-                    Component* c = g->m_components[i].get();
-                    if (!g->activeInHierarchy() || g->m_destroyPending) break;
-                    CallAwake(c);
-                    CallEnable(c);
-                }
-    return root;
-}
-
-GameObject* Scene::Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation, Transform* parent) {
-    if (!original) return Instantiate(original, parent);
-    // Place before the hooks run, so creation hooks see the final pose.
-    CloneMap map;
-    std::vector<GameObject*> made;
-    GameObject* root = CloneHierarchy(original, nullptr, map, made);
-    root->name += "(Clone)";
+    // Every reference field copied with the hierarchy now points into the copy.
+    for (auto& [field, remap] : session.fields) remap(field, map);
     for (GameObject* g : made)
         for (auto& c : g->m_components) c->RemapReferences(map);
     if (parent) {
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
     }
+    root->RefreshActiveInHierarchy();
+    place(root->m_transform);
     root->m_transform.MarkDirty();
-    root->m_transform.SetPositionAndRotation(position, rotation);
+    for (GameObject* g : made)
+        for (auto& c : g->m_components) Register(c.get());
     if (m_live)
         for (GameObject* g : made)
             if (g->activeInHierarchy())
@@ -141,6 +116,27 @@ GameObject* Scene::Instantiate(const GameObject* original, glm::vec3 position, g
                     CallEnable(g->m_components[i].get());
                 }
     return root;
+}
+
+GameObject* Scene::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original) {
+        Log::Error("Instantiate: the object to copy is missing");
+        return nullptr;
+    }
+    // The copy keeps its local pose under a new parent unless asked otherwise; a copy of a child
+    // made at the root keeps the original's world pose.
+    const bool keepWorld = parent ? worldPositionStays : original->m_transform.parent() != nullptr;
+    const glm::vec3 wp = original->m_transform.position();
+    const glm::quat wr = original->m_transform.rotation();
+    return CopyIntoScene(original, parent, [&](Transform& t) {
+        if (keepWorld) t.SetPositionAndRotation(wp, wr);
+    });
+}
+
+GameObject* Scene::Instantiate(const GameObject* original, glm::vec3 position, glm::quat rotation, Transform* parent) {
+    if (!original) return Instantiate(original, parent);
+    // Placed before the hooks run, so creation hooks see the final pose.
+    return CopyIntoScene(original, parent, [&](Transform& t) { t.SetPositionAndRotation(position, rotation); });
 }
 
 // ---- lifecycle ----
@@ -166,6 +162,7 @@ void Scene::CallDisable(Component* c) {
 }
 
 void Scene::OnComponentAdded(Component* c) {
+    Register(c);
     if (!m_live) return;
     GameObject* g = c->m_gameObject;
     if (!g->activeInHierarchy() || g->m_destroyPending) return;
@@ -174,7 +171,9 @@ void Scene::OnComponentAdded(Component* c) {
 }
 
 void Scene::OnComponentEnabledChanged(Component* c) {
-    if (!m_live || !c->m_awoken) return;
+    if (!m_live) return;
+    RefreshMembership(c);
+    if (!c->m_awoken) return;
     if (c->m_enabled) CallEnable(c);
     else CallDisable(c);
 }
@@ -190,9 +189,11 @@ void Scene::OnActiveChanged(GameObject* g, bool nowActive) {
                 if (!o->activeInHierarchy()) return;
                 CallAwake(c);
                 CallEnable(c);
+                RefreshMembership(c);
             }
         } else {
             for (auto& c : o->m_components) {
+                RefreshMembership(c.get());
                 CallDisable(c.get());
                 StopRoutines(c.get());
             }
@@ -211,25 +212,164 @@ void Scene::RunPendingStarts() {
             if (c->m_started || !c->m_enabledCalled) continue;
             if (!c->isActiveAndEnabled()) continue;
             c->m_started = true;
+            RefreshMembership(c);
             c->Start();
         }
     }
 }
 
-template <class F>
-void Scene::ForEachLiveComponent(uint32_t hook, F&& f) {
-    std::vector<std::pair<Component*, std::shared_ptr<bool>>> list;
-    list.reserve(m_objects.size());
-    for (auto& o : m_objects) {
-        if (o->m_destroyPending || !o->activeInHierarchy()) continue;
-        for (auto& c : o->m_components)
-            if ((c->Hooks() & hook) && c->m_enabled && c->m_started) list.emplace_back(c.get(), c->AliveFlag());
+// ---- per-hook lists ----
+
+namespace {
+constexpr uint32_t kListHook[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
+
+bool CreatedBefore(const Component* a, const Component* b) {
+    uint64_t ga = a->gameObject()->InstanceId(), gb = b->gameObject()->InstanceId();
+    return ga != gb ? ga < gb : a->InstanceId() < b->InstanceId();
+}
+}  // namespace
+
+void Scene::Register(Component* c) {
+    c->m_hooks = c->Hooks();
+    for (int id : MatchingQueries(c)) {
+        if (size_t(id) >= m_types.size()) continue;
+        TypeList& l = m_types[size_t(id)];
+        if (!l.built) continue;  // built from the whole scene when first asked
+        if (!l.items.empty() && CreatedBefore(c, l.items.back())) l.unsorted = true;
+        l.items.push_back(c);
     }
-    for (auto& [c, alive] : list) {
-        if (!*alive || !c->m_enabled || c->m_gameObject->m_destroyPending || !c->m_gameObject->activeInHierarchy())
+}
+
+void Scene::RefreshMembership(Component* c) {
+    GameObject* g = c->m_gameObject;
+    const bool eligible = m_live && c->IsAlive() && c->m_enabled && c->m_started && g->m_activeInHierarchy &&
+                          !g->m_destroyPending;
+    for (int i = 0; i < 3; ++i) {
+        if (!(c->m_hooks & kListHook[i])) continue;
+        const int32_t slot = c->m_slot[i];
+        const bool listed = slot >= 0 && m_hooks[i].items[size_t(slot)] == c && !(c->m_leftList & (1u << i));
+        if (eligible && !listed) ListAdd(i, c);
+        else if (!eligible && listed) ListRemove(i, c);
+    }
+}
+
+// A listed component holds its slot; one that left keeps the slot as a hole it can fill again.
+void Scene::ListAdd(int i, Component* c) {
+    HookList& l = m_hooks[i];
+    const uint8_t out = uint8_t(1u << i);
+    const int32_t slot = c->m_slot[i];
+    if (slot >= 0 && size_t(slot) < l.items.size() && l.items[size_t(slot)] == c) {
+        c->m_leftList &= uint8_t(~out);  // back into its own hole
+        --l.holes;
+        return;
+    }
+    if (!l.items.empty() && (!l.items.back() || CreatedBefore(c, l.items.back()))) l.unsorted = true;
+    c->m_slot[i] = int32_t(l.items.size());
+    c->m_leftList &= uint8_t(~out);
+    l.items.push_back(c);
+}
+
+void Scene::ListRemove(int i, Component* c) {
+    c->m_leftList |= uint8_t(1u << i);
+    ++m_hooks[i].holes;
+}
+
+void Scene::ListTidy(HookList& l, int i) {
+    if (l.walking > 0 || (l.holes == 0 && !l.unsorted)) return;
+    const uint8_t out = uint8_t(1u << i);
+    size_t w = 0;
+    for (Component* c : l.items) {
+        if (!c) continue;
+        if (c->m_leftList & out) {
+            c->m_slot[i] = -1;
+            c->m_leftList &= uint8_t(~out);
             continue;
+        }
+        l.items[w++] = c;
+    }
+    l.items.resize(w);
+    if (l.unsorted) std::sort(l.items.begin(), l.items.end(), CreatedBefore);
+    for (size_t k = 0; k < l.items.size(); ++k) l.items[k]->m_slot[i] = int32_t(k);
+    l.holes = 0;
+    l.unsorted = false;
+}
+
+size_t Scene::ActiveCount(uint32_t hook) const {
+    for (int i = 0; i < 3; ++i)
+        if (kListHook[i] == hook) {
+            const uint8_t out = uint8_t(1u << i);
+            return size_t(std::count_if(m_hooks[i].items.begin(), m_hooks[i].items.end(),
+                                        [out](Component* c) { return c && !(c->m_leftList & out); }));
+        }
+    return 0;
+}
+
+template <class F>
+void Scene::ForEachLiveComponent(int i, F&& f) {
+    HookList& l = m_hooks[i];
+    ListTidy(l, i);
+    const uint8_t out = uint8_t(1u << i);
+    ++l.walking;
+    // Components that join during the walk wait for the next one.
+    const size_t n = l.items.size();
+    for (size_t k = 0; k < n; ++k) {
+        Component* c = l.items[k];
+        if (!c || (c->m_leftList & out)) continue;
         f(c);
     }
+    --l.walking;
+}
+
+// ---- type registry ----
+
+namespace {
+std::vector<bool (*)(const Component*)>& QueryMatchers() {
+    static std::vector<bool (*)(const Component*)> m;
+    return m;
+}
+}  // namespace
+
+int Scene::NewQueryId(MatchFn match) {
+    QueryMatchers().push_back(match);
+    return int(QueryMatchers().size()) - 1;
+}
+
+const std::vector<int>& Scene::MatchingQueries(const Component* c) const {
+    TypeMatches& m = m_typeMatches[std::type_index(typeid(*c))];
+    const auto& matchers = QueryMatchers();
+    for (; m.checked < matchers.size(); ++m.checked)
+        if (matchers[m.checked](c)) m.ids.push_back(int(m.checked));
+    return m.ids;
+}
+
+Scene::TypeList& Scene::TypeListFor(int id) const {
+    if (m_types.size() <= size_t(id)) m_types.resize(size_t(id) + 1);
+    TypeList& l = m_types[size_t(id)];
+    if (!l.built) {
+        l.built = true;
+        for (auto& o : m_objects)
+            for (auto& c : o->m_components)
+                if (c->IsAlive() && QueryMatchers()[size_t(id)](c.get())) l.items.push_back(c.get());
+    }
+    if (l.unsorted) {
+        std::sort(l.items.begin(), l.items.end(), CreatedBefore);
+        l.unsorted = false;
+    }
+    return l;
+}
+
+void Scene::Unregister(Component* c) {
+    for (int i = 0; i < 3; ++i) {
+        int32_t slot = c->m_slot[i];
+        if (slot < 0) continue;
+        HookList& l = m_hooks[i];
+        if (size_t(slot) < l.items.size() && l.items[size_t(slot)] == c) {
+            if (!(c->m_leftList & (1u << i))) ++l.holes;
+            l.items[size_t(slot)] = nullptr;
+        }
+        c->m_slot[i] = -1;
+    }
+    m_dying.push_back(c);
 }
 
 // ---- the frame ----
@@ -257,7 +397,7 @@ void Scene::Tick(float realDt) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
-        ForEachLiveComponent(Component::kFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        ForEachLiveComponent(0, [](Component* c) { c->FixedUpdate(); });
         for (auto& hook : StageHooks(FrameStage::PhysicsStep)) hook(*this);
         m_physics->Step();
         t.inFixedStep = false;
@@ -269,11 +409,11 @@ void Scene::Tick(float realDt) {
 
     for (auto& hook : StageHooks(FrameStage::BeforeUpdate)) hook(*this);
     RunPendingStarts();
-    ForEachLiveComponent(Component::kUpdate, [](Component* c) { c->Update(); });
+    ForEachLiveComponent(1, [](Component* c) { c->Update(); });
     RunRoutines();
     RunInvokes();
     for (auto& hook : StageHooks(FrameStage::AfterRoutines)) hook(*this);
-    ForEachLiveComponent(Component::kLateUpdate, [](Component* c) { c->LateUpdate(); });
+    ForEachLiveComponent(2, [](Component* c) { c->LateUpdate(); });
 
     for (auto it = m_delayedDestroy.begin(); it != m_delayedDestroy.end();) {
         if (!it->obj) { it = m_delayedDestroy.erase(it); continue; }
@@ -440,6 +580,7 @@ void Scene::MarkDestroyed(GameObject* g) {
     if (!g || g->m_destroyPending) return;
     std::function<void(GameObject*)> mark = [&](GameObject* o) {
         o->m_destroyPending = true;
+        for (auto& c : o->m_components) RefreshMembership(c.get());
         for (Transform* t : o->m_transform.m_children) mark(t->m_gameObject);
     };
     mark(g);
@@ -453,18 +594,29 @@ void Scene::DestroyImmediate(GameObject* obj) {
     SweepDestroyed();
 }
 
+void Scene::PurgeDying() {
+    if (m_dying.empty()) return;
+    std::vector<int> touched;
+    for (Component* c : m_dying) {
+        c->m_dying = true;
+        for (int id : MatchingQueries(c))
+            if (size_t(id) < m_types.size() && m_types[size_t(id)].built) touched.push_back(id);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int id : touched) std::erase_if(m_types[size_t(id)].items, [](Component* c) { return c->m_dying; });
+    m_dying.clear();
+}
+
 void Scene::SweepDestroyed() {
     int rounds = 0;
     while ((!m_pendingDestroy.empty() || !m_pendingComponentDestroy.empty()) && rounds++ < 100) {
         std::vector<Component*> comps;
         comps.swap(m_pendingComponentDestroy);
         for (Component* c : comps) {
-            // The object may have gone already in this sweep.
-            GameObject* g = nullptr;
-            for (auto& o : m_objects)
-                for (auto& cc : o->m_components)
-                    if (cc.get() == c) g = o.get();
-            if (!g) continue;
+            // The object may have gone already in this sweep (its components with it).
+            if (!c->IsAlive()) continue;
+            GameObject* g = c->m_gameObject;
             CallDisable(c);
             StopRoutines(c);
             CancelInvokes(c, {}, true);
@@ -475,6 +627,10 @@ void Scene::SweepDestroyed() {
             if (it != v.end()) {
                 std::unique_ptr<Component> dead = std::move(*it);
                 v.erase(it);
+                *dead->AliveFlag() = false;
+                Unregister(dead.get());
+                PurgeDying();
+                std::erase(m_pendingStart, dead.get());
             }
         }
 
@@ -489,6 +645,7 @@ void Scene::SweepDestroyed() {
             };
             collect(r);
         }
+        if (all.empty()) continue;
         // Hooks first, for the whole batch, while every object still exists.
         for (GameObject* o : all)
             for (auto& c : o->m_components) {
@@ -503,10 +660,12 @@ void Scene::SweepDestroyed() {
             for (auto& c : o->m_components) {
                 for (auto& [id, fn] : m_destroyListeners) fn(c.get());
                 *c->AliveFlag() = false;
+                Unregister(c.get());
             }
             for (auto& [id, fn] : m_destroyListeners) fn(o);
             *o->AliveFlag() = false;
         }
+        PurgeDying();
         // Unlink roots from surviving parents, then free.
         for (GameObject* r : roots) {
             Transform* p = r->m_transform.m_parent;
@@ -515,14 +674,13 @@ void Scene::SweepDestroyed() {
                 sib.erase(std::remove(sib.begin(), sib.end(), &r->m_transform), sib.end());
             }
         }
-        std::unordered_map<GameObject*, bool> dead;
-        for (GameObject* o : all) dead[o] = true;
+        // Every object in `all` is pending and dead now; nothing else is both.
+        auto dead = [](const GameObject* o) { return o->m_destroyPending && !o->IsAlive(); };
         m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(),
-                                            [&](Component* c) { return dead.count(c->m_gameObject) > 0; }),
+                                            [&](Component* c) { return dead(c->m_gameObject); }),
                              m_pendingStart.end());
         std::vector<std::unique_ptr<GameObject>> doomed;
-        auto keep = std::stable_partition(m_objects.begin(), m_objects.end(),
-                                          [&](auto& o) { return dead.count(o.get()) == 0; });
+        auto keep = std::stable_partition(m_objects.begin(), m_objects.end(), [&](auto& o) { return !dead(o.get()); });
         for (auto it = keep; it != m_objects.end(); ++it) doomed.push_back(std::move(*it));
         m_objects.erase(keep, m_objects.end());
         doomed.clear();
@@ -554,7 +712,6 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return out;
 }
 
-void Scene::NotifyTransformChanged(Transform*) {}
 
 int Scene::AddDestroyListener(DestroyListener fn) {
     int id = m_nextListener++;

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -64,21 +66,26 @@ public:
     GameObject* Find(std::string_view name) const;  // active objects only
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Answered from the scene's registry of components by type (interfaces included), in the
+    // order objects were created; no scan of the scene.
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& o : m_objects) {
-            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* t = o->GetComponent<T>()) return t;
-        }
-        return nullptr;
+        T* found = nullptr;
+        VisitType(QueryId<T>(), includeInactive, [&](Component* c) {
+            found = dynamic_cast<T*>(c);
+            return found == nullptr;
+        });
+        return found;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : m_objects) {
-            if (o->m_destroyPending || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* t : o->GetComponents<T>()) out.push_back(t);
-        }
+        VisitType(QueryId<T>(), includeInactive, [&](Component* c) {
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            return true;
+        });
         return out;
     }
+    // How many components of type T exist (active or not); for tests and benchmarks.
+    template <class T> size_t CountOfType() const { return TypeListFor(QueryId<T>()).items.size(); }
     std::vector<GameObject*> RootObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
 
@@ -104,6 +111,8 @@ public:
 
     // Called by components and objects.
     void OnComponentAdded(Component* c);
+    // Puts a component into (or takes it out of) the per-hook lists as its state says.
+    void RefreshMembership(Component* c);
     void OnActiveChanged(GameObject* g, bool nowActive);
     void OnComponentEnabledChanged(Component* c);
     void StartRoutine(const std::shared_ptr<RoutineState>& s);
@@ -112,7 +121,6 @@ public:
     void AddInvoke(Component* owner, std::string name, float delay, float interval, std::function<void()> fn);
     void CancelInvokes(Component* owner, std::string_view name, bool all);
     bool IsInvoking(const Component* owner, std::string_view name) const;
-    void NotifyTransformChanged(Transform* t);
 
     // Hooks for other engine modules (physics syncing, renderer caches) to observe destruction.
     using DestroyListener = std::function<void(Object*)>;
@@ -124,9 +132,13 @@ public:
     int AddDestroyListener(DestroyListener fn);
     void RemoveDestroyListener(int id);
 
+    // Components in the per-hook list (fixed, frame, late); for tests and benchmarks.
+    size_t ActiveCount(uint32_t hook) const;
+
 private:
     friend class GameObject;
     friend class Component;
+    template <class Place> GameObject* CopyIntoScene(const GameObject* original, Transform* parent, Place&& place);
     GameObject* CloneHierarchy(const GameObject* original, Transform* parent, CloneMap& map, std::vector<GameObject*>& made);
     void RunAwakeAndEnable(GameObject* g);
     void CallAwake(Component* c);
@@ -138,9 +150,53 @@ private:
     void RunInvokes();
     void SweepDestroyed();
     void MarkDestroyed(GameObject* g);
+    void PurgeDying();
     void DoLoadScene(const std::string& name);
     void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
-    template <class F> void ForEachLiveComponent(uint32_t hook, F&& f);
+    template <class F> void ForEachLiveComponent(int list, F&& f);
+    void Register(Component* c);
+    void Unregister(Component* c);
+
+    // Per frame hook: the enabled, started components of active objects that have the hook, in
+    // creation order (object, then component). A component taken out while the list is being
+    // walked leaves a hole it can fill again; holes and order are tidied before the next walk.
+    struct HookList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        bool unsorted = false;
+        int walking = 0;
+    };
+    HookList m_hooks[3];
+    void ListAdd(int list, Component* c);
+    void ListRemove(int list, Component* c);
+    void ListTidy(HookList& l, int list);
+
+    // Type registry: per queried type, every component of the scene that is one, in creation order.
+    struct TypeList {
+        std::vector<Component*> items;
+        bool unsorted = false;
+        bool built = false;
+    };
+    using MatchFn = bool (*)(const Component*);
+    static int NewQueryId(MatchFn match);
+    template <class T> static int QueryId() {
+        static const int id = NewQueryId([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        return id;
+    }
+    TypeList& TypeListFor(int id) const;
+    const std::vector<int>& MatchingQueries(const Component* c) const;
+    template <class F> void VisitType(int id, bool includeInactive, F&& f) const {
+        TypeList& l = TypeListFor(id);
+        for (Component* c : l.items) {
+            GameObject* g = c->m_gameObject;
+            if (!c->IsAlive() || g->m_destroyPending || (!includeInactive && !g->m_activeInHierarchy)) continue;
+            if (!f(c)) return;
+        }
+    }
+    mutable std::vector<TypeList> m_types;
+    struct TypeMatches { std::vector<int> ids; size_t checked = 0; };
+    mutable std::unordered_map<std::type_index, TypeMatches> m_typeMatches;
+    std::vector<Component*> m_dying;  // components leaving this sweep, taken out of the registry at once
 
     bool m_live;
     TimeState m_time;
@@ -159,7 +215,6 @@ private:
     std::vector<std::shared_ptr<AsyncLoad>> m_asyncLoads;
     std::map<int, DestroyListener> m_destroyListeners;
     int m_nextListener = 1;
-    bool m_iterating = false;
 };
 
 // Time of the active scene.

@@ -109,8 +109,11 @@ void Obstacle::FitClimbFooting(float scaleZ) {
     auto* box = barrier->GetComponent<engine::BoxCollider>();
     if (!box || scaleZ <= 0.f) return;
     const float bottom = -kClimbFootingDepth / scaleZ, top = 6.f;
-    box->size.z = top - bottom;
-    box->center.z = (top + bottom) * 0.5f;
+    glm::vec3 size = box->size, center = box->center;
+    size.z = top - bottom;
+    center.z = (top + bottom) * 0.5f;
+    box->size = size;
+    box->center = center;
 }
 
 void Obstacle::ApplyStairsSteps() {

@@ -28,8 +28,8 @@ std::map<std::string, engine::BoxCollider*> Volumes(const engine::GameObject* pl
 }
 
 bool Inside(const engine::BoxCollider* box, glm::vec3 world) {
-    glm::vec3 p = box->transform()->InverseTransformPoint(world) - box->center;
-    glm::vec3 h = box->size * 0.5f;
+    glm::vec3 p = box->transform()->InverseTransformPoint(world) - box->center.Get();
+    glm::vec3 h = box->size.Get() * 0.5f;
     return std::abs(p.x) <= h.x && std::abs(p.y) <= h.y && std::abs(p.z) <= h.z;
 }
 
