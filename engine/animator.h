@@ -92,7 +92,6 @@ public:
     const std::deque<AnimatorHistoryEntry>& history() const { return m_history; }
 
     void LateUpdate() override;
-    uint32_t Hooks() const override { return kLateUpdate; }
     // Advance by an explicit time (what the late step does with the frame's scaled time × speed).
     void Advance(float seconds);
 

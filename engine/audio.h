@@ -142,7 +142,6 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
-    uint32_t Hooks() const override { return kUpdate; }
 
 private:
     // Voices belong to the source they were started on; a copied source starts silent.

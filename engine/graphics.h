@@ -221,7 +221,6 @@ public:
     MeshRenderer(MeshPtr mesh, MaterialPtr material);
     MeshRenderer(const MeshRenderer& other);
     ~MeshRenderer() override;
-    uint32_t Hooks() const override { return 0; }
 
     MeshPtr mesh;
     // One per sub-mesh slot; a slot without a material uses the last one.
@@ -248,7 +247,6 @@ public:
     Camera();
     Camera(const Camera& other);
     ~Camera() override;
-    uint32_t Hooks() const override { return 0; }
 
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -297,7 +295,6 @@ public:
     Light();
     Light(const Light& other);
     ~Light() override;
-    uint32_t Hooks() const override { return 0; }
 
     LightType type = LightType::Directional;
     glm::vec4 color{1.f, 0.96f, 0.9f, 1.f};
@@ -320,7 +317,6 @@ public:
     explicit TextLabel(std::string text, float fontSize = 1.f, glm::vec4 color = glm::vec4(1.f));
     TextLabel(const TextLabel& other);
     ~TextLabel() override;
-    uint32_t Hooks() const override { return 0; }
 
     std::string text;            // UTF-8; "\n" breaks lines
     float fontSize = 1.f;        // height of one line in world units (before the object's scale)

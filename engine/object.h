@@ -300,8 +300,7 @@ public:
     // Which hooks a component overrides (found from its type by ComponentT); the scene keeps a list
     // per frame hook of the enabled components of active objects that have it.
     enum Hook : uint32_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggers = 8, kCollisions = 16 };
-    virtual uint32_t Hooks() const { return kUpdate | kFixedUpdate | kLateUpdate | kTriggers | kCollisions; }
-    virtual uint32_t AutoHooks() const { return kUpdate | kFixedUpdate | kLateUpdate | kTriggers | kCollisions; }
+    virtual uint32_t Hooks() const = 0;
     // The size of the most-derived object (lets tests look through a copy for stray references).
     virtual size_t ObjectSize() const { return sizeof(Component); }
 
@@ -365,7 +364,7 @@ class ComponentT : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
-    uint32_t AutoHooks() const override { return detail::HookMask<T>(); }
+    uint32_t Hooks() const final { return detail::HookMask<T>(); }
     size_t ObjectSize() const override { return sizeof(T); }
 };
 

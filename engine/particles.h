@@ -80,7 +80,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    uint32_t Hooks() const override { return kUpdate; }
     // One simulation step (what Update does with the frame's scaled time).
     void Simulate(float seconds);
 

@@ -39,7 +39,6 @@ public:
     glm::vec3 boundsMax() const;
     glm::vec3 ClosestPoint(glm::vec3 p) const;
 
-    uint32_t Hooks() const override { return 0; }
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -101,7 +100,6 @@ public:
     bool isKinematic = true;
     bool useGravity = false;
     glm::vec3 velocity{0.f};
-    uint32_t Hooks() const override { return 0; }
 };
 
 struct ContactPoint {

@@ -53,7 +53,6 @@ public:
     float ScaleFactor() const;  // screen pixels per canvas unit
     glm::vec2 Size() const;     // the whole screen in canvas units
     bool IsRoot() const;        // no canvas above it
-    uint32_t Hooks() const override { return 0; }
 };
 
 // The rectangle of a UI element relative to its parent's rectangle. The object's Transform supplies
@@ -75,7 +74,6 @@ public:
     UIRect ScreenRect() const;  // bounding box in screen pixels
     bool ContainsScreenPoint(glm::vec2 pixel) const;  // exact for rotated elements
     Canvas* canvas() const;
-    uint32_t Hooks() const override { return 0; }
 };
 
 // Layout of any object under a canvas (objects without a RectTransform take their parent's
@@ -103,7 +101,6 @@ public:
     bool ignoreParentGroups = false;
 
     static CanvasGroupState EffectiveFor(const GameObject* obj);
-    uint32_t Hooks() const override { return 0; }
 };
 
 // Something drawn on a canvas.
@@ -115,7 +112,6 @@ public:
     RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
     float EffectiveAlpha() const;  // colour alpha × group alpha
     bool ContainsScreenPoint(glm::vec2 pixel) const;
-    uint32_t Hooks() const override { return 0; }
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -195,7 +191,6 @@ public:
 
     void OnDisable() override { SetPressedVisual(false); }
     void RemapReferences(const CloneMap& map) override { map.Fix(targetGraphic); }
-    uint32_t Hooks() const override { return 0; }
 
 protected:
     bool m_pressed = false;
@@ -218,7 +213,6 @@ public:
     bool allowSwitchOff = false;
     std::vector<Toggle*> Toggles() const;  // toggles of this group in the same scene
     bool AnyTogglesOn() const;
-    uint32_t Hooks() const override { return 0; }
 };
 
 class Toggle : public ComponentT<Toggle, Selectable> {

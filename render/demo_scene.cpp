@@ -17,7 +17,6 @@ class Spinner : public engine::ComponentT<Spinner> {
 public:
     float degreesPerSecond = 30;
     void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
-    uint32_t Hooks() const override { return kUpdate; }
 };
 
 engine::GameObject* Prop(engine::Scene& scene, const std::string& name, engine::MeshPtr mesh, engine::MaterialPtr mat,

@@ -14,7 +14,6 @@ public:
     float transitionSpeed = 2.f;           // fraction of the gap closed per second
     engine::Transform* currentView = nullptr;
 
-    uint32_t Hooks() const override { return kLateUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void LateUpdate() override;

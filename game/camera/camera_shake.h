@@ -20,7 +20,6 @@ public:
     static constexpr float kResetMargin = 0.1f;
     static constexpr const char* kResetCall = "ResetShake";
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(camTransform); }
     void Awake() override;
     void Update() override;

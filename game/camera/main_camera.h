@@ -66,7 +66,6 @@ public:
 
     static std::array<float, 32> LayerCullDistances();
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;

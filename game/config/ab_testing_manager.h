@@ -32,7 +32,6 @@ public:
     // Where the editor fields come from; set before the manager is created (tests, QA data).
     static inline std::string bundlesResource = "settings/cohorts";
 
-    uint32_t Hooks() const override { return 0; }
     void Awake() override;
     void OnDestroy() override;
 

@@ -34,7 +34,6 @@ public:
     std::vector<std::function<void()>> OnInitFinishedEvent;
     void SubscribeOnInitFinishedEvent(std::function<void()> action) { OnInitFinishedEvent.push_back(std::move(action)); }
 
-    uint32_t Hooks() const override { return 0; }
     void Awake() override;
     void OnDestroy() override;
 

@@ -175,7 +175,6 @@ engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float wid
 struct TrackPieceSettings : engine::ComponentT<TrackPieceSettings> {
     float length = 20.f;
     float width = 5.f;
-    uint32_t Hooks() const override { return 0; }
 };
 
 void RegisterTrackPiece() {
@@ -270,7 +269,6 @@ void RegisterPlaceholderEnd() {
 // Removes a spawned one-shot effect once it has played out.
 struct DestroyAfter : engine::ComponentT<DestroyAfter> {
     float seconds = 2.f;
-    uint32_t Hooks() const override { return 0; }
     void Start() override { engine::Destroy(gameObject(), seconds); }
 };
 

@@ -60,7 +60,6 @@ public:
     PhaseScreen* m_ShopView = nullptr;
     PhaseScreen* m_GradualUnlockView = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     // Takes the six screens; they must exist before the manager is created.
     void Awake() override;
 
@@ -78,7 +77,6 @@ class LoadingCanvasManager : public engine::SingletonMB<LoadingCanvasManager> {
 public:
     engine::GameObject* m_LoadingScreen = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_LoadingScreen); }
 
     void SetLoadingScreenVisibility(bool show);

@@ -104,7 +104,6 @@ public:
     CallbackList OnCurrencyChange;
 
     // Lifecycle.
-    uint32_t Hooks() const override { return kUpdate; }
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -45,7 +45,6 @@ public:
     engine::GameObject* water = nullptr;
     engine::GameObject* buildings = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 };
 
@@ -76,7 +75,6 @@ public:
     glm::vec3 endPlaformPos{0.f};
     glm::vec3 endPlaformRot{0.f};
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     MultiplierPlatformPort* MultiplierPlatform() const { return FindPortIn<MultiplierPlatformPort>(endPlatform1); }

@@ -16,7 +16,6 @@ class LevelPath : public engine::ComponentT<LevelPath> {
 public:
     engine::Path path;  // local space of this object
 
-    uint32_t Hooks() const override { return 0; }
 
     float length() const { return path.length(); }
     glm::vec3 PointAtDistance(float d, engine::EndOfPath end = engine::EndOfPath::Stop) const;

@@ -14,7 +14,6 @@ public:
     int refreshCount = 0;  // label refreshes asked for, for tests and QA
     bool heavenGatesOpen = false;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_WOF); }
 
     void ActivateWheelOfFortune(bool active) override {

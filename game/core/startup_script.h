@@ -17,7 +17,6 @@ public:
     engine::GameObject* progressBar = nullptr;  // inactive until a background load starts
     engine::Image* progressFill = nullptr;      // fill amount 0..1 shows the load progress
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override {
         map.Fix(progressBar);
         map.Fix(progressFill);

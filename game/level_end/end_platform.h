@@ -39,7 +39,6 @@ public:
     static constexpr float kDoorAngle = 85.f;
     static constexpr float kDoorTime = 1.f;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
 
@@ -75,7 +74,6 @@ public:
     static constexpr const char* kTag = "EndSection";
     static constexpr float kConfettiVolume = 0.25f;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     // "x" and the value with one decimal: 1.4 → "x1.4".

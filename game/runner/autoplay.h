@@ -27,7 +27,6 @@ class AutoplayBot : public engine::ComponentT<AutoplayBot> {
 public:
     Character* runner = nullptr;
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void OnDisable() override;
     void Update() override;

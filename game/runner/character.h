@@ -181,7 +181,6 @@ public:
     static constexpr int kBrakeTweenId = 2000;
     static constexpr int kGateLayer = 8;
 
-    uint32_t Hooks() const override { return kUpdate | kFixedUpdate | kLateUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;

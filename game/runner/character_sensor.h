@@ -23,7 +23,6 @@ class CharacterSensor : public engine::ComponentT<CharacterSensor> {
 public:
     Character* characterScript = nullptr;
 
-    uint32_t Hooks() const override { return kTriggers; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(characterScript); }
     void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;

@@ -15,7 +15,6 @@ public:
 
     static constexpr const char* kTag = "InstantDeath";
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
@@ -32,7 +31,6 @@ public:
     float time = 0;
     float counter = 0;
 
-    uint32_t Hooks() const override { return kUpdate; }
     void Start() override;
     void Update() override;
 };

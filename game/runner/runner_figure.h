@@ -37,7 +37,6 @@ public:
     float bodyHeight = 0;  // local height of the body pivot at rest
     float stoop = 0;       // a senior's forward bend, degrees
 
-    uint32_t Hooks() const override { return kLateUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void LateUpdate() override;
     void Apply(const FigurePoseValues& p);

@@ -33,7 +33,6 @@ engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::Sha
 // Removes a spawned one-shot effect once it has played out.
 struct TimedDestroy : engine::ComponentT<TimedDestroy> {
     float seconds = 2.f;
-    uint32_t Hooks() const override { return 0; }
     void Start() override { engine::Destroy(gameObject(), seconds); }
 };
 
@@ -175,7 +174,6 @@ void SizePool(GameObject& root, float length, float width) {
 struct PoolSize : engine::ComponentT<PoolSize> {
     float length = 6.f;
     float width = 5.f;
-    uint32_t Hooks() const override { return 0; }
 };
 
 void RegisterPool(const PoolKind& kind) {

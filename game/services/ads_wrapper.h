@@ -48,7 +48,6 @@ public:
     AdsData m_CurrentAdsData;
     ABTestingManager* m_ABTestingManager = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void Awake() override;
 
     // Interstitial after a success; forced past the pacing for the high-frequency cohort.

@@ -88,7 +88,6 @@ class LocalBrinekit;
 // Runs the local layer every frame on unscaled time; lives on a persistent object.
 class BrinekitDriver : public engine::ComponentT<BrinekitDriver> {
 public:
-    uint32_t Hooks() const override { return kUpdate; }
     void Update() override;
 };
 

@@ -15,7 +15,6 @@ public:
 
     bool SoundOff() const { return m_SoundOff; }
 
-    uint32_t Hooks() const override { return 0; }
     void Awake() override;
 
     // Restarts the manager's source with this clip (stops what it was playing).

@@ -15,7 +15,6 @@ public:
 
     void Start() override;
     void OnEnable() override;
-    uint32_t Hooks() const override { return 0; }
 
     // Writes the translation of `key` into the label (a 2D text or a 3D text label).
     void Translate();

@@ -44,7 +44,6 @@ public:
     bool m_Trigger = true;
     bool m_TriggerEXit = false;
 
-    uint32_t Hooks() const override { return kTriggers | kCollisions; }
     void RemapReferences(const engine::CloneMap& map) override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;

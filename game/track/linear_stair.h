@@ -21,7 +21,6 @@ public:
     engine::MeshRenderer* mf = nullptr;  // holds the generated mesh
     engine::MeshCollider* mc = nullptr;  // collides with the same mesh
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;

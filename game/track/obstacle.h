@@ -80,7 +80,6 @@ public:
     // 0.25 under its body).
     static constexpr float kClimbFootingDepth = 0.5f;
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Update() override;
 

@@ -42,7 +42,6 @@ public:
 
     bool IsRight() const { return m_IsRight; }
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     void Setup(int itemID, bool isRight, bool showColors);
@@ -62,7 +61,6 @@ public:
     bool showColors = false;
     bool alreadyDeactivated = false;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
 

@@ -32,7 +32,6 @@ public:
 
     static constexpr const char* kTransparentTag = "ObstacleTransparent";
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
 

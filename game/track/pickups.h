@@ -17,7 +17,6 @@ public:
 
     static constexpr const char* kTag = "Cash";
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
@@ -37,7 +36,6 @@ public:
     static constexpr const char* kTag = "Pill";
     static constexpr int32_t kFullHealthAmount = 2000;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
@@ -53,7 +51,6 @@ public:
 
     static constexpr const char* kTag = "Checkpoint";
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void ActivateCheckpoint();
@@ -63,7 +60,6 @@ public:
 class CollectableIcon : public engine::ComponentT<CollectableIcon> {
 public:
     static constexpr float kLifetime = 4.f;
-    uint32_t Hooks() const override { return 0; }
     void Awake() override;
 };
 
@@ -72,7 +68,6 @@ public:
     float scrollSpeed = 0.5f;  // texture widths per second
     engine::MeshRenderer* rend = nullptr;
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(rend); }
     void Start() override;
     void Update() override;

@@ -30,7 +30,6 @@ public:
 
     int Gender() const { return m_Gender; }
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     // Takes the saved character id.
     void Awake() override;

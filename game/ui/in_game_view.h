@@ -30,7 +30,6 @@ public:
     bool isActive = false;
     float fillAmount = 0;
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override;
     // Eases the fill towards its target (a fifth of the gap per 1/25 s) while active.
     void Update() override;
@@ -104,7 +103,6 @@ public:
     engine::GameObject* m_Level5IconNormal = nullptr;
     engine::GameObject* m_Level5IconSpecial = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     // Labels the group of five that holds `currentLevel` (1–5, 6–10, ...) and colours it.
@@ -121,7 +119,6 @@ class DollarAmountUpdater : public engine::ComponentT<DollarAmountUpdater> {
 public:
     engine::Text* m_Text = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Text); }
     void OnEnable() override;
     void OnDisable() override;

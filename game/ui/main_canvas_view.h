@@ -30,7 +30,6 @@ class MainCanvasView : public engine::SingletonMB<MainCanvasView> {
 public:
     engine::CanvasGroup* _group = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(_group); }
     // Takes the group of its own object.
     void Awake() override;

@@ -53,7 +53,6 @@ public:
     void SetValueWithoutNotify(int v);
     void Next() { SetValue(options.empty() ? 0 : (m_Value + 1) % int(options.size())); }
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(captionText); }
 
 private:
@@ -72,7 +71,6 @@ public:
     void SetTextWithoutNotify(const std::string& t);
     void Step(int direction);
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(textComponent); }
 };
 
@@ -84,7 +82,6 @@ public:
 
     void SetColor(const engine::Color& c);
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(preview); }
 };
 

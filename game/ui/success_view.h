@@ -23,7 +23,6 @@ public:
     engine::Text* m_MultiplierText = nullptr;
     engine::Image* m_RVMultiplierButtonFill = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     // "x" and the offered total multiplier, the record's colour and size, and a pulsing text.

@@ -14,7 +14,6 @@ namespace game {
 
 class UIScale : public engine::ComponentT<UIScale> {
 public:
-    uint32_t Hooks() const override { return 0; }
     // Scale to `_Scale` on all axes over 0.32 s and back, `_Loop` times (−1: forever).
     void ProcessScale(float _Scale, int _Loop);
 };
@@ -25,7 +24,6 @@ public:
     float _amount = 0.3f;
     engine::Text* _text = nullptr;  // taken at creation; kept for the editor, not used
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
     void Awake() override;
     void Update() override;
@@ -38,7 +36,6 @@ public:
     engine::Text* _text = nullptr;
     glm::vec3 _initialPosition{0.f};
 
-    uint32_t Hooks() const override { return kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
     void Awake() override;
     void Update() override;
@@ -48,7 +45,6 @@ class UISlideToMove : public engine::ComponentT<UISlideToMove> {
 public:
     engine::GameObject* slideFinger = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(slideFinger); }
     // The finger swings from x 60 to −60 and back for as long as the hint shows.
     void StartSlide();
@@ -68,7 +64,6 @@ public:
     std::vector<EnableableGO> gameObjectsToEnableList;
     engine::RoutineHandle _EnableGOsRoutineInstance;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void OnEnable() override;
@@ -86,7 +81,6 @@ public:
     glm::vec3 maxScale{0.75f};
     glm::vec3 minScale{1.f};
 
-    uint32_t Hooks() const override { return 0; }
     void Start() override;
 };
 

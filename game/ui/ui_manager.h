@@ -66,7 +66,6 @@ public:
     FailureView* levelFail = nullptr;
     engine::GameObject* m_DebugMenu = nullptr;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
     // Takes the success and failure screens from their singletons.
     void Awake() override;

@@ -80,7 +80,6 @@ public:
     std::vector<StairsLevel> stairsLevels;
     std::vector<DeathAgeLevel> deathAgeLevels;
 
-    uint32_t Hooks() const override { return 0; }
     // Builds the tables as the manager wakes, so they are there before any screen, gate or runner
     // of the scene asks (the builder sets the numbers before that).
     void Awake() override;

@@ -35,7 +35,6 @@ public:
     int currentLevel = 0;
     int currentCost = 0;
 
-    uint32_t Hooks() const override { return 0; }
     void RemapReferences(const engine::CloneMap& map) override;
 
     // Recomputes the state from the game manager's level and balance and redraws the card. A video

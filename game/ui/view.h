@@ -34,7 +34,6 @@ public:
     float m_Duration = 0;
     bool m_InTransition = false;
 
-    uint32_t Hooks() const override { return engine::Component::kUpdate; }
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Group); }
 
     // Subclasses that override the creation hook call this first.

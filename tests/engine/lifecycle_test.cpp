@@ -229,7 +229,6 @@ TEST_F(Lifecycle, NamedCallsPauseWithTimeScaleAndEndWithTheObject) {
 
 struct Waiter : ComponentT<Waiter> {
     std::vector<std::string>* log = nullptr;
-    uint32_t Hooks() const override { return 0; }
     Routine Scaled() {
         log->push_back("begin");
         co_await WaitForSeconds(0.5);

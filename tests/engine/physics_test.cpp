@@ -13,7 +13,6 @@ namespace {
 
 struct Recorder : ComponentT<Recorder> {
     std::vector<std::string>* log = nullptr;
-    uint32_t Hooks() const override { return kTriggers | kCollisions; }
     void OnTriggerEnter(Collider* o) override { log->push_back(name() + " enter " + o->name()); }
     void OnTriggerStay(Collider* o) override { log->push_back(name() + " stay " + o->name()); }
     void OnTriggerExit(Collider* o) override { log->push_back(name() + " exit " + o->name()); }

@@ -240,7 +240,6 @@ TEST_F(TapTest, ClicksComeBeforeTheFrameHooks) {
         std::vector<std::string>* clicks = nullptr;
         size_t seenInUpdate = 0;
         void Update() override { seenInUpdate = clicks->size(); }
-        uint32_t Hooks() const override { return kUpdate; }
     };
     auto* probe = world.Create("Probe")->AddComponent<Probe>();
     probe->clicks = &clicks;

@@ -19,7 +19,6 @@ public:
     float messageTime = 0, messageSize = 0;
     uint32_t messageColor = 0;
     bool barActive = false, barVisible = false, wheel = false;
-    uint32_t Hooks() const override { return 0; }
     void UpdateProgressBarFill(float f) override { fill = f; }
     void UpdateProgressBarScore(int s) override { score = s; }
     void UpdateProgressBarLevel(int l) override { level = l; }

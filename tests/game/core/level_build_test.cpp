@@ -18,7 +18,6 @@ class FakeCookie : public engine::ComponentT<FakeCookie>, public game::CookiePor
 public:
     float startAge = 1.f, coins = 1.f;
     bool baby = false;
-    uint32_t Hooks() const override { return 0; }
     bool StartWithBaby() const override { return baby; }
     float StartingAgeModifier() const override { return startAge; }
     float BonusCoinModification() const override { return coins; }

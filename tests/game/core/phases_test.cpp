@@ -22,7 +22,6 @@ class FakeScreen : public engine::ComponentT<FakeScreen>, public game::PhaseScre
 public:
     PhaseScreenSlot slot = PhaseScreenSlot::MainMenu;
     std::string label;
-    uint32_t Hooks() const override { return 0; }
     PhaseScreenSlot ScreenSlot() const override { return slot; }
     void Show() override { g_calls->push_back("Show " + label); }
     void Hide() override { g_calls->push_back("Hide " + label); }
@@ -30,7 +29,6 @@ public:
 
 class FakeSurvey : public engine::ComponentT<FakeSurvey>, public game::SurveyPort {
 public:
-    uint32_t Hooks() const override { return 0; }
     void ShowSurveyPopUp() override { g_calls->push_back("Survey"); }
 };
 

@@ -32,7 +32,6 @@ bool Upright(const engine::GameObject* flap) {
 // What the upgrades table answers: a base that grows by 0.2 a level.
 class FakeUpgrades : public engine::ComponentT<FakeUpgrades>, public game::RunnerUpgradesPort {
 public:
-    uint32_t Hooks() const override { return 0; }
     int DeathAgeMaxAge(int) const override { return 900; }
     float StairsYOffset(int) const override { return 0.06f; }
     float MultiplierBase(int level) const override { return 1.f + 0.2f * float(level); }
@@ -202,7 +201,6 @@ TEST_F(EndPlatformTest, MultiplierUpgradeRelabelsThePlatformOnScreen) {
 class SectionToucher : public engine::ComponentT<SectionToucher> {
 public:
     int contacts = 0;
-    uint32_t Hooks() const override { return kTriggers; }
     void OnTriggerEnter(engine::Collider* other) override {
         if (!other->CompareTag(game::EndSection::kTag)) return;
         ++contacts;

@@ -11,7 +11,6 @@ using game::Character;
 class Pad : public engine::ComponentT<Pad>, public game::JumpPadPort {
 public:
     int activations = 0;
-    uint32_t Hooks() const override { return 0; }
     void Activate() override { ++activations; }
 };
 

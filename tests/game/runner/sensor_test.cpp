@@ -24,7 +24,6 @@ public:
     std::vector<std::string> calls;
     engine::GameObject* stoppedCar = nullptr;
     bool picked = false;
-    uint32_t Hooks() const override { return 0; }
     void StopCar(engine::GameObject* car) override { calls.push_back("StopCar"); stoppedCar = car; }
     void StopAll() override { calls.push_back("StopAll"); }
     void StartATM() override { calls.push_back("StartATM"); }
@@ -42,7 +41,6 @@ public:
 class RecordingHud : public engine::ComponentT<RecordingHud>, public game::HudPort {
 public:
     std::vector<std::string> messages;
-    uint32_t Hooks() const override { return 0; }
     void UpdateProgressBarFill(float) override {}
     void UpdateProgressBarScore(int) override {}
     void UpdateProgressBarLevel(int) override {}

@@ -15,7 +15,6 @@ using track_test::WaitingRunner;
 class ClockSpeed : public engine::ComponentT<ClockSpeed>, public game::ClockSpeedPort {
 public:
     float seconds = 0.5f;
-    uint32_t Hooks() const override { return 0; }
     float TimeLevelTickTime(int level) const override { return seconds / float(level + 1); }
 };
 

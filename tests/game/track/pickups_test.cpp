@@ -160,7 +160,6 @@ TEST_F(PickupsTest, RelayFiresForItsTagUnlessTheRunnerWaits) {
 TEST_F(PickupsTest, RelayBindingsFollowTheInstantiatedCopy) {
     struct Counter : engine::ComponentT<Counter> {
         int calls = 0;
-        uint32_t Hooks() const override { return 0; }
         void Hit() { ++calls; }
     };
     engine::GameObject* original = world.Create("Relay");

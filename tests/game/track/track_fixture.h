@@ -32,7 +32,6 @@ struct ShownMessage {
 class RecordingHud : public engine::ComponentT<RecordingHud>, public game::HudPort {
 public:
     std::vector<ShownMessage> messages;
-    uint32_t Hooks() const override { return 0; }
     void UpdateProgressBarFill(float) override {}
     void UpdateProgressBarScore(int) override {}
     void UpdateProgressBarLevel(int) override {}

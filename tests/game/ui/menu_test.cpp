@@ -190,7 +190,6 @@ public:
     int price = 500;
     bool locked = true;
     int shows = 0;
-    uint32_t Hooks() const override { return 0; }
     game::PhaseScreenSlot ScreenSlot() const override { return game::PhaseScreenSlot::Shop; }
     void Show() override { ++shows; }
     void Hide() override {}
@@ -280,7 +279,6 @@ TEST(MainMenu, WithAutoplayTheBotTapsPlayOnceTheMenuIsUp) {
 class FakeDevControls : public engine::ComponentT<FakeDevControls>, public game::DevelopmentControlsPort {
 public:
     std::vector<std::string> calls;
-    uint32_t Hooks() const override { return 0; }
     void Log(std::string s) { calls.push_back(std::move(s)); }
     void ToggleColorOverride(bool t, int s) override { Log("ToggleColorOverride " + std::to_string(t) + " " + std::to_string(s)); }
     void SetColorScheme(int s) override { Log("SetColorScheme " + std::to_string(s)); }
