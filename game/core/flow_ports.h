@@ -144,17 +144,12 @@ struct GenderButtonEvents {
     static inline IntEvent OnGenderChanged;
 };
 
-// The first component of the active scene that implements T, or null.
+// The first component of the active scene that implements T (active or not, even one whose
+// object goes at the end of this frame), or null.
 template <class T>
 T* FindPort() {
     engine::Scene* scene = engine::Scene::Active();
-    if (!scene) return nullptr;
-    for (const auto& obj : scene->Objects()) {
-        if (!obj->IsAlive()) continue;
-        for (const auto& c : obj->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
-    }
-    return nullptr;
+    return scene ? scene->FindAnyOfType<T>() : nullptr;
 }
 
 // Port of a component in the given hierarchy (e.g. the end platform inside a level).
