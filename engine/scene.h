@@ -182,8 +182,7 @@ private:
 
     // Type registry: per queried type, every component of the scene that is one, in creation order.
     struct TypeList {
-        std::vector<Component*> items;
-        bool unsorted = false;
+        std::vector<Component*> items;  // in creation order
         bool built = false;
     };
     using MatchFn = bool (*)(const Component*);
