@@ -17,9 +17,9 @@ using engine::Anchors;
 
 namespace {
 // The game manager is made after the screens, so a screen looks it up when it first needs it.
-GameManager* Manager(engine::Ptr<GameManager>& cached) {
-    if (!cached || !cached->IsAlive()) cached = GameManager::Instance();
-    return cached;
+GameManager* Manager(engine::Ref<GameManager>& cached) {
+    if (!cached) cached = GameManager::Instance();
+    return cached.Get();
 }
 }  // namespace
 

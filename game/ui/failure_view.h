@@ -24,7 +24,7 @@ public:
     float m_ReviveButtonTime = 5.f;
     engine::Ptr<engine::GameObject> m_BetterReviveVisual;
     engine::Ptr<engine::Text> m_BetterReviveYears;
-    engine::Ptr<GameManager> m_GameManager;
+    engine::Ref<GameManager> m_GameManager;
     float m_AutoplayThinkTime = 0.8f;
 
     // Takes the game manager from its singleton.
