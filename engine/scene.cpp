@@ -96,8 +96,6 @@ GameObject* Scene::CopyIntoScene(const GameObject* original, Transform* parent, 
     root->name += "(Clone)";
     // Every reference field copied with the hierarchy now points into the copy.
     for (auto& [field, remap] : session.fields) remap(field, map);
-    for (GameObject* g : made)
-        for (auto& c : g->m_components) c->RemapReferences(map);
     if (parent) {
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
