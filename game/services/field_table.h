@@ -37,6 +37,58 @@ namespace game {
 
 using SettingsError = engine::DataError;
 
+template <class T>
+class FieldTable;
+template <class P>
+struct Rule;
+
+namespace detail {
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class E, size_t N>
+struct IsStdArray<std::array<E, N>> : std::true_type {};
+
+template <class O>
+struct IsRule : std::false_type {};
+template <class P>
+struct IsRule<Rule<P>> : std::true_type {};
+
+template <class O>
+struct TableOf {
+    using type = void;
+};
+template <class R>
+struct TableOf<FieldTable<R>> {
+    using type = R;
+};
+
+// What a value of type M is called in messages; std::arrays and optional strings included.
+template <class M>
+std::string Expects() {
+    if constexpr (std::is_same_v<M, std::optional<std::string>>) return "a string or null";
+    else if constexpr (IsStdArray<M>::value)
+        return "an array of " + std::to_string(std::tuple_size_v<M>) + " " + engine::detail::Plural(engine::JsonTypeName<typename M::value_type>());
+    else return engine::JsonTypeName<M>();
+}
+
+// Reads a value by its type: what engine::JsonReader::As reads, a std::array of exactly its size,
+// or an optional string that null empties.
+template <class M>
+void ReadValue(const engine::JsonReader& r, M& v) {
+    if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+        if (r.IsNull()) v.reset();
+        else if (r.Value().is_string()) v = r.As<std::string>();
+        else r.Fail("expected " + Expects<M>() + ", got " + r.Describe());
+    } else if constexpr (IsStdArray<M>::value) {
+        if (!r.IsArray()) r.Fail("expected " + Expects<M>() + ", got " + r.Describe());
+        if (r.Size() != v.size()) r.Fail("expected " + Expects<M>() + ", got " + std::to_string(r.Size()) + " elements");
+        for (size_t i = 0; i < v.size(); ++i) v[i] = r.Index(i).template As<typename M::value_type>();
+    } else {
+        v = r.As<M>();
+    }
+}
+}  // namespace detail
+
 // A cursor over one object that can fail for any of its fields, present or not.
 class FieldReader {
 public:
@@ -51,15 +103,7 @@ public:
     // Leaves `field` as it is when the key is absent. An optional string also takes null.
     template <class T>
     void Read(std::string_view key, T& field) const {
-        if (!m_r.Has(key)) return;
-        if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-            engine::JsonReader v = m_r.Child(key);
-            if (v.IsNull()) field.reset();
-            else if (v.Value().is_string()) field = v.As<std::string>();
-            else v.Fail("expected a string or null, got " + v.Describe());
-        } else {
-            field = m_r.Get<T>(key);
-        }
+        if (m_r.Has(key)) detail::ReadValue(m_r.Child(key), field);
     }
 
     // Throws for a field (present or missing; "cash[2]" names an element), or for the object
@@ -124,38 +168,16 @@ protected:
 };
 
 template <class T>
-class FieldTable;
-
-namespace detail {
-template <class T>
-struct IsStdArray : std::false_type {};
-template <class E, size_t N>
-struct IsStdArray<std::array<E, N>> : std::true_type {};
-
-template <class O>
-struct IsRule : std::false_type {};
-template <class P>
-struct IsRule<Rule<P>> : std::true_type {};
-
-template <class O>
-struct TableOf {
-    using type = void;
-};
-template <class R>
-struct TableOf<FieldTable<R>> {
-    using type = R;
-};
-}  // namespace detail
-
-template <class T>
 class Field {
 public:
     using Reader = std::function<void(const engine::JsonReader&, T&)>;
 
-    // A member with its options: Required, Rules, the FieldTable of a nested record (or of the
-    // elements of an array of records), or a parser `M(const engine::JsonReader&)`.
-    template <class M, class... Options>
-    Field(const char* name, M T::*member, const Options&... options) {
+    // A member (of the record or of a base of it) with its options: Required, Rules, the
+    // FieldTable of a nested record (or of the elements of an array of records), or a parser
+    // `M(const engine::JsonReader&)`.
+    template <class M, class Owner, class... Options>
+        requires std::is_base_of_v<Owner, T>
+    Field(const char* name, M Owner::*member, const Options&... options) {
         m_info.name = name;
         m_info.required = (std::is_same_v<Options, RequiredField> || ...);
         std::function<void(const engine::JsonReader&, M&)> parse;
@@ -210,26 +232,8 @@ private:
 
     template <class M>
     std::function<void(const engine::JsonReader&, M&)> DefaultParse() {
-        if constexpr (std::is_same_v<M, std::optional<std::string>>) {
-            m_info.expects = "a string or null";
-            return [](const engine::JsonReader& r, M& v) {
-                if (r.IsNull()) v.reset();
-                else if (r.Value().is_string()) v = r.As<std::string>();
-                else r.Fail("expected a string or null, got " + r.Describe());
-            };
-        } else if constexpr (detail::IsStdArray<M>::value) {
-            using E = typename M::value_type;
-            const std::string what = std::to_string(std::tuple_size_v<M>) + " " + engine::detail::Plural(engine::JsonTypeName<E>());
-            m_info.expects = "an array of " + what;
-            return [what](const engine::JsonReader& r, M& v) {
-                if (!r.IsArray()) r.Fail("expected an array of " + what + ", got " + r.Describe());
-                if (r.Size() != v.size()) r.Fail("expected " + what + ", got " + std::to_string(r.Size()));
-                for (size_t i = 0; i < v.size(); ++i) v[i] = r.Index(i).template As<E>();
-            };
-        } else {
-            m_info.expects = engine::JsonTypeName<M>();
-            return [](const engine::JsonReader& r, M& v) { v = r.As<M>(); };
-        }
+        m_info.expects = detail::Expects<M>();
+        return [](const engine::JsonReader& r, M& v) { detail::ReadValue(r, v); };
     }
 
     FieldInfo m_info;
