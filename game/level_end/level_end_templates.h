@@ -81,4 +81,9 @@ void BuildEndSection(engine::GameObject& root, const EndPlatformSettings& settin
 // Registers "EndPlatform" for layouts and the "EndSection" template; safe to call again.
 void RegisterLevelEndElements();
 
+class ContactTable;
+// The runner's contact rows of the level end: the tagged steps "x1".."x6", "CashGrab", "Finish",
+// "FinishLine" and the end sections.
+void RegisterLevelEndContacts(ContactTable& table);
+
 }  // namespace game

@@ -5,6 +5,8 @@
 
 namespace game {
 
+class ContactTable;
+
 class DeathSkull : public engine::ComponentT<DeathSkull> {
 public:
     engine::GameObject* skull = nullptr;
@@ -25,6 +27,9 @@ public:
 private:
     float m_SweepSeconds = 0;
 };
+
+// Touching the skull picks it up and kills the front runner.
+void RegisterSkullContacts(ContactTable& table);
 
 class RagDoll : public engine::ComponentT<RagDoll> {
 public:
