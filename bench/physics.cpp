@@ -2,7 +2,11 @@
 // casts, and one moving body's trigger update (move + overlap query), at 1k, 10k and 100k colliders.
 // The track grows in length with the collider count at a fixed density, so a query meets about
 // the same number of colliders at every size and only the broad phase's depth changes.
-// Last line: raycast_growth_100k_over_1k = ns per ray at 100k / ns per ray at 1k.
+// BM_GameRaycast asks the same rays the way the game does: through Physics::Raycast on a live
+// scene of objects with collider components, while a few objects near the ray move between
+// queries (as spinning pickups do), so the scene's sync before a query is part of the price.
+// Last lines: world_raycast_growth_100k_over_1k (the collision world alone) and
+// raycast_growth_100k_over_1k (the game's path) = ns per ray at 100k / ns per ray at 1k.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,8 @@
 #include <string>
 
 #include "engine/collision.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
 
 namespace {
 
@@ -96,6 +102,61 @@ void BM_SphereCast(benchmark::State& state) {
     state.counters["hit_rate"] = double(hits) / double(state.iterations());
 }
 
+// The same track as objects of a live scene.
+struct GameTrack {
+    engine::Scene scene{true};
+    std::vector<engine::Transform*> movers;  // objects near the rays that move between queries
+};
+
+GameTrack& GameTrackOf(int n) {
+    static std::map<int, std::unique_ptr<GameTrack>> tracks;
+    auto& slot = tracks[n];
+    if (slot) return *slot;
+    slot = std::make_unique<GameTrack>();
+    GameTrack& g = *slot;
+    engine::Scene::SetActive(&g.scene);
+    const Track& t = TrackOf(n);
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    auto spot = [&] { return glm::vec3(-10 + 20 * u(rng), 4 * u(rng), t.length * u(rng)); };
+    for (int i = 0; i < n; ++i) {
+        const float size = 0.2f + 0.4f * u(rng);
+        engine::GameObject* o = g.scene.CreateObject("Collider");
+        o->layer = i % 4 == 0 ? 8 : 0;
+        o->transform()->SetPosition(spot());
+        if (i % 2 == 0) {
+            auto* c = o->AddComponent<engine::SphereCollider>();
+            c->radius = size;
+            c->isTrigger = i % 4 == 0;
+        } else {
+            o->transform()->SetRotation(glm::angleAxis(6.2832f * u(rng), glm::vec3(0, 1, 0)));
+            auto* c = o->AddComponent<engine::BoxCollider>();
+            c->size = glm::vec3(2 * size, size, 2 * size);
+            c->isTrigger = i % 4 == 0;
+        }
+        if (i < 16) g.movers.push_back(o->transform());
+    }
+    g.scene.Tick(0.02f);  // start hooks, first sync
+    return g;
+}
+
+void BM_GameRaycast(benchmark::State& state) {
+    GameTrack& g = GameTrackOf(static_cast<int>(state.range(0)));
+    Track& t = TrackOf(static_cast<int>(state.range(0)));
+    engine::Scene::SetActive(&g.scene);
+    size_t i = 0, hits = 0;
+    float spin = 0;
+    for (auto _ : state) {
+        const size_t q = t.alongTrack[i];
+        g.movers[i % g.movers.size()]->SetLocalEulerAngles({0.f, spin += 3.f, 0.f});
+        engine::RaycastHit hit;
+        hits += engine::Physics::Raycast(t.origins[q], t.dirs[q], &hit, 30.f);
+        benchmark::DoNotOptimize(hit);
+        i = (i + 1) % kQueries;
+    }
+    state.counters["hit_rate"] = double(hits) / double(state.iterations());
+}
+
 // One body (a sphere and a box, as a runner carries) moving 0.2 m per physics step along the
 // track, updated and asked for its contacts each step.
 void BM_TriggerUpdate(benchmark::State& state) {
@@ -136,6 +197,7 @@ void BM_BulkLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Raycast)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_GameRaycast)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_RaycastScattered)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_SphereCast)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_TriggerUpdate)->Arg(1000)->Arg(10000)->Arg(100000);
@@ -156,6 +218,13 @@ int main(int argc, char** argv) {
     auto scatteredLarge = times.find("BM_RaycastScattered/100000");
     if (scatteredSmall != times.end() && scatteredLarge != times.end() && scatteredSmall->second > 0)
         std::printf("raycast_growth_scattered_100k_over_1k: %.2f\n", scatteredLarge->second / scatteredSmall->second);
-    std::printf("raycast_growth_100k_over_1k: %.2f\n", large->second / small->second);
+    std::printf("world_raycast_growth_100k_over_1k: %.2f\n", large->second / small->second);
+    auto gameSmall = times.find("BM_GameRaycast/1000");
+    auto gameLarge = times.find("BM_GameRaycast/100000");
+    if (gameSmall == times.end() || gameLarge == times.end() || gameSmall->second <= 0) {
+        std::printf("raycast_growth_100k_over_1k: n/a\n");
+        return 1;
+    }
+    std::printf("raycast_growth_100k_over_1k: %.2f\n", gameLarge->second / gameSmall->second);
     return 0;
 }

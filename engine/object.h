@@ -215,15 +215,6 @@ public:
 
 private:
     std::unordered_map<const void*, void*> m_map;
-
-public:
-    // Hand-written remapping for fields that are not reference fields (kept for the odd case).
-    template <class T>
-    void Fix(T*& p) const { p = Remap(p); }
-    template <class T>
-    void Fix(std::vector<T*>& v) const { for (auto& p : v) p = Remap(p); }
-    template <class T>
-    void Fix(Ref<T>& r) const { if (T* p = r.Get()) r = Ref<T>(Remap(p)); }
 };
 
 template <class T>
@@ -306,7 +297,6 @@ public:
 
     // Deep copy for instantiation; reference fields (Ptr, Ref) then point into the copy.
     virtual std::unique_ptr<Component> Clone() const = 0;
-    virtual void RemapReferences(const CloneMap& map) {}
 
     // Named calls on scaled time. The name identifies the call for cancelling.
     void Invoke(std::string name, float delay, std::function<void()> fn);

@@ -96,8 +96,6 @@ GameObject* Scene::CopyIntoScene(const GameObject* original, Transform* parent, 
     root->name += "(Clone)";
     // Every reference field copied with the hierarchy now points into the copy.
     for (auto& [field, remap] : session.fields) remap(field, map);
-    for (GameObject* g : made)
-        for (auto& c : g->m_components) c->RemapReferences(map);
     if (parent) {
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
@@ -235,8 +233,9 @@ void Scene::Register(Component* c) {
         if (size_t(id) >= m_types.size()) continue;
         TypeList& l = m_types[size_t(id)];
         if (!l.built) continue;  // built from the whole scene when first asked
-        if (!l.items.empty() && CreatedBefore(c, l.items.back())) l.unsorted = true;
-        l.items.push_back(c);
+        // Usually the newest; a component added to an older object goes to its place.
+        if (l.items.empty() || !CreatedBefore(c, l.items.back())) l.items.push_back(c);
+        else l.items.insert(std::upper_bound(l.items.begin(), l.items.end(), c, CreatedBefore), c);
     }
 }
 
@@ -350,10 +349,6 @@ Scene::TypeList& Scene::TypeListFor(int id) const {
         for (auto& o : m_objects)
             for (auto& c : o->m_components)
                 if (c->IsAlive() && QueryMatchers()[size_t(id)](c.get())) l.items.push_back(c.get());
-    }
-    if (l.unsorted) {
-        std::sort(l.items.begin(), l.items.end(), CreatedBefore);
-        l.unsorted = false;
     }
     return l;
 }

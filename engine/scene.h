@@ -84,6 +84,15 @@ public:
         });
         return out;
     }
+    // The first living component of type T, whatever its object's state (one being destroyed too).
+    template <class T> T* FindAnyOfType() const {
+        T* found = nullptr;
+        VisitType(QueryId<T>(), true, [&](Component* c) {
+            found = dynamic_cast<T*>(c);
+            return found == nullptr;
+        }, true);
+        return found;
+    }
     // How many components of type T exist (active or not); for tests and benchmarks.
     template <class T> size_t CountOfType() const { return TypeListFor(QueryId<T>()).items.size(); }
     std::vector<GameObject*> RootObjects() const;
@@ -173,8 +182,7 @@ private:
 
     // Type registry: per queried type, every component of the scene that is one, in creation order.
     struct TypeList {
-        std::vector<Component*> items;
-        bool unsorted = false;
+        std::vector<Component*> items;  // in creation order
         bool built = false;
     };
     using MatchFn = bool (*)(const Component*);
@@ -185,11 +193,12 @@ private:
     }
     TypeList& TypeListFor(int id) const;
     const std::vector<int>& MatchingQueries(const Component* c) const;
-    template <class F> void VisitType(int id, bool includeInactive, F&& f) const {
+    template <class F> void VisitType(int id, bool includeInactive, F&& f, bool includeDestroying = false) const {
         TypeList& l = TypeListFor(id);
         for (Component* c : l.items) {
             GameObject* g = c->m_gameObject;
-            if (!c->IsAlive() || g->m_destroyPending || (!includeInactive && !g->m_activeInHierarchy)) continue;
+            if (!c->IsAlive() || (g->m_destroyPending && !includeDestroying) || (!includeInactive && !g->m_activeInHierarchy))
+                continue;
             if (!f(c)) return;
         }
     }

@@ -23,13 +23,18 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace engine {
+
+class Transform;
+
 
 enum class Ease {
     Linear,
@@ -70,6 +75,7 @@ void SetUpdate(TweenCore*, UpdateType type, bool unscaled);
 void SetAutoKill(TweenCore*, bool autoKill);
 void SetLink(TweenCore*, std::shared_ptr<bool> aliveFlag);
 void SetRelative(TweenCore*, bool relative);
+void SetDecorative(TweenCore*, const Transform* anchor);
 void From(TweenCore*);
 enum class Callback { Start, Update, StepComplete, Complete, Kill };
 void SetCallback(TweenCore*, Callback which, std::function<void()> fn);
@@ -128,6 +134,10 @@ public:
     Self& SetLink(std::shared_ptr<bool> aliveFlag) { return Do(detail::SetLink, std::move(aliveFlag)); }
     // The end value is an offset from the start value.
     Self& SetRelative(bool relative = true) { return Do(detail::SetRelative, relative); }
+    // Endless decoration of a still object (a spinning coin, a bobbing pill): it costs nothing
+    // while its anchor is beyond the viewer's far plane, and shows exactly the pose it would have
+    // had when the viewer comes near. Only for endless tweens without callbacks.
+    Self& SetDecorative(const Transform* anchor) { return Do(detail::SetDecorative, anchor); }
     Self& From() { return Do(detail::From); }
 
     Self& OnStart(std::function<void()> fn) { return Cb(detail::Callback::Start, std::move(fn)); }
@@ -225,14 +235,34 @@ public:
     Tween ToVec4(std::function<glm::vec4()> g, std::function<void(glm::vec4)> s, glm::vec4 end, float duration);
     Tween ToQuat(std::function<glm::quat()> g, std::function<void(glm::quat)> s, glm::quat end, float duration);
 
+    // Where decorative tweens are judged near or far: the viewer's position and reach. Without a
+    // viewer every decorative tween moves.
+    void SetViewer(std::optional<glm::vec3> position, float reach);
+    int SleepingCount() const;
+
 private:
+    friend void detail::SetDecorative(detail::TweenCore*, const Transform*);
     Tween Add(std::shared_ptr<detail::TweenCore> core);
+    void Decorate(detail::TweenCore* core, glm::vec3 anchor);
+    void UpdateDecorative(float scaledDt);
+    void Wake(detail::TweenCore* t);
     void Compact();
     template <class Pred> int KillWhere(Pred pred, bool complete);
     template <class Pred> int CompleteWhere(Pred pred);
+    template <class Pred> int CountWhere(Pred pred) const;
 
     std::vector<std::shared_ptr<detail::TweenCore>> m_tweens;
     bool m_updating = false;
+
+    // Decorative tweens: all of them, the ones moving now, and a grid of cells by anchor.
+    std::vector<std::shared_ptr<detail::TweenCore>> m_deco;
+    std::vector<detail::TweenCore*> m_awake;
+    std::unordered_map<int64_t, std::vector<detail::TweenCore*>> m_cells;
+    size_t m_decoKilled = 0;
+    double m_decoClock = 0;
+    std::optional<glm::vec3> m_viewer;
+    float m_reach = 0;
+    struct Window { int x0 = 1, x1 = 0, z0 = 1, z1 = 0; bool all = true; } m_window;
 };
 
 template <class Getter, class Setter, class End>

@@ -46,6 +46,11 @@ struct TweenCore {
     int id = kNoTweenId;
     const void* target = nullptr;
     bool autoKill = true, relative = false, isFrom = false;
+    // Decorative: endless motion of something in the world that nothing else reads; its playhead
+    // is the manager's decorative clock minus decoStart, and it only moves while near the viewer.
+    bool decorative = false, decoAwake = false;
+    double decoStart = 0;
+    int64_t decoCell = 0;
     std::shared_ptr<bool> link;
     CallbackPtr onStart, onUpdate, onStepComplete, onComplete, onKill;
 

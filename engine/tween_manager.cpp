@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "engine/tween_core.h"
@@ -91,6 +92,7 @@ using detail::TweenCore;
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() {
     for (auto& t : m_tweens) t->MarkKilled();
+    for (auto& t : m_deco) t->MarkKilled();
 }
 
 TweenManager& TweenManager::Get() {
@@ -105,6 +107,9 @@ TweenManager& TweenManager::Get() {
         TweenManager::Get().Update(UpdateType::Fixed, step, step);
     });
     Scene::AddStageHook(Scene::FrameStage::AfterRoutines, [](Scene& scene) {
+        // Decorations sleep beyond the main camera's far plane (plus a margin for its move this frame).
+        if (Camera* cam = Camera::MainIn(scene)) TweenManager::Get().SetViewer(cam->transform()->position(), cam->farClipPlane + 60.f);
+        else TweenManager::Get().SetViewer(std::nullopt, 0.f);
         TweenManager::Get().Update(UpdateType::Normal, scene.time().deltaTime, scene.time().unscaledDeltaTime);
     });
     return true;
@@ -140,9 +145,109 @@ void TweenManager::Update(UpdateType type, float scaledDt, float unscaledDt) {
     };
     // Frame tweens on scaled time run before the unscaled ones.
     pass(false, scaledDt);
+    if (type == UpdateType::Normal) UpdateDecorative(scaledDt);
     if (anyUnscaled) pass(true, unscaledDt);
     m_updating = false;
-    if (dirty) Compact();
+    if (dirty || m_decoKilled * 2 > m_deco.size()) Compact();
+}
+
+// ---- decorations ----
+
+namespace {
+constexpr float kCell = 50.f;
+int CellCoord(float v) { return int(std::floor(v / kCell)); }
+int64_t CellKey(int x, int z) { return (int64_t(x) << 32) ^ int64_t(uint32_t(z)); }
+}  // namespace
+
+void detail::SetDecorative(TweenCore* c, const Transform* anchor) {
+    if (!anchor || c->decorative || c->nested || c->IsSequence() || !c->Endless() || c->unscaled ||
+        c->updateType != UpdateType::Normal || c->onStart || c->onUpdate || c->onStepComplete || c->onComplete || c->onKill)
+        return;
+    TweenManager::Get().Decorate(c, anchor->position());
+}
+
+void TweenManager::Decorate(TweenCore* core, glm::vec3 anchor) {
+    // Just made: it is near the back of the list.
+    for (size_t i = m_tweens.size(); i-- > 0;) {
+        if (m_tweens[i].get() != core) continue;
+        if (core->time > 0 || core->started) return;  // already moving on its own clock
+        core->decorative = true;
+        core->decoStart = m_decoClock;
+        core->decoCell = CellKey(CellCoord(anchor.x), CellCoord(anchor.z));
+        m_deco.push_back(m_tweens[i]);
+        m_tweens.erase(m_tweens.begin() + std::ptrdiff_t(i));
+        m_cells[core->decoCell].push_back(core);
+        const int cx = CellCoord(anchor.x), cz = CellCoord(anchor.z);
+        if (m_window.all || (cx >= m_window.x0 && cx <= m_window.x1 && cz >= m_window.z0 && cz <= m_window.z1)) Wake(core);
+        return;
+    }
+}
+
+void TweenManager::Wake(TweenCore* t) {
+    if (t->decoAwake || t->killed) return;
+    t->decoAwake = true;
+    m_awake.push_back(t);
+}
+
+void TweenManager::SetViewer(std::optional<glm::vec3> position, float reach) {
+    m_viewer = position;
+    m_reach = reach;
+}
+
+void TweenManager::UpdateDecorative(float scaledDt) {
+    m_decoClock += scaledDt;
+    Window w;
+    if (m_viewer) {
+        w.all = false;
+        w.x0 = CellCoord(m_viewer->x - m_reach);
+        w.x1 = CellCoord(m_viewer->x + m_reach);
+        w.z0 = CellCoord(m_viewer->z - m_reach);
+        w.z1 = CellCoord(m_viewer->z + m_reach);
+    }
+    const Window& o = m_window;
+    if (w.all != o.all || w.x0 != o.x0 || w.x1 != o.x1 || w.z0 != o.z0 || w.z1 != o.z1) {
+        auto inside = [](const Window& v, int x, int z) { return v.all || (x >= v.x0 && x <= v.x1 && z >= v.z0 && z <= v.z1); };
+        if (w.all) {
+            for (auto& t : m_deco) Wake(t.get());
+        } else {
+            // Sleep what left the window (dropped from the moving list below), wake what entered.
+            for (TweenCore* t : m_awake) {
+                const int x = int(t->decoCell >> 32), z = int(int32_t(uint32_t(t->decoCell)));
+                if (!inside(w, x, z)) t->decoAwake = false;
+            }
+            for (int x = w.x0; x <= w.x1; ++x)
+                for (int z = w.z0; z <= w.z1; ++z) {
+                    if (inside(o, x, z)) continue;
+                    auto it = m_cells.find(CellKey(x, z));
+                    if (it == m_cells.end()) continue;
+                    std::erase_if(it->second, [](TweenCore* t) { return t->killed; });
+                    for (TweenCore* t : it->second) Wake(t);
+                }
+        }
+        m_window = w;
+    }
+    bool dropped = false;
+    for (TweenCore* t : m_awake) {
+        if (t->killed || !t->decoAwake) {
+            dropped = true;
+            continue;
+        }
+        if (t->LinkDead()) {
+            t->KillNow(true);
+            ++m_decoKilled;
+            dropped = true;
+            continue;
+        }
+        if (t->playing) t->Goto(m_decoClock - t->decoStart);
+    }
+    if (dropped) std::erase_if(m_awake, [](TweenCore* t) {
+        if (t->killed) t->decoAwake = false;
+        return !t->decoAwake;
+    });
+}
+
+int TweenManager::SleepingCount() const {
+    return int(std::count_if(m_deco.begin(), m_deco.end(), [](const auto& t) { return !t->killed && !t->decoAwake; }));
 }
 
 void TweenManager::Compact() {
@@ -153,6 +258,13 @@ void TweenManager::Compact() {
         return t->killed || t->nested;
     };
     m_tweens.erase(std::remove_if(m_tweens.begin(), m_tweens.end(), gone), m_tweens.end());
+    // Killed decorations leave their list once they are many (a killed one is skipped everywhere).
+    if (release && m_decoKilled * 2 > m_deco.size()) {
+        for (auto& [key, cell] : m_cells) std::erase_if(cell, [](TweenCore* t) { return t->killed; });
+        std::erase_if(m_awake, [](TweenCore* t) { return t->killed; });
+        m_deco.erase(std::remove_if(m_deco.begin(), m_deco.end(), gone), m_deco.end());
+        m_decoKilled = 0;
+    }
 }
 
 void TweenManager::SetCapacity(int tweens, int sequences) {
@@ -168,6 +280,13 @@ int TweenManager::KillWhere(Pred pred, bool complete) {
         if (t->killed || t->nested || !pred(*t)) continue;
         ++count;
         detail::Kill(t, complete);
+    }
+    for (size_t i = 0, m = m_deco.size(); i < m; ++i) {
+        TweenCore* t = m_deco[i].get();
+        if (t->killed || !pred(*t)) continue;
+        ++count;
+        detail::Kill(t, complete);
+        ++m_decoKilled;
     }
     return count;
 }
@@ -203,29 +322,30 @@ int TweenManager::CompleteByTarget(const void* target) {
     return CompleteWhere([target](const TweenCore& t) { return t.target == target; });
 }
 
+template <class Pred>
+int TweenManager::CountWhere(Pred pred) const {
+    auto live = [&](const auto& t) { return !t->killed && !t->nested && pred(*t); };
+    return int(std::count_if(m_tweens.begin(), m_tweens.end(), live) + std::count_if(m_deco.begin(), m_deco.end(), live));
+}
+
 bool TweenManager::IsTweening(int id, bool alsoCheckPlaying) const {
-    return std::any_of(m_tweens.begin(), m_tweens.end(), [&](const auto& t) {
-        return !t->killed && !t->nested && t->id == id && (!alsoCheckPlaying || (t->playing && !t->complete));
-    });
+    return CountWhere([&](const TweenCore& t) { return t.id == id && (!alsoCheckPlaying || (t.playing && !t.complete)); }) > 0;
 }
 bool TweenManager::IsTweening(const void* target, bool alsoCheckPlaying) const {
     if (!target) return false;
-    return std::any_of(m_tweens.begin(), m_tweens.end(), [&](const auto& t) {
-        return !t->killed && !t->nested && t->target == target && (!alsoCheckPlaying || (t->playing && !t->complete));
-    });
+    return CountWhere([&](const TweenCore& t) { return t.target == target && (!alsoCheckPlaying || (t.playing && !t.complete)); }) > 0;
 }
 int TweenManager::PlayingCount() const {
-    return int(std::count_if(m_tweens.begin(), m_tweens.end(), [](const auto& t) {
-        return !t->killed && !t->nested && t->playing && !t->complete;
-    }));
+    return CountWhere([](const TweenCore& t) { return t.playing && !t.complete; });
 }
 int TweenManager::ActiveCount() const {
-    return int(std::count_if(m_tweens.begin(), m_tweens.end(),
-                             [](const auto& t) { return !t->killed && !t->nested; }));
+    return CountWhere([](const TweenCore&) { return true; });
 }
 
 void TweenManager::Reset() {
     for (auto& t : m_tweens) t->KillNow(true);
+    for (auto& t : m_deco) t->KillNow(true);
+    m_decoKilled = m_deco.size();
     Compact();
     defaultEase = Ease::OutQuad;
 }

@@ -228,12 +228,6 @@ void Toggle::UpdateGraphic() {
     if (graphic) graphic->SetEnabled(m_isOn);
 }
 
-void Toggle::RemapReferences(const CloneMap& map) {
-    Selectable::RemapReferences(map);
-    map.Fix(graphic);
-    map.Fix(group);
-}
-
 // ---- builders ----
 
 namespace {

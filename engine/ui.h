@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/event.h"
 #include "engine/input.h"
 #include "engine/object.h"
 
@@ -150,36 +151,11 @@ public:
     std::string DisplayText() const;  // with the case flag applied (ASCII letters)
 };
 
-// A list of listeners called in the order they were added. Listeners are copied with their
-// component when a template is instantiated (they then still call whatever they captured).
-template <class... Args>
-class UIEvent {
-public:
-    int AddListener(std::function<void(Args...)> fn) {
-        m_listeners.emplace_back(m_next, std::move(fn));
-        return m_next++;
-    }
-    void RemoveListener(int id) {
-        std::erase_if(m_listeners, [id](const auto& l) { return l.first == id; });
-    }
-    void RemoveAllListeners() { m_listeners.clear(); }
-    size_t listenerCount() const { return m_listeners.size(); }
-    void Invoke(Args... args) {
-        auto copy = m_listeners;  // a listener may add or remove listeners
-        for (auto& [id, fn] : copy)
-            if (fn) fn(args...);
-    }
-
-private:
-    std::vector<std::pair<int, std::function<void(Args...)>>> m_listeners;
-    int m_next = 1;
-};
-
 // Base of tappable widgets.
 class Selectable : public Component {
 public:
     bool interactable = true;
-    Graphic* targetGraphic = nullptr;
+    Ptr<Graphic> targetGraphic;
 
     // Taps reach it only while this holds: object active, component enabled, interactable, and the
     // effective group interactable and blocking raycasts.
@@ -190,7 +166,6 @@ public:
     virtual void SetPressedVisual(bool pressed);
 
     void OnDisable() override { SetPressedVisual(false); }
-    void RemapReferences(const CloneMap& map) override { map.Fix(targetGraphic); }
 
 protected:
     bool m_pressed = false;
@@ -198,7 +173,7 @@ protected:
 
 class Button : public ComponentT<Button, Selectable> {
 public:
-    UIEvent<> onClick;
+    Event<> onClick;
     float pressedScale = 0.94f;  // the button's rectangle shrinks to this while held
 
     void OnPointerClick() override;
@@ -217,16 +192,15 @@ public:
 
 class Toggle : public ComponentT<Toggle, Selectable> {
 public:
-    UIEvent<bool> onValueChanged;
-    Graphic* graphic = nullptr;  // the check mark: enabled while on
-    ToggleGroup* group = nullptr;
+    Event<bool> onValueChanged;
+    Ptr<Graphic> graphic;  // the check mark: enabled while on
+    Ptr<ToggleGroup> group;
 
     bool isOn() const { return m_isOn; }
     void SetIsOn(bool on);  // notifies listeners when the value changes
     void SetIsOnWithoutNotify(bool on);
     void OnPointerClick() override;
     void OnEnable() override { UpdateGraphic(); }
-    void RemapReferences(const CloneMap& map) override;
 
 private:
     void Set(bool on, bool notify);

@@ -8,11 +8,6 @@
 
 namespace game {
 
-void CameraController::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(view);
-    map.Fix(currentView);
-}
-
 void CameraController::Start() { currentView = view.empty() ? nullptr : view[0]; }
 
 void CameraController::LateUpdate() {

@@ -10,11 +10,10 @@ namespace game {
 
 class CameraController : public engine::ComponentT<CameraController> {
 public:
-    std::vector<engine::Transform*> view;  // view points; 0 is the wide one, 1 the close one
+    std::vector<engine::Ptr<engine::Transform>> view;  // view points; 0 is the wide one, 1 the close one
     float transitionSpeed = 2.f;           // fraction of the gap closed per second
-    engine::Transform* currentView = nullptr;
+    engine::Ptr<engine::Transform> currentView;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void LateUpdate() override;
 

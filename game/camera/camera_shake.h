@@ -10,7 +10,7 @@ namespace game {
 
 class CameraShake : public engine::ComponentT<CameraShake> {
 public:
-    engine::Transform* camTransform = nullptr;
+    engine::Ptr<engine::Transform> camTransform;
     float shakeDuration = 0;  // seconds of shake left
     float shakeAmount = 0.7f;
     float decreaseFactor = 1.f;
@@ -20,7 +20,6 @@ public:
     static constexpr float kResetMargin = 0.1f;
     static constexpr const char* kResetCall = "ResetShake";
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(camTransform); }
     void Awake() override;
     void Update() override;
 

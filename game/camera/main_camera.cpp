@@ -24,11 +24,6 @@ std::array<float, 32> MainCamera::LayerCullDistances() {
     return d;
 }
 
-void MainCamera::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_Light);
-    map.Fix(m_Camera);
-}
-
 void MainCamera::Awake() {
     m_GameManager = GameManager::Instance();
     m_Camera = GetComponent<engine::Camera>();

@@ -42,13 +42,13 @@ public:
     glm::vec3 m_AdCamRot{12.f, 0.f, 0.f};
     glm::vec3 m_AdCamPosOG{0.f};
     glm::vec3 m_AdCamRotOG{0.f};
-    engine::GameObject* m_Light = nullptr;
+    engine::Ptr<engine::GameObject> m_Light;
     uint32_t everythingMask = 0xFFFFFFFFu;
     uint32_t shopMask = 0;
     engine::Ref<GameManager> m_GameManager;
     glm::vec3 camStartPos{0.f};
     glm::vec3 camStartRot{0.f};
-    engine::Camera* m_Camera = nullptr;
+    engine::Ptr<engine::Camera> m_Camera;
     glm::vec3 lightRotOG{0.f};
     // The per-frame action of the current mode: none, or the run follow.
     void (MainCamera::*doAction)() = nullptr;
@@ -66,7 +66,6 @@ public:
 
     static std::array<float, 32> LayerCullDistances();
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -18,9 +18,7 @@ void ABTestingManager::Awake() {
     // Read once, without waiting for the services to report ready.
     ApplyCohort(Brinekit::GetPlayerCohort());
 
-    auto listeners = EventOnInitializationFinished;
-    for (auto& fn : listeners)
-        if (fn) fn();
+    EventOnInitializationFinished.Invoke();
 }
 
 void ABTestingManager::ApplyCohort(const std::optional<std::string>& cohort) {
@@ -38,7 +36,7 @@ void ABTestingManager::ApplyCohort(const std::optional<std::string>& cohort) {
 }
 
 void ABTestingManager::OnDestroy() {
-    EventOnInitializationFinished.clear();
+    EventOnInitializationFinished.RemoveAllListeners();
     SingletonMB::OnDestroy();
 }
 

@@ -2,9 +2,7 @@
 // Reads the player's cohort once, when created, and derives the feature-flag bundle in force
 // (`CurrentConfig`, read all over the game) and the three advert-cohort switches the advert wrapper
 // uses. A cohort that arrives later takes effect at the next app start. Survives scene loads.
-#include <functional>
-#include <vector>
-
+#include "engine/event.h"
 #include "engine/singleton.h"
 #include "game/config/game_config.h"
 
@@ -15,7 +13,7 @@ public:
     ABTestingManager() { persistent = true; }
 
     // Raised once the cohort has been read; cleared when the manager is destroyed.
-    static inline std::vector<std::function<void()>> EventOnInitializationFinished;
+    static inline engine::Event<> EventOnInitializationFinished;
 
     // Editor fields, filled from data/settings/cohorts.json when the manager is created.
     AdsData m_ControlAdsData, m_LowFrequencyABAdsData, m_OnBoardingABAdsData;

@@ -38,9 +38,7 @@ void RemoteConfigLoader::InitializeABTest() {
     GeneralConfig = Brinekit::GetItemOrDefault<game::GeneralConfig>();
     PitStopConfig = Brinekit::GetItemOrDefault<game::PitStopConfig>();
     ++m_fetchCount;
-    auto listeners = OnInitFinishedEvent;
-    for (auto& fn : listeners)
-        if (fn) fn();
+    OnInitFinishedEvent.Invoke();
 }
 
 void RemoteConfigLoader::OnUnloading() {

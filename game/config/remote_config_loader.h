@@ -5,8 +5,8 @@
 // stay until the app closes. Survives scene loads.
 #include <functional>
 #include <optional>
-#include <vector>
 
+#include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/singleton.h"
 #include "game/config/remote_records.h"
@@ -31,8 +31,8 @@ public:
     static inline game::PitStopConfig PitStopConfig;
 
     // Raised after each fetch.
-    std::vector<std::function<void()>> OnInitFinishedEvent;
-    void SubscribeOnInitFinishedEvent(std::function<void()> action) { OnInitFinishedEvent.push_back(std::move(action)); }
+    engine::Event<> OnInitFinishedEvent;
+    void SubscribeOnInitFinishedEvent(std::function<void()> action) { OnInitFinishedEvent.AddListener(std::move(action)); }
 
     void Awake() override;
     void OnDestroy() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
@@ -118,43 +119,22 @@ public:
     virtual void ShowSurveyPopUp() = 0;
 };
 
-// A static event with one integer argument (the wheel's result, the gender button's value).
-class IntEvent {
-public:
-    using Listener = std::function<void(int)>;
-    int Subscribe(Listener listener);
-    void Unsubscribe(int id);
-    // Runs over a copy, so listeners may unsubscribe while handling the event.
-    void Raise(int value) const;
-    size_t ListenerCount() const { return m_listeners.size(); }
-    void Clear() { m_listeners.clear(); }
-
-private:
-    std::vector<std::pair<int, Listener>> m_listeners;
-    int m_nextId = 1;
-};
-
 // Raised by the wheel of fortune with the result index when a spin ends.
 struct WheelOfFortuneEvents {
-    static inline IntEvent OnFinished;
+    static inline engine::Event<int> OnFinished;
 };
 
 // Raised by the main menu's gender button with its new 0/1 value on every press.
 struct GenderButtonEvents {
-    static inline IntEvent OnGenderChanged;
+    static inline engine::Event<int> OnGenderChanged;
 };
 
-// The first component of the active scene that implements T, or null.
+// The first component of the active scene that implements T (active or not, even one whose
+// object goes at the end of this frame), or null.
 template <class T>
 T* FindPort() {
     engine::Scene* scene = engine::Scene::Active();
-    if (!scene) return nullptr;
-    for (const auto& obj : scene->Objects()) {
-        if (!obj->IsAlive()) continue;
-        for (const auto& c : obj->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
-    }
-    return nullptr;
+    return scene ? scene->FindAnyOfType<T>() : nullptr;
 }
 
 // Port of a component in the given hierarchy (e.g. the end platform inside a level).
@@ -168,10 +148,14 @@ T* FindPortIn(const engine::GameObject* root) {
     return nullptr;
 }
 
-// A looked-up port that notices when its component is destroyed and looks again on next use.
+// A looked-up port that notices when its component is destroyed and looks again on next use. A
+// copy (a component copied with its template) starts empty and looks up on its own.
 template <class T>
 class PortRef {
 public:
+    PortRef() = default;
+    PortRef(const PortRef&) {}
+    PortRef& operator=(const PortRef&) { Forget(); return *this; }
     T* Get() {
         if (m_component.Get()) return m_port;
         // One scan per frame at most while nobody implements the port.
@@ -193,6 +177,22 @@ private:
     T* m_port = nullptr;
     engine::Ref<engine::Component> m_component;
     uint64_t m_missFrame = 0;
+};
+
+// A reference field to a component known by one of its interfaces: held through the component
+// itself, so a copied template points at its own copy, and cast back to the interface on use.
+template <class T>
+class PortPtr {
+public:
+    PortPtr() = default;
+    PortPtr(std::nullptr_t) {}
+    PortPtr(T* port) : m_component(dynamic_cast<engine::Component*>(port)) {}
+    T* Get() const { return dynamic_cast<T*>(m_component.Get()); }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+
+private:
+    engine::Ptr<engine::Component> m_component;
 };
 
 }  // namespace game

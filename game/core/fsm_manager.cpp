@@ -4,41 +4,10 @@
 
 namespace game {
 
-GamePhaseChangedEvent::ListenerId GamePhaseChangedEvent::Add(OnGamePhaseChanged listener) {
-    ListenerId id = m_nextId.fetch_add(1);
-    auto current = Load();
-    for (;;) {
-        auto next = std::make_shared<List>(*current);
-        next->push_back({id, listener});
-        if (Swap(current, std::shared_ptr<const List>(std::move(next)))) return id;
-    }
-}
-
-void GamePhaseChangedEvent::Remove(ListenerId id) {
-    auto current = Load();
-    for (;;) {
-        auto next = std::make_shared<List>();
-        for (const Entry& e : *current)
-            if (e.id != id) next->push_back(e);
-        if (next->size() == current->size()) return;
-        if (Swap(current, std::shared_ptr<const List>(std::move(next)))) return;
-    }
-}
-
-bool GamePhaseChangedEvent::HasListeners() const { return !Load()->empty(); }
-
-void GamePhaseChangedEvent::Raise(GamePhase oldPhase, GamePhase newPhase) const {
-    auto list = Load();
-    for (const Entry& e : *list)
-        if (e.fn) e.fn(oldPhase, newPhase);
-}
-
-void GamePhaseChangedEvent::Clear() { Store(std::make_shared<const List>()); }
-
 void FSMManager::Awake() {
     SingletonMB::Awake();
-    PhaseScreen** slots[] = {&m_MainMenuView, &m_SuccessView, &m_FailureView,
-                             &m_InGameView,   &m_ShopView,    &m_GradualUnlockView};
+    PortPtr<PhaseScreen>* slots[] = {&m_MainMenuView, &m_SuccessView, &m_FailureView,
+                                     &m_InGameView,   &m_ShopView,    &m_GradualUnlockView};
     const PhaseScreenSlot order[] = {PhaseScreenSlot::MainMenu, PhaseScreenSlot::Success, PhaseScreenSlot::Failure,
                                      PhaseScreenSlot::InGame,   PhaseScreenSlot::Shop,    PhaseScreenSlot::GradualUnlock};
     engine::Scene* scene = engine::Scene::Active();
@@ -57,7 +26,7 @@ void FSMManager::Awake() {
 }
 
 void FSMManager::ChangePhase(GamePhase _GamePhase) {
-    if (onGamePhaseChanged.HasListeners()) onGamePhaseChanged.Raise(CurrentPhase, _GamePhase);
+    onGamePhaseChanged.Invoke(CurrentPhase, _GamePhase);
     switch (_GamePhase) {
         case GamePhase::MAIN_MENU:
             ShowScreen(m_MainMenuView);

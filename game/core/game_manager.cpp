@@ -32,22 +32,6 @@ const char* UpgradeTypeName(UpgradeType t) {
     return "";
 }
 
-int CallbackList::Add(std::function<void()> fn) {
-    m_entries.emplace_back(m_nextId, std::move(fn));
-    return m_nextId++;
-}
-
-void CallbackList::Remove(int id) {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [id](const auto& e) { return e.first == id; }),
-                    m_entries.end());
-}
-
-void CallbackList::Raise() const {
-    auto copy = m_entries;  // a subscriber may leave while handling the change
-    for (auto& [id, fn] : copy)
-        if (fn) fn();
-}
-
 int GameManager::WrapLevel(int level, int levelCount) {
     if (levelCount <= 0 || level <= levelCount) return level;
     int wrapped = level % levelCount;
@@ -78,12 +62,9 @@ void GameManager::Awake() {
     VibrationManager::Initialize();
     Brinekit::ShowGDPRBanner();
     if (!debugMode) Brinekit::ShowBanner();
-    // Held weakly: a manager torn down without its destroy hook (a scene dropped whole) must not
-    // leave a dangling listener on the static event.
-    engine::Ref<GameManager> self(this);
-    m_GenderSubscription = GenderButtonEvents::OnGenderChanged.Subscribe([self](int g) {
-        if (GameManager* gm = self.Get()) gm->SwitchGender(g);
-    });
+    // Bound to the manager: one torn down without its destroy hook (a scene dropped whole) leaves
+    // no dangling listener on the static event.
+    m_GenderSubscription = GenderButtonEvents::OnGenderChanged.AddListener(this, &GameManager::SwitchGender);
     // The services wrappers report the level the player sees.
     CurrentLevel::SetSource([] {
         GameManager* gm = GameManager::Instance();
@@ -127,8 +108,8 @@ void GameManager::Update() {
 
 void GameManager::OnDestroy() {
     SingletonMB::OnDestroy();
-    GenderButtonEvents::OnGenderChanged.Unsubscribe(m_GenderSubscription);
-    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.Unsubscribe(m_WheelSubscription);
+    GenderButtonEvents::OnGenderChanged.RemoveListener(m_GenderSubscription);
+    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
     CurrentLevel::SetSource(nullptr);
 }
 

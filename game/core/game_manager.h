@@ -27,19 +27,6 @@ class Character;
 enum class UpgradeType : int32_t { TIME = 0, MULTIPLIER = 1, STAIRS = 2, DEATHAGE = 3 };
 const char* UpgradeTypeName(UpgradeType t);
 
-// A list of callbacks without arguments; subscribers keep the id to leave again.
-class CallbackList {
-public:
-    int Add(std::function<void()> fn);
-    void Remove(int id);
-    void Raise() const;
-    size_t size() const { return m_entries.size(); }
-
-private:
-    std::vector<std::pair<int, std::function<void()>>> m_entries;
-    int m_nextId = 1;
-};
-
 class GameManager : public engine::SingletonMB<GameManager> {
 public:
     bool overrideLevel = false;
@@ -55,28 +42,28 @@ public:
     std::vector<std::string> levelNamesRedZone;
     bool gameStarted = false;
     PortRef<UiManagerPort> uiManager;
-    std::vector<engine::GameObject*> characterTemplates;
-    engine::GameObject* characterSassyTemplate = nullptr;
+    std::vector<engine::Ptr<engine::GameObject>> characterTemplates;
+    engine::Ptr<engine::GameObject> characterSassyTemplate;
     int totalCoins = 0;
     int currentCoins = 0;  // tenths of a coin
     float totalDistance = 0;
     glm::vec3 camStartPos{0.f};
     glm::vec3 camStartRot{0.f};
-    LevelDefiner* spawnedLevel = nullptr;
-    Character* character = nullptr;
+    engine::Ptr<LevelDefiner> spawnedLevel;
+    engine::Ptr<Character> character;
     float currentMultiplier = 0;
     std::vector<std::string> messages;
     float feverCount = 0;
-    engine::GameObject* healParticles = nullptr;
-    engine::GameObject* ageParticles = nullptr;
+    engine::Ptr<engine::GameObject> healParticles;
+    engine::Ptr<engine::GameObject> ageParticles;
     std::vector<ColorScheme> colorSchemes;
     ColorScheme currentColorScheme;
     engine::AudioClipPtr sound_cashpickup, sound_confettiflag, sound_healthpickup, sound_healthpickupglass,
         sound_morpholder, sound_morphyounger, sound_poolsplash, sound_deathskull, sound_heavengate, sound_step,
         sound_babypickup, sound_button, sound_atmbeeps, sound_coffinlid, sound_coffindirt, sound_tombstone,
         sound_buttonphysical, sound_funeral, sound_jumppad, sound_flygate;
-    std::vector<Character*> runnerStack;
-    engine::GameObject* stepTemplate = nullptr;
+    std::vector<engine::Ptr<Character>> runnerStack;
+    engine::Ptr<engine::GameObject> stepTemplate;
     PortRef<CameraPort> m_MainCamera;
     PortRef<HudPort> m_InGameView;
     float m_ReviveDistance = 0;
@@ -101,7 +88,7 @@ public:
     std::string forceLevelName;
     bool GameFinishEventWon = false;
     float GameFinishEventMultiplierRV = 0;
-    CallbackList OnCurrencyChange;
+    engine::Event<> OnCurrencyChange;
 
     // Lifecycle.
     void Awake() override;

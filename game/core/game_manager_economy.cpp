@@ -34,13 +34,13 @@ void GameManager::ChangeCoins(int amount, GamePhase phase) {
     totalCoins += amount;
     engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(phase);
-    OnCurrencyChange.Raise();
+    OnCurrencyChange.Invoke();
 }
 
 void GameManager::ChangeCoins(int amount) {
     totalCoins = std::max(0, totalCoins + amount);
     engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
-    OnCurrencyChange.Raise();
+    OnCurrencyChange.Invoke();
 }
 
 void GameManager::UnlockItem(int itemID) { engine::SaveStore::Save<bool>(SaveKeys::Item(itemID), true); }
@@ -79,7 +79,7 @@ void GameManager::UpgradeIncremental(UpgradeType upgradeType) {
 
 void GameManager::SpawnParticles(engine::GameObject* effect, float height) {
     if (!effect || !character) return;
-    engine::Transform* pivot = character->rotateY ? character->rotateY : character->transform();
+    engine::Transform* pivot = character->rotateY ? character->rotateY.Get() : character->transform();
     glm::vec3 p = pivot->position();
     engine::Instantiate(effect, glm::vec3(p.x, height, p.z), effect->transform()->rotation());
 }
@@ -137,11 +137,8 @@ void GameManager::MoveToWheelCam() {
 
 void GameManager::ActivateTapToSpin() {
     if (HudPort* hud = m_InGameView.Get()) hud->ShowWheelOfFortune(true);
-    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.Unsubscribe(m_WheelSubscription);
-    engine::Ref<GameManager> self(this);
-    m_WheelSubscription = WheelOfFortuneEvents::OnFinished.Subscribe([self](int index) {
-        if (GameManager* gm = self.Get()) gm->OnWheelOfFortuneFinished(index);
-    });
+    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
+    m_WheelSubscription = WheelOfFortuneEvents::OnFinished.AddListener(this, &GameManager::OnWheelOfFortuneFinished);
 }
 
 void GameManager::OnWheelOfFortuneFinished(int _Index) { StartCoroutine(WheelRoutine(_Index)); }
@@ -154,7 +151,7 @@ std::vector<Character*> GameManager::LiveRunners() const {
 }
 
 engine::Routine GameManager::WheelRoutine(int index) {
-    WheelOfFortuneEvents::OnFinished.Unsubscribe(m_WheelSubscription);
+    WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
     m_WheelSubscription = 0;
     if (CameraPort* cam = m_MainCamera.Get()) cam->OnWheelOfFortune();
     co_await engine::WaitForSeconds(0.5);

@@ -59,27 +59,6 @@ void ColorLevel(LevelDefiner& level, const ColorScheme& scheme, CameraPort* came
     }
 }
 
-void EnvironmentScript::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(building);
-    map.Fix(cloud);
-    map.Fix(water);
-    map.Fix(buildings);
-}
-
-void LevelDefiner::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(track);
-    map.Fix(building);
-    map.Fix(cloud);
-    map.Fix(water);
-    map.Fix(buildings);
-    map.Fix(sideTrackFS);
-    map.Fix(endPlatform);
-    map.Fix(endPlatform1);
-    map.Fix(endPlatformAlt);
-    map.Fix(path);
-    map.Fix(environmentObject);
-}
-
 void LevelDefiner::SetEndPlatformStep(int stepIndex) {
     if (MultiplierPlatformPort* p = MultiplierPlatform(); p && p->CurrentStairStepIndex() != stepIndex)
         p->SetStairStepIndex(stepIndex);

@@ -40,12 +40,10 @@ LevelColors DeriveLevelColors(const ColorScheme& scheme);
 
 class EnvironmentScript : public engine::ComponentT<EnvironmentScript> {
 public:
-    engine::GameObject* building = nullptr;
-    engine::GameObject* cloud = nullptr;
-    engine::GameObject* water = nullptr;
-    engine::GameObject* buildings = nullptr;
-
-    void RemapReferences(const engine::CloneMap& map) override;
+    engine::Ptr<engine::GameObject> building;
+    engine::Ptr<engine::GameObject> cloud;
+    engine::Ptr<engine::GameObject> water;
+    engine::Ptr<engine::GameObject> buildings;
 };
 
 class LevelDefiner : public engine::ComponentT<LevelDefiner> {
@@ -57,25 +55,23 @@ public:
     float moveSpeed = 0;
     float moveSpeedEnd = 0;
     float totalDistance = 0;
-    engine::GameObject* track = nullptr;
-    engine::GameObject* building = nullptr;
-    engine::GameObject* cloud = nullptr;
-    engine::GameObject* water = nullptr;
-    engine::GameObject* buildings = nullptr;
-    engine::GameObject* sideTrackFS = nullptr;
-    engine::GameObject* endPlatform = nullptr;     // not read by the game
-    engine::GameObject* endPlatform1 = nullptr;    // the multiplier staircase created at build time
-    engine::GameObject* endPlatformAlt = nullptr;  // the grave run-out created at build time
-    std::vector<LevelPath*> path;                  // entry 0 is the main path
-    engine::GameObject* environmentObject = nullptr;
+    engine::Ptr<engine::GameObject> track;
+    engine::Ptr<engine::GameObject> building;
+    engine::Ptr<engine::GameObject> cloud;
+    engine::Ptr<engine::GameObject> water;
+    engine::Ptr<engine::GameObject> buildings;
+    engine::Ptr<engine::GameObject> sideTrackFS;
+    engine::Ptr<engine::GameObject> endPlatform;  // not read by the game
+    engine::Ptr<engine::GameObject> endPlatform1;  // the multiplier staircase created at build time
+    engine::Ptr<engine::GameObject> endPlatformAlt;  // the grave run-out created at build time
+    std::vector<engine::Ptr<LevelPath>> path;  // entry 0 is the main path
+    engine::Ptr<engine::GameObject> environmentObject;
     std::string environmentTemplate;
     bool useBuilding = false;
     std::string endPlatformTemplate;
     std::string endPlatformAltTemplate;
     glm::vec3 endPlaformPos{0.f};
     glm::vec3 endPlaformRot{0.f};
-
-    void RemapReferences(const engine::CloneMap& map) override;
 
     MultiplierPlatformPort* MultiplierPlatform() const { return FindPortIn<MultiplierPlatformPort>(endPlatform1); }
     GravePlatformPort* GravePlatform() const { return FindPortIn<GravePlatformPort>(endPlatformAlt); }

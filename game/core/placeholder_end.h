@@ -9,12 +9,10 @@ namespace game {
 
 class PlaceholderEnd : public engine::ComponentT<PlaceholderEnd>, public MultiplierPlatformPort, public GravePlatformPort {
 public:
-    engine::GameObject* m_WOF = nullptr;
+    engine::Ptr<engine::GameObject> m_WOF;
     int m_CurrentStairStepIndex = -1;
     int refreshCount = 0;  // label refreshes asked for, for tests and QA
     bool heavenGatesOpen = false;
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_WOF); }
 
     void ActivateWheelOfFortune(bool active) override {
         if (m_WOF) m_WOF->SetActive(active);

@@ -14,13 +14,9 @@ class StartupScript : public engine::ComponentT<StartupScript> {
 public:
     std::string levelName;
     bool loadAsync = false;
-    engine::GameObject* progressBar = nullptr;  // inactive until a background load starts
-    engine::Image* progressFill = nullptr;      // fill amount 0..1 shows the load progress
+    engine::Ptr<engine::GameObject> progressBar;  // inactive until a background load starts
+    engine::Ptr<engine::Image> progressFill;  // fill amount 0..1 shows the load progress
 
-    void RemapReferences(const engine::CloneMap& map) override {
-        map.Fix(progressBar);
-        map.Fix(progressFill);
-    }
     void Start() override;
 
     // The background load in progress, for QA and tests.

@@ -33,20 +33,6 @@ std::string Multiplier(const char* prefix, float value) {
 
 // ---- EndPlatform ----
 
-void EndPlatform::RemapReferences(const engine::CloneMap& map) {
-    auto fix = [&map](StepMiscellaneous& s) {
-        map.Fix(s.leftObject);
-        map.Fix(s.rightObject);
-        map.Fix(s.leftConfetti);
-        map.Fix(s.rightConfetti);
-        map.Fix(s.labels);
-    };
-    for (StepMiscellaneous& s : m_StepsMiscellaneous) fix(s);
-    fix(m_HeavenGates);
-    map.Fix(cash);
-    map.Fix(WOF);
-}
-
 void EndPlatform::Awake() {
     for (engine::GameObject* c : cash)
         if (c) c->SetActive(engine::Random::Range(0, kCashOdds) == 0);
@@ -110,14 +96,6 @@ void EndPlatform::RefreshStepsLabels() {
 }
 
 // ---- EndSection ----
-
-void EndSection::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_Label);
-    map.Fix(m_MeshR);
-    map.Fix(m_BoxCollider);
-    map.Fix(m_Confetti1);
-    map.Fix(m_Confetti2);
-}
 
 void EndSection::SetMultiplier(float multiplier) {
     m_MultiplierValue = multiplier;

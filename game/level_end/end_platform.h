@@ -19,17 +19,17 @@ namespace game {
 class EndPlatform : public engine::ComponentT<EndPlatform>, public MultiplierPlatformPort {
 public:
     struct StepMiscellaneous {
-        engine::GameObject* leftObject = nullptr;   // the step's two flaps
-        engine::GameObject* rightObject = nullptr;
-        engine::GameObject* leftConfetti = nullptr;
-        engine::GameObject* rightConfetti = nullptr;
-        std::vector<engine::TextLabel*> labels;     // every label that shows the step's multiplier
+        engine::Ptr<engine::GameObject> leftObject;  // the step's two flaps
+        engine::Ptr<engine::GameObject> rightObject;
+        engine::Ptr<engine::GameObject> leftConfetti;
+        engine::Ptr<engine::GameObject> rightConfetti;
+        std::vector<engine::Ptr<engine::TextLabel>> labels;  // every label that shows the step's multiplier
     };
 
     std::vector<StepMiscellaneous> m_StepsMiscellaneous;  // bottom step first
     StepMiscellaneous m_HeavenGates;                      // the doors and their confetti; no labels
-    std::vector<engine::GameObject*> cash;
-    engine::GameObject* WOF = nullptr;  // where the wheel of fortune stands
+    std::vector<engine::Ptr<engine::GameObject>> cash;
+    engine::Ptr<engine::GameObject> WOF;  // where the wheel of fortune stands
     int32_t m_CurrentStairStepIndex = -1;
 
     // One cash pickup in this many is shown.
@@ -39,7 +39,6 @@ public:
     static constexpr float kDoorAngle = 85.f;
     static constexpr float kDoorTime = 1.f;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
 
     void ActivateWheelOfFortune(bool _Active) override;
@@ -63,18 +62,16 @@ private:
 
 class EndSection : public engine::ComponentT<EndSection> {
 public:
-    engine::TextLabel* m_Label = nullptr;
-    engine::MeshRenderer* m_MeshR = nullptr;
+    engine::Ptr<engine::TextLabel> m_Label;
+    engine::Ptr<engine::MeshRenderer> m_MeshR;
     float m_MultiplierValue = 0;
-    engine::BoxCollider* m_BoxCollider = nullptr;
-    engine::GameObject* m_Confetti1 = nullptr;
-    engine::GameObject* m_Confetti2 = nullptr;
+    engine::Ptr<engine::BoxCollider> m_BoxCollider;
+    engine::Ptr<engine::GameObject> m_Confetti1;
+    engine::Ptr<engine::GameObject> m_Confetti2;
     bool isFirst = false;
 
     static constexpr const char* kTag = "EndSection";
     static constexpr float kConfettiVolume = 0.25f;
-
-    void RemapReferences(const engine::CloneMap& map) override;
 
     // "x" and the value with one decimal: 1.4 → "x1.4".
     void SetMultiplier(float multiplier);

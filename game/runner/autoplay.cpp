@@ -92,8 +92,6 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
     return aim;
 }
 
-void AutoplayBot::RemapReferences(const engine::CloneMap& map) { map.Fix(runner); }
-
 void AutoplayBot::OnDisable() { Release(); }
 
 bool AutoplayBot::Acting() const {

@@ -25,9 +25,8 @@ AutoplayAim PlanAutoplayAim(const Character& runner, const AutoplaySettings& s);
 
 class AutoplayBot : public engine::ComponentT<AutoplayBot> {
 public:
-    Character* runner = nullptr;
+    engine::Ptr<Character> runner;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void OnDisable() override;
     void Update() override;
 

@@ -136,25 +136,6 @@ float SlideFactorForWidth(int screenWidthPixels) {
 
 // ---- lifecycle ----
 
-void Character::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(characterStack);
-    map.Fix(phones);
-    map.Fix(activeCharacter);
-    map.Fix(activeAnim);
-    map.Fix(speedStreaks);
-    map.Fix(splashTemplate);
-    map.Fix(rippleTemplate);
-    map.Fix(rotateY);
-    map.Fix(labelObject);
-    map.Fix(labelText);
-    map.Fix(labelFill);
-    map.Fix(stepsParticles);
-    map.Fix(stairsParticles);
-    map.Fix(audioSource);
-    map.Fix(raycastPos);
-    map.Fix(m_AuraParticles);
-}
-
 void Character::Awake() {
     locked = true;
     m_Camera.Get();

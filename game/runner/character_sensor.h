@@ -20,9 +20,8 @@ LaneLimits NarrowForLaneBarrier(LaneLimits current, float r, float b, float w);
 
 class CharacterSensor : public engine::ComponentT<CharacterSensor> {
 public:
-    Character* characterScript = nullptr;
+    engine::Ptr<Character> characterScript;
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(characterScript); }
     void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerStay(engine::Collider* other) override;

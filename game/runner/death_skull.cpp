@@ -12,12 +12,6 @@
 
 namespace game {
 
-void DeathSkull::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(skull);
-    map.Fix(auraParticles);
-    map.Fix(pickupParticles);
-}
-
 void DeathSkull::Start() {
     if (auraParticles) {
         engine::Transform* aura = auraParticles->transform();

@@ -9,15 +9,14 @@ class ContactTable;
 
 class DeathSkull : public engine::ComponentT<DeathSkull> {
 public:
-    engine::GameObject* skull = nullptr;
-    engine::GameObject* auraParticles = nullptr;
-    engine::GameObject* pickupParticles = nullptr;
+    engine::Ptr<engine::GameObject> skull;
+    engine::Ptr<engine::GameObject> auraParticles;
+    engine::Ptr<engine::GameObject> pickupParticles;
     bool movingSkull = false;
     bool pickedUp = false;
 
     static constexpr const char* kTag = "InstantDeath";
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
 

@@ -26,7 +26,6 @@ engine::MaterialPtr Mat(const std::string& name, engine::Color32 color, engine::
     return m;
 }
 
-
 // Capsules are 1 across and 2 tall at unit scale.
 glm::vec3 CapsuleScale(float thickness, float length) { return {thickness, length * 0.5f, thickness}; }
 
@@ -221,16 +220,6 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.bodyPitch = 12.f;
     }
     return p;
-}
-
-void FigurePose::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(body);
-    map.Fix(head);
-    map.Fix(armL);
-    map.Fix(armR);
-    map.Fix(legL);
-    map.Fix(legR);
-    map.Fix(tail);
 }
 
 void FigurePose::Apply(const FigurePoseValues& p) {

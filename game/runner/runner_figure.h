@@ -27,17 +27,16 @@ FigurePoseValues PoseFor(const std::string& state, float normalizedTime);
 
 class FigurePose : public engine::ComponentT<FigurePose> {
 public:
-    engine::Transform* body = nullptr;
-    engine::Transform* head = nullptr;
-    engine::Transform* armL = nullptr;
-    engine::Transform* armR = nullptr;
-    engine::Transform* legL = nullptr;
-    engine::Transform* legR = nullptr;
-    engine::Transform* tail = nullptr;
+    engine::Ptr<engine::Transform> body;
+    engine::Ptr<engine::Transform> head;
+    engine::Ptr<engine::Transform> armL;
+    engine::Ptr<engine::Transform> armR;
+    engine::Ptr<engine::Transform> legL;
+    engine::Ptr<engine::Transform> legR;
+    engine::Ptr<engine::Transform> tail;
     float bodyHeight = 0;  // local height of the body pivot at rest
     float stoop = 0;       // a senior's forward bend, degrees
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void LateUpdate() override;
     void Apply(const FigurePoseValues& p);
 };

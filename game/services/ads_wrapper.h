@@ -46,7 +46,7 @@ inline std::string Upgrade(std::string_view upgradeTypeName) { return "Upgrade" 
 class AdsWrapper : public engine::SingletonMB<AdsWrapper> {
 public:
     AdsData m_CurrentAdsData;
-    ABTestingManager* m_ABTestingManager = nullptr;
+    engine::Ptr<ABTestingManager> m_ABTestingManager;
 
     void Awake() override;
 

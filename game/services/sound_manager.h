@@ -11,7 +11,7 @@ public:
     static constexpr const char* kSaveKey = "SoundOff";
 
     bool m_SoundOff = false;
-    engine::AudioSource* m_AudioSource = nullptr;  // on the manager's own object
+    engine::Ptr<engine::AudioSource> m_AudioSource;  // on the manager's own object
 
     bool SoundOff() const { return m_SoundOff; }
 
@@ -26,8 +26,6 @@ public:
                                   float volume, float pitch);
     // `_Selected` is true when the switch shows sound on.
     void OnSoundChanged(bool _Selected);
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_AudioSource); }
 };
 
 }  // namespace game

@@ -4,11 +4,6 @@
 
 namespace game {
 
-void LinearStair::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(mf);
-    map.Fix(mc);
-}
-
 void LinearStair::Awake() {
     if (!mf) mf = GetComponent<engine::MeshRenderer>();
     if (!mc) mc = GetComponent<engine::MeshCollider>();

@@ -18,10 +18,9 @@ public:
     float stepHeight = 0.2f;
     float stepWidth = 1.4f;
     int32_t stepCount = 10;
-    engine::MeshRenderer* mf = nullptr;  // holds the generated mesh
-    engine::MeshCollider* mc = nullptr;  // collides with the same mesh
+    engine::Ptr<engine::MeshRenderer> mf;  // holds the generated mesh
+    engine::Ptr<engine::MeshCollider> mc;  // collides with the same mesh
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
     void Start() override;
 

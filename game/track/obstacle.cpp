@@ -36,25 +36,6 @@ void SetEffectColor(engine::GameObject* g, engine::Color32 c) {
 
 }  // namespace
 
-void Obstacle::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(clockObject);
-    map.Fix(clockBody);
-    map.Fix(clockHandBig);
-    map.Fix(clockHandSmall);
-    map.Fix(clockFace);
-    map.Fix(textLabel);
-    map.Fix(barrier);
-    map.Fix(stairs);
-    map.Fix(explodeParticles);
-    map.Fix(explodeVerticalParticles);
-    map.Fix(clockExplodeParticles);
-    map.Fix(crumbleParticles);
-    map.Fix(arrow);
-    map.Fix(hitParticles);
-    map.Fix(audioSource);
-    map.Fix(linearStairScript);
-}
-
 GateVariant Obstacle::CurrentVariant() {
     const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
     if (cfg.UseVertical) return GateVariant::VerticalWall;
@@ -171,7 +152,7 @@ void Obstacle::SetClockColors(engine::Color32 body, engine::Color32 face, engine
             r->material(2)->SetColor(ToVec4(hands));
         }
     }
-    for (auto* hand : {clockHandBig, clockHandSmall})
+    for (engine::GameObject* hand : {clockHandBig.Get(), clockHandSmall.Get()})
         if (hand)
             if (auto* r = hand->GetComponentInChildren<engine::MeshRenderer>(true)) r->material()->SetColor(ToVec4(hands));
 }
@@ -267,7 +248,7 @@ void Obstacle::DestroyBarrier(bool isFever) {
     if (auto* row = GetComponentInParent<ObstacleRow>()) row->DeactivateBarriers();
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     if (!isFever && character)
-        if (auto* occupant = dynamic_cast<ObstacleOccupant*>(character)) occupant->ExitObstacle(this);
+        if (auto* occupant = dynamic_cast<ObstacleOccupant*>(character.Get())) occupant->ExitObstacle(this);
     HideArrow();
     if (isFever) {
         track_fx::Show(explodeParticles, true);
@@ -324,7 +305,7 @@ void Obstacle::BecomeInactive() {
     if (barrier) fade(barrier->GetComponent<engine::MeshRenderer>(), 0);
     if (clockBody)
         for (size_t slot = 0; slot < 3; ++slot) fade(clockBody->GetComponent<engine::MeshRenderer>(), slot);
-    for (auto* hand : {clockHandBig, clockHandSmall})
+    for (engine::GameObject* hand : {clockHandBig.Get(), clockHandSmall.Get()})
         if (hand) fade(hand->GetComponentInChildren<engine::MeshRenderer>(true), 0);
     fade(clockFace, 0);
     if (linearStairScript) fade(linearStairScript->mf, 0);

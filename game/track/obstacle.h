@@ -40,34 +40,34 @@ public:
     int32_t timeAmount = 0;
     float tickTime = 0.5f;
     float stairsDepth = 6.f;
-    engine::GameObject* clockObject = nullptr;
-    engine::GameObject* clockBody = nullptr;  // materials: 0 body, 1 face, 2 hands
-    engine::GameObject* clockHandBig = nullptr;
-    engine::GameObject* clockHandSmall = nullptr;
-    engine::MeshRenderer* clockFace = nullptr;
-    engine::TextLabel* textLabel = nullptr;
-    engine::GameObject* barrier = nullptr;
-    engine::GameObject* stairs = nullptr;
-    engine::GameObject* explodeParticles = nullptr;
-    engine::GameObject* explodeVerticalParticles = nullptr;
-    engine::GameObject* clockExplodeParticles = nullptr;
-    engine::ParticleEffect* crumbleParticles = nullptr;
-    engine::GameObject* arrow = nullptr;
-    engine::GameObject* hitParticles = nullptr;
+    engine::Ptr<engine::GameObject> clockObject;
+    engine::Ptr<engine::GameObject> clockBody;  // materials: 0 body, 1 face, 2 hands
+    engine::Ptr<engine::GameObject> clockHandBig;
+    engine::Ptr<engine::GameObject> clockHandSmall;
+    engine::Ptr<engine::MeshRenderer> clockFace;
+    engine::Ptr<engine::TextLabel> textLabel;
+    engine::Ptr<engine::GameObject> barrier;
+    engine::Ptr<engine::GameObject> stairs;
+    engine::Ptr<engine::GameObject> explodeParticles;
+    engine::Ptr<engine::GameObject> explodeVerticalParticles;
+    engine::Ptr<engine::GameObject> clockExplodeParticles;
+    engine::Ptr<engine::ParticleEffect> crumbleParticles;
+    engine::Ptr<engine::GameObject> arrow;
+    engine::Ptr<engine::GameObject> hitParticles;
     engine::Color32 level1Color{}, level2Color{}, level3Color{}, level4Color{}, level5Color{}, level6Color{},
         level7Color{};
     bool isActive = false;
     bool isDestroyed = false;
-    Character* character = nullptr;
+    engine::Ptr<Character> character;
     engine::Color32 clockFaceHighlight{}, clockFaceNormal{}, clockBodyHighlight{}, clockBodyNormal{},
         clockHandsHighlight{}, clockHandsNormal{};
     bool isLowest = false;
     bool dontShowMessage = false;
     int32_t startTime = 0;
-    engine::AudioSource* audioSource = nullptr;
+    engine::Ptr<engine::AudioSource> audioSource;
     engine::AudioClipPtr sound_ticking, sound_destroy, sound_verticaldestroy;
     bool isDynamic = false;
-    LinearStair* linearStairScript = nullptr;
+    engine::Ptr<LinearStair> linearStairScript;
     int32_t minStepCount = 6;
     int32_t maxStepCount = 35;
     float stepsConvertMultiplier = 0.07f;
@@ -80,7 +80,6 @@ public:
     // 0.25 under its body).
     static constexpr float kClimbFootingDepth = 0.5f;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Update() override;
 
     void Setup(bool fixedHeight);

@@ -14,17 +14,6 @@
 
 namespace game {
 
-void ObstaclePortal::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_Frame);
-    map.Fix(m_Portal);
-    map.Fix(m_Header);
-    map.Fix(m_HeaderText);
-    map.Fix(m_PortalRightParticles);
-    map.Fix(m_PortalWrongParticles);
-    for (auto& item : m_Items) map.Fix(item.m_Item);
-    map.Fix(m_BoxCollider);
-}
-
 engine::GameObject* ObstaclePortal::ShownItem() const {
     if (m_ItemID < 0 || size_t(m_ItemID) >= m_Items.size()) return nullptr;
     return m_Items[size_t(m_ItemID)].m_Item;
@@ -66,16 +55,11 @@ void ObstaclePortal::DestroyPortal() {
 void ObstaclePortal::BecomeInactive() {
     if (m_BoxCollider) m_BoxCollider->SetEnabled(false);
     if (m_HeaderText) m_HeaderText->SetEnabled(false);
-    for (auto* g : {m_Frame, m_Portal})
+    for (engine::GameObject* g : {m_Frame.Get(), m_Portal.Get()})
         if (g)
             if (auto* r = g->GetComponent<engine::MeshRenderer>()) track_fx::FadeAlpha(r->material(), 0.1f, 0.25f, this);
     track_fx::Show(m_Header, false);
     track_fx::Show(ShownItem(), false);
-}
-
-void ObstaclePortalRow::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_ObstaclePortalLeft);
-    map.Fix(m_ObstaclePortalRight);
 }
 
 int ObstaclePortalRow::DrawPair() {

@@ -16,7 +16,7 @@
 namespace game {
 
 struct PortalItem {
-    engine::GameObject* m_Item = nullptr;  // hidden on the template
+    engine::Ptr<engine::GameObject> m_Item;  // hidden on the template
     std::string m_ItemText;                // localisation key of the caption
     bool m_NoRotation = false;
     bool m_DoBobbing = false;
@@ -24,16 +24,16 @@ struct PortalItem {
 
 class ObstaclePortal : public engine::ComponentT<ObstaclePortal> {
 public:
-    engine::GameObject* m_Frame = nullptr;
-    engine::GameObject* m_Portal = nullptr;
-    engine::GameObject* m_Header = nullptr;
-    engine::TextLabel* m_HeaderText = nullptr;
-    engine::GameObject* m_PortalRightParticles = nullptr;
-    engine::GameObject* m_PortalWrongParticles = nullptr;
+    engine::Ptr<engine::GameObject> m_Frame;
+    engine::Ptr<engine::GameObject> m_Portal;
+    engine::Ptr<engine::GameObject> m_Header;
+    engine::Ptr<engine::TextLabel> m_HeaderText;
+    engine::Ptr<engine::GameObject> m_PortalRightParticles;
+    engine::Ptr<engine::GameObject> m_PortalWrongParticles;
     std::vector<PortalItem> m_Items;
     engine::Color32 m_RightColor{}, m_WrongColor{}, m_GuessColor{};
     engine::AudioClipPtr sound_destroy, sound_correct, sound_wrong;
-    engine::BoxCollider* m_BoxCollider = nullptr;
+    engine::Ptr<engine::BoxCollider> m_BoxCollider;
     int32_t m_AgeAmount = 0;
     int32_t m_ItemID = 0;
     bool m_IsRight = false;
@@ -41,8 +41,6 @@ public:
     static constexpr const char* kTag = "ObstaclePortal";
 
     bool IsRight() const { return m_IsRight; }
-
-    void RemapReferences(const engine::CloneMap& map) override;
 
     void Setup(int itemID, bool isRight, bool showColors);
     void DestroyPortal();
@@ -55,13 +53,12 @@ public:
 class ObstaclePortalRow : public engine::ComponentT<ObstaclePortalRow> {
 public:
     int32_t m_AgeAmount = 0;
-    ObstaclePortal* m_ObstaclePortalLeft = nullptr;
-    ObstaclePortal* m_ObstaclePortalRight = nullptr;
+    engine::Ptr<ObstaclePortal> m_ObstaclePortalLeft;
+    engine::Ptr<ObstaclePortal> m_ObstaclePortalRight;
     std::vector<glm::ivec2> m_ItemPairs;  // x: the right item, y: the wrong item
     bool showColors = false;
     bool alreadyDeactivated = false;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
 
     void DeactivateBarriers();

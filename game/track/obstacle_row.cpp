@@ -11,11 +11,6 @@
 
 namespace game {
 
-void ObstacleRow::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(obstacles);
-    map.Fix(transparencyCollider);
-}
-
 int ObstacleRow::LowestIndex(const std::vector<int32_t>& amounts) {
     int lowest = 10000, index = 0;
     for (size_t i = 0; i < amounts.size(); ++i) {

@@ -21,18 +21,17 @@ struct MovingNumbersPlan {
 
 class ObstacleRow : public engine::ComponentT<ObstacleRow> {
 public:
-    std::vector<Obstacle*> obstacles;
+    std::vector<engine::Ptr<Obstacle>> obstacles;
     std::vector<bool> activeObstacles;
     std::vector<int32_t> timeAmounts;
     bool invisibleOff = false;
     bool showHelpArrow = false;
     bool alreadyDeactivated = false;
-    engine::GameObject* transparencyCollider = nullptr;
+    engine::Ptr<engine::GameObject> transparencyCollider;
     bool dynamicHeight = false;
 
     static constexpr const char* kTransparentTag = "ObstacleTransparent";
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
 
     void DeactivateBarriers();

@@ -16,11 +16,6 @@
 
 namespace game {
 
-void Cash::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(cash);
-    map.Fix(pickupParticles);
-}
-
 void Cash::Start() {
     if (cash) track_fx::SpinForever(cash->transform(), engine::Random::Range(1.5f, 2.5f));
 }
@@ -34,13 +29,6 @@ void Cash::Pickup() {
     }
     track_fx::Show(pickupParticles, true);
     engine::Destroy(gameObject(), 3.f);
-}
-
-void HealthPickup::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(aura);
-    map.Fix(pickupParticles);
-    map.Fix(heart);
-    map.Fix(m_CurrentPill);
 }
 
 void HealthPickup::Start() {
@@ -81,13 +69,6 @@ void HealthPickup::Pickup() {
     track_fx::Show(aura, false);
     track_fx::Show(pickupParticles, true);
     engine::Destroy(gameObject(), 3.f);
-}
-
-void FlagCheckpoint::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(flag);
-    map.Fix(confetti);
-    map.Fix(ATM);
-    map.Fix(LoveOfLife);
 }
 
 void FlagCheckpoint::Start() {

@@ -11,47 +11,44 @@ namespace game {
 
 class Cash : public engine::ComponentT<Cash> {
 public:
-    engine::GameObject* cash = nullptr;
-    engine::GameObject* pickupParticles = nullptr;
+    engine::Ptr<engine::GameObject> cash;
+    engine::Ptr<engine::GameObject> pickupParticles;
     bool pickedUp = false;
 
     static constexpr const char* kTag = "Cash";
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
 };
 
 class HealthPickup : public engine::ComponentT<HealthPickup> {
 public:
-    engine::GameObject* aura = nullptr;
+    engine::Ptr<engine::GameObject> aura;
     int32_t amount = 60;
     int32_t amountConstantAgeing = 120;
-    engine::GameObject* pickupParticles = nullptr;
+    engine::Ptr<engine::GameObject> pickupParticles;
     bool pickedUp = false;
     bool fullHealth = false;
-    engine::GameObject* heart = nullptr;
-    engine::GameObject* m_CurrentPill = nullptr;
+    engine::Ptr<engine::GameObject> heart;
+    engine::Ptr<engine::GameObject> m_CurrentPill;
 
     static constexpr const char* kTag = "Pill";
     static constexpr int32_t kFullHealthAmount = 2000;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void Pickup();
 };
 
 class FlagCheckpoint : public engine::ComponentT<FlagCheckpoint> {
 public:
-    engine::GameObject* flag = nullptr;
-    engine::GameObject* confetti = nullptr;
-    engine::GameObject* ATM = nullptr;
-    engine::GameObject* LoveOfLife = nullptr;
+    engine::Ptr<engine::GameObject> flag;
+    engine::Ptr<engine::GameObject> confetti;
+    engine::Ptr<engine::GameObject> ATM;
+    engine::Ptr<engine::GameObject> LoveOfLife;
     bool activated = false;
 
     static constexpr const char* kTag = "Checkpoint";
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void ActivateCheckpoint();
 };
@@ -66,9 +63,8 @@ public:
 class ScrollTexture : public engine::ComponentT<ScrollTexture> {
 public:
     float scrollSpeed = 0.5f;  // texture widths per second
-    engine::MeshRenderer* rend = nullptr;
+    engine::Ptr<engine::MeshRenderer> rend;
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(rend); }
     void Start() override;
     void Update() override;
 };

@@ -14,6 +14,11 @@ engine::Tween& Own(engine::Tween& t, engine::Transform* tr) {
     return t.SetTarget(tr).SetLink(tr->gameObject()->AliveFlag());
 }
 
+// Endless motions of still track objects rest while they are out of the camera's reach.
+engine::Tween& Forever(engine::Tween& t, engine::Transform* tr, engine::LoopType loop) {
+    return t.SetLoops(-1, loop).SetDecorative(tr);
+}
+
 engine::Tween Turn(engine::Transform* t, float degrees, float seconds) {
     engine::Tween tween = Tweens().ToEuler([t] { return t->localEulerAngles(); },
                                            [t](glm::vec3 e) { t->SetLocalEulerAngles(e); }, {0.f, degrees, 0.f},
@@ -26,26 +31,27 @@ engine::Tween Turn(engine::Transform* t, float degrees, float seconds) {
 
 void SpinForever(engine::Transform* t, float period, float degrees) {
     if (!t) return;
-    Turn(t, degrees, period).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Restart);
+    engine::Tween tween = Turn(t, degrees, period);
+    Forever(tween.SetEase(engine::Ease::Linear), t, engine::LoopType::Restart);
 }
 
 void BobForever(engine::Transform* t, float y, float seconds) {
     if (!t) return;
     engine::Tween tween = Tweens().ToFloat([t] { return t->localPosition().y; }, [t](float v) { t->SetLocalPositionY(v); }, y, seconds);
-    Own(tween, t).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    Forever(Own(tween, t).SetEase(engine::Ease::InOutSine), t, engine::LoopType::Yoyo);
 }
 
 void PulseForever(engine::Transform* t, float scale, float seconds) {
     if (!t) return;
     engine::Tween tween = Tweens().ToVec3([t] { return t->localScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); },
                                           glm::vec3(scale), seconds);
-    Own(tween, t).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    Forever(Own(tween, t).SetEase(engine::Ease::InOutSine), t, engine::LoopType::Yoyo);
 }
 
 void NudgeForever(engine::Transform* t, float z, float seconds) {
     if (!t) return;
     engine::Tween tween = Tweens().ToFloat([t] { return t->localPosition().z; }, [t](float v) { t->SetLocalPositionZ(v); }, z, seconds);
-    Own(tween, t).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+    Forever(Own(tween, t).SetEase(engine::Ease::Linear), t, engine::LoopType::Yoyo);
 }
 
 void TurnOnce(engine::Transform* t, float degrees, float seconds) {

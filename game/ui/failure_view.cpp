@@ -17,18 +17,11 @@ using engine::Anchors;
 
 namespace {
 // The game manager is made after the screens, so a screen looks it up when it first needs it.
-GameManager* Manager(GameManager*& cached) {
-    if (!cached || !cached->IsAlive()) cached = GameManager::Instance();
-    return cached;
+GameManager* Manager(engine::Ref<GameManager>& cached) {
+    if (!cached) cached = GameManager::Instance();
+    return cached.Get();
 }
 }  // namespace
-
-void FailureView::RemapReferences(const engine::CloneMap& map) {
-    PhaseView::RemapReferences(map);
-    for (engine::GameObject** g : {&m_NoThanksButton, &m_RetryButton, &m_ReviveButton, &m_BetterReviveVisual}) map.Fix(*g);
-    map.Fix(m_ReviveButtonFill);
-    map.Fix(m_BetterReviveYears);
-}
 
 void FailureView::Awake() {
     PhaseView::Awake();

@@ -17,17 +17,16 @@ public:
     static constexpr int kReviveTimeoutId = 700;
     static constexpr float kNoThanksDelay = 1.5f;
 
-    engine::GameObject* m_NoThanksButton = nullptr;
-    engine::GameObject* m_RetryButton = nullptr;
-    engine::GameObject* m_ReviveButton = nullptr;
-    engine::Image* m_ReviveButtonFill = nullptr;
+    engine::Ptr<engine::GameObject> m_NoThanksButton;
+    engine::Ptr<engine::GameObject> m_RetryButton;
+    engine::Ptr<engine::GameObject> m_ReviveButton;
+    engine::Ptr<engine::Image> m_ReviveButtonFill;
     float m_ReviveButtonTime = 5.f;
-    engine::GameObject* m_BetterReviveVisual = nullptr;
-    engine::Text* m_BetterReviveYears = nullptr;
-    GameManager* m_GameManager = nullptr;
+    engine::Ptr<engine::GameObject> m_BetterReviveVisual;
+    engine::Ptr<engine::Text> m_BetterReviveYears;
+    engine::Ref<GameManager> m_GameManager;
     float m_AutoplayThinkTime = 0.8f;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     // Takes the game manager from its singleton.
     void Awake() override;
     void Show() override;

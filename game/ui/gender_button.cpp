@@ -8,11 +8,6 @@
 
 namespace game {
 
-void GenderButton::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_Image);
-    map.Fix(m_Symbol);
-}
-
 void GenderButton::Awake() {
     m_Gender = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
 }
@@ -32,7 +27,7 @@ void GenderButton::OnGenderButtonClicked() {
         sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
     m_Gender = m_Gender == 0 ? 1 : 0;
     Refresh();
-    EventOnGenderChanged.Raise(m_Gender);
+    EventOnGenderChanged.Invoke(m_Gender);
 }
 
 GenderButton* GenderButton::Build(engine::Transform* parent, glm::vec2 pos, const Look& male, const Look& female) {
@@ -49,10 +44,7 @@ GenderButton* GenderButton::Build(engine::Transform* parent, glm::vec2 pos, cons
     b->m_Symbol = Label(button->transform(), "Symbol", engine::Anchors::Center(), {0, 8}, {150, 150}, "", 96);
     g->SetActive(true);
     b->Refresh();
-    engine::Ref<GenderButton> self(b);
-    button->onClick.AddListener([self] {
-        if (GenderButton* gb = self.Get()) gb->OnGenderButtonClicked();
-    });
+    button->onClick.AddListener(b, &GenderButton::OnGenderButtonClicked);
     return b;
 }
 

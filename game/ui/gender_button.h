@@ -20,17 +20,16 @@ public:
     };
 
     // Raised with the new value on every press (the game manager subscribes SwitchGender).
-    static inline IntEvent& EventOnGenderChanged = GenderButtonEvents::OnGenderChanged;
+    static inline engine::Event<int>& EventOnGenderChanged = GenderButtonEvents::OnGenderChanged;
 
     Look m_MaleSprite;
     Look m_FemaleSprite;
-    engine::Image* m_Image = nullptr;
-    engine::Text* m_Symbol = nullptr;  // may be null
+    engine::Ptr<engine::Image> m_Image;
+    engine::Ptr<engine::Text> m_Symbol;  // may be null
     int m_Gender = 0;
 
     int Gender() const { return m_Gender; }
 
-    void RemapReferences(const engine::CloneMap& map) override;
     // Takes the saved character id.
     void Awake() override;
 

@@ -27,14 +27,6 @@ glm::vec4 ColorOf(uint32_t packed) {
 
 // ---- progress bar ----
 
-void UIProgressBar::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(progressIndicator);
-    map.Fix(progressBarFill);
-    map.Fix(currentLevelLabel);
-    map.Fix(scoreLabel);
-    map.Fix(messagesLabel);
-}
-
 void UIProgressBar::Update() {
     if (!isActive) return;
     float f = progressBarFill->fillAmount;
@@ -72,13 +64,6 @@ void UIProgressBar::ResetProgressBarFill() {
 }
 
 // ---- HUD ----
-
-void InGameView::RemapReferences(const engine::CloneMap& map) {
-    PhaseView::RemapReferences(map);
-    map.Fix(m_ProgressBar);
-    map.Fix(m_FeverBar);
-    map.Fix(m_FeverBarFill);
-}
 
 void InGameView::Awake() {
     PhaseView::Awake();
@@ -183,15 +168,6 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
 
 // ---- five-level strip ----
 
-void UILevelsProgress::RemapReferences(const engine::CloneMap& map) {
-    for (engine::Image** img : {&level1Square, &level2Square, &level3Square, &level4Square, &level5Square, &connector1,
-                                &connector2, &connector3, &connector4})
-        map.Fix(*img);
-    for (engine::Text** t : {&level1Text, &level2Text, &level3Text, &level4Text, &level5Text}) map.Fix(*t);
-    map.Fix(m_Level5IconNormal);
-    map.Fix(m_Level5IconSpecial);
-}
-
 void UILevelsProgress::ShowLevelsProgressBar(int currentLevel) {
     // C++ division truncates toward zero, as the grouping expects (level 0 belongs to −4 … 0).
     int first = (currentLevel / 5 - (currentLevel % 5 == 0 ? 1 : 0)) * 5 + 1;
@@ -219,12 +195,12 @@ UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 p
     p->currentColor = engine::Pack(settings.levelCurrentColor);
     p->nextColor = engine::Pack(settings.levelNextColor);
     constexpr float kStep = 180.f;
-    engine::Image** connectors[4] = {&p->connector1, &p->connector2, &p->connector3, &p->connector4};
+    engine::Ptr<engine::Image>* connectors[4] = {&p->connector1, &p->connector2, &p->connector3, &p->connector4};
     for (int j = 0; j < 4; ++j)
         *connectors[j] = Plate(strip->transform(), "Connector" + std::to_string(j + 1), Anchors::Center(),
                                {(j - 1.5f) * kStep, 0}, {80, 22}, kWhite, "white");
-    engine::Image** squares[5] = {&p->level1Square, &p->level2Square, &p->level3Square, &p->level4Square, &p->level5Square};
-    engine::Text** texts[5] = {&p->level1Text, &p->level2Text, &p->level3Text, &p->level4Text, &p->level5Text};
+    engine::Ptr<engine::Image>* squares[5] = {&p->level1Square, &p->level2Square, &p->level3Square, &p->level4Square, &p->level5Square};
+    engine::Ptr<engine::Text>* texts[5] = {&p->level1Text, &p->level2Text, &p->level3Text, &p->level4Text, &p->level5Text};
     for (int k = 0; k < 5; ++k) {
         glm::vec2 at{(k - 2) * kStep, 0};
         Plate(strip->transform(), "Level" + std::to_string(k + 1) + "Shadow", Anchors::Center(), at + glm::vec2(0, -8), {112, 112},
@@ -249,15 +225,12 @@ UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 p
 void DollarAmountUpdater::OnEnable() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    engine::Ref<DollarAmountUpdater> self(this);
-    m_Subscription = gm->OnCurrencyChange.Add([self] {
-        if (DollarAmountUpdater* d = self.Get()) d->UpdateAmount();
-    });
+    m_Subscription = gm->OnCurrencyChange.AddListener(this, &DollarAmountUpdater::UpdateAmount);
 }
 
 void DollarAmountUpdater::OnDisable() {
     // The game manager may be gone already when the scene is torn down.
-    if (GameManager* gm = GameManager::Instance(); gm && m_Subscription) gm->OnCurrencyChange.Remove(m_Subscription);
+    if (GameManager* gm = GameManager::Instance(); gm && m_Subscription) gm->OnCurrencyChange.RemoveListener(m_Subscription);
     m_Subscription = 0;
 }
 

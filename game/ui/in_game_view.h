@@ -22,15 +22,14 @@ public:
     static constexpr float kIndicatorMin = 4.f;
     static constexpr float kIndicatorMax = 156.f;
 
-    engine::GameObject* progressIndicator = nullptr;
-    engine::Image* progressBarFill = nullptr;
-    engine::Text* currentLevelLabel = nullptr;
-    engine::Text* scoreLabel = nullptr;
-    engine::Text* messagesLabel = nullptr;
+    engine::Ptr<engine::GameObject> progressIndicator;
+    engine::Ptr<engine::Image> progressBarFill;
+    engine::Ptr<engine::Text> currentLevelLabel;
+    engine::Ptr<engine::Text> scoreLabel;
+    engine::Ptr<engine::Text> messagesLabel;
     bool isActive = false;
     float fillAmount = 0;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     // Eases the fill towards its target (a fifth of the gap per 1/25 s) while active.
     void Update() override;
 
@@ -55,13 +54,12 @@ public:
 
 class InGameView : public PhaseView<InGameView, PhaseScreenSlot::InGame>, public HudPort {
 public:
-    UIProgressBar* m_ProgressBar = nullptr;
-    WheelOfFortuneScreen* m_WheelOfFortuneView = nullptr;
+    engine::Ptr<UIProgressBar> m_ProgressBar;
+    engine::Ptr<WheelOfFortuneScreen> m_WheelOfFortuneView;
     // The fever gauge under the bar, made by Build and handed to the UI manager.
-    engine::GameObject* m_FeverBar = nullptr;
-    engine::Image* m_FeverBarFill = nullptr;
+    engine::Ptr<engine::GameObject> m_FeverBar;
+    engine::Ptr<engine::Image> m_FeverBarFill;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Awake() override;
 
     // Fades in with the bar emptied.
@@ -83,27 +81,25 @@ public:
 // The main menu's strip of five level squares joined by connectors.
 class UILevelsProgress : public engine::ComponentT<UILevelsProgress> {
 public:
-    engine::Image* level1Square = nullptr;
-    engine::Image* level2Square = nullptr;
-    engine::Image* level3Square = nullptr;
-    engine::Image* level4Square = nullptr;
-    engine::Image* level5Square = nullptr;
-    engine::Image* connector1 = nullptr;
-    engine::Image* connector2 = nullptr;
-    engine::Image* connector3 = nullptr;
-    engine::Image* connector4 = nullptr;
-    engine::Text* level1Text = nullptr;
-    engine::Text* level2Text = nullptr;
-    engine::Text* level3Text = nullptr;
-    engine::Text* level4Text = nullptr;
-    engine::Text* level5Text = nullptr;
+    engine::Ptr<engine::Image> level1Square;
+    engine::Ptr<engine::Image> level2Square;
+    engine::Ptr<engine::Image> level3Square;
+    engine::Ptr<engine::Image> level4Square;
+    engine::Ptr<engine::Image> level5Square;
+    engine::Ptr<engine::Image> connector1;
+    engine::Ptr<engine::Image> connector2;
+    engine::Ptr<engine::Image> connector3;
+    engine::Ptr<engine::Image> connector4;
+    engine::Ptr<engine::Text> level1Text;
+    engine::Ptr<engine::Text> level2Text;
+    engine::Ptr<engine::Text> level3Text;
+    engine::Ptr<engine::Text> level4Text;
+    engine::Ptr<engine::Text> level5Text;
     uint32_t passedColor = 0;
     uint32_t currentColor = 0;
     uint32_t nextColor = 0;
-    engine::GameObject* m_Level5IconNormal = nullptr;
-    engine::GameObject* m_Level5IconSpecial = nullptr;
-
-    void RemapReferences(const engine::CloneMap& map) override;
+    engine::Ptr<engine::GameObject> m_Level5IconNormal;
+    engine::Ptr<engine::GameObject> m_Level5IconSpecial;
 
     // Labels the group of five that holds `currentLevel` (1–5, 6–10, ...) and colours it.
     void ShowLevelsProgressBar(int currentLevel);
@@ -117,9 +113,8 @@ public:
 // A coin label that shows the balance after every change the game manager announces.
 class DollarAmountUpdater : public engine::ComponentT<DollarAmountUpdater> {
 public:
-    engine::Text* m_Text = nullptr;
+    engine::Ptr<engine::Text> m_Text;
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Text); }
     void OnEnable() override;
     void OnDisable() override;
 

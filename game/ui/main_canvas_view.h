@@ -28,9 +28,8 @@ class FailureView;
 
 class MainCanvasView : public engine::SingletonMB<MainCanvasView> {
 public:
-    engine::CanvasGroup* _group = nullptr;
+    engine::Ptr<engine::CanvasGroup> _group;
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_group); }
     // Takes the group of its own object.
     void Awake() override;
 

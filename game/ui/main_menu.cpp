@@ -75,30 +75,6 @@ bool IsActive(const engine::Component* c) { return c && c->gameObject()->activeI
 
 int MainMenuView::Gender() const { return m_GenderButton ? m_GenderButton->Gender() : 0; }
 
-void MainMenuView::RemapReferences(const engine::CloneMap& map) {
-    PhaseView::RemapReferences(map);
-    map.Fix(m_GenderButton);
-    for (UpgradeButton** b : {&m_UpgradeTimeButton, &m_UpgradeMultiplierButton, &m_UpgradeStairsButton, &m_UpgradeDeathAgeButton,
-                              &m_SecondaryUpgradeMultiplierButton, &m_SecondaryUpgradeStairsButton,
-                              &m_SecondaryUpgradeDeathAgeButton})
-        map.Fix(*b);
-    for (engine::GameObject** g : {&m_StartYoungerButton, &m_ShopButton, &m_ShopNewIcon, &debugButton, &mainButtons,
-                                   &colorSettingsMenu, &cameraSettingsMenu, &debugMenu, &colorEditor, &m_PlayButton})
-        map.Fix(*g);
-    map.Fix(m_DollarAmountLabel);
-    map.Fix(m_UISlideToMove);
-    map.Fix(m_LevelsProgress);
-    map.Fix(dropdown);
-    map.Fix(dropdownColors);
-    map.Fix(startAgeLabel);
-    map.Fix(fcpSky);
-    map.Fix(fcpGround);
-    map.Fix(fcpWater);
-    map.Fix(colorWaterToggle);
-    for (UIInputField** f : {&adCamPosX, &adCamPosY, &adCamPosZ, &adCamRotX, &adCamRotY, &adCamRotZ}) map.Fix(*f);
-    map.Fix(restartText);
-}
-
 void MainMenuView::Start() {
     if (!RemoteConfigLoader::GeneralConfig.ReworkedIncremental) return;
     m_UpgradeMultiplierButton = m_SecondaryUpgradeMultiplierButton;
@@ -416,11 +392,7 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     view->m_ButtonDisabledColor = ColorOf(menu.buttonDisabledColor);
     view->m_AutoplayThinkTime = ui.autoplayThinkTime;
     engine::Ref<MainMenuView> self(view);
-    auto bind = [self](engine::Button* b, void (MainMenuView::*handler)()) {
-        b->onClick.AddListener([self, handler] {
-            if (MainMenuView* v = self.Get()) (v->*handler)();
-        });
-    };
+    auto bind = [view](engine::Button* b, void (MainMenuView::*handler)()) { b->onClick.AddListener(view, handler); };
 
     view->m_LevelsProgress = UILevelsProgress::Build(root, {0, 690}, ui);
     BuildBalancePanel(root, view);

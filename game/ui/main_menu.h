@@ -63,24 +63,24 @@ public:
     static constexpr int kStartYoungerMonths = 400;
     static constexpr int kStartYoungerMinAge = 75;
 
-    GenderButton* m_GenderButton = nullptr;
-    engine::GameObject* m_StartYoungerButton = nullptr;
-    UpgradeButton* m_UpgradeTimeButton = nullptr;
-    UpgradeButton* m_UpgradeMultiplierButton = nullptr;
-    UpgradeButton* m_UpgradeStairsButton = nullptr;
-    UpgradeButton* m_UpgradeDeathAgeButton = nullptr;
-    UpgradeButton* m_SecondaryUpgradeMultiplierButton = nullptr;
-    UpgradeButton* m_SecondaryUpgradeStairsButton = nullptr;
-    UpgradeButton* m_SecondaryUpgradeDeathAgeButton = nullptr;
-    engine::Text* m_DollarAmountLabel = nullptr;  // its parent is the balance panel
-    engine::GameObject* m_ShopButton = nullptr;
-    engine::GameObject* m_ShopNewIcon = nullptr;
+    engine::Ptr<GenderButton> m_GenderButton;
+    engine::Ptr<engine::GameObject> m_StartYoungerButton;
+    engine::Ptr<UpgradeButton> m_UpgradeTimeButton;
+    engine::Ptr<UpgradeButton> m_UpgradeMultiplierButton;
+    engine::Ptr<UpgradeButton> m_UpgradeStairsButton;
+    engine::Ptr<UpgradeButton> m_UpgradeDeathAgeButton;
+    engine::Ptr<UpgradeButton> m_SecondaryUpgradeMultiplierButton;
+    engine::Ptr<UpgradeButton> m_SecondaryUpgradeStairsButton;
+    engine::Ptr<UpgradeButton> m_SecondaryUpgradeDeathAgeButton;
+    engine::Ptr<engine::Text> m_DollarAmountLabel;  // its parent is the balance panel
+    engine::Ptr<engine::GameObject> m_ShopButton;
+    engine::Ptr<engine::GameObject> m_ShopNewIcon;
     engine::Color m_ShopCamBGColor;
     engine::Color m_ButtonDisabledColor;
     engine::Color m_OGUpgradeRVButtonColor;
     engine::Color m_OGStartYoungerRVButtonColor;
-    UISlideToMove* m_UISlideToMove = nullptr;
-    UILevelsProgress* m_LevelsProgress = nullptr;
+    engine::Ptr<UISlideToMove> m_UISlideToMove;
+    engine::Ptr<UILevelsProgress> m_LevelsProgress;
     bool m_StartYoungerButtonDisabled = false;
     bool m_UpgradeMultiplierButtonDisabled = false;
     bool m_UpgradeStairsButtonDisabled = false;
@@ -91,33 +91,32 @@ public:
     bool m_ClickedShop = false;
 
     // Development panel.
-    engine::GameObject* debugButton = nullptr;
-    engine::GameObject* mainButtons = nullptr;
-    engine::GameObject* colorSettingsMenu = nullptr;
-    engine::GameObject* cameraSettingsMenu = nullptr;
-    engine::GameObject* debugMenu = nullptr;
-    UIDropdown* dropdown = nullptr;
-    UIDropdown* dropdownColors = nullptr;
-    engine::Text* startAgeLabel = nullptr;
-    UIColorPicker* fcpSky = nullptr;
-    UIColorPicker* fcpGround = nullptr;
-    UIColorPicker* fcpWater = nullptr;
-    engine::GameObject* colorEditor = nullptr;
-    engine::Toggle* colorWaterToggle = nullptr;
-    UIInputField* adCamPosX = nullptr;
-    UIInputField* adCamPosY = nullptr;
-    UIInputField* adCamPosZ = nullptr;
-    UIInputField* adCamRotX = nullptr;
-    UIInputField* adCamRotY = nullptr;
-    UIInputField* adCamRotZ = nullptr;
-    engine::Text* restartText = nullptr;
+    engine::Ptr<engine::GameObject> debugButton;
+    engine::Ptr<engine::GameObject> mainButtons;
+    engine::Ptr<engine::GameObject> colorSettingsMenu;
+    engine::Ptr<engine::GameObject> cameraSettingsMenu;
+    engine::Ptr<engine::GameObject> debugMenu;
+    engine::Ptr<UIDropdown> dropdown;
+    engine::Ptr<UIDropdown> dropdownColors;
+    engine::Ptr<engine::Text> startAgeLabel;
+    engine::Ptr<UIColorPicker> fcpSky;
+    engine::Ptr<UIColorPicker> fcpGround;
+    engine::Ptr<UIColorPicker> fcpWater;
+    engine::Ptr<engine::GameObject> colorEditor;
+    engine::Ptr<engine::Toggle> colorWaterToggle;
+    engine::Ptr<UIInputField> adCamPosX;
+    engine::Ptr<UIInputField> adCamPosY;
+    engine::Ptr<UIInputField> adCamPosZ;
+    engine::Ptr<UIInputField> adCamRotX;
+    engine::Ptr<UIInputField> adCamRotY;
+    engine::Ptr<UIInputField> adCamRotZ;
+    engine::Ptr<engine::Text> restartText;
 
-    engine::GameObject* m_PlayButton = nullptr;
+    engine::Ptr<engine::GameObject> m_PlayButton;
     float m_AutoplayThinkTime = 0.8f;
 
     int Gender() const;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     // Takes the place of the base view's start (the menu keeps its group as built): puts the
     // secondary upgrade cards in force when the reworked-incremental switch is on.
     void Start() override;

@@ -72,10 +72,7 @@ UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::ve
     d->options = std::move(options);
     d->captionText = ui_style::Label(b->transform(), "Caption", Anchors::Stretch(), {0, 4}, {-20, 0}, "", 38);
     d->SetValueWithoutNotify(0);
-    engine::Ref<UIDropdown> self(d);
-    b->onClick.AddListener([self] {
-        if (UIDropdown* dd = self.Get()) dd->Next();
-    });
+    b->onClick.AddListener(d, &UIDropdown::Next);
     return d;
 }
 
@@ -314,21 +311,9 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     engine::Image* panel = engine::UI::MakeImage(root, "DebugMenu", Anchors::Stretch(), {0, 0}, {0, 0}, Rgb(16, 12, 36, 235));
     view->debugMenu = panel->gameObject();
     engine::Ref<MainMenuView> self(view);
-    auto onClick = [self](engine::Button* b, void (MainMenuView::*handler)()) {
-        b->onClick.AddListener([self, handler] {
-            if (MainMenuView* v = self.Get()) (v->*handler)();
-        });
-    };
-    auto onToggle = [self](engine::Toggle* t, void (MainMenuView::*handler)(bool)) {
-        t->onValueChanged.AddListener([self, handler](bool on) {
-            if (MainMenuView* v = self.Get()) (v->*handler)(on);
-        });
-    };
-    auto onText = [self](UIInputField* f, void (MainMenuView::*handler)(const std::string&)) {
-        f->onEndEdit.AddListener([self, handler](const std::string& text) {
-            if (MainMenuView* v = self.Get()) (v->*handler)(text);
-        });
-    };
+    auto onClick = [view](engine::Button* b, void (MainMenuView::*handler)()) { b->onClick.AddListener(view, handler); };
+    auto onToggle = [view](engine::Toggle* t, void (MainMenuView::*handler)(bool)) { t->onValueChanged.AddListener(view, handler); };
+    auto onText = [view](UIInputField* f, void (MainMenuView::*handler)(const std::string&)) { f->onEndEdit.AddListener(view, handler); };
     auto page = [&](const std::string& name, const std::string& title) {
         engine::Transform* t = engine::UI::MakeRect(panel->transform(), name, Anchors::Stretch(), {0, 0}, {0, 0})->transform();
         Title(t, "Title", Anchors::Top(), {0, -70}, {1000, 110}, title, 64, kGold);
@@ -348,9 +333,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
         return r;
     };
     view->dropdown = RowDropdown(row("Cohort", "Cohort"), "Dropdown", {"None", "RVIncremental", "LifeChoices", "CharacterShop", "ControlV1.1"});
-    view->dropdown->onValueChanged.AddListener([self](int v) {
-        if (MainMenuView* m = self.Get()) m->SetCohort(v);
-    });
+    view->dropdown->onValueChanged.AddListener(view, &MainMenuView::SetCohort);
     engine::Transform* levelRow = row("LevelOverride", "Play level");
     onToggle(RowToggle(levelRow, false), &MainMenuView::ToggleLevelOverride);
     UIInputField* levelField = RowField(levelRow, "GameLevel", 1.f);
@@ -372,9 +355,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
         {"Sassy runner", &MainMenuView::ToggleSassyFemale},   {"Advert camera", &MainMenuView::ToggleAdCam}};
     for (const auto& [label, handler] : toggles) onToggle(RowToggle(row(label, label), false), handler);
     UIDropdown* character = RowDropdown(row("Character", "Character"), "CharacterDropdown", {"Boy", "Girl"});
-    character->onValueChanged.AddListener([self](int v) {
-        if (MainMenuView* m = self.Get()) m->SetCharacter(v);
-    });
+    character->onValueChanged.AddListener(view, &MainMenuView::SetCharacter);
     engine::Transform* pages = row("Pages", "");
     onClick(RowButton(pages, "ColorsButton", "Colours", 640, 300), &MainMenuView::OpenColorSettingsMenu);
     onClick(RowButton(pages, "CameraButton", "Camera", 320, 300), &MainMenuView::OpenCamSettingsMenu);
@@ -391,9 +372,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     };
     onToggle(RowToggle(colorRow("Override", "Override colours"), false), &MainMenuView::ToggleColorOverride);
     view->dropdownColors = RowDropdown(colorRow("Scheme", "Scheme"), "DropdownColors", {});
-    view->dropdownColors->onValueChanged.AddListener([self](int v) {
-        if (MainMenuView* m = self.Get()) m->SetColorScheme(v);
-    });
+    view->dropdownColors->onValueChanged.AddListener(view, &MainMenuView::SetColorScheme);
     engine::Transform* copies = colorRow("Copies", "Copy scheme");
     onClick(RowButton(copies, "Copy1", "1", 320, 140), &MainMenuView::CopyColors1);
     onClick(RowButton(copies, "Copy2", "2", 160, 140), &MainMenuView::CopyColors2);
@@ -423,7 +402,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     engine::Transform* camera = page("CameraSettingsMenu", "Advert camera");
     view->cameraSettingsMenu = camera->gameObject();
     y = kTop;
-    UIInputField** fields[] = {&view->adCamPosX, &view->adCamPosY, &view->adCamPosZ, &view->adCamRotX, &view->adCamRotY, &view->adCamRotZ};
+    engine::Ptr<UIInputField>* fields[] = {&view->adCamPosX, &view->adCamPosY, &view->adCamPosZ, &view->adCamRotX, &view->adCamRotY, &view->adCamRotZ};
     void (MainMenuView::*setters[])(const std::string&) = {&MainMenuView::SetCamPosX, &MainMenuView::SetCamPosY, &MainMenuView::SetCamPosZ,
                                                            &MainMenuView::SetCamRotX, &MainMenuView::SetCamRotY, &MainMenuView::SetCamRotZ};
     const char* labels[] = {"Position x", "Position y", "Position z", "Rotation x", "Rotation y", "Rotation z"};

@@ -45,15 +45,13 @@ public:
 class UIDropdown : public engine::ComponentT<UIDropdown> {
 public:
     std::vector<std::string> options;
-    engine::Text* captionText = nullptr;
-    engine::UIEvent<int> onValueChanged;
+    engine::Ptr<engine::Text> captionText;
+    engine::Event<int> onValueChanged;
 
     int value() const { return m_Value; }
     void SetValue(int v);  // notifies when the value changes
     void SetValueWithoutNotify(int v);
     void Next() { SetValue(options.empty() ? 0 : (m_Value + 1) % int(options.size())); }
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(captionText); }
 
 private:
     void Show();
@@ -65,24 +63,20 @@ class UIInputField : public engine::ComponentT<UIInputField> {
 public:
     std::string text;
     float step = 0.5f;
-    engine::Text* textComponent = nullptr;
-    engine::UIEvent<const std::string&> onEndEdit;
+    engine::Ptr<engine::Text> textComponent;
+    engine::Event<const std::string&> onEndEdit;
 
     void SetTextWithoutNotify(const std::string& t);
     void Step(int direction);
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(textComponent); }
 };
 
 // A colour picker of swatches: a tap on one sets the colour; the preview shows the colour in force.
 class UIColorPicker : public engine::ComponentT<UIColorPicker> {
 public:
     engine::Color color = engine::Color::white;
-    engine::Image* preview = nullptr;
+    engine::Ptr<engine::Image> preview;
 
     void SetColor(const engine::Color& c);
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(preview); }
 };
 
 namespace dev_panel {

@@ -48,11 +48,6 @@ engine::Tween MoveAnchored(engine::RectTransform* rect, glm::vec2 to, float dura
 
 // ---- multiplier button ----
 
-void RVMultiplierButton::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(m_MultiplierText);
-    map.Fix(m_RVMultiplierButtonFill);
-}
-
 void RVMultiplierButton::Init(const RVMultiplierData& _Data, float currentMultiplier) {
     m_MultiplierText->text = "x" + std::to_string(engine::RoundToInt(float(_Data.multiplier) * currentMultiplier));
     m_RVMultiplierButtonFill->color = ToVec(_Data.color);
@@ -87,17 +82,6 @@ void RVMultiplierButton::HideButtonInstant() {
 }
 
 // ---- the screen ----
-
-void SuccessView::RemapReferences(const engine::CloneMap& map) {
-    PhaseView::RemapReferences(map);
-    for (engine::GameObject** g : {&m_NoThanksButton, &m_RVVideoIcon, &m_CollectableIcon, &m_CollectableIconTemplate, &m_CurrencyIcon,
-                                   &m_RVGaugeObject, &m_RVGaugeNeedle, &m_RVCoinIcon})
-        map.Fix(*g);
-    map.Fix(m_RVMultiplierButton);
-    map.Fix(m_MultiplierLabel);
-    map.Fix(m_CurrentCoinsLabel);
-    map.Fix(m_TotalCoinsLabel);
-}
 
 bool SuccessView::FirstWin() const {
     // The level-complete step has already advanced the level: 2 means the first level was won.
@@ -486,9 +470,7 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_RVCoinIcon = offerCoin;
     view->m_AutoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<SuccessView> self(view);
-    offer->onClick.AddListener([self] {
-        if (SuccessView* v = self.Get()) v->OnMultiplierButtonClicked();
-    });
+    offer->onClick.AddListener(view, &SuccessView::OnMultiplierButtonClicked);
     noThanks->onClick.AddListener([self] {
         if (SuccessView* v = self.Get()) {
             v->PlayButtonSound();

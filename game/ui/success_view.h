@@ -20,10 +20,8 @@ namespace game {
 
 class RVMultiplierButton : public engine::ComponentT<RVMultiplierButton> {
 public:
-    engine::Text* m_MultiplierText = nullptr;
-    engine::Image* m_RVMultiplierButtonFill = nullptr;
-
-    void RemapReferences(const engine::CloneMap& map) override;
+    engine::Ptr<engine::Text> m_MultiplierText;
+    engine::Ptr<engine::Image> m_RVMultiplierButtonFill;
 
     // "x" and the offered total multiplier, the record's colour and size, and a pulsing text.
     void Init(const RVMultiplierData& _Data, float currentMultiplier);
@@ -58,16 +56,16 @@ public:
     static constexpr int kFlyingIconCount = 20;
 
     std::vector<RVMultiplierData> m_RVsMultiplierDatas;
-    engine::GameObject* m_NoThanksButton = nullptr;
-    RVMultiplierButton* m_RVMultiplierButton = nullptr;
-    engine::GameObject* m_RVVideoIcon = nullptr;
-    engine::Text* m_MultiplierLabel = nullptr;
-    engine::Text* m_CurrentCoinsLabel = nullptr;
-    engine::GameObject* m_CollectableIcon = nullptr;
-    engine::GameObject* m_CollectableIconTemplate = nullptr;
-    engine::GameObject* m_CurrencyIcon = nullptr;
-    engine::GameObject* m_RVGaugeObject = nullptr;
-    engine::GameObject* m_RVGaugeNeedle = nullptr;
+    engine::Ptr<engine::GameObject> m_NoThanksButton;
+    engine::Ptr<RVMultiplierButton> m_RVMultiplierButton;
+    engine::Ptr<engine::GameObject> m_RVVideoIcon;
+    engine::Ptr<engine::Text> m_MultiplierLabel;
+    engine::Ptr<engine::Text> m_CurrentCoinsLabel;
+    engine::Ptr<engine::GameObject> m_CollectableIcon;
+    engine::Ptr<engine::GameObject> m_CollectableIconTemplate;
+    engine::Ptr<engine::GameObject> m_CurrencyIcon;
+    engine::Ptr<engine::GameObject> m_RVGaugeObject;
+    engine::Ptr<engine::GameObject> m_RVGaugeNeedle;
     engine::Color m_RVGaugeButtonColor;
     float m_CurrentCoins = 0;
     int m_TotalCoins = 0;
@@ -75,12 +73,11 @@ public:
     float m_GaugeMultiplier = 0;
     RVMultiplierData m_CurrentRVMultiplierData;
     // The balance beside the currency icon; it takes the new balance when the coins land.
-    engine::Text* m_TotalCoinsLabel = nullptr;
+    engine::Ptr<engine::Text> m_TotalCoinsLabel;
     // A coin beside the button's number in the gauge design (it offers coins, not a factor).
-    engine::GameObject* m_RVCoinIcon = nullptr;
+    engine::Ptr<engine::GameObject> m_RVCoinIcon;
     float m_AutoplayThinkTime = 0.8f;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Show() override;
     void Update() override;
 

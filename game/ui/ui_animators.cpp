@@ -47,10 +47,6 @@ void UISlideToMove::StopSlide() {
         engine::TweenManager::Get().KillByTarget(rect);
 }
 
-void MultiEnabler::RemapReferences(const engine::CloneMap& map) {
-    for (EnableableGO& e : gameObjectsToEnableList) map.Fix(e.gameObject);
-}
-
 void MultiEnabler::DeactivateAll() {
     for (EnableableGO& e : gameObjectsToEnableList)
         if (e.gameObject) e.gameObject->SetActive(false);

@@ -22,9 +22,8 @@ class UIScaleWave : public engine::ComponentT<UIScaleWave> {
 public:
     float _speed = 1.f;
     float _amount = 0.3f;
-    engine::Text* _text = nullptr;  // taken at creation; kept for the editor, not used
+    engine::Ptr<engine::Text> _text;  // taken at creation; kept for the editor, not used
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
     void Awake() override;
     void Update() override;
 };
@@ -33,19 +32,17 @@ class UIMoveWave : public engine::ComponentT<UIMoveWave> {
 public:
     float _speed = 1.f;
     glm::vec3 _offset{1.f, 0.f, 0.f};
-    engine::Text* _text = nullptr;
+    engine::Ptr<engine::Text> _text;
     glm::vec3 _initialPosition{0.f};
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(_text); }
     void Awake() override;
     void Update() override;
 };
 
 class UISlideToMove : public engine::ComponentT<UISlideToMove> {
 public:
-    engine::GameObject* slideFinger = nullptr;
+    engine::Ptr<engine::GameObject> slideFinger;
 
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(slideFinger); }
     // The finger swings from x 60 to −60 and back for as long as the hint shows.
     void StartSlide();
     // The finger stays where it is.
@@ -55,7 +52,7 @@ public:
 class MultiEnabler : public engine::ComponentT<MultiEnabler> {
 public:
     struct EnableableGO {
-        engine::GameObject* gameObject = nullptr;
+        engine::Ptr<engine::GameObject> gameObject;
         float delay = 0;  // scaled seconds after the previous entry
     };
 
@@ -64,7 +61,6 @@ public:
     std::vector<EnableableGO> gameObjectsToEnableList;
     engine::RoutineHandle _EnableGOsRoutineInstance;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

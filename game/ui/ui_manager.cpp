@@ -82,17 +82,6 @@ UiSettings UiSettings::Load(const std::string& resource) {
 
 // ---- manager ----
 
-void UIManager::RemapReferences(const engine::CloneMap& map) {
-    map.Fix(loadingScreen);
-    map.Fix(collectableText);
-    map.Fix(panel);
-    map.Fix(feverBar);
-    map.Fix(feverBarFill);
-    map.Fix(levelComplete);
-    map.Fix(levelFail);
-    map.Fix(m_DebugMenu);
-}
-
 void UIManager::Awake() {
     SingletonMB::Awake();
     levelComplete = SuccessView::Instance();

@@ -59,18 +59,17 @@ struct UiSettings {
 
 class UIManager : public engine::SingletonMB<UIManager>, public UiManagerPort {
 public:
-    engine::GameObject* loadingScreen = nullptr;
-    engine::Text* collectableText = nullptr;
-    engine::GameObject* panel = nullptr;
-    engine::GameObject* feverBar = nullptr;
-    engine::Image* feverBarFill = nullptr;
+    engine::Ptr<engine::GameObject> loadingScreen;
+    engine::Ptr<engine::Text> collectableText;
+    engine::Ptr<engine::GameObject> panel;
+    engine::Ptr<engine::GameObject> feverBar;
+    engine::Ptr<engine::Image> feverBarFill;
     uint32_t feverBarFillingColor = 0;
     uint32_t feverBarFullColor = 0;
-    SuccessView* levelComplete = nullptr;
-    FailureView* levelFail = nullptr;
-    engine::GameObject* m_DebugMenu = nullptr;
+    engine::Ptr<SuccessView> levelComplete;
+    engine::Ptr<FailureView> levelFail;
+    engine::Ptr<engine::GameObject> m_DebugMenu;
 
-    void RemapReferences(const engine::CloneMap& map) override;
     // Takes the success and failure screens from their singletons.
     void Awake() override;
 

@@ -16,12 +16,6 @@ namespace game {
 
 using engine::Anchors;
 
-void UpgradeButton::RemapReferences(const engine::CloneMap& map) {
-    for (engine::GameObject** g : {&m_CurrencyTab, &m_RVTab, &m_DollarIcon, &m_ExclamationIcon, &m_UpArrowIcon}) map.Fix(*g);
-    for (engine::Text** t : {&m_LevelLabel, &m_CurrencyLabel, &m_DeathAgeLabel, &m_StepsAgeLabel, &m_OfflineAgeLabel})
-        map.Fix(*t);
-}
-
 void UpgradeButton::Refresh() {
     currentLevel = 0;
     currentCost = 0;
@@ -208,10 +202,7 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
     Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 40);
     b->m_ExclamationIcon = badge->gameObject();
 
-    engine::Ref<UpgradeButton> self(b);
-    button->onClick.AddListener([self] {
-        if (UpgradeButton* u = self.Get()) u->OnUpgradeButtonClicked();
-    });
+    button->onClick.AddListener(b, &UpgradeButton::OnUpgradeButtonClicked);
     return b;
 }
 

@@ -19,23 +19,21 @@ public:
     static constexpr int kMaxLabelFontSize = 50;
 
     UpgradeType m_Type = UpgradeType::TIME;
-    engine::GameObject* m_CurrencyTab = nullptr;
-    engine::GameObject* m_RVTab = nullptr;  // carries the tab's image
-    engine::Text* m_LevelLabel = nullptr;
-    engine::Text* m_CurrencyLabel = nullptr;
-    engine::Text* m_DeathAgeLabel = nullptr;
-    engine::Text* m_StepsAgeLabel = nullptr;
-    engine::Text* m_OfflineAgeLabel = nullptr;  // may be null
-    engine::GameObject* m_DollarIcon = nullptr;
-    engine::GameObject* m_ExclamationIcon = nullptr;
-    engine::GameObject* m_UpArrowIcon = nullptr;
+    engine::Ptr<engine::GameObject> m_CurrencyTab;
+    engine::Ptr<engine::GameObject> m_RVTab;  // carries the tab's image
+    engine::Ptr<engine::Text> m_LevelLabel;
+    engine::Ptr<engine::Text> m_CurrencyLabel;
+    engine::Ptr<engine::Text> m_DeathAgeLabel;
+    engine::Ptr<engine::Text> m_StepsAgeLabel;
+    engine::Ptr<engine::Text> m_OfflineAgeLabel;  // may be null
+    engine::Ptr<engine::GameObject> m_DollarIcon;
+    engine::Ptr<engine::GameObject> m_ExclamationIcon;
+    engine::Ptr<engine::GameObject> m_UpArrowIcon;
     uint32_t m_FlashColor = 0;
     bool isRVButton = false;
     bool isMaxLvl = false;
     int currentLevel = 0;
     int currentCost = 0;
-
-    void RemapReferences(const engine::CloneMap& map) override;
 
     // Recomputes the state from the game manager's level and balance and redraws the card. A video
     // offer reports itself as shown each time, also while the card is hidden.

@@ -21,20 +21,18 @@ template <class T>
 class View : public engine::SingletonMB<T> {
 public:
     // Listeners take no arguments and return nothing.
-    using StateEvent = engine::UIEvent<>;
+    using StateEvent = engine::Event<>;
 
     StateEvent OnHide;                // raised by Hide and HideInstant
     StateEvent OnShow;                // raised by Show and ShowInstant
     StateEvent OnTransitionFinished;  // raised when a fade ends
     float m_FadeInDuration = 0.3f;
     float m_FadeOutDuration = 0.3f;
-    engine::CanvasGroup* m_Group = nullptr;
+    engine::Ptr<engine::CanvasGroup> m_Group;
     bool m_Visible = false;
     float m_StartTime = 0;
     float m_Duration = 0;
     bool m_InTransition = false;
-
-    void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Group); }
 
     // Subclasses that override the creation hook call this first.
     void Awake() override { engine::SingletonMB<T>::Awake(); }

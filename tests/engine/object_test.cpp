@@ -87,14 +87,9 @@ TEST(Transform, FindsChildrenByPathAndByName) {
 struct Holder : ComponentT<Holder> {
     int value = 0;
     std::vector<int> list;
-    GameObject* inside = nullptr;   // points into its own hierarchy
-    GameObject* outside = nullptr;  // points elsewhere
+    Ptr<GameObject> inside;   // points into its own hierarchy
+    Ptr<GameObject> outside;  // points elsewhere
     Ref<Holder> peer;
-    void RemapReferences(const CloneMap& m) override {
-        m.Fix(inside);
-        m.Fix(outside);
-        m.Fix(peer);
-    }
 };
 
 TEST(Instantiate, DeepCopiesHierarchyAndFieldsAndRemapsInnerReferences) {

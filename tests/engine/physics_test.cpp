@@ -130,4 +130,45 @@ TEST_F(PhysicsWorld, QueriesFollowMovedTransformsMasksAndTriggerSwitch) {
     EXPECT_EQ(near[0]->name(), "zone");
 }
 
+// Only moved colliders are refitted: whatever way a collider's world pose or settings change (its
+// parent moved twice before a query, a size, centre, trigger flag or layer written), the next
+// query sees it.
+TEST_F(PhysicsWorld, QueriesSeeEveryWayAColliderChanges) {
+    GameObject* rig = w.Create("rig");
+    GameObject* wall = Volume("wall", {0, 0, 10}, false, 11);
+    wall->transform()->SetParent(rig->transform());
+    RaycastHit hit;
+    auto distance = [&](uint32_t mask = kAllLayers) {
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, 100, mask) ? hit.distance : -1.f;
+    };
+    EXPECT_NEAR(distance(), 9.5f, 1e-4);
+    rig->transform()->SetPosition({0, 0, 2});
+    rig->transform()->SetPosition({0, 0, 4});  // still dirty from the first move
+    EXPECT_NEAR(distance(), 13.5f, 1e-4);
+    (void)rig->transform()->position();  // read back (clean) between two moves of the parent
+    rig->transform()->SetPosition({0, 0, 6});
+    EXPECT_NEAR(distance(), 15.5f, 1e-4);
+    auto* box = wall->GetComponent<BoxCollider>();
+    box->size = glm::vec3(1, 1, 3);
+    EXPECT_NEAR(distance(), 14.5f, 1e-4);
+    box->center = glm::vec3(0, 0, -1);
+    EXPECT_NEAR(distance(), 13.5f, 1e-4);
+    wall->layer = 12;
+    EXPECT_LT(distance(1u << 11), 0.f);
+    box->isTrigger = true;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, 100, kAllLayers, QueryTriggers::Ignore));
+}
+
+TEST_F(PhysicsWorld, AMeshGivenNewTrianglesIsSeenAtTheNextQuery) {
+    GameObject* g = w.Create("ramp");
+    auto* mesh = g->AddComponent<MeshCollider>();
+    mesh->SetTriangles({{-1, 0, 4}, {1, 0, 4}, {0, 2, 4}}, {0, 1, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, &hit, 100));
+    EXPECT_NEAR(hit.distance, 4.f, 1e-4);
+    mesh->SetTriangles({{-1, 0, 7}, {1, 0, 7}, {0, 2, 7}}, {0, 1, 2});
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, &hit, 100));
+    EXPECT_NEAR(hit.distance, 7.f, 1e-4);
+}
+
 }  // namespace

@@ -473,4 +473,35 @@ TEST_F(TransformTweens, TweensEndWithTheirObjectAndStopByTarget) {
     EXPECT_FALSE(M().IsTweening(5));
 }
 
+// A decorative endless motion rests while its anchor is out of the viewer's reach and, once the
+// viewer comes near, shows the pose an ordinary tween of the same motion has at that moment.
+TEST_F(Tweens, DecorationsRestFarAwayAndShowTheirExactPoseWhenNear) {
+    TestWorld w;
+    GameObject* anchor = w.Create("coin");
+    anchor->transform()->SetPosition({0, 0, 1000});
+    float deco = 0, plain = 0;
+    auto spin = [](float& v) {
+        return DOTo([&v] { return v; }, [&v](float x) { v = x; }, 360.f, 1.7f).SetEase(Ease::Linear).SetLoops(-1);
+    };
+    spin(deco).SetTarget(anchor->transform()).SetDecorative(anchor->transform());
+    spin(plain);
+    M().SetViewer(glm::vec3(0.f), 200.f);
+    Run(0.05f, 30);
+    EXPECT_EQ(deco, 0.f);  // asleep: untouched
+    EXPECT_EQ(M().SleepingCount(), 1);
+    EXPECT_NE(plain, 0.f);
+    M().SetViewer(glm::vec3(0, 0, 900), 200.f);
+    Run(0.05f, 7);
+    EXPECT_EQ(M().SleepingCount(), 0);
+    EXPECT_NEAR(deco, plain, 1e-3f);
+    // Killing by target reaches sleeping decorations too.
+    M().SetViewer(glm::vec3(0.f), 200.f);
+    Run(0.05f);
+    const void* target = anchor->transform();
+    EXPECT_TRUE(M().IsTweening(target));
+    EXPECT_EQ(M().KillByTarget(target), 1);
+    EXPECT_FALSE(M().IsTweening(target));
+    M().SetViewer(std::nullopt, 0.f);
+}
+
 }  // namespace

@@ -75,14 +75,14 @@ TEST_F(ABTestingTest, CohortIsReadOnceALaterOneWaitsForTheNextStart) {
     EXPECT_FALSE(ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment);
 
     testing_world::TestWorld nextStart;
-    ABTestingManager::EventOnInitializationFinished.push_back([&] { ++raised; });
+    ABTestingManager::EventOnInitializationFinished.AddListener([&] { ++raised; });
     auto* m = engine::CreateObject("ABTestingManager")->AddComponent<ABTestingManager>();
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(m->cohortName(), "NewNoEnv");
     EXPECT_TRUE(ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment);
     engine::Destroy(m->gameObject());
     nextStart.Frame();
-    EXPECT_TRUE(ABTestingManager::EventOnInitializationFinished.empty()) << "cleared with the manager";
+    EXPECT_FALSE(ABTestingManager::EventOnInitializationFinished.HasListeners()) << "cleared with the manager";
 }
 
 TEST_F(ABTestingTest, MalformedBundlesNameTheFieldAndTheGameKeepsItsDefaults) {

@@ -208,16 +208,16 @@ TEST(WheelOfFortune, AResultPaysItsPrizeAndHandsTheRunBack) {
     gm->m_InGameView.Set(hud);
     gm->StartGame();
     game::Character* runner = gm->character;
-    size_t listeners = game::WheelOfFortuneEvents::OnFinished.ListenerCount();
+    size_t listeners = game::WheelOfFortuneEvents::OnFinished.listenerCount();
     gm->ActivateTapToSpin();
     EXPECT_TRUE(hud->wheel);
-    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.ListenerCount(), listeners + 1);
+    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.listenerCount(), listeners + 1);
 
     runner->ageMonths = runner->m_MaxAge - 20;
     runner->locked = true;
     runner->speedForward = 0;
-    game::WheelOfFortuneEvents::OnFinished.Raise(2);  // older by 60, but never past the death age
-    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.ListenerCount(), listeners);
+    game::WheelOfFortuneEvents::OnFinished.Invoke(2);  // older by 60, but never past the death age
+    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.listenerCount(), listeners);
     g.world.Seconds(2.0);
     EXPECT_EQ(runner->ageMonths, runner->m_MaxAge - 1);
     EXPECT_FALSE(runner->locked);
@@ -226,7 +226,7 @@ TEST(WheelOfFortune, AResultPaysItsPrizeAndHandsTheRunBack) {
 
     int coins = gm->currentCoins;
     gm->ActivateTapToSpin();
-    game::WheelOfFortuneEvents::OnFinished.Raise(0);
+    game::WheelOfFortuneEvents::OnFinished.Invoke(0);
     g.world.Seconds(1.0);
     EXPECT_EQ(gm->currentCoins, coins + 200);
 }
@@ -248,7 +248,7 @@ TEST(Coins, OnlyTheOneArgumentChangeIsFlooredAtZero) {
     GameWorld g({.save = [] { engine::SaveStore::Save<int>("Coins", 100); }});
     game::GameManager* gm = g.gm();
     int raised = 0;
-    gm->OnCurrencyChange.Add([&] { ++raised; });
+    gm->OnCurrencyChange.AddListener([&] { ++raised; });
     gm->ChangeCoins(-250);
     EXPECT_EQ(gm->totalCoins, 0);
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", -1), 0);

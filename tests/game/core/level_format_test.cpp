@@ -99,7 +99,9 @@ TEST_F(LevelFormatTest, AGoodLayoutBuildsItsDefinitionPathsAndElements) {
     ASSERT_EQ(track->materials.size(), 4u);
     // Track pieces draw with the track's shared materials, so colouring reaches all of them.
     for (engine::MeshRenderer* piece : def->track->GetComponentsInChildren<engine::MeshRenderer>(true))
-        if (piece != track) EXPECT_EQ(piece->materials, track->materials);
+        if (piece != track) {
+            EXPECT_EQ(piece->materials, track->materials);
+        }
     engine::Scene::TemplateScene().DestroyImmediate(root);
 }
 

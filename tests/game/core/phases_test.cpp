@@ -46,10 +46,10 @@ protected:
         }
         world.Create("Survey")->AddComponent<FakeSurvey>();
         fsm = world.Create("FSMManager")->AddComponent<game::FSMManager>();
-        game::FSMManager::onGamePhaseChanged.Clear();
+        game::FSMManager::onGamePhaseChanged.RemoveAllListeners();
     }
     void TearDown() override {
-        game::FSMManager::onGamePhaseChanged.Clear();
+        game::FSMManager::onGamePhaseChanged.RemoveAllListeners();
         g_calls = nullptr;
     }
 
@@ -81,7 +81,7 @@ TEST_F(PhaseMachine, EachPhaseShowsAndHidesItsScreensInOrder) {
 
 TEST_F(PhaseMachine, SamePhaseChangeRaisesTheEventAndRepeatsTheScreens) {
     std::vector<std::pair<GamePhase, GamePhase>> seen;
-    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase o, GamePhase n) { seen.push_back({o, n}); });
+    game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase o, GamePhase n) { seen.push_back({o, n}); });
     fsm->ChangePhase(GamePhase::MAIN_MENU);
     fsm->ChangePhase(GamePhase::MAIN_MENU);
     ASSERT_EQ(seen.size(), 2u);
@@ -93,7 +93,7 @@ TEST_F(PhaseMachine, SamePhaseChangeRaisesTheEventAndRepeatsTheScreens) {
 TEST_F(PhaseMachine, ListenersSeeTheOldPhaseBeforeAnyScreenChanges) {
     GamePhase during = GamePhase::SHOP;
     size_t callsDuring = 99;
-    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase) {
+    game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase, GamePhase) {
         during = fsm->CurrentPhase;
         callsDuring = calls.size();
     });
@@ -104,9 +104,9 @@ TEST_F(PhaseMachine, ListenersSeeTheOldPhaseBeforeAnyScreenChanges) {
 
 TEST_F(PhaseMachine, ARemovedListenerHearsNothing) {
     int heard = 0;
-    auto id = game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase) { ++heard; });
+    auto id = game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase, GamePhase) { ++heard; });
     fsm->ChangePhase(GamePhase::GAME);
-    game::FSMManager::onGamePhaseChanged.Remove(id);
+    game::FSMManager::onGamePhaseChanged.RemoveListener(id);
     fsm->ChangePhase(GamePhase::SUCCESS);
     EXPECT_EQ(heard, 1);
     EXPECT_FALSE(game::FSMManager::onGamePhaseChanged.HasListeners());
@@ -116,7 +116,7 @@ TEST_F(PhaseMachine, OutOfRangePhaseThrowsAfterTheEventAndChangesNothing) {
     fsm->ChangePhase(GamePhase::GAME);
     calls.clear();
     int heard = 0;
-    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase n) {
+    game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase, GamePhase n) {
         ++heard;
         EXPECT_EQ(static_cast<int>(n), 7);
     });

@@ -53,11 +53,11 @@ TEST(Roster, SwitchingCharacterKeepsTheDecreasedAgeAndSavesTheChoice) {
 
 TEST(Roster, TheGenderButtonEventSwitchesUntilTheManagerIsGone) {
     GameWorld g;
-    game::GenderButtonEvents::OnGenderChanged.Raise(1);
+    game::GenderButtonEvents::OnGenderChanged.Invoke(1);
     EXPECT_TRUE(g.gm()->IsGirl());
-    size_t before = game::GenderButtonEvents::OnGenderChanged.ListenerCount();
+    size_t before = game::GenderButtonEvents::OnGenderChanged.listenerCount();
     g.world.scene().DestroyImmediate(g.gm()->gameObject());
-    EXPECT_EQ(game::GenderButtonEvents::OnGenderChanged.ListenerCount(), before - 1);
+    EXPECT_EQ(game::GenderButtonEvents::OnGenderChanged.listenerCount(), before - 1);
 }
 
 TEST(Roster, SelectedCharacterIsSavedButADebugSwitchIsNot) {

@@ -61,8 +61,11 @@ TEST_F(PickupsTest, PillAndHeartAmountsAndModels) {
         const int expected = c.amount == -1 ? constantAmount : c.amount == -2 ? templateAmount : c.amount;
         EXPECT_EQ(pickup->amount, expected) << c.element << c.constantAgeing;
         EXPECT_EQ(pickup->m_CurrentPill != nullptr, c.hasModel) << c.element;
-        if (pickup->fullHealth) EXPECT_EQ(pickup->m_CurrentPill, pickup->heart);
-        else if (c.hasModel) EXPECT_EQ(pickup->m_CurrentPill->transform()->parent(), g->transform());
+        if (pickup->fullHealth) {
+            EXPECT_EQ(pickup->m_CurrentPill, pickup->heart);
+        } else if (c.hasModel) {
+            EXPECT_EQ(pickup->m_CurrentPill->transform()->parent(), g->transform());
+        }
     }
 }
 

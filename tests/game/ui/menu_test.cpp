@@ -48,7 +48,7 @@ TEST(MainMenu, LevelOneShowsOnlyThePlayButtonWhateverTheFlags) {
              std::initializer_list<const engine::Component*>{v->m_UpgradeTimeButton, v->m_UpgradeMultiplierButton, v->m_UpgradeStairsButton,
                                                               v->m_UpgradeDeathAgeButton, v->m_LevelsProgress, v->m_GenderButton})
             EXPECT_FALSE(Menu::Active(c)) << c->gameObject()->name;
-        for (const engine::GameObject* g : {v->m_StartYoungerButton, v->m_ShopButton, BalancePanel(v)})
+        for (const engine::GameObject* g : {v->m_StartYoungerButton.Get(), v->m_ShopButton.Get(), BalancePanel(v)})
             EXPECT_FALSE(Menu::Active(g)) << g->name;
     }
 }
@@ -244,10 +244,10 @@ TEST(MainMenu, TheGenderButtonOfGamesWithoutTheShopFlipsAndTellsTheGameManager) 
     EXPECT_EQ(b->Gender(), 0);
     EXPECT_EQ(b->m_Image->color, b->m_FemaleSprite.color);
     std::vector<int> raised;
-    int id = game::GenderButton::EventOnGenderChanged.Subscribe([&](int g) { raised.push_back(g); });
+    int id = game::GenderButton::EventOnGenderChanged.AddListener([&](int g) { raised.push_back(g); });
     ASSERT_TRUE(game::ScreenAutoplay::Tap(b->gameObject()));
     ASSERT_TRUE(game::ScreenAutoplay::Tap(b->gameObject()));
-    game::GenderButton::EventOnGenderChanged.Unsubscribe(id);
+    game::GenderButton::EventOnGenderChanged.RemoveListener(id);
     EXPECT_EQ(raised, (std::vector<int>{1, 0}));
     EXPECT_EQ(menu.view()->Gender(), 0);
     EXPECT_EQ(b->m_Symbol->text, b->m_FemaleSprite.symbol);
@@ -261,7 +261,7 @@ TEST(MainMenu, AfterAReviveOnlyThePlayButtonIsLeft) {
     ASSERT_TRUE(Menu::Active(v->m_StartYoungerButton));
     v->HideButtonsOnRevive();
     EXPECT_TRUE(Menu::Active(v->m_PlayButton));
-    for (const engine::GameObject* g : {v->m_StartYoungerButton, v->m_ShopButton, BalancePanel(v), v->m_UpgradeTimeButton->gameObject(),
+    for (const engine::GameObject* g : {v->m_StartYoungerButton.Get(), v->m_ShopButton.Get(), BalancePanel(v), v->m_UpgradeTimeButton->gameObject(),
                                         v->m_UpgradeMultiplierButton->gameObject(), v->m_UpgradeDeathAgeButton->gameObject(),
                                         v->m_LevelsProgress->gameObject(), v->m_GenderButton->gameObject()})
         EXPECT_FALSE(Menu::Active(g)) << g->name;

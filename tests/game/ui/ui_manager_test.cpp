@@ -16,7 +16,7 @@ using game::GamePhase;
 class UiRoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::FSMManager::onGamePhaseChanged.Clear();
+        game::FSMManager::onGamePhaseChanged.RemoveAllListeners();
         engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
         panel = engine::UI::MakeRect(canvas->transform(), "Panel", Anchors::Stretch(), {0, 0}, {0, 0})->gameObject();
         panel->SetActive(false);
@@ -32,7 +32,7 @@ protected:
         ui->feverBarFullColor = engine::Pack({255, 0, 0, 255});
         world.Frame();
     }
-    void TearDown() override { game::FSMManager::onGamePhaseChanged.Clear(); }
+    void TearDown() override { game::FSMManager::onGamePhaseChanged.RemoveAllListeners(); }
 
     int PulsesOnTheBar() { return engine::TweenManager::Get().KillByTarget(feverBar->transform()); }
 
@@ -90,7 +90,7 @@ TEST_F(UiRoot, TheFailureStepWaitsItsDelayInGameTime) {
 
 TEST_F(UiRoot, EachDelayedStepRunsOnItsOwn) {
     int changes = 0;
-    game::FSMManager::onGamePhaseChanged.Add([&](GamePhase, GamePhase) { ++changes; });
+    game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase, GamePhase) { ++changes; });
     ui->ShowLevelComplete(0.5f, 1.4f, 100, 17);
     ui->ShowLevelComplete(0.8f, 1.4f, 100, 17);
     world.Seconds(1.0);
