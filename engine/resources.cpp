@@ -216,7 +216,7 @@ std::vector<std::string> JsonReader::Keys() const {
     return out;
 }
 
-void JsonReader::RejectUnknown(std::initializer_list<std::string_view> allowed) const {
+void JsonReader::RejectUnknown(std::span<const std::string_view> allowed) const {
     if (!IsObject()) Fail("expected an object, got " + Describe());
     for (auto it = m_value->begin(); it != m_value->end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,7 +89,10 @@ public:
     // The field names of this object (sorted); throws when this is not an object.
     std::vector<std::string> Keys() const;
     // Throws naming the first field that is not in the list: typos in data must not pass silently.
-    void RejectUnknown(std::initializer_list<std::string_view> allowed) const;
+    void RejectUnknown(std::initializer_list<std::string_view> allowed) const {
+        RejectUnknown(std::span<const std::string_view>(allowed.begin(), allowed.size()));
+    }
+    void RejectUnknown(std::span<const std::string_view> allowed) const;
 
     // This value as T: bool, int (whole numbers within range only), float, double, std::string,
     // glm::vec2/3/4 (arrays of numbers), Color/Color32 (see Color32FromJson), std::vector<T>.

@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "game/camera/camera_shake.h"
 #include "game/camera/main_camera.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -30,41 +31,42 @@ uint32_t ReadMask(const engine::JsonReader& r) {
 
 }  // namespace
 
-CameraSettings CameraSettings::FromJson(const engine::JsonReader& root) {
-    CameraSettings s;
-    root.RejectUnknown({"mainCamera", "light", "shake"});
-    if (root.Has("mainCamera")) {
-        engine::JsonReader c = root.Child("mainCamera");
-        c.RejectUnknown({"m_CamPos", "m_CamRot", "m_AdCamera", "m_AdCamPos", "m_AdCamRot", "everythingMask", "shopMask",
-                         "nearClipPlane", "farClipPlane", "backgroundColor"});
-        s.camPos = c.Get<glm::vec3>("m_CamPos", s.camPos);
-        s.camRot = c.Get<glm::vec3>("m_CamRot", s.camRot);
-        s.adCamera = c.Get<bool>("m_AdCamera", s.adCamera);
-        s.adCamPos = c.Get<glm::vec3>("m_AdCamPos", s.adCamPos);
-        s.adCamRot = c.Get<glm::vec3>("m_AdCamRot", s.adCamRot);
-        if (c.Has("everythingMask")) s.everythingMask = ReadMask(c.Child("everythingMask"));
-        if (c.Has("shopMask")) s.shopMask = ReadMask(c.Child("shopMask"));
-        s.nearClipPlane = c.Get<float>("nearClipPlane", s.nearClipPlane);
-        s.farClipPlane = c.Get<float>("farClipPlane", s.farClipPlane);
-        s.backgroundColor = c.Get<engine::Color32>("backgroundColor", s.backgroundColor);
-        if (!(s.nearClipPlane > 0) || !(s.farClipPlane > s.nearClipPlane))
-            c.Child("farClipPlane").Fail("expected 0 < nearClipPlane < farClipPlane");
-    }
-    if (root.Has("light")) {
-        engine::JsonReader l = root.Child("light");
-        l.RejectUnknown({"eulerAngles", "intensity"});
-        s.lightAngles = l.Get<glm::vec3>("eulerAngles", s.lightAngles);
-        s.lightIntensity = l.Get<float>("intensity", s.lightIntensity);
-    }
-    if (root.Has("shake")) {
-        engine::JsonReader k = root.Child("shake");
-        k.RejectUnknown({"shakeAmount", "decreaseFactor"});
-        s.shakeAmount = k.Get<float>("shakeAmount", s.shakeAmount);
-        s.decreaseFactor = k.Get<float>("decreaseFactor", s.decreaseFactor);
-        if (!(s.decreaseFactor > 0)) k.Child("decreaseFactor").Fail("expected a positive number");
-    }
-    return s;
+const FieldTable<CameraSettings>& CameraSettings::Fields() {
+    using S = CameraSettings;
+    static const FieldTable<S> mainCamera(
+        {
+            {"m_CamPos", &S::camPos},
+            {"m_CamRot", &S::camRot},
+            {"m_AdCamera", &S::adCamera},
+            {"m_AdCamPos", &S::adCamPos},
+            {"m_AdCamRot", &S::adCamRot},
+            {"everythingMask", &S::everythingMask, ReadMask},
+            {"shopMask", &S::shopMask, ReadMask},
+            {"nearClipPlane", &S::nearClipPlane},
+            {"farClipPlane", &S::farClipPlane},
+            {"backgroundColor", &S::backgroundColor},
+        },
+        [](const FieldReader& r, const S& s) {
+            if (!(s.nearClipPlane > 0) || !(s.farClipPlane > s.nearClipPlane))
+                r.Fail("farClipPlane", "expected 0 < nearClipPlane < farClipPlane");
+        });
+    static const FieldTable<S> light{
+        {"eulerAngles", &S::lightAngles},
+        {"intensity", &S::lightIntensity},
+    };
+    static const FieldTable<S> shake{
+        {"shakeAmount", &S::shakeAmount},
+        {"decreaseFactor", &S::decreaseFactor, Positive()},
+    };
+    static const FieldTable<S> fields{
+        {"mainCamera", mainCamera},
+        {"light", light},
+        {"shake", shake},
+    };
+    return fields;
 }
+
+CameraSettings CameraSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 CameraSettings CameraSettings::Load() {
     try {

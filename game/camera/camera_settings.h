@@ -26,6 +26,9 @@ class GameObject;
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 struct CameraSettings {
     glm::vec3 camPos{0.f, 6.5f, -9.f};
     glm::vec3 camRot{22.f, 0.f, 0.f};
@@ -45,6 +48,7 @@ struct CameraSettings {
     // The layer the character shop's stage draws on (with the UI, the only layers the shop shows).
     static constexpr int kShopLayer = 20;
 
+    static const FieldTable<CameraSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static CameraSettings FromJson(const engine::JsonReader& root);
     // The data file, or the defaults with an error line when it is missing or bad.

@@ -3,7 +3,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resources.h"
-#include "game/services/field_reader.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -12,88 +12,74 @@ const std::string* PillsConfig::GetRandomPill() const {
     return &m_Pills[size_t(engine::Random::Range(0, int(m_Pills.size())))];
 }
 
-AdsData AdsDataFromJson(const nlohmann::json& j, const std::string& file, const std::string& path) {
-    FieldReader r(j, file, path);
-    r.RejectUnknown({"minLevel", "timeBeforeFirstAd", "timeBetweenAd", "gamesBetweenAd"});
-    AdsData d;
-    r.Read("minLevel", d.minLevel);
-    r.Read("timeBeforeFirstAd", d.timeBeforeFirstAd);
-    r.Read("timeBetweenAd", d.timeBetweenAd);
-    r.Read("gamesBetweenAd", d.gamesBetweenAd);
-    return d;
+namespace {
+
+const FieldTable<AdsData>& AdsFields() {
+    static const FieldTable<AdsData> fields{
+        {"minLevel", &AdsData::minLevel},
+        {"timeBeforeFirstAd", &AdsData::timeBeforeFirstAd},
+        {"timeBetweenAd", &AdsData::timeBetweenAd},
+        {"gamesBetweenAd", &AdsData::gamesBetweenAd},
+    };
+    return fields;
 }
 
 // A flag missing from a bundle is off, as an unticked box in the editor would be.
-GameConfig GameConfigFromJson(const nlohmann::json& j, const std::string& file, const std::string& path) {
-    FieldReader r(j, file, path);
-    r.RejectUnknown({"PillsConfig", "RvsConfig", "ObstaclesConfig", "ShopConfig", "LevelsConfig", "LabelConfig", "EndConfig"});
-    GameConfig c;
-    if (r.Has("PillsConfig")) {
-        FieldReader s = r.Child("PillsConfig");
-        s.RejectUnknown({"m_Pills", "m_UseAura", "m_UseGlassSound"});
-        s.Read("m_Pills", c.PillsConfig.m_Pills);
-        s.Read("m_UseAura", c.PillsConfig.m_UseAura);
-        s.Read("m_UseGlassSound", c.PillsConfig.m_UseGlassSound);
-    }
-    if (r.Has("RvsConfig")) {
-        FieldReader s = r.Child("RvsConfig");
-        s.RejectUnknown({"UseRVWheelOfFortune", "UseRVIncrementalUpgrades", "UseRV_ATM", "UseRVGauge"});
-        s.Read("UseRVWheelOfFortune", c.RvsConfig.UseRVWheelOfFortune);
-        s.Read("UseRVIncrementalUpgrades", c.RvsConfig.UseRVIncrementalUpgrades);
-        s.Read("UseRV_ATM", c.RvsConfig.UseRV_ATM);
-        s.Read("UseRVGauge", c.RvsConfig.UseRVGauge);
-    }
-    if (r.Has("ObstaclesConfig")) {
-        FieldReader s = r.Child("ObstaclesConfig");
-        s.RejectUnknown({"UseVertical", "UseFixedStairs"});
-        s.Read("UseVertical", c.ObstaclesConfig.UseVertical);
-        s.Read("UseFixedStairs", c.ObstaclesConfig.UseFixedStairs);
-    }
-    if (r.Has("ShopConfig")) {
-        FieldReader s = r.Child("ShopConfig");
-        s.RejectUnknown({"UseCharactersShop"});
-        s.Read("UseCharactersShop", c.ShopConfig.UseCharactersShop);
-    }
-    if (r.Has("LevelsConfig")) {
-        FieldReader s = r.Child("LevelsConfig");
-        s.RejectUnknown({"UseNewLevels", "UseSideTrackFS", "NoEnvironment"});
-        s.Read("UseNewLevels", c.LevelsConfig.UseNewLevels);
-        s.Read("UseSideTrackFS", c.LevelsConfig.UseSideTrackFS);
-        s.Read("NoEnvironment", c.LevelsConfig.NoEnvironment);
-    }
-    if (r.Has("LabelConfig")) {
-        FieldReader s = r.Child("LabelConfig");
-        s.RejectUnknown({"UseYearsLabel"});
-        s.Read("UseYearsLabel", c.LabelConfig.UseYearsLabel);
-    }
-    if (r.Has("EndConfig")) {
-        FieldReader s = r.Child("EndConfig");
-        s.RejectUnknown({"UseGraveEndPlatform"});
-        s.Read("UseGraveEndPlatform", c.EndConfig.UseGraveEndPlatform);
-    }
-    return c;
+const FieldTable<GameConfig>& BundleFields() {
+    static const FieldTable<game::PillsConfig> pills{
+        {"m_Pills", &PillsConfig::m_Pills},
+        {"m_UseAura", &PillsConfig::m_UseAura},
+        {"m_UseGlassSound", &PillsConfig::m_UseGlassSound},
+    };
+    static const FieldTable<RVsConfig> rvs{
+        {"UseRVWheelOfFortune", &RVsConfig::UseRVWheelOfFortune},
+        {"UseRVIncrementalUpgrades", &RVsConfig::UseRVIncrementalUpgrades},
+        {"UseRV_ATM", &RVsConfig::UseRV_ATM},
+        {"UseRVGauge", &RVsConfig::UseRVGauge},
+    };
+    static const FieldTable<game::ObstaclesConfig> obstacles{
+        {"UseVertical", &ObstaclesConfig::UseVertical},
+        {"UseFixedStairs", &ObstaclesConfig::UseFixedStairs},
+    };
+    static const FieldTable<game::ShopConfig> shop{{"UseCharactersShop", &ShopConfig::UseCharactersShop}};
+    static const FieldTable<game::LevelsConfig> levels{
+        {"UseNewLevels", &LevelsConfig::UseNewLevels},
+        {"UseSideTrackFS", &LevelsConfig::UseSideTrackFS},
+        {"NoEnvironment", &LevelsConfig::NoEnvironment},
+    };
+    static const FieldTable<game::LabelConfig> label{{"UseYearsLabel", &LabelConfig::UseYearsLabel}};
+    static const FieldTable<game::EndConfig> end{{"UseGraveEndPlatform", &EndConfig::UseGraveEndPlatform}};
+    static const FieldTable<GameConfig> fields{
+        {"PillsConfig", &GameConfig::PillsConfig, pills},
+        {"RvsConfig", &GameConfig::RvsConfig, rvs},
+        {"ObstaclesConfig", &GameConfig::ObstaclesConfig, obstacles},
+        {"ShopConfig", &GameConfig::ShopConfig, shop},
+        {"LevelsConfig", &GameConfig::LevelsConfig, levels},
+        {"LabelConfig", &GameConfig::LabelConfig, label},
+        {"EndConfig", &GameConfig::EndConfig, end},
+    };
+    return fields;
+}
+
+}  // namespace
+
+const FieldTable<CohortBundles>& CohortBundles::Fields() {
+    static const FieldTable<CohortBundles> fields{
+        {"m_ControlGameConfig", &CohortBundles::control, BundleFields(), Required},
+        {"m_NewNoEnvGameConfig", &CohortBundles::newNoEnv, BundleFields(), Required},
+        {"m_ControlV1_6GameConfig", &CohortBundles::controlV1_6, BundleFields(), Required},
+        {"m_ControlAdsData", &CohortBundles::controlAds, AdsFields(), Required},
+        {"m_LowFrequencyABAdsData", &CohortBundles::lowFrequencyAds, AdsFields(), Required},
+        {"m_OnBoardingABAdsData", &CohortBundles::onBoardingAds, AdsFields(), Required},
+    };
+    return fields;
 }
 
 CohortBundles CohortBundles::FromJson(const nlohmann::json& j, const std::string& file) {
-    FieldReader r(j, file);
-    r.RejectUnknown({"m_ControlGameConfig", "m_NewNoEnvGameConfig", "m_ControlV1_6GameConfig", "m_ControlAdsData",
-                     "m_LowFrequencyABAdsData", "m_OnBoardingABAdsData"});
-    CohortBundles b;
-    auto bundle = [&](const char* key, GameConfig& out) {
-        if (!r.Has(key)) r.Fail(key, "missing");
-        out = GameConfigFromJson(j.at(key), file, key);
-        out.name = key;
-    };
-    auto ads = [&](const char* key, AdsData& out) {
-        if (!r.Has(key)) r.Fail(key, "missing");
-        out = AdsDataFromJson(j.at(key), file, key);
-    };
-    bundle("m_ControlGameConfig", b.control);
-    bundle("m_NewNoEnvGameConfig", b.newNoEnv);
-    bundle("m_ControlV1_6GameConfig", b.controlV1_6);
-    ads("m_ControlAdsData", b.controlAds);
-    ads("m_LowFrequencyABAdsData", b.lowFrequencyAds);
-    ads("m_OnBoardingABAdsData", b.onBoardingAds);
+    CohortBundles b = Fields().Read(engine::JsonReader(j, file));
+    b.control.name = "m_ControlGameConfig";
+    b.newNoEnv.name = "m_NewNoEnvGameConfig";
+    b.controlV1_6.name = "m_ControlV1_6GameConfig";
     return b;
 }
 

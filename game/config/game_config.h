@@ -8,6 +8,9 @@
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 // Advert pacing per advert cohort. Only `minLevel` is read: interstitials come only when the
 // current level is above it.
 struct AdsData {
@@ -89,9 +92,7 @@ struct CohortBundles {
     // The data file, or built-in defaults with an error line when it is missing or malformed.
     static CohortBundles Load(const std::string& resource = "settings/cohorts");
     static CohortBundles Defaults();
+    static const FieldTable<CohortBundles>& Fields();
 };
-
-GameConfig GameConfigFromJson(const nlohmann::json& j, const std::string& file, const std::string& path);
-AdsData AdsDataFromJson(const nlohmann::json& j, const std::string& file, const std::string& path);
 
 }  // namespace game

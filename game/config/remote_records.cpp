@@ -3,40 +3,33 @@
 #include <algorithm>
 
 #include "engine/numbers.h"
-#include "game/services/field_reader.h"
 
 namespace game {
 
-namespace {
-FieldReader Reader(const nlohmann::json& j, const std::string& file, const char* type,
-                   std::initializer_list<std::string_view> fields) {
-    FieldReader r(j, file, type);
-    r.RejectUnknown(fields);
-    return r;
-}
-}  // namespace
-
-RedZoneConfig RedZoneConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"IsEnabled", "UseFS"});
-    RedZoneConfig c;
-    r.Read("IsEnabled", c.IsEnabled);
-    r.Read("UseFS", c.UseFS);
-    return c;
+const FieldTable<RedZoneConfig>& RedZoneConfig::Fields() {
+    using R = RedZoneConfig;
+    static const FieldTable<R> fields{
+        {"IsEnabled", &R::IsEnabled},
+        {"UseFS", &R::UseFS},
+    };
+    return fields;
 }
 
-FSATMConfig FSATMConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"UseFS"});
-    FSATMConfig c;
-    r.Read("UseFS", c.UseFS);
-    return c;
+const FieldTable<FSATMConfig>& FSATMConfig::Fields() {
+    using R = FSATMConfig;
+    static const FieldTable<R> fields{
+        {"UseFS", &R::UseFS},
+    };
+    return fields;
 }
 
-ItemDispenserConfig ItemDispenserConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"IsEnabled", "UseFS"});
-    ItemDispenserConfig c;
-    r.Read("IsEnabled", c.IsEnabled);
-    r.Read("UseFS", c.UseFS);
-    return c;
+const FieldTable<ItemDispenserConfig>& ItemDispenserConfig::Fields() {
+    using R = ItemDispenserConfig;
+    static const FieldTable<R> fields{
+        {"IsEnabled", &R::IsEnabled},
+        {"UseFS", &R::UseFS},
+    };
+    return fields;
 }
 
 int StorePriceConfig::GetPrice(int index) const {
@@ -44,82 +37,85 @@ int StorePriceConfig::GetPrice(int index) const {
     return Prices[size_t(std::clamp(index, 0, int(Prices.size()) - 1))];
 }
 
-StorePriceConfig StorePriceConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"Prices"});
-    StorePriceConfig c;
-    r.Read("Prices", c.Prices);
-    return c;
+const FieldTable<StorePriceConfig>& StorePriceConfig::Fields() {
+    using R = StorePriceConfig;
+    static const FieldTable<R> fields{
+        {"Prices", &R::Prices},
+    };
+    return fields;
 }
 
-GeneralConfig GeneralConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"BetterRevive", "BetterReviveYears", "BetterItemVisual", "ReworkedIncremental"});
-    GeneralConfig c;
-    r.Read("BetterRevive", c.BetterRevive);
-    r.Read("BetterReviveYears", c.BetterReviveYears);
-    r.Read("BetterItemVisual", c.BetterItemVisual);
-    r.Read("ReworkedIncremental", c.ReworkedIncremental);
-    return c;
+const FieldTable<GeneralConfig>& GeneralConfig::Fields() {
+    using R = GeneralConfig;
+    static const FieldTable<R> fields{
+        {"BetterRevive", &R::BetterRevive},
+        {"BetterReviveYears", &R::BetterReviveYears, NotNegative()},
+        {"BetterItemVisual", &R::BetterItemVisual},
+        {"ReworkedIncremental", &R::ReworkedIncremental},
+    };
+    return fields;
 }
 
-CookieConfig CookieConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"Enabled", "UseFS", "TryFSFirst", "ShowRate"});
-    CookieConfig c;
-    r.Read("Enabled", c.Enabled);
-    r.Read("UseFS", c.UseFS);
-    r.Read("TryFSFirst", c.TryFSFirst);
-    r.Read("ShowRate", c.ShowRate);
-    return c;
+const FieldTable<CookieConfig>& CookieConfig::Fields() {
+    using R = CookieConfig;
+    static const FieldTable<R> fields{
+        {"Enabled", &R::Enabled},
+        {"UseFS", &R::UseFS},
+        {"TryFSFirst", &R::TryFSFirst},
+        {"ShowRate", &R::ShowRate},
+    };
+    return fields;
 }
 
-SurveyConfig SurveyConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"Enabled", "GameCount", "TestMode", "Reward"});
-    SurveyConfig c;
-    r.Read("Enabled", c.Enabled);
-    r.Read("GameCount", c.GameCount);
-    r.Read("TestMode", c.TestMode);
-    r.Read("Reward", c.Reward);
-    return c;
+const FieldTable<SurveyConfig>& SurveyConfig::Fields() {
+    using R = SurveyConfig;
+    static const FieldTable<R> fields{
+        {"Enabled", &R::Enabled},
+        {"GameCount", &R::GameCount},
+        {"TestMode", &R::TestMode},
+        {"Reward", &R::Reward},
+    };
+    return fields;
 }
 
-PitStopConfig PitStopConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"Health", "LoveOfLife", "UseFS", "UseRV"});
-    PitStopConfig c;
-    r.Read("Health", c.Health);
-    r.Read("LoveOfLife", c.LoveOfLife);
-    r.Read("UseFS", c.UseFS);
-    r.Read("UseRV", c.UseRV);
-    return c;
+const FieldTable<PitStopConfig>& PitStopConfig::Fields() {
+    using R = PitStopConfig;
+    static const FieldTable<R> fields{
+        {"Health", &R::Health},
+        {"LoveOfLife", &R::LoveOfLife},
+        {"UseFS", &R::UseFS},
+        {"UseRV", &R::UseRV},
+    };
+    return fields;
 }
 
-QualityTunerConfig QualityTunerConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName,
-                    {"enabled", "framerateCheckWindowSeconds", "delayAfterInit", "minDelayBetweenSwitches",
-                     "upperFPSThreshold", "lowerFPSThreshold", "maxFrameRatioUnderLowerThreshold",
-                     "maxFrameRatioOverUpperThreshold", "maxQualityLevel", "minQualityLevel"});
-    QualityTunerConfig c;
-    r.Read("enabled", c.enabled);
-    r.Read("framerateCheckWindowSeconds", c.framerateCheckWindowSeconds);
-    r.Read("delayAfterInit", c.delayAfterInit);
-    r.Read("minDelayBetweenSwitches", c.minDelayBetweenSwitches);
-    r.Read("upperFPSThreshold", c.upperFPSThreshold);
-    r.Read("lowerFPSThreshold", c.lowerFPSThreshold);
-    r.Read("maxFrameRatioUnderLowerThreshold", c.maxFrameRatioUnderLowerThreshold);
-    r.Read("maxFrameRatioOverUpperThreshold", c.maxFrameRatioOverUpperThreshold);
-    r.Read("maxQualityLevel", c.maxQualityLevel);
-    r.Read("minQualityLevel", c.minQualityLevel);
-    return c;
+const FieldTable<QualityTunerConfig>& QualityTunerConfig::Fields() {
+    using R = QualityTunerConfig;
+    static const FieldTable<R> fields{
+        {"enabled", &R::enabled},
+        {"framerateCheckWindowSeconds", &R::framerateCheckWindowSeconds},
+        {"delayAfterInit", &R::delayAfterInit},
+        {"minDelayBetweenSwitches", &R::minDelayBetweenSwitches},
+        {"upperFPSThreshold", &R::upperFPSThreshold},
+        {"lowerFPSThreshold", &R::lowerFPSThreshold},
+        {"maxFrameRatioUnderLowerThreshold", &R::maxFrameRatioUnderLowerThreshold},
+        {"maxFrameRatioOverUpperThreshold", &R::maxFrameRatioOverUpperThreshold},
+        {"maxQualityLevel", &R::maxQualityLevel},
+        {"minQualityLevel", &R::minQualityLevel},
+    };
+    return fields;
 }
 
-FlightModeConfig FlightModeConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName,
-                    {"FlightModeEnabled", "AllowedGames", "InGamePopupEnabled", "CheckConnectionInterval", "AutoReconnectInterval"});
-    FlightModeConfig c;
-    r.Read("FlightModeEnabled", c.FlightModeEnabled);
-    r.Read("AllowedGames", c.AllowedGames);
-    r.Read("InGamePopupEnabled", c.InGamePopupEnabled);
-    r.Read("CheckConnectionInterval", c.CheckConnectionInterval);
-    r.Read("AutoReconnectInterval", c.AutoReconnectInterval);
-    return c;
+const FieldTable<FlightModeConfig>& FlightModeConfig::Fields() {
+    using R = FlightModeConfig;
+    static const FieldTable<R> fields{
+        {"FlightModeEnabled", &R::FlightModeEnabled},
+        {"AllowedGames", &R::AllowedGames},
+        {"InGamePopupEnabled", &R::InGamePopupEnabled},
+        {"CheckConnectionInterval", &R::CheckConnectionInterval},
+        {"AutoReconnectInterval", &R::AutoReconnectInterval},
+    };
+    return fields;
 }
 
 std::string MRECInactivityAdsConfig::ToString() const {
@@ -127,12 +123,13 @@ std::string MRECInactivityAdsConfig::ToString() const {
            engine::FormatGeneral(InactityScreenMrecDuration);
 }
 
-MRECInactivityAdsConfig MRECInactivityAdsConfig::FromJson(const nlohmann::json& j, const std::string& file) {
-    auto r = Reader(j, file, kTypeName, {"IsEnabled", "InactityScreenMrecDuration"});
-    MRECInactivityAdsConfig c;
-    r.Read("IsEnabled", c.IsEnabled);
-    r.Read("InactityScreenMrecDuration", c.InactityScreenMrecDuration);
-    return c;
+const FieldTable<MRECInactivityAdsConfig>& MRECInactivityAdsConfig::Fields() {
+    using R = MRECInactivityAdsConfig;
+    static const FieldTable<R> fields{
+        {"IsEnabled", &R::IsEnabled},
+        {"InactityScreenMrecDuration", &R::InactityScreenMrecDuration},
+    };
+    return fields;
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/core/level_path.h"
 #include "game/core/placeholder_end.h"
 #include "game/level_end/level_end_templates.h"
+#include "game/runner/contact_table.h"
 #include "game/runner/runner_templates.h"
 #include "game/track/track_templates.h"
 
@@ -309,6 +310,12 @@ void RegisterGameElements() {
     RegisterTrackElements();
     RegisterRunnerElements();
     RegisterLevelEndElements();
+}
+
+void RegisterGameContacts(ContactTable& table) {
+    RegisterTrackContacts(table);
+    RegisterRunnerContacts(table);
+    RegisterLevelEndContacts(table);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_manager.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -19,69 +20,72 @@ const std::vector<std::string>& GameManagerClipNames() {
 }
 
 namespace {
-ColorScheme SchemeFrom(const engine::JsonReader& r) {
-    r.RejectUnknown({"name", "skyColor", "groundColor", "waterColor", "colorWater"});
-    ColorScheme s;
-    s.name = r.Get<std::string>("name", "");
-    s.skyColor = r.Get<engine::Color32>("skyColor");
-    s.groundColor = r.Get<engine::Color32>("groundColor");
-    s.waterColor = r.Get<engine::Color32>("waterColor");
-    s.colorWater = r.Get<bool>("colorWater", true);
-    return s;
-}
-
 engine::GameObject* TemplateByName(const std::string& name) {
     if (name.empty()) return nullptr;
     engine::GameObject* t = engine::Templates::Get(name);
     if (!t) engine::Log::Error("settings/game.json: no template named \"" + name + "\"");
     return t;
 }
+
+// Clip field name → length in seconds, for the game manager's clip fields only.
+std::vector<std::pair<std::string, float>> ReadSounds(const engine::JsonReader& sounds) {
+    std::vector<std::pair<std::string, float>> out;
+    for (const std::string& key : sounds.Keys()) {
+        bool known = false;
+        for (const std::string& n : GameManagerClipNames()) known = known || n == key;
+        if (!known) sounds.Child(key).Fail("unknown clip field");
+        out.emplace_back(key, sounds.Get<float>(key));
+    }
+    return out;
+}
 }  // namespace
 
+const FieldTable<GameSettings>& GameSettings::Fields() {
+    using S = GameSettings;
+    static const FieldTable<ColorScheme> scheme{
+        {"name", &ColorScheme::name},
+        {"skyColor", &ColorScheme::skyColor, Required},
+        {"groundColor", &ColorScheme::groundColor, Required},
+        {"waterColor", &ColorScheme::waterColor, Required},
+        {"colorWater", &ColorScheme::colorWater},
+    };
+    static const FieldTable<S> startup{
+        {"levelName", &S::startupLevelName},
+        {"loadAsync", &S::startupLoadAsync},
+    };
+    static const FieldTable<S> gameManager(
+        {
+            {"debugMode", &S::debugMode},
+            {"adCamera", &S::adCamera},
+            {"runSpeed", &S::runSpeed},
+            {"runSpeedEnd", &S::runSpeedEnd},
+            {"levelNamesRedZone", &S::levelNamesRedZone, Required, NonEmpty("expected at least one layout name")},
+            {"characterTemplates", &S::characterTemplates},
+            {"characterSassyTemplate", &S::characterSassyTemplate},
+            {"camStartPos", &S::camStartPos},
+            {"camStartRot", &S::camStartRot},
+            {"messages", &S::messages},
+            {"healParticles", &S::healParticles},
+            {"ageParticles", &S::ageParticles},
+            {"stepTemplate", &S::stepTemplate},
+            {"colorSchemes", &S::colorSchemes, scheme},
+            {"currentColorScheme", &S::currentColorScheme},
+            {"sounds", &S::sounds, ReadSounds},
+        },
+        [](const FieldReader& r, const S& s) {
+            if (!s.colorSchemes.empty() && (s.currentColorScheme < 0 || size_t(s.currentColorScheme) >= s.colorSchemes.size()))
+                r.Fail("currentColorScheme", "expected an index into colorSchemes");
+        });
+    static const FieldTable<S> fields{
+        {"gameScene", &S::gameScene},
+        {"startup", startup},
+        {"gameManager", gameManager, Required},
+    };
+    return fields;
+}
+
 GameSettings GameSettings::FromJson(const nlohmann::json& doc, const std::string& file) {
-    engine::JsonReader root(doc, file);
-    root.RejectUnknown({"gameScene", "startup", "gameManager"});
-    GameSettings s;
-    s.gameScene = root.Get<std::string>("gameScene", s.gameScene);
-    if (root.Has("startup")) {
-        engine::JsonReader st = root.Child("startup");
-        st.RejectUnknown({"levelName", "loadAsync"});
-        s.startupLevelName = st.Get<std::string>("levelName", s.startupLevelName);
-        s.startupLoadAsync = st.Get<bool>("loadAsync", s.startupLoadAsync);
-    }
-    engine::JsonReader gm = root.Child("gameManager");
-    gm.RejectUnknown({"debugMode", "adCamera", "runSpeed", "runSpeedEnd", "levelNamesRedZone", "characterTemplates",
-                      "characterSassyTemplate", "camStartPos", "camStartRot", "messages", "healParticles", "ageParticles",
-                      "stepTemplate", "colorSchemes", "currentColorScheme", "sounds"});
-    s.debugMode = gm.Get<bool>("debugMode", s.debugMode);
-    s.adCamera = gm.Get<bool>("adCamera", s.adCamera);
-    s.runSpeed = gm.Get<float>("runSpeed", s.runSpeed);
-    s.runSpeedEnd = gm.Get<float>("runSpeedEnd", s.runSpeedEnd);
-    s.levelNamesRedZone = gm.Get<std::vector<std::string>>("levelNamesRedZone");
-    if (s.levelNamesRedZone.empty()) gm.Child("levelNamesRedZone").Fail("expected at least one layout name");
-    s.characterTemplates = gm.Get<std::vector<std::string>>("characterTemplates", s.characterTemplates);
-    s.characterSassyTemplate = gm.Get<std::string>("characterSassyTemplate", s.characterSassyTemplate);
-    s.camStartPos = gm.Get<glm::vec3>("camStartPos", s.camStartPos);
-    s.camStartRot = gm.Get<glm::vec3>("camStartRot", s.camStartRot);
-    s.messages = gm.Get<std::vector<std::string>>("messages", s.messages);
-    s.healParticles = gm.Get<std::string>("healParticles", s.healParticles);
-    s.ageParticles = gm.Get<std::string>("ageParticles", s.ageParticles);
-    s.stepTemplate = gm.Get<std::string>("stepTemplate", s.stepTemplate);
-    if (gm.Has("colorSchemes"))
-        for (const engine::JsonReader& r : gm.Child("colorSchemes").Items()) s.colorSchemes.push_back(SchemeFrom(r));
-    s.currentColorScheme = gm.Get<int>("currentColorScheme", s.currentColorScheme);
-    if (!s.colorSchemes.empty() && (s.currentColorScheme < 0 || size_t(s.currentColorScheme) >= s.colorSchemes.size()))
-        gm.Child("currentColorScheme").Fail("expected an index into colorSchemes");
-    if (gm.Has("sounds")) {
-        engine::JsonReader sounds = gm.Child("sounds");
-        for (const std::string& key : sounds.Keys()) {
-            bool known = false;
-            for (const std::string& n : GameManagerClipNames()) known = known || n == key;
-            if (!known) sounds.Child(key).Fail("unknown clip field");
-            s.sounds.emplace_back(key, sounds.Get<float>(key));
-        }
-    }
-    return s;
+    return Fields().Read(engine::JsonReader(doc, file));
 }
 
 GameSettings GameSettings::Load(const std::string& resource) {

@@ -31,6 +31,8 @@
 namespace game {
 
 class GameManager;
+template <class T>
+class FieldTable;
 
 struct GameSettings {
     std::string gameScene = "Game";
@@ -54,6 +56,7 @@ struct GameSettings {
     int currentColorScheme = 0;
     std::vector<std::pair<std::string, float>> sounds;  // clip field name, length in seconds
 
+    static const FieldTable<GameSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static GameSettings FromJson(const nlohmann::json& doc, const std::string& file);
     // data/settings/game.json, or the built-in values with an error line when it is missing or bad.

@@ -8,7 +8,9 @@
 #include "engine/random.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
+#include "game/level_end/level_end_templates.h"
 #include "game/runner/character.h"
+#include "game/runner/contact_table.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/sound_manager.h"
 
@@ -111,6 +113,91 @@ void EndSection::ActivateConfetti() {
     GameManager* gm = GameManager::Instance();
     if (SoundManager* sound = SoundManager::Instance(); sound && gm)
         sound->PlaySoundOneShot(gm->sound_confettiflag, false, kConfettiVolume, 1.f);
+}
+
+// ---- the runner's contact ----
+
+namespace {
+
+bool StairsPlatform(const GameManager& gm) {
+    return gm.spawnedLevel && gm.spawnedLevel->endPlatform1 && gm.spawnedLevel->endPlatform1->activeSelf();
+}
+
+// The foot of the steps: every runner walks (or climbs the stairs platform) on the end clock.
+void FirstEndStep(const Contact& c) {
+    GameManager* gm = c.gm;
+    if (!gm) return;
+    Character* first = c.front;
+    const bool stairs = StairsPlatform(*gm);
+    for (Character* r : c.EveryRunner()) {
+        r->inEnd = true;
+        r->StartInEndTick();
+        r->SetAnimState(stairs ? AnimState::Stairs : AnimState::Walk);
+        r->speedForward = stairs ? 1.55f : first->speedEnd;
+    }
+    if (stairs) first->endStairs = true;
+    gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + 0.f;
+    gm->SetEndStepIndex(0);
+    gm->SetProgressBarVisibilty(false);
+}
+
+// "x2".."x6": each step overwrites the multiplier.
+void EndStep(const Contact& c) {
+    if (!c.gm) return;
+    static constexpr float kAdd[] = {0.f, 0.f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    const int step = c.tag[1] - '0';
+    c.gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + kAdd[step];
+    c.gm->SetEndStepIndex(step - 1);
+}
+
+void CashGrab(const Contact& c) {
+    GameManager* gm = c.gm;
+    if (!gm) return;
+    gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + 0.5f + 0.5f;
+    if (StairsPlatform(*gm)) gm->OpenHeavenGates();
+    else gm->SetEndStepIndex(6);
+    const float speed = c.front->speedOG;
+    for (Character* r : c.EveryRunner()) {
+        r->StopInEndTick();
+        r->SetAnimState(AnimState::Run);
+        r->locked = false;
+        r->speedForward = speed;
+    }
+}
+
+void Finish(const Contact& c) {
+    for (Character* r : c.EveryRunner()) r->StopRunning(true);
+    if (c.gm) {
+        c.gm->SwitchToSitCam();
+        c.gm->OnLevelComplete(3.5f);
+    }
+}
+
+void TouchEndSection(const Contact& c) {
+    auto* section = c.InParents<EndSection>();
+    GameManager* gm = c.gm;
+    if (!section || !gm) return;
+    if (section->isFirst)
+        for (Character* r : c.EveryRunner()) {
+            r->inEnd = true;
+            r->StartInEndTick();
+        }
+    gm->currentMultiplier = section->m_MultiplierValue;
+    section->ActivateConfetti();
+}
+
+}  // namespace
+
+void RegisterLevelEndContacts(ContactTable& table) {
+    table.Register("x1", {.enter = FirstEndStep});
+    for (const char* tag : {"x2", "x3", "x4", "x5", "x6"}) table.Register(tag, {.enter = EndStep});
+    table.Register("CashGrab", {.enter = CashGrab});
+    table.Register("Finish", {.enter = Finish});
+    table.Register("FinishLine", {.enter = [](const Contact& c) {
+        if (c.gm)
+            if (UiManagerPort* ui = c.gm->uiManager.Get()) ui->SetFeverBarVisibility(false);
+    }});
+    table.Register(EndSection::kTag, {.enter = TouchEndSection});
 }
 
 }  // namespace game

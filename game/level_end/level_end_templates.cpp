@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/level_end/end_platform.h"
+#include "game/services/field_table.h"
 #include "game/track/track_art.h"
 
 namespace game {
@@ -190,46 +191,41 @@ std::optional<EndPlatformSettings>& Cache() {
 
 }  // namespace
 
-EndPlatformSettings EndPlatformSettings::FromJson(const engine::JsonReader& r) {
-    EndPlatformSettings s;
-    r.RejectUnknown({"width", "approachLength", "stepRise", "stepDepth", "firstStepHeight", "topLength", "gatesDistance",
-                     "finishDistance", "labelSize", "flapLabelSize", "stepColors", "labelColor", "topLabelColor",
-                     "approachColor", "gateColor", "pillarColor", "cloudColor", "cash", "wheelPlace"});
-    auto positive = [&r](const char* key, float& field) {
-        field = r.Get<float>(key, field);
-        if (!(field > 0)) r.Child(key).Fail("expected a positive number");
-    };
-    positive("width", s.width);
-    positive("approachLength", s.approachLength);
-    positive("stepRise", s.stepRise);
-    positive("stepDepth", s.stepDepth);
-    positive("firstStepHeight", s.firstStepHeight);
-    positive("topLength", s.topLength);
-    positive("gatesDistance", s.gatesDistance);
-    positive("finishDistance", s.finishDistance);
-    positive("labelSize", s.labelSize);
-    positive("flapLabelSize", s.flapLabelSize);
-    if (s.finishDistance <= s.gatesDistance || s.finishDistance >= s.topLength)
-        r.Child("finishDistance").Fail("expected a distance past the gates and before the end of the top step");
-    if (r.Has("stepColors")) {
-        engine::JsonReader colors = r.Child("stepColors");
-        if (colors.Size() != size_t(kStepCount))
-            colors.Fail("expected " + std::to_string(kStepCount) + " colours, got " + std::to_string(colors.Size()));
-        for (size_t i = 0; i < size_t(kStepCount); ++i) s.stepColors[i] = colors.Index(i).As<engine::Color32>();
-    }
-    s.labelColor = r.Get<engine::Color32>("labelColor", s.labelColor);
-    s.topLabelColor = r.Get<engine::Color32>("topLabelColor", s.topLabelColor);
-    s.approachColor = r.Get<engine::Color32>("approachColor", s.approachColor);
-    s.gateColor = r.Get<engine::Color32>("gateColor", s.gateColor);
-    s.pillarColor = r.Get<engine::Color32>("pillarColor", s.pillarColor);
-    s.cloudColor = r.Get<engine::Color32>("cloudColor", s.cloudColor);
-    s.cash = r.Get<std::vector<glm::vec2>>("cash", s.cash);
-    for (size_t i = 0; i < s.cash.size(); ++i)
-        if (s.cash[i].y < 0 || s.cash[i].y > s.approachLength || std::abs(s.cash[i].x) > s.width * 0.5f)
-            r.Child("cash").Index(i).Fail("expected a place [x, z] on the approach");
-    s.wheelPlace = r.Get<glm::vec3>("wheelPlace", s.wheelPlace);
-    return s;
+const FieldTable<EndPlatformSettings>& EndPlatformSettings::Fields() {
+    using S = EndPlatformSettings;
+    static const FieldTable<S> fields(
+        {
+            {"width", &S::width, Positive()},
+            {"approachLength", &S::approachLength, Positive()},
+            {"stepRise", &S::stepRise, Positive()},
+            {"stepDepth", &S::stepDepth, Positive()},
+            {"firstStepHeight", &S::firstStepHeight, Positive()},
+            {"topLength", &S::topLength, Positive()},
+            {"gatesDistance", &S::gatesDistance, Positive()},
+            {"finishDistance", &S::finishDistance, Positive()},
+            {"labelSize", &S::labelSize, Positive()},
+            {"flapLabelSize", &S::flapLabelSize, Positive()},
+            {"stepColors", &S::stepColors},
+            {"labelColor", &S::labelColor},
+            {"topLabelColor", &S::topLabelColor},
+            {"approachColor", &S::approachColor},
+            {"gateColor", &S::gateColor},
+            {"pillarColor", &S::pillarColor},
+            {"cloudColor", &S::cloudColor},
+            {"cash", &S::cash},
+            {"wheelPlace", &S::wheelPlace},
+        },
+        [](const FieldReader& r, const S& s) {
+            if (s.finishDistance <= s.gatesDistance || s.finishDistance >= s.topLength)
+                r.Fail("finishDistance", "expected a distance past the gates and before the end of the top step");
+            for (size_t i = 0; i < s.cash.size(); ++i)
+                if (s.cash[i].y < 0 || s.cash[i].y > s.approachLength || std::abs(s.cash[i].x) > s.width * 0.5f)
+                    r.Fail("cash[" + std::to_string(i) + "]", "expected a place [x, z] on the approach");
+        });
+    return fields;
 }
+
+EndPlatformSettings EndPlatformSettings::FromJson(const engine::JsonReader& r) { return Fields().Read(r); }
 
 const EndPlatformSettings& EndPlatformSettings::Get() {
     auto& cache = Cache();

@@ -26,6 +26,9 @@ class JsonReader;
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 struct EndPlatformSettings {
     // Six tagged steps ("x1".."x6") and the top; the runner's trigger table expects exactly these.
     static constexpr int kStepCount = 7;
@@ -64,6 +67,7 @@ struct EndPlatformSettings {
     float TopFront() const { return StepFront(kStepCount - 1); }
     float TotalLength() const { return TopFront() + topLength; }
 
+    static const FieldTable<EndPlatformSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static EndPlatformSettings FromJson(const engine::JsonReader& root);
     // The data file, or the defaults with an error line when it is missing or bad. Cached.
@@ -76,5 +80,10 @@ void BuildEndSection(engine::GameObject& root, const EndPlatformSettings& settin
 
 // Registers "EndPlatform" for layouts and the "EndSection" template; safe to call again.
 void RegisterLevelEndElements();
+
+class ContactTable;
+// The runner's contact rows of the level end: the tagged steps "x1".."x6", "CashGrab", "Finish",
+// "FinishLine" and the end sections.
+void RegisterLevelEndContacts(ContactTable& table);
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/track_ahead.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
@@ -21,10 +22,9 @@ namespace game {
 
 namespace {
 
-// Where a world point lies from the runner: x to the right of its path, z ahead of it.
-glm::vec3 Relative(const Character& r, glm::vec3 world) { return r.transform()->InverseTransformPoint(world); }
+constexpr float kBehind = -0.2f;  // an element just passed still counts as ahead
 
-bool Ahead(float z, float lookAhead) { return z > -0.2f && z <= lookAhead; }
+bool Ahead(float z, float lookAhead) { return z > kBehind && z <= lookAhead; }
 
 }  // namespace
 
@@ -32,6 +32,10 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
     AutoplayAim aim;
     engine::Scene* scene = engine::Scene::Active();
     if (!scene) return aim;
+    const glm::mat4 toRunner = r.transform()->worldToLocalMatrix();
+    // Where a world point lies from the runner: x to the right of its path, z ahead of it.
+    auto relative = [&toRunner](glm::vec3 world) { return glm::vec3(toRunner * glm::vec4(world, 1.f)); };
+    const TrackInSight& sight = TrackAhead::For(*scene).Band(toRunner, kBehind, s.lookAhead);
     auto consider = [&](glm::vec3 rel, float x) {
         if (!Ahead(rel.z, s.lookAhead) || rel.z >= aim.ahead) return;
         aim.ahead = rel.z;
@@ -39,9 +43,9 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
     };
 
     // A gate row: an open lane if there is one, else the gate with the lowest number.
-    for (ObstacleRow* row : scene->FindObjectsOfType<ObstacleRow>()) {
+    for (const ObstacleRow* row : sight.gateRows) {
         if (row->alreadyDeactivated || row->obstacles.empty()) continue;
-        const glm::vec3 rel = Relative(r, row->transform()->position());
+        const glm::vec3 rel = relative(row->transform()->position());
         const Obstacle* best = nullptr;
         bool bestOpen = false;
         for (size_t i = 0; i < row->obstacles.size(); ++i) {
@@ -53,28 +57,28 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
                 bestOpen = open;
             }
         }
-        if (best) consider(rel, Relative(r, best->transform()->position()).x);
+        if (best) consider(rel, relative(best->transform()->position()).x);
     }
     // A portal row: the side that makes the runners younger.
-    for (ObstaclePortalRow* row : scene->FindObjectsOfType<ObstaclePortalRow>()) {
+    for (const ObstaclePortalRow* row : sight.portalRows) {
         if (row->alreadyDeactivated) continue;
         for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
-            if (portal && portal->m_AgeAmount < 0) consider(Relative(r, portal->transform()->position()), Relative(r, portal->transform()->position()).x);
+            if (portal && portal->m_AgeAmount < 0) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
     }
     // Pills, hearts and cash.
-    for (const HealthPickup* pill : scene->FindObjectsOfType<HealthPickup>())
-        if (!pill->pickedUp) consider(Relative(r, pill->transform()->position()), Relative(r, pill->transform()->position()).x);
-    for (const Cash* cash : scene->FindObjectsOfType<Cash>())
-        if (!cash->pickedUp) consider(Relative(r, cash->transform()->position()), Relative(r, cash->transform()->position()).x);
+    for (const HealthPickup* pill : sight.pills)
+        if (!pill->pickedUp) consider(relative(pill->transform()->position()), relative(pill->transform()->position()).x);
+    for (const Cash* cash : sight.cash)
+        if (!cash->pickedUp) consider(relative(cash->transform()->position()), relative(cash->transform()->position()).x);
 
     // Away from skulls between here and the aim (a sweeping skull counts where it is now).
     const float lo = r.edgeValueMin, hi = r.edgeValueMax;
     float x = std::clamp(aim.x, lo, hi);
     for (int pass = 0; pass < 3; ++pass) {
         bool moved = false;
-        for (const DeathSkull* skull : scene->FindObjectsOfType<DeathSkull>()) {
+        for (const DeathSkull* skull : sight.skulls) {
             if (skull->pickedUp || !skull->skull) continue;
-            const glm::vec3 rel = Relative(r, skull->skull->transform()->position());
+            const glm::vec3 rel = relative(skull->skull->transform()->position());
             if (!Ahead(rel.z, s.lookAhead) || rel.z > aim.ahead + 1.f) continue;
             if (std::fabs(x - rel.x) >= s.hazardMargin) continue;
             const float left = rel.x - s.hazardMargin - 0.05f, right = rel.x + s.hazardMargin + 0.05f;

@@ -291,7 +291,8 @@ private:
     engine::Routine PortalRoutine(ObstaclePortal* portal);
     engine::Routine DieGraveRoutine();
     void PlayRedZoneAdvert();
-    // Deaths' shared start; returns the age at death.
+    // What every death does first (the grave too): the runner stops, drops its volume, invokes,
+    // dust and speed tweens, and hides its label. Returns the front runner's age at death.
     int DeathStart(bool stopObstacleClock);
     void PassLeadOrFail(float delay, int ageAtDeath, const char* cause, bool glide);
     void PlayOneShot(const engine::AudioClipPtr& clip, float volume);

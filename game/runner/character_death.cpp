@@ -141,16 +141,7 @@ void Character::StartDieGrave() { StartCoroutine(DieGraveRoutine()); }
 
 engine::Routine Character::DieGraveRoutine() {
     if (isDead) co_return;
-    isDead = true;
-    if (engine::BoxCollider* box = boxVolume()) box->SetEnabled(false);
-    CancelInvoke();
-    if (stepsParticles) stepsParticles->Stop();
-    if (stairsParticles) stairsParticles->Stop();
-    engine::TweenManager::Get().KillById(kSpeedTweenId);
-    engine::TweenManager::Get().KillById(kOutsideSpeedTweenId);
-    speedForward = 0;
-    locked = true;
-    ShowLabel(false);
+    DeathStart(false);
     PlayOneShot(deathsound, 0.65f);
     if (activeAnim) activeAnim->CrossFadeInFixedTime("Die", 0.2f);
     GameManager* gm = GameManager::Instance();

@@ -1,11 +1,10 @@
 #pragma once
-// The runner's contact handling: it sits on each runner's trigger volume and turns every contact
-// with a tagged volume into the game action for that tag, on first touch, on every physics step of
-// continued touch, and on separation. Actions go to the front runner of the stack (whichever
-// runner's volume fired) unless they name every runner.
-#include <string_view>
-
+// The runner's contact handling: it sits on each runner's trigger volume and hands every contact
+// with a tagged volume to that tag's row of the contact table (game/runner/contact_table.h), on
+// first touch, on every physics step of continued touch, and on separation. Actions go to the
+// front runner of the stack (whichever runner's volume fired) unless they name every runner.
 #include "engine/physics.h"
+#include "game/runner/contact_table.h"
 
 namespace game {
 
@@ -28,24 +27,10 @@ public:
     void OnTriggerStay(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
-    // The end-step multiplier base at the game manager's MULTIPLIER level.
-    static float MultiplierBase();
-
 private:
     bool Ready();
     Character* Front() const;
-    void GateContact(engine::Collider* other);
-    void LaneBarrier(engine::Collider* other, bool restoreOther);
-    void Pill(engine::Collider* other);
-    void Checkpoint(engine::Collider* other);
-    void EndStep(int step);
-    void FirstEndStep();
-    void CashGrab();
-    void Wheel(engine::Collider* other);
-    void Partner(engine::Collider* other);
-    void Join(engine::Collider* other);
-    void EndSection(engine::Collider* other);
-    void Pool(std::string_view tag);
+    void Dispatch(engine::Collider* other, ContactHandler ContactHandlers::*phase);
 };
 
 }  // namespace game

@@ -5,6 +5,10 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/contact_table.h"
+#include "game/services/vibration_manager.h"
 
 namespace game {
 
@@ -29,6 +33,15 @@ void DeathSkull::Start() {
             .SetTarget(t)
             .SetLink(skull->AliveFlag());
     }
+}
+
+void RegisterSkullContacts(ContactTable& table) {
+    table.Register(DeathSkull::kTag, {.enter = [](const Contact& c) {
+        if (auto* skull = c.InParents<DeathSkull>()) skull->Pickup();
+        VibrationManager::Vibrate(HapticTypes::Failure);
+        if (c.gm) Contact::Sound(c.gm->sound_deathskull, 0.5f);
+        c.front->Die(false);
+    }});
 }
 
 void DeathSkull::Pickup() {

@@ -5,6 +5,8 @@
 
 namespace game {
 
+class ContactTable;
+
 class DeathSkull : public engine::ComponentT<DeathSkull> {
 public:
     engine::Ptr<engine::GameObject> skull;
@@ -24,6 +26,9 @@ public:
 private:
     float m_SweepSeconds = 0;
 };
+
+// Touching the skull picks it up and kills the front runner.
+void RegisterSkullContacts(ContactTable& table);
 
 class RagDoll : public engine::ComponentT<RagDoll> {
 public:

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -24,31 +25,6 @@ engine::EndOfPath ParseEnd(const engine::JsonReader& r) {
     r.Fail("expected \"Loop\", \"Reverse\" or \"Stop\", got \"" + s + "\"");
 }
 
-RunnerLook ReadLook(const engine::JsonReader& r) {
-    r.RejectUnknown({"name", "female", "shirt", "trousers", "hair", "skin", "shoes"});
-    RunnerLook l;
-    l.name = r.Get<std::string>("name");
-    if (l.name.empty()) r.Child("name").Fail("expected a template name");
-    l.female = r.Get<bool>("female", l.female);
-    l.shirt = r.Get<engine::Color32>("shirt", l.shirt);
-    l.trousers = r.Get<engine::Color32>("trousers", l.trousers);
-    l.hair = r.Get<engine::Color32>("hair", l.hair);
-    l.skin = r.Get<engine::Color32>("skin", l.skin);
-    l.shoes = r.Get<engine::Color32>("shoes", l.shoes);
-    return l;
-}
-
-void ReadAutoplay(const engine::JsonReader& r, AutoplaySettings& a) {
-    r.RejectUnknown({"lookAhead", "dragPixelsPerUnit", "maxStepPixels", "deadZone", "hazardMargin"});
-    a.lookAhead = r.Get<float>("lookAhead", a.lookAhead);
-    a.dragPixelsPerUnit = r.Get<float>("dragPixelsPerUnit", a.dragPixelsPerUnit);
-    a.maxStepPixels = r.Get<float>("maxStepPixels", a.maxStepPixels);
-    a.deadZone = r.Get<float>("deadZone", a.deadZone);
-    a.hazardMargin = r.Get<float>("hazardMargin", a.hazardMargin);
-    if (!(a.lookAhead > 0)) r.Child("lookAhead").Fail("expected a positive number");
-    if (!(a.maxStepPixels > 0)) r.Child("maxStepPixels").Fail("expected a positive number");
-}
-
 }  // namespace
 
 RunnerSettings RunnerSettings::Defaults() {
@@ -65,44 +41,56 @@ RunnerSettings RunnerSettings::Defaults() {
     return s;
 }
 
-RunnerSettings RunnerSettings::FromJson(const engine::JsonReader& root) {
-    RunnerSettings s = Defaults();
-    root.RejectUnknown({"maxAge", "edgeValueMin", "edgeValueMax", "end", "blendTime", "blendNoiseFreq", "noiseScaleMax",
-                        "useMatHandler", "substitudeTexture", "substitudeNormalMap", "ageColors", "isFevered", "deathsound",
-                        "fallsound", "labelFontSize", "labelMaxFontSizeYears", "stairsYOffset", "multiplierBase",
-                        "characters", "autoplay"});
-    s.maxAge = root.Get<int>("maxAge", s.maxAge);
-    s.edgeValueMin = root.Get<float>("edgeValueMin", s.edgeValueMin);
-    s.edgeValueMax = root.Get<float>("edgeValueMax", s.edgeValueMax);
-    if (s.edgeValueMax < s.edgeValueMin) root.Child("edgeValueMax").Fail("expected at least edgeValueMin");
-    if (root.Has("end")) s.end = ParseEnd(root.Child("end"));
-    s.blendTime = root.Get<float>("blendTime", s.blendTime);
-    if (!(s.blendTime > 0)) root.Child("blendTime").Fail("expected a positive number");
-    s.blendNoiseFreq = root.Get<float>("blendNoiseFreq", s.blendNoiseFreq);
-    s.noiseScaleMax = root.Get<float>("noiseScaleMax", s.noiseScaleMax);
-    s.useMatHandler = root.Get<bool>("useMatHandler", s.useMatHandler);
-    s.substitudeTexture = root.Get<std::string>("substitudeTexture", s.substitudeTexture);
-    s.substitudeNormalMap = root.Get<std::string>("substitudeNormalMap", s.substitudeNormalMap);
-    if (root.Has("ageColors")) {
-        engine::JsonReader colors = root.Child("ageColors");
-        if (colors.Size() != 6) colors.Fail("expected the 6 stage colours, got " + std::to_string(colors.Size()));
-        for (size_t i = 0; i < 6; ++i) s.ageColors[i] = colors.Index(i).As<engine::Color32>();
-    }
-    s.isFevered = root.Get<bool>("isFevered", s.isFevered);
-    s.deathsound = root.Get<std::string>("deathsound", s.deathsound);
-    s.fallsound = root.Get<std::string>("fallsound", s.fallsound);
-    s.labelFontSize = root.Get<float>("labelFontSize", s.labelFontSize);
-    s.labelMaxFontSizeYears = root.Get<float>("labelMaxFontSizeYears", s.labelMaxFontSizeYears);
-    s.stairsYOffset = root.Get<float>("stairsYOffset", s.stairsYOffset);
-    s.multiplierBase = root.Get<float>("multiplierBase", s.multiplierBase);
-    if (root.Has("characters")) {
-        s.characters.clear();
-        for (const engine::JsonReader& c : root.Child("characters").Items()) s.characters.push_back(ReadLook(c));
-        if (s.characters.empty()) root.Child("characters").Fail("expected at least one character");
-    }
-    if (root.Has("autoplay")) ReadAutoplay(root.Child("autoplay"), s.autoplay);
-    return s;
+const FieldTable<RunnerSettings>& RunnerSettings::Fields() {
+    using L = RunnerLook;
+    static const FieldTable<L> look{
+        {"name", &L::name, Required, NonEmpty("expected a template name")},
+        {"female", &L::female},
+        {"shirt", &L::shirt},
+        {"trousers", &L::trousers},
+        {"hair", &L::hair},
+        {"skin", &L::skin},
+        {"shoes", &L::shoes},
+    };
+    using A = AutoplaySettings;
+    static const FieldTable<A> autoplay{
+        {"lookAhead", &A::lookAhead, Positive()},
+        {"dragPixelsPerUnit", &A::dragPixelsPerUnit},
+        {"maxStepPixels", &A::maxStepPixels, Positive()},
+        {"deadZone", &A::deadZone},
+        {"hazardMargin", &A::hazardMargin},
+    };
+    using S = RunnerSettings;
+    static const FieldTable<S> fields(
+        {
+            {"maxAge", &S::maxAge},
+            {"edgeValueMin", &S::edgeValueMin},
+            {"edgeValueMax", &S::edgeValueMax},
+            {"end", &S::end, ParseEnd},
+            {"blendTime", &S::blendTime, Positive()},
+            {"blendNoiseFreq", &S::blendNoiseFreq},
+            {"noiseScaleMax", &S::noiseScaleMax},
+            {"useMatHandler", &S::useMatHandler},
+            {"substitudeTexture", &S::substitudeTexture},
+            {"substitudeNormalMap", &S::substitudeNormalMap},
+            {"ageColors", &S::ageColors},
+            {"isFevered", &S::isFevered},
+            {"deathsound", &S::deathsound},
+            {"fallsound", &S::fallsound},
+            {"labelFontSize", &S::labelFontSize},
+            {"labelMaxFontSizeYears", &S::labelMaxFontSizeYears},
+            {"stairsYOffset", &S::stairsYOffset},
+            {"multiplierBase", &S::multiplierBase},
+            {"characters", &S::characters, look, NonEmpty("expected at least one character")},
+            {"autoplay", &S::autoplay, autoplay},
+        },
+        [](const FieldReader& r, const S& s) {
+            if (s.edgeValueMax < s.edgeValueMin) r.Fail("edgeValueMax", "expected at least edgeValueMin");
+        });
+    return fields;
 }
+
+RunnerSettings RunnerSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root, Defaults()); }
 
 const RunnerSettings& RunnerSettings::Get() {
     auto& cache = Cache();

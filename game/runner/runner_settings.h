@@ -14,6 +14,9 @@ class JsonReader;
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 // One selectable character: its template name (what the game manager's character list names) and
 // the colours its figure is built in.
 struct RunnerLook {
@@ -63,6 +66,7 @@ struct RunnerSettings {
     AutoplaySettings autoplay;
 
     static RunnerSettings Defaults();
+    static const FieldTable<RunnerSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static RunnerSettings FromJson(const engine::JsonReader& root);
     // The data file, or the defaults with an error line when it is missing or bad. Cached.

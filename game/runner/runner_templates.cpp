@@ -11,6 +11,7 @@
 #include "game/runner/autoplay.h"
 #include "game/runner/character.h"
 #include "game/runner/character_sensor.h"
+#include "game/runner/contact_table.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/runner_figure.h"
 
@@ -139,6 +140,8 @@ struct PoolKind {
     const char* name;
     bool death, running;
 };
+constexpr PoolKind kPools[] = {{"HealPool", false, false}, {"DeathPool", true, false}, {"HealPoolRun", false, true},
+                               {"DeathPoolRun", true, true}};
 
 void BuildPool(GameObject& root, const PoolKind& kind) {
     root.tag = kind.name;
@@ -281,6 +284,12 @@ void BuildRunner(GameObject& root, const RunnerLook& look) {
     c->raycastPos = FigureNode(*rotateY, "RaycastPos", {0.f, 0.3f, 0.2f})->transform();
 }
 
+void RegisterPoolContacts(ContactTable& table) {
+    auto wadeIn = [](const Contact& c) { c.front->EnterPool(c.tag.starts_with("Death"), c.tag.ends_with("Run")); };
+    for (const PoolKind& kind : kPools)
+        table.Register(kind.name, {.enter = wadeIn, .stay = wadeIn, .exit = [](const Contact& c) { c.front->ExitPool(); }});
+}
+
 void RegisterRunnerElements() {
     RegisterEffect("PoolSplash", [](GameObject& root) {
         engine::ParticleEffect* fx = Burst(root, "Splash", glm::vec3(0.f), Rgba(170, 225, 255, 220), 40, 4.5f, 0.16f);
@@ -291,9 +300,7 @@ void RegisterRunnerElements() {
         fx->gravity = 0.f;
         fx->startLifetime = 0.6f;
     });
-    for (const PoolKind& kind : {PoolKind{"HealPool", false, false}, PoolKind{"DeathPool", true, false},
-                                 PoolKind{"HealPoolRun", false, true}, PoolKind{"DeathPoolRun", true, true}})
-        RegisterPool(kind);
+    for (const PoolKind& kind : kPools) RegisterPool(kind);
     RegisterSkull();
     for (const RunnerLook& look : RunnerSettings::Get().characters) {
         ElementSpec element;

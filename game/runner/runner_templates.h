@@ -8,8 +8,16 @@
 
 namespace game {
 
+class ContactTable;
+
 // Every element above; safe to call more than once (a second registration replaces the first).
 void RegisterRunnerElements();
+
+// The contact rows of the runner folder's elements: runners joining, lane barriers, the skull,
+// the pools, and the stations reached through the ports of station_ports.h.
+void RegisterRunnerContacts(ContactTable& table);
+// The four pools: the runner wades in on first touch (and stays in the first kind it touched).
+void RegisterPoolContacts(ContactTable& table);
 
 // Builds a runner of the given look into `root`: the trigger volume and body, the seven stage
 // models, the age label, the speed streaks and the climbing effects, with the editor values of

@@ -9,7 +9,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/store.h"
-#include "game/services/field_reader.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -55,43 +55,42 @@ const char* AdBehaviourName(AdBehaviour b) {
     return "watch";
 }
 
+const FieldTable<ServicesSettings>& ServicesSettings::Fields() {
+    using S = ServicesSettings;
+    using P = InterstitialPacing;
+    static const FieldTable<P> pacing{
+        {"secondsBeforeFirst", &P::secondsBeforeFirst},
+        {"secondsBetween", &P::secondsBetween},
+        {"gamesBetween", &P::gamesBetween},
+        {"delayAfterRewarded", &P::delayAfterRewarded},
+        {"delayAfterAppStart", &P::delayAfterAppStart},
+        {"delayAfterAppOpen", &P::delayAfterAppOpen},
+    };
+    auto behaviour = [](const engine::JsonReader& r) {
+        auto b = ParseAdBehaviour(r.As<std::string>());
+        if (!b) r.Fail("expected \"watch\", \"close\" or \"unavailable\"");
+        return *b;
+    };
+    static const FieldTable<S> fields{
+        {"readyDelay", &S::readyDelay, NotNegative()},
+        {"interstitialAvailable", &S::interstitialAvailable},
+        {"rewardedAvailable", &S::rewardedAvailable},
+        {"interstitialLength", &S::interstitialLength, NotNegative()},
+        {"rewardedLength", &S::rewardedLength, NotNegative()},
+        {"adBehaviour", &S::adBehaviour, behaviour},
+        {"earlyCloseAfter", &S::earlyCloseAfter, NotNegative()},
+        {"earlyCloseEarnsReward", &S::earlyCloseEarnsReward},
+        {"cohort", &S::cohort},
+        {"chinaApp", &S::chinaApp},
+        {"gdprApplies", &S::gdprApplies},
+        {"interstitialPacing", &S::pacing, pacing},
+        {"remoteRecords", &S::remoteRecords},
+    };
+    return fields;
+}
+
 ServicesSettings ServicesSettings::FromJson(const nlohmann::json& j, const std::string& file) {
-    FieldReader r(j, file);
-    r.RejectUnknown({"readyDelay", "interstitialAvailable", "rewardedAvailable", "interstitialLength", "rewardedLength",
-                     "adBehaviour", "earlyCloseAfter", "earlyCloseEarnsReward", "cohort", "chinaApp", "gdprApplies",
-                     "interstitialPacing", "remoteRecords"});
-    ServicesSettings s;
-    r.Read("readyDelay", s.readyDelay);
-    r.Read("interstitialAvailable", s.interstitialAvailable);
-    r.Read("rewardedAvailable", s.rewardedAvailable);
-    r.Read("interstitialLength", s.interstitialLength);
-    r.Read("rewardedLength", s.rewardedLength);
-    if (r.Has("adBehaviour")) {
-        auto b = ParseAdBehaviour(r.Get<std::string>("adBehaviour", ""));
-        if (!b) r.Fail("adBehaviour", "expected \"watch\", \"close\" or \"unavailable\"");
-        s.adBehaviour = *b;
-    }
-    r.Read("earlyCloseAfter", s.earlyCloseAfter);
-    r.Read("earlyCloseEarnsReward", s.earlyCloseEarnsReward);
-    r.Read("cohort", s.cohort);
-    r.Read("chinaApp", s.chinaApp);
-    r.Read("gdprApplies", s.gdprApplies);
-    r.Read("remoteRecords", s.remoteRecords);
-    if (r.Has("interstitialPacing")) {
-        FieldReader p = r.Child("interstitialPacing");
-        p.RejectUnknown({"secondsBeforeFirst", "secondsBetween", "gamesBetween", "delayAfterRewarded",
-                         "delayAfterAppStart", "delayAfterAppOpen"});
-        p.Read("secondsBeforeFirst", s.pacing.secondsBeforeFirst);
-        p.Read("secondsBetween", s.pacing.secondsBetween);
-        p.Read("gamesBetween", s.pacing.gamesBetween);
-        p.Read("delayAfterRewarded", s.pacing.delayAfterRewarded);
-        p.Read("delayAfterAppStart", s.pacing.delayAfterAppStart);
-        p.Read("delayAfterAppOpen", s.pacing.delayAfterAppOpen);
-    }
-    for (auto [name, v] : {std::pair{"readyDelay", s.readyDelay}, {"interstitialLength", s.interstitialLength},
-                           {"rewardedLength", s.rewardedLength}, {"earlyCloseAfter", s.earlyCloseAfter}})
-        if (!(v >= 0)) r.Fail(name, "must not be negative");
-    return s;
+    return Fields().Read(engine::JsonReader(j, file));
 }
 
 ServicesSettings ServicesSettings::Load(const std::string& resource) {

@@ -30,6 +30,9 @@
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 enum class AdBehaviour { Watch, Close, Unavailable };
 // "watch"/"earned", "close"/"closed", "unavailable"/"none" (command line and QA scripts).
 std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text);
@@ -60,6 +63,7 @@ struct ServicesSettings {
     InterstitialPacing pacing;           // until the game sets its own
     std::string remoteRecords = "settings/remote";  // resource with the served records
 
+    static const FieldTable<ServicesSettings>& Fields();
     static ServicesSettings FromJson(const nlohmann::json& j, const std::string& file);
     // The settings file, or the defaults with an error line when it is missing or malformed.
     static ServicesSettings Load(const std::string& resource = "settings/services");

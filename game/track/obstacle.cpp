@@ -8,12 +8,14 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
+#include "game/runner/contact_table.h"
 #include "game/services/localization.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/track_fx.h"
 #include "game/track/track_settings.h"
+#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -318,6 +320,38 @@ void Obstacle::TweenTimeAmount(int timeTo, float duration) {
     }
     track_fx::YoyoInt(&timeAmount, timeTo, duration, kMovingNumberTweenId, this);
     isDynamic = true;
+}
+
+// ---- the runner's contact ----
+
+namespace {
+
+// A clock gate waits the runner while its barrier stands and lowers the row once it is gone
+// (not during fever); wall and stairs gates are left to climbing.
+void GateContact(const Contact& c) {
+    auto* gate = c.InParents<Obstacle>();
+    auto* row = c.InParents<ObstacleRow>();
+    if (!gate) return;
+    const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
+    if (cfg.UseVertical) {
+        if (!(gate->barrier && gate->barrier->activeSelf()) && row) row->DeactivateBarriers();
+    } else if (cfg.UseFixedStairs) {
+        if (!(gate->stairs && gate->stairs->activeSelf()) && row) row->DeactivateBarriers();
+    } else if (gate->barrier && gate->barrier->activeSelf()) {
+        c.front->EnterObstacle(gate);
+    } else {
+        c.front->ExitObstacle(gate);
+        if (!c.front->feverOn && row) row->DeactivateBarriers();
+    }
+}
+
+}  // namespace
+
+void RegisterGateContacts(ContactTable& table) {
+    table.Register(Obstacle::kTag, {.enter = GateContact, .stay = GateContact, .exit = [](const Contact& c) {
+        const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
+        if (!cfg.UseVertical && !cfg.UseFixedStairs) c.front->ExitObstacle(c.InParents<Obstacle>());
+    }});
 }
 
 }  // namespace game

@@ -5,9 +5,12 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/contact_table.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_fx.h"
+#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -95,6 +98,12 @@ void ObstaclePortalRow::DeactivateBarriers() {
     alreadyDeactivated = true;
     if (m_ObstaclePortalLeft) m_ObstaclePortalLeft->BecomeInactive();
     if (m_ObstaclePortalRight) m_ObstaclePortalRight->BecomeInactive();
+}
+
+void RegisterPortalContacts(ContactTable& table) {
+    table.Register(ObstaclePortal::kTag, {.enter = [](const Contact& c) {
+        if (auto* portal = c.InParents<ObstaclePortal>()) c.front->EnterPortal(portal);
+    }});
 }
 
 }  // namespace game

@@ -4,8 +4,10 @@
 
 #include "engine/random.h"
 #include "game/core/game_manager.h"
+#include "game/runner/contact_table.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_fx.h"
+#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -99,6 +101,12 @@ void ObstacleRow::DeactivateBarriers() {
     alreadyDeactivated = true;
     for (Obstacle* gate : obstacles)
         if (gate && gate->gameObject()->activeSelf() && !gate->isDestroyed) gate->BecomeInactive();
+}
+
+void RegisterRowContacts(ContactTable& table) {
+    table.Register(ObstacleRow::kTransparentTag, {.enter = [](const Contact& c) {
+        if (auto* row = c.InParents<ObstacleRow>()) row->DeactivateBarriers();
+    }});
 }
 
 }  // namespace game

@@ -166,4 +166,11 @@ void RegisterTrackElements() {
     RegisterPickupTemplates();
 }
 
+void RegisterTrackContacts(ContactTable& table) {
+    RegisterGateContacts(table);
+    RegisterRowContacts(table);
+    RegisterPortalContacts(table);
+    RegisterPickupContacts(table);
+}
+
 }  // namespace game

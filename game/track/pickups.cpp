@@ -1,12 +1,18 @@
 #include "game/track/pickups.h"
 
+#include <algorithm>
+
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
+#include "game/runner/character.h"
+#include "game/runner/contact_table.h"
+#include "game/services/vibration_manager.h"
 #include "game/track/track_fx.h"
+#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -93,6 +99,54 @@ void ScrollTexture::Start() {
 
 void ScrollTexture::Update() {
     if (rend) rend->material()->SetTextureOffset("_MainTex", {engine::Time::time() * scrollSpeed, 0.f});
+}
+
+// ---- the runner's contact ----
+
+namespace {
+
+void TouchPill(const Contact& c) {
+    GameManager* gm = c.gm;
+    auto* pill = c.InParents<HealthPickup>();
+    if (pill) pill->Pickup();
+    if (gm) Contact::Sound(ABTestingManager::CurrentConfig.PillsConfig.m_UseAura ? gm->sound_healthpickupglass : gm->sound_healthpickup, 1.f);
+    VibrationManager::Vibrate(HapticTypes::MediumImpact);
+    if (pill)
+        for (Character* r : c.EveryRunner()) {
+            if (pill->fullHealth) r->WOFTweenAge(0, 1.25f);
+            else r->ageMonths = std::max(0, r->ageMonths - pill->amount);
+        }
+    if (gm) gm->AddFever(5);
+}
+
+void TouchCash(const Contact& c) {
+    GameManager* gm = c.gm;
+    if (auto* cash = c.InParents<Cash>()) cash->Pickup();
+    if (gm) Contact::Sound(gm->sound_cashpickup, 0.25f);
+    VibrationManager::Vibrate(HapticTypes::LightImpact);
+    if (gm) {
+        gm->AddScore(10);
+        gm->AddFever(4);
+    }
+}
+
+// The revive point is the distance of the runner that reached the flag.
+void TouchCheckpoint(const Contact& c) {
+    GameManager* gm = c.gm;
+    auto* flag = c.InParents<FlagCheckpoint>();
+    if (!flag || flag->activated || !gm) return;
+    gm->NotifyCheckpoint(c.runner->distanceTravelled, c.runner->ageMonths, gm->currentCoins);
+    flag->ActivateCheckpoint();
+    Contact::Sound(gm->sound_confettiflag, 0.25f);
+    VibrationManager::Vibrate(HapticTypes::MediumImpact);
+}
+
+}  // namespace
+
+void RegisterPickupContacts(ContactTable& table) {
+    table.Register(HealthPickup::kTag, {.enter = TouchPill});
+    table.Register(Cash::kTag, {.enter = TouchCash});
+    table.Register(FlagCheckpoint::kTag, {.enter = TouchCheckpoint, .stay = TouchCheckpoint});
 }
 
 }  // namespace game

@@ -15,6 +15,9 @@ class JsonReader;
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 struct GateSettings {
     float tickTime = 0.06f;             // seconds per month of ageing while a runner waits
     float defaultClockTickTime = 0.1f;  // seconds per count until the upgrades give the TIME table
@@ -69,6 +72,7 @@ struct TrackSettings {
     PickupSettings pickups;
 
     static TrackSettings Defaults();
+    static const FieldTable<TrackSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static TrackSettings FromJson(const engine::JsonReader& root);
     // The data file, or the defaults with an error line when it is missing or bad. Cached.

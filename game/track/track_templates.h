@@ -10,4 +10,14 @@ void RegisterPickupTemplates();
 // Both of the above; safe to call more than once (a second registration replaces the first).
 void RegisterTrackElements();
 
+class ContactTable;
+// The runner's contact rows of the track elements, each registered from its element's unit:
+// clock gates, the row's pass-through volume, portals, and the pickups and checkpoint flag.
+void RegisterGateContacts(ContactTable& table);
+void RegisterRowContacts(ContactTable& table);
+void RegisterPortalContacts(ContactTable& table);
+void RegisterPickupContacts(ContactTable& table);
+// All of the above.
+void RegisterTrackContacts(ContactTable& table);
+
 }  // namespace game

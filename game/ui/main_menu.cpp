@@ -13,6 +13,7 @@
 #include "game/services/ads_wrapper.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
+#include "game/services/field_table.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/gender_button.h"
 #include "game/ui/in_game_view.h"
@@ -29,28 +30,24 @@ using engine::Anchors;
 
 // ---- settings ----
 
-MenuSettings MenuSettings::FromJson(const engine::JsonReader& root) {
-    MenuSettings s;
-    root.RejectUnknown({"fades", "shopCamBGColor", "buttonDisabledColor", "playButtonColor", "startYoungerColor",
-                        "upgradeCardColor", "upgradeCoinTabColor", "upgradeVideoTabColor", "maleColor", "femaleColor"});
-    if (root.Has("fades")) {
-        engine::JsonReader f = root.Child("fades");
-        f.RejectUnknown({"fadeIn", "fadeOut"});
-        s.fades.fadeIn = f.Get<float>("fadeIn", s.fades.fadeIn);
-        s.fades.fadeOut = f.Get<float>("fadeOut", s.fades.fadeOut);
-        if (s.fades.fadeIn < 0 || s.fades.fadeOut < 0) f.Fail("fade durations cannot be negative");
-    }
-    s.shopCamBGColor = root.Get<engine::Color32>("shopCamBGColor", s.shopCamBGColor);
-    s.buttonDisabledColor = root.Get<engine::Color32>("buttonDisabledColor", s.buttonDisabledColor);
-    s.playButtonColor = root.Get<engine::Color32>("playButtonColor", s.playButtonColor);
-    s.startYoungerColor = root.Get<engine::Color32>("startYoungerColor", s.startYoungerColor);
-    s.upgradeCardColor = root.Get<engine::Color32>("upgradeCardColor", s.upgradeCardColor);
-    s.upgradeCoinTabColor = root.Get<engine::Color32>("upgradeCoinTabColor", s.upgradeCoinTabColor);
-    s.upgradeVideoTabColor = root.Get<engine::Color32>("upgradeVideoTabColor", s.upgradeVideoTabColor);
-    s.maleColor = root.Get<engine::Color32>("maleColor", s.maleColor);
-    s.femaleColor = root.Get<engine::Color32>("femaleColor", s.femaleColor);
-    return s;
+const FieldTable<MenuSettings>& MenuSettings::Fields() {
+    using S = MenuSettings;
+    static const FieldTable<S> fields{
+        {"fades", &S::fades, FadeSettings::Fields()},
+        {"shopCamBGColor", &S::shopCamBGColor},
+        {"buttonDisabledColor", &S::buttonDisabledColor},
+        {"playButtonColor", &S::playButtonColor},
+        {"startYoungerColor", &S::startYoungerColor},
+        {"upgradeCardColor", &S::upgradeCardColor},
+        {"upgradeCoinTabColor", &S::upgradeCoinTabColor},
+        {"upgradeVideoTabColor", &S::upgradeVideoTabColor},
+        {"maleColor", &S::maleColor},
+        {"femaleColor", &S::femaleColor},
+    };
+    return fields;
 }
+
+MenuSettings MenuSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 MenuSettings MenuSettings::Load(const std::string& resource) {
     try {

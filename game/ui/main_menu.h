@@ -50,6 +50,7 @@ struct MenuSettings {
     engine::Color32 maleColor{90, 160, 250, 255};
     engine::Color32 femaleColor{255, 120, 170, 255};
 
+    static const FieldTable<MenuSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static MenuSettings FromJson(const engine::JsonReader& root);
     // data/settings/menu.json, or the values above with an error line when it is missing or bad.

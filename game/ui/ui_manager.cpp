@@ -6,6 +6,7 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/fsm_manager.h"
+#include "game/services/field_table.h"
 #include "game/ui/failure_view.h"
 #include "game/ui/success_view.h"
 
@@ -13,77 +14,62 @@ namespace game {
 
 // ---- settings ----
 
-namespace {
-
-void ReadFade(const engine::JsonReader& r, std::string_view key, FadeSettings& f) {
-    if (!r.Has(key)) return;
-    engine::JsonReader c = r.Child(key);
-    c.RejectUnknown({"fadeIn", "fadeOut"});
-    f.fadeIn = c.Get<float>("fadeIn", f.fadeIn);
-    f.fadeOut = c.Get<float>("fadeOut", f.fadeOut);
-    if (f.fadeIn < 0 || f.fadeOut < 0) c.Fail("fade durations cannot be negative");
+const FieldTable<FadeSettings>& FadeSettings::Fields() {
+    static const FieldTable<FadeSettings> fields(
+        {
+            {"fadeIn", &FadeSettings::fadeIn},
+            {"fadeOut", &FadeSettings::fadeOut},
+        },
+        [](const FieldReader& r, const FadeSettings& f) {
+            if (f.fadeIn < 0 || f.fadeOut < 0) r.Fail("", "fade durations cannot be negative");
+        });
+    return fields;
 }
 
-}  // namespace
-
-UiSettings UiSettings::FromJson(const engine::JsonReader& root) {
-    UiSettings s;
-    root.RejectUnknown({"fades", "feverBar", "success", "failure", "levelsProgress", "autoplay"});
-    if (root.Has("fades")) {
-        engine::JsonReader f = root.Child("fades");
-        f.RejectUnknown({"hud", "success", "failure"});
-        ReadFade(f, "hud", s.hud);
-        ReadFade(f, "success", s.success);
-        ReadFade(f, "failure", s.failure);
-    }
-    if (root.Has("feverBar")) {
-        engine::JsonReader f = root.Child("feverBar");
-        f.RejectUnknown({"fillingColor", "fullColor"});
-        s.feverBarFillingColor = f.Get<engine::Color32>("fillingColor", s.feverBarFillingColor);
-        s.feverBarFullColor = f.Get<engine::Color32>("fullColor", s.feverBarFullColor);
-    }
-    if (root.Has("success")) {
-        engine::JsonReader r = root.Child("success");
-        r.RejectUnknown({"multiplierOffers", "gaugeButtonColor"});
-        if (r.Has("multiplierOffers")) {
-            engine::JsonReader list = r.Child("multiplierOffers");
-            s.multiplierOffers.clear();
-            for (const engine::JsonReader& o : list.Items()) {
-                o.RejectUnknown({"multiplier", "fontsize", "color", "waitTime"});
-                RVMultiplierData d;
-                d.multiplier = o.Get<int>("multiplier");
-                d.fontsize = o.Get<float>("fontsize", d.fontsize);
-                d.color = engine::ToColor(o.Get<engine::Color32>("color", engine::ToColor32(d.color)));
-                d.waitTime = o.Get<float>("waitTime");
-                if (d.multiplier < 1) o.Child("multiplier").Fail("expected a multiplier of 1 or more");
-                if (!(d.waitTime > 0)) o.Child("waitTime").Fail("expected a positive number of seconds");
-                s.multiplierOffers.push_back(d);
-            }
-            // The screen needs one offer to show; an empty list is a set-up error.
-            if (s.multiplierOffers.empty()) list.Fail("expected at least one offer");
-        }
-        if (r.Has("gaugeButtonColor")) s.gaugeButtonColor = engine::ToColor(r.Get<engine::Color32>("gaugeButtonColor"));
-    }
-    if (root.Has("failure")) {
-        engine::JsonReader r = root.Child("failure");
-        r.RejectUnknown({"reviveButtonTime"});
-        s.reviveButtonTime = r.Get<float>("reviveButtonTime", s.reviveButtonTime);
-        if (!(s.reviveButtonTime > 0)) r.Child("reviveButtonTime").Fail("expected a positive number of seconds");
-    }
-    if (root.Has("levelsProgress")) {
-        engine::JsonReader r = root.Child("levelsProgress");
-        r.RejectUnknown({"passedColor", "currentColor", "nextColor"});
-        s.levelPassedColor = r.Get<engine::Color32>("passedColor", s.levelPassedColor);
-        s.levelCurrentColor = r.Get<engine::Color32>("currentColor", s.levelCurrentColor);
-        s.levelNextColor = r.Get<engine::Color32>("nextColor", s.levelNextColor);
-    }
-    if (root.Has("autoplay")) {
-        engine::JsonReader r = root.Child("autoplay");
-        r.RejectUnknown({"thinkTime"});
-        s.autoplayThinkTime = r.Get<float>("thinkTime", s.autoplayThinkTime);
-    }
-    return s;
+const FieldTable<UiSettings>& UiSettings::Fields() {
+    using S = UiSettings;
+    static const FieldTable<S> fades{
+        {"hud", &S::hud, FadeSettings::Fields()},
+        {"success", &S::success, FadeSettings::Fields()},
+        {"failure", &S::failure, FadeSettings::Fields()},
+    };
+    static const FieldTable<S> feverBar{
+        {"fillingColor", &S::feverBarFillingColor},
+        {"fullColor", &S::feverBarFullColor},
+    };
+    using O = RVMultiplierData;
+    static const FieldTable<O> offer{
+        {"multiplier", &O::multiplier, Required, AtLeast(1, "expected a multiplier of 1 or more")},
+        {"fontsize", &O::fontsize},
+        {"color", &O::color},
+        {"waitTime", &O::waitTime, Required, Positive("expected a positive number of seconds")},
+    };
+    // The screen needs one offer to show; an empty list is a set-up error.
+    static const FieldTable<S> success{
+        {"multiplierOffers", &S::multiplierOffers, offer, NonEmpty("expected at least one offer")},
+        {"gaugeButtonColor", &S::gaugeButtonColor},
+    };
+    static const FieldTable<S> failure{
+        {"reviveButtonTime", &S::reviveButtonTime, Positive("expected a positive number of seconds")},
+    };
+    static const FieldTable<S> levelsProgress{
+        {"passedColor", &S::levelPassedColor},
+        {"currentColor", &S::levelCurrentColor},
+        {"nextColor", &S::levelNextColor},
+    };
+    static const FieldTable<S> autoplay{{"thinkTime", &S::autoplayThinkTime}};
+    static const FieldTable<S> fields{
+        {"fades", fades},
+        {"feverBar", feverBar},
+        {"success", success},
+        {"failure", failure},
+        {"levelsProgress", levelsProgress},
+        {"autoplay", autoplay},
+    };
+    return fields;
 }
+
+UiSettings UiSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 UiSettings UiSettings::Load(const std::string& resource) {
     try {

@@ -20,6 +20,8 @@ namespace game {
 
 class SuccessView;
 class FailureView;
+template <class T>
+class FieldTable;
 
 // One fixed multiplier offer of the success screen (a designer-made record).
 struct RVMultiplierData {
@@ -32,6 +34,7 @@ struct RVMultiplierData {
 struct FadeSettings {
     float fadeIn = 0.3f;
     float fadeOut = 0.3f;
+    static const FieldTable<FadeSettings>& Fields();
 };
 
 struct UiSettings {
@@ -47,6 +50,7 @@ struct UiSettings {
     // How long the autoplay bot looks at a screen before it taps.
     float autoplayThinkTime = 0.8f;
 
+    static const FieldTable<UiSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
     static UiSettings FromJson(const engine::JsonReader& root);
     // data/settings/ui.json, or the values above with an error line when it is missing or bad.

@@ -5,42 +5,43 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
 // ---- settings ----
 
-UpgradesSettings UpgradesSettings::FromJson(const engine::JsonReader& root) {
-    root.RejectUnknown({"tickTimeStart", "tickTimeIncrement", "costTimeIncrement", "multiplierIncrement",
-                        "costMultiplierIncrement", "stairsYOffsetStart", "stairsIncrement", "costStairsIncrement",
-                        "deathAgeStart", "deathAgeIncrement", "costDeathAgeIncrement", "tickTimeLevelCount",
-                        "multiplierLevelCount", "stairsLevelCount", "deathAgeLevelCount"});
-    UpgradesSettings s;
-    s.tickTimeStart = root.Get<float>("tickTimeStart");
-    s.tickTimeIncrement = root.Get<float>("tickTimeIncrement");
-    s.costTimeIncrement = root.Get<int>("costTimeIncrement");
-    s.multiplierIncrement = root.Get<float>("multiplierIncrement");
-    s.costMultiplierIncrement = root.Get<int>("costMultiplierIncrement");
-    s.stairsYOffsetStart = root.Get<float>("stairsYOffsetStart");
-    s.stairsIncrement = root.Get<float>("stairsIncrement");
-    s.costStairsIncrement = root.Get<int>("costStairsIncrement");
-    s.deathAgeStart = root.Get<int>("deathAgeStart");
-    s.deathAgeIncrement = root.Get<int>("deathAgeIncrement");
-    s.costDeathAgeIncrement = root.Get<int>("costDeathAgeIncrement");
-    s.tickTimeLevelCount = root.Get<int>("tickTimeLevelCount");
-    s.multiplierLevelCount = root.Get<int>("multiplierLevelCount");
-    s.stairsLevelCount = root.Get<int>("stairsLevelCount");
-    s.deathAgeLevelCount = root.Get<int>("deathAgeLevelCount");
-
-    // Readers index the tables by the saved level without a check, so every table needs a level 0.
-    for (const char* key : {"tickTimeLevelCount", "multiplierLevelCount", "stairsLevelCount", "deathAgeLevelCount"})
-        if (root.Get<int>(key) < 1) root.Child(key).Fail("expected at least 1 level");
-    for (const char* key : {"costTimeIncrement", "costMultiplierIncrement", "costStairsIncrement", "costDeathAgeIncrement"})
-        if (root.Get<int>(key) < 0) root.Child(key).Fail("a price step cannot be negative");
-    if (!(s.tickTimeStart - s.tickTimeIncrement * float(s.tickTimeLevelCount - 1) > 0.f))
-        root.Child("tickTimeIncrement").Fail("the gate clock's tick time must stay above 0 up to the last TIME level");
-    return s;
+// Readers index the tables by the saved level without a check, so every table needs a level 0.
+const FieldTable<UpgradesSettings>& UpgradesSettings::Fields() {
+    using S = UpgradesSettings;
+    const auto levels = AtLeast(1, "expected at least 1 level");
+    const auto price = NotNegative("a price step cannot be negative");
+    static const FieldTable<S> fields(
+        {
+            {"tickTimeStart", &S::tickTimeStart, Required},
+            {"tickTimeIncrement", &S::tickTimeIncrement, Required},
+            {"costTimeIncrement", &S::costTimeIncrement, Required, price},
+            {"multiplierIncrement", &S::multiplierIncrement, Required},
+            {"costMultiplierIncrement", &S::costMultiplierIncrement, Required, price},
+            {"stairsYOffsetStart", &S::stairsYOffsetStart, Required},
+            {"stairsIncrement", &S::stairsIncrement, Required},
+            {"costStairsIncrement", &S::costStairsIncrement, Required, price},
+            {"deathAgeStart", &S::deathAgeStart, Required},
+            {"deathAgeIncrement", &S::deathAgeIncrement, Required},
+            {"costDeathAgeIncrement", &S::costDeathAgeIncrement, Required, price},
+            {"tickTimeLevelCount", &S::tickTimeLevelCount, Required, levels},
+            {"multiplierLevelCount", &S::multiplierLevelCount, Required, levels},
+            {"stairsLevelCount", &S::stairsLevelCount, Required, levels},
+            {"deathAgeLevelCount", &S::deathAgeLevelCount, Required, levels},
+        },
+        [](const FieldReader& r, const S& s) {
+            if (!(s.tickTimeStart - s.tickTimeIncrement * float(s.tickTimeLevelCount - 1) > 0.f))
+                r.Fail("tickTimeIncrement", "the gate clock's tick time must stay above 0 up to the last TIME level");
+        });
+    return fields;
 }
+
+UpgradesSettings UpgradesSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 std::optional<UpgradesSettings> UpgradesSettings::Load(const std::string& resource) {
     try {

@@ -23,6 +23,9 @@ class Scene;
 
 namespace game {
 
+template <class T>
+class FieldTable;
+
 struct TimeLevel {
     float tickTime = 0;  // seconds between two counts of a gate's clock
     int cost = 0;
@@ -61,6 +64,7 @@ struct UpgradeNumbers {
 
 // The numbers as read from the file, every one required.
 struct UpgradesSettings : UpgradeNumbers {
+    static const FieldTable<UpgradesSettings>& Fields();
 
     // Throws engine::DataError naming the file and the field: a missing or unknown field, a level
     // count below 1, a negative price step, or a gate clock that would stop (tick time ≤ 0 at the

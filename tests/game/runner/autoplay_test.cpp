@@ -3,6 +3,7 @@
 #include "game/core/autoplay.h"
 #include "game/runner/autoplay.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/track_ahead.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/pickups.h"
@@ -74,6 +75,34 @@ TEST_F(AutoplayTest, NothingInSightKeepsToTheMiddle) {
     Place("Cash", 40.f, 1.f);  // beyond the look-ahead
     world.Frame();
     EXPECT_FLOAT_EQ(Aim(r).x, 0.f);
+}
+
+// The bot reads the track from an index; the index must hand it every element a search of the
+// whole scene would find in its look-ahead (sideways without limit: the other legs of a level that
+// turns back count), in the same order, and what appears later.
+TEST_F(AutoplayTest, TheTrackIndexHandsTheBotWhatASceneSearchWouldFind) {
+    Character* r = Spawn(100);  // standing still at the start of the path
+    for (glm::vec2 at : {glm::vec2{0.f, 10.f}, {18.f, 12.f}, {-40.f, 3.f}, {1.f, 100.f}, {0.f, -5.f}, {-1.f, 23.f}, {2.f, 0.f}})
+        Place("Cash", at.y, at.x);
+    Place("Cash", 6.f)->SetActive(false);
+    world.Frame();
+    auto inSight = [&] {
+        std::vector<const game::Cash*> expected, found;
+        const glm::mat4 toRunner = r->transform()->worldToLocalMatrix();
+        for (const game::Cash* c : world.scene().FindObjectsOfType<game::Cash>()) {
+            const float z = glm::vec3(toRunner * glm::vec4(c->transform()->position(), 1.f)).z;
+            if (z > -0.2f && z <= settings.lookAhead) expected.push_back(c);
+        }
+        // The band may hold a few more just outside; the bot's own test drops those.
+        for (const game::Cash* c : game::TrackAhead::For(world.scene()).Band(toRunner, -0.2f, settings.lookAhead).cash)
+            if (std::find(expected.begin(), expected.end(), c) != expected.end()) found.push_back(c);
+        EXPECT_EQ(found, expected);
+        return expected.size();
+    };
+    EXPECT_EQ(inSight(), 5u) << "three ahead (two far to the sides), one at the edge of sight, one at the runner's feet";
+    Place("Cash", 15.f, -30.f);
+    world.Frame();
+    EXPECT_EQ(inSight(), 6u) << "placed after the index was built";
 }
 
 TEST_F(AutoplayTest, SteersThroughTheFingerIntoTheLowestGateAndWaitsThere) {

@@ -144,6 +144,25 @@ TEST_F(DeathTest, TheBodyStopsAndHidesItsPhoneAndLabel) {
     EXPECT_TRUE(r->activeAnim->GetBool("Die"));
 }
 
+TEST_F(DeathTest, TheGraveStopsTheRunnerAsEveryDeathDoesThenCompletesTheLevel) {
+    Three();
+    c->StartDieGrave();  // a follower's grave: it leaves the line, the run goes on
+    EXPECT_TRUE(c->isDead);
+    EXPECT_FALSE(c->boxVolume()->enabled());
+    EXPECT_FLOAT_EQ(c->speedForward, 0.f);
+    EXPECT_TRUE(c->locked);
+    EXPECT_FALSE(c->labelObject->activeSelf());
+    EXPECT_EQ(gm->runnerStack.size(), 2u);
+    gm->runnerStack = {a};
+    a->StartDieGrave();
+    a->StartDieGrave();  // once only
+    EXPECT_TRUE(a->isDead && a->locked);
+    EXPECT_EQ(engine::Audio::PlayCount("runner_death"), 2);
+    EXPECT_TRUE(gm->gameStarted);
+    world.Seconds(1.0);
+    EXPECT_FALSE(gm->gameStarted) << "the last runner's grave completes the level";
+}
+
 TEST_F(DeathTest, SkullIsPickedUpOnceAndRemovedAfterThreeSeconds) {
     engine::GameObject* g = world.scene().Instantiate(engine::Templates::Get("DeathSkull"), {0.f, 0.f, 300.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
     auto* skull = g->GetComponent<game::DeathSkull>();

@@ -492,6 +492,29 @@ TEST(LaneLimits, OnlyTheRunnersSideMoves) {
     }
 }
 
+// ---- registration ----
+
+TEST(ContactTable, EveryListedTagHasAFirstTouchHandler) {
+    // A listed tag without one means an element's registration never ran.
+    for (const auto& row : game::ContactTable::Get().Rows()) EXPECT_TRUE(row.handlers.enter) << row.tag;
+}
+
+TEST_F(SensorTest, ANewElementRegistersItsOwnTagWithoutTheRunner) {
+    static int touches;
+    touches = 0;
+    game::ContactTable& table = game::ContactTable::Get();
+    table.Register("Trampoline", {.enter = [](const game::Contact& c) { touches += c.front->ageMonths; }});
+    EXPECT_EQ(table.Rows().back().tag, "Trampoline") << "after the listed tags";
+    engine::Collider* v = Volume("Trampoline");
+    Enter(v);
+    Stay(v);
+    Exit(v);
+    EXPECT_EQ(touches, 300) << "first touch only, for the front runner";
+    table.Register("Trampoline", {.enter = [](const game::Contact&) {}});
+    Enter(v);
+    EXPECT_EQ(touches, 300) << "a replaced registration";
+}
+
 // ---- the fever routine ----
 
 TEST_F(SensorTest, AFeveredRunnerBreaksTheGateInsteadOfWaiting) {

@@ -11,7 +11,7 @@
 
 #include "engine/resources.h"
 #include "engine/store.h"
-#include "game/services/field_reader.h"
+#include "game/services/field_table.h"
 #include "game/services/local_brinekit.h"
 #include "tests/support/test_world.h"
 

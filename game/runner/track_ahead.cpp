@@ -1,0 +1,168 @@
+#include "game/runner/track_ahead.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene.h"
+#include "game/runner/death_skull.h"
+#include "game/track/obstacle_portal.h"
+#include "game/track/obstacle_row.h"
+#include "game/track/pickups.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kCell = 8.f;  // metres of ground per cell side
+
+template <class T>
+size_t Count(engine::Scene& scene) {
+    return scene.CountOfType<T>();
+}
+
+float MaxAbs(glm::vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+}  // namespace
+
+TrackAhead& TrackAhead::For(engine::Scene& scene) {
+    static TrackAhead index;
+    if (index.Stale(scene)) index.Build(scene);
+    return index;
+}
+
+bool TrackAhead::Stale(engine::Scene& scene) {
+    if (&scene != m_scene) return true;
+    // Every element of the last level gone: a new level (or a new scene in the old one's place).
+    if (!m_entries.empty() && !*m_entries.front().alive) return true;
+    const size_t now[5] = {Count<ObstacleRow>(scene), Count<ObstaclePortalRow>(scene), Count<HealthPickup>(scene),
+                           Count<Cash>(scene), Count<DeathSkull>(scene)};
+    for (int k = 0; k < 5; ++k) {
+        if (now[k] > m_counts[k]) return true;  // something new to bin
+        m_counts[k] = now[k];                   // fewer: the dead are skipped where they lie
+    }
+    return false;
+}
+
+void TrackAhead::Build(engine::Scene& scene) {
+    m_scene = &scene;
+    m_entries.clear();
+    m_margin = 0;
+    auto add = [this](Kind kind, engine::Component* c, int rank, glm::vec3 at) {
+        m_entries.push_back({kind, c, c->AliveFlag(), rank, at});
+    };
+    // Grouped by kind, each in creation order, so entry order is the order the bot reads them in.
+    int rank = 0;
+    for (ObstacleRow* row : scene.FindObjectsOfType<ObstacleRow>(true)) add(Kind::GateRow, row, rank++, row->transform()->position());
+    rank = 0;
+    for (ObstaclePortalRow* row : scene.FindObjectsOfType<ObstaclePortalRow>(true)) {
+        for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
+            if (portal) add(Kind::PortalRow, row, rank, portal->transform()->position());
+        ++rank;
+    }
+    rank = 0;
+    for (HealthPickup* pill : scene.FindObjectsOfType<HealthPickup>(true)) add(Kind::Pill, pill, rank++, pill->transform()->position());
+    rank = 0;
+    for (Cash* cash : scene.FindObjectsOfType<Cash>(true)) add(Kind::Cash, cash, rank++, cash->transform()->position());
+    rank = 0;
+    for (DeathSkull* skull : scene.FindObjectsOfType<DeathSkull>(true)) {
+        add(Kind::Skull, skull, rank++, skull->transform()->position());
+        // The skull itself sweeps up to a unit either side of where it started.
+        if (skull->skull)
+            m_margin = std::max(m_margin, (glm::length(skull->skull->transform()->localPosition()) + 2.f) *
+                                              MaxAbs(skull->transform()->lossyScale()));
+    }
+    m_counts[0] = Count<ObstacleRow>(scene);
+    m_counts[1] = Count<ObstaclePortalRow>(scene);
+    m_counts[2] = Count<HealthPickup>(scene);
+    m_counts[3] = Count<Cash>(scene);
+    m_counts[4] = Count<DeathSkull>(scene);
+
+    m_cellStart.clear();
+    m_cellEntries.clear();
+    m_nx = m_nz = 0;
+    if (m_entries.empty()) return;
+    glm::vec3 lo = m_entries.front().at, hi = lo;
+    for (const Entry& e : m_entries) {
+        lo = glm::min(lo, e.at);
+        hi = glm::max(hi, e.at);
+    }
+    m_yMin = lo.y - m_margin;
+    m_yMax = hi.y + m_margin;
+    m_origin = {lo.x, lo.z};
+    m_nx = int((hi.x - lo.x) / kCell) + 1;
+    m_nz = int((hi.z - lo.z) / kCell) + 1;
+    auto cellOf = [this](const Entry& e) {
+        const int ix = std::clamp(int((e.at.x - m_origin.x) / kCell), 0, m_nx - 1);
+        const int iz = std::clamp(int((e.at.z - m_origin.y) / kCell), 0, m_nz - 1);
+        return iz * m_nx + ix;
+    };
+    m_cellStart.assign(size_t(m_nx * m_nz + 1), 0);
+    for (const Entry& e : m_entries) ++m_cellStart[size_t(cellOf(e)) + 1];
+    for (size_t i = 1; i < m_cellStart.size(); ++i) m_cellStart[i] += m_cellStart[i - 1];
+    m_cellEntries.resize(m_entries.size());
+    std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t i = 0; i < m_entries.size(); ++i) m_cellEntries[size_t(fill[size_t(cellOf(m_entries[i]))]++)] = int(i);
+}
+
+void TrackAhead::Gather(int cell, const glm::vec3& axis, float offset, float lo, float hi) {
+    for (int k = m_cellStart[size_t(cell)]; k < m_cellStart[size_t(cell) + 1]; ++k) {
+        const int i = m_cellEntries[size_t(k)];
+        const float z = glm::dot(axis, m_entries[size_t(i)].at) + offset;
+        if (z >= lo && z <= hi) m_found.push_back(i);
+    }
+}
+
+const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ, float farZ) {
+    m_band.gateRows.clear();
+    m_band.portalRows.clear();
+    m_band.pills.clear();
+    m_band.cash.clear();
+    m_band.skulls.clear();
+    m_found.clear();
+    if (m_entries.empty()) return m_band;
+
+    // Local z is affine in the world point: axis · p + offset.
+    const glm::vec3 axis(worldToLocal[0][2], worldToLocal[1][2], worldToLocal[2][2]);
+    const float offset = worldToLocal[3][2];
+    const float pad = glm::length(axis) * (m_margin + 0.05f) + 0.05f;
+    const float lo = nearZ - pad, hi = farZ + pad;
+    // The cells whose ground the band crosses at any of the elements' heights.
+    const float y0 = axis.y * m_yMin, y1 = axis.y * m_yMax;
+    const float fLo = lo - offset - std::max(y0, y1), fHi = hi - offset - std::min(y0, y1);
+    const bool alongZ = std::fabs(axis.z) >= std::fabs(axis.x);
+    const float across = alongZ ? axis.z : axis.x, side = alongZ ? axis.x : axis.z;
+    const int lines = alongZ ? m_nx : m_nz, cellsPerLine = alongZ ? m_nz : m_nx;
+    const float lineOrigin = alongZ ? m_origin.x : m_origin.y, cellOrigin = alongZ ? m_origin.y : m_origin.x;
+    for (int line = 0; line < lines; ++line) {
+        int first = 0, last = cellsPerLine - 1;
+        if (std::fabs(across) > 1e-6f) {
+            const float a = lineOrigin + float(line) * kCell, b = a + kCell;
+            const float c[4] = {(fLo - side * a) / across, (fLo - side * b) / across, (fHi - side * a) / across,
+                                (fHi - side * b) / across};
+            const float from = std::min({c[0], c[1], c[2], c[3]}), to = std::max({c[0], c[1], c[2], c[3]});
+            const float cellsFrom = std::floor((from - cellOrigin) / kCell), cellsTo = std::floor((to - cellOrigin) / kCell);
+            if (cellsTo < 0.f || cellsFrom > float(cellsPerLine - 1)) continue;
+            first = int(std::max(0.f, cellsFrom));
+            last = int(std::min(float(cellsPerLine - 1), cellsTo));
+        }
+        for (int cell = first; cell <= last; ++cell) Gather(alongZ ? cell * m_nx + line : line * m_nx + cell, axis, offset, lo, hi);
+    }
+
+    std::sort(m_found.begin(), m_found.end());
+    const engine::Component* last = nullptr;
+    for (int i : m_found) {
+        const Entry& e = m_entries[size_t(i)];
+        if (e.component == last || !*e.alive || !e.component->gameObject()->activeInHierarchy()) continue;
+        last = e.component;  // a portal row is binned once for each of its portals
+        switch (e.kind) {
+            case Kind::GateRow: m_band.gateRows.push_back(static_cast<ObstacleRow*>(e.component)); break;
+            case Kind::PortalRow: m_band.portalRows.push_back(static_cast<ObstaclePortalRow*>(e.component)); break;
+            case Kind::Pill: m_band.pills.push_back(static_cast<HealthPickup*>(e.component)); break;
+            case Kind::Cash: m_band.cash.push_back(static_cast<Cash*>(e.component)); break;
+            case Kind::Skull: m_band.skulls.push_back(static_cast<DeathSkull*>(e.component)); break;
+        }
+    }
+    return m_band;
+}
+
+}  // namespace game
