@@ -2,6 +2,7 @@
 #include "game/core/game_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/numbers.h"
@@ -44,15 +45,21 @@ void GameManager::ApplyLevelChoice() {
 }
 
 int GameManager::PublisherScore(float multiplier) {
-    // Exact comparisons on purpose: the end steps hand over these exact float values.
-    if (multiplier == 1.f) return 1;
-    if (multiplier == 1.2f) return 2;
-    if (multiplier == 1.4f) return 3;
-    if (multiplier == 1.6f) return 4;
-    if (multiplier == 1.8f) return 5;
-    if (multiplier == 2.f) return 6;
-    if (multiplier == 3.f) return 7;
-    return 0;
+    // The table is in tenths, as the end steps are: a float a hair off its tenth (1.5999999 for
+    // 1.6) is that tenth, anything between tenths scores nothing.
+    const double tenths = double(multiplier) * 10.0;
+    const int t = engine::RoundToInt(tenths);
+    if (std::abs(tenths - double(t)) > 1e-3) return 0;
+    switch (t) {
+        case 10: return 1;
+        case 12: return 2;
+        case 14: return 3;
+        case 16: return 4;
+        case 18: return 5;
+        case 20: return 6;
+        case 30: return 7;
+        default: return 0;
+    }
 }
 
 void GameManager::Awake() {
@@ -168,6 +175,7 @@ void GameManager::OnLevelComplete(float _Delay) {
 void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
+    m_WonLevel = currentLevel;
     currentLevel += 1;
     ApplyLevelChoice();
     engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
@@ -207,7 +215,7 @@ void GameManager::ContinueGame() {
     BuildLevel(currentLevelActual);
     if (GameFinishEventWon)
         AnalyticsWrapper::SendGameFinish(m_SelectedCharacterID, totalCoins, currentMultiplier, GameFinishEventMultiplierRV,
-                                         999, DeathCause::Success);
+                                         999, DeathCause::Success, m_WonLevel);
 }
 
 void GameManager::NotifyCheckpoint(float _Distance, int _Age, int _Coins) {

@@ -162,7 +162,7 @@ public:
     // currentLevel = gameLevel when overrideLevel; then currentLevelActual by wrap-around.
     void ApplyLevelChoice();
 
-    // The multiplier-to-score table handed to the publisher services at a success.
+    // The multiplier-to-score table handed to the publisher services at a success, read in tenths.
     static int PublisherScore(float multiplier);
 
     // The layout name actually built last (after falling back past refused layouts), for QA.
@@ -181,6 +181,8 @@ private:
     void SpawnParticles(engine::GameObject* effect, float height);
     std::vector<Character*> LiveRunners() const;
 
+    // The level a success was won on; currentLevel has moved on by the time it is reported.
+    int m_WonLevel = 0;
     engine::RoutineHandle m_BuildRoutine;
     int m_GenderSubscription = 0;
     int m_WheelSubscription = 0;

@@ -1,6 +1,7 @@
 #include "game/level_end/end_platform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -30,6 +31,11 @@ std::string Multiplier(const char* prefix, float value) {
 }
 
 }  // namespace
+
+float EndMultiplier(float base, int tenths) {
+    // Ties away from zero, as the labels' one-decimal format rounds.
+    return float(std::round((double(base) + 0.1 * double(tenths)) * 10.0) / 10.0);
+}
 
 // ---- EndPlatform ----
 
@@ -75,8 +81,8 @@ void EndPlatform::OpenHeavenGates() {
 }
 
 std::string EndPlatform::StepLabel(int index, int stepCount, float multiplierBase) {
-    if (index < stepCount - 1) return Multiplier("x ", multiplierBase + 0.1f * float(index));
-    return Multiplier("x", multiplierBase + 0.1f * float(index - 1) + 0.5f);
+    if (index < stepCount - 1) return Multiplier("x ", EndMultiplier(multiplierBase, index));
+    return Multiplier("x", EndMultiplier(multiplierBase, index - 1 + 5));
 }
 
 float EndPlatform::CurrentMultiplierBase() {
@@ -136,7 +142,7 @@ void FirstEndStep(const Contact& c) {
         r->speedForward = stairs ? 1.55f : first->speedEnd;
     }
     if (stairs) first->endStairs = true;
-    gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + 0.f;
+    gm->currentMultiplier = EndPlatform::CurrentMultiplier(0);
     gm->SetEndStepIndex(0);
     gm->SetProgressBarVisibilty(false);
 }
@@ -144,16 +150,15 @@ void FirstEndStep(const Contact& c) {
 // "x2".."x6": each step overwrites the multiplier.
 void EndStep(const Contact& c) {
     if (!c.gm) return;
-    static constexpr float kAdd[] = {0.f, 0.f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
     const int step = c.tag[1] - '0';
-    c.gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + kAdd[step];
+    c.gm->currentMultiplier = EndPlatform::CurrentMultiplier(step - 1);
     c.gm->SetEndStepIndex(step - 1);
 }
 
 void CashGrab(const Contact& c) {
     GameManager* gm = c.gm;
     if (!gm) return;
-    gm->currentMultiplier = EndPlatform::CurrentMultiplierBase() + 0.5f + 0.5f;
+    gm->currentMultiplier = EndPlatform::CurrentMultiplier(10);
     if (StairsPlatform(*gm)) gm->OpenHeavenGates();
     else gm->SetEndStepIndex(6);
     const float speed = c.front->speedOG;

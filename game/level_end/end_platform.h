@@ -16,6 +16,11 @@
 
 namespace game {
 
+// The multiplier `tenths` tenths over `base`, rounded to a whole tenth: the end steps and sections
+// pay in tenths, so base 1.3 three steps up is exactly the float nearest 1.6 (what the labels show
+// and the score table knows), never the 1.5999999 that adding the floats gives.
+float EndMultiplier(float base, int tenths);
+
 class EndPlatform : public engine::ComponentT<EndPlatform>, public MultiplierPlatformPort {
 public:
     struct StepMiscellaneous {
@@ -55,6 +60,8 @@ public:
     // The multiplier base of the current MULTIPLIER upgrade level (the runner's template value while
     // no upgrade table exists).
     static float CurrentMultiplierBase();
+    // EndMultiplier over the current base.
+    static float CurrentMultiplier(int tenths) { return EndMultiplier(CurrentMultiplierBase(), tenths); }
 
 private:
     void StepReached();

@@ -2,6 +2,7 @@
 // The game's own analytics events. TrackEvent sends to a fixed list of providers and adds
 // "level_number" to every event; the Send* functions build each event of the game with its
 // parameters and types, so every sender reports the same shape.
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -25,13 +26,16 @@ public:
     static const ProviderList& OpsProviders();
 
     static void TrackEvent(const std::string& eventName, AnalyticsParams _data = {});
+    // The same for an event about a level other than the current one.
+    static void TrackEvent(const std::string& eventName, AnalyticsParams _data, int levelNumber);
 
     // Events sent through TrackEvent.
     static void SendGameStart(int currentSkin, int coinBalance, int timeLevel, int multiplierLevel, int stairsLevel,
                               int deathAgeLevel);
-    // `endOfLevelAge` in months; 999 for a success.
+    // `endOfLevelAge` in months; 999 for a success. `levelNumber` is the level played, which a
+    // success has already moved past by the time it reports.
     static void SendGameFinish(int currentSkin, int coinBalance, float multiplierInGame, float multiplierRv,
-                               int endOfLevelAge, DeathCause cause);
+                               int endOfLevelAge, DeathCause cause, std::optional<int> levelNumber = std::nullopt);
     static void SendShopOpen(int currentSkin, int coinBalance);
     // A gradual unlock by video: no price.
     static void SendSkinPurchase(int newSkin);

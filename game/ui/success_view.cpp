@@ -228,8 +228,10 @@ void SuccessView::DecideOffer(bool earned) {
     m_RVGaugeObject->SetActive(false);
     if (earned) {
         bool gauge = ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge;
-        m_CurrentMultiplier *= gauge ? m_GaugeMultiplier : float(m_CurrentRVMultiplierData.multiplier);
-        if (GameManager* gm = GameManager::Instance()) gm->GameFinishEventMultiplierRV = float(m_CurrentRVMultiplierData.multiplier);
+        const float bonus = gauge ? m_GaugeMultiplier : float(m_CurrentRVMultiplierData.multiplier);
+        m_CurrentMultiplier *= bonus;
+        // Analytics hear the factor that was paid, the gauge's zone in that design.
+        if (GameManager* gm = GameManager::Instance()) gm->GameFinishEventMultiplierRV = bonus;
     }
     m_MultiplierLabel->text = "x" + std::to_string(engine::RoundToInt(m_CurrentMultiplier));
     engine::DOScale(m_MultiplierLabel->transform(), {1.3f, 1.3f, 1.f}, 0.5f)

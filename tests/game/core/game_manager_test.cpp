@@ -45,8 +45,9 @@ TEST(LevelWrap, PlaysLayoutsInTurnAndKeepsTheShownNumber) {
 }
 
 TEST(PublisherScore, ExactMultipliersMapToTheirScoreAndAnythingElseToZero) {
-    const std::pair<float, int> cases[] = {{1.f, 1}, {1.2f, 2}, {1.4f, 3}, {1.6f, 4}, {1.8f, 5},
-                                           {2.f, 6}, {3.f, 7},  {1.5f, 0}, {0.f, 0},  {1.21f, 0}};
+    // 1.5999999 is what 1.3 + 0.3 adds up to in floats: still the 1.6 step.
+    const std::pair<float, int> cases[] = {{1.f, 1}, {1.2f, 2}, {1.4f, 3}, {1.6f, 4},  {1.8f, 5},       {2.f, 6},
+                                           {3.f, 7}, {1.5f, 0}, {0.f, 0},  {1.21f, 0}, {1.5999999f, 4}, {1.3f + 0.3f, 4}};
     for (auto [m, score] : cases) EXPECT_EQ(game::GameManager::PublisherScore(m), score) << m;
 }
 

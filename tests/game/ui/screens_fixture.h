@@ -20,6 +20,7 @@ namespace screens_test {
 
 struct ScreenOptions {
     int savedLevel = 1;        // the level the player is on when the run ends
+    int multiplierLevel = 0;   // the saved MULTIPLIER upgrade level
     bool gauge = false;        // the swinging-gauge offer instead of the fixed one
     game::AdBehaviour ads = game::AdBehaviour::Watch;
     // A single fixed offer, so the screen's draw among several cannot change a test.
@@ -85,8 +86,11 @@ public:
 private:
     static game_test::GameOptions Options(const ScreenOptions& o) {
         game_test::GameOptions options;
-        int level = o.savedLevel;
-        options.save = [level] { engine::SaveStore::Save<int>(game::SaveKeys::Level, level); };
+        int level = o.savedLevel, multiplier = o.multiplierLevel;
+        options.save = [level, multiplier] {
+            engine::SaveStore::Save<int>(game::SaveKeys::Level, level);
+            engine::SaveStore::Save<int>(game::SaveKeys::UpgradeMultiplierLevel, multiplier);
+        };
         return options;
     }
 

@@ -9,6 +9,7 @@
 #include "engine/store.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/runner/character_sensor.h"
 #include "game/services/ads_wrapper.h"
 #include "tests/game/ui/screens_fixture.h"
 
@@ -57,7 +58,37 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(std::get<int>(finishes[0].params.at("end_of_level_age")), 999);
     EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
+    EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), 1) << "the level that was played";
     EXPECT_EQ(s.SavedCoins(), before + 23) << "paid once";
+}
+
+// MULTIPLIER level 3 puts the steps at 1.3, 1.4, ...: the fourth step pays exactly x1.6, which the
+// label shows, the pay-out multiplies and the score table knows.
+TEST(Success, AStepOverAnUpgradedBasePaysWholeTenths) {
+    ScreenOptions o;
+    o.savedLevel = 3;
+    o.multiplierLevel = 3;
+    o.ads = AdBehaviour::Unavailable;
+    Screens s(o);
+    s.gm()->StartGame();
+    engine::GameObject* step = s.world().Create("Step4");
+    step->tag = "x4";
+    auto* volume = step->AddComponent<engine::BoxCollider>();
+    volume->isTrigger = true;
+    s.gm()->character->GetComponentInChildren<game::CharacterSensor>()->OnTriggerEnter(volume);
+    EXPECT_EQ(s.gm()->currentMultiplier, 1.6f);
+
+    const int before = s.SavedCoins();
+    s.gm()->currentCoins = 800;
+    s.gm()->OnLevelComplete(0.5f);
+    s.RunUntil([&] { return s.success()->IsInteractive(); }, 3.0);
+    EXPECT_EQ(s.success()->m_MultiplierLabel->text, "x1.6");
+    s.world().Seconds(0.6);
+    EXPECT_EQ(s.SavedCoins(), before + 128) << "80 coins at x1.6";
+    int scored = -1;
+    for (const auto& e : s.g.services().events())
+        if (e.name == "brinekit_game_finished") scored = int(std::get<float>(e.params.at("score")));
+    EXPECT_EQ(scored, 4);
 }
 
 TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
@@ -174,6 +205,8 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     EXPECT_EQ(seen, (std::set<float>{2.f, 3.f, 5.f}));
     EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject())) << "the gauge never times out";
 
+    // Pressed over the x5 centre, away from the fixed record's x3.
+    ASSERT_TRUE(s.RunUntil([&] { return v->m_GaugeMultiplier == 5.f; }, 3.0));
     int before = s.SavedCoins();
     float frozen = v->m_RVGaugeNeedle->transform()->localEulerAngles().z;
     float offered = v->m_GaugeMultiplier;  // what the button shows is what the press pays
@@ -182,7 +215,7 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     EXPECT_EQ(v->m_RVGaugeNeedle->transform()->localEulerAngles().z, frozen);
     EXPECT_FALSE(Screens::Active(v->m_RVGaugeObject));
     EXPECT_EQ(s.SavedCoins(), before + engine::TruncToInt(17.f * (1.4f * offered)));
-    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 3.f) << "the record's factor is reported in both designs";
+    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 5.f) << "analytics hear the factor paid";
 }
 
 TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
