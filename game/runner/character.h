@@ -32,8 +32,8 @@ class ObstaclePortal;
 
 enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Stairs = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
 
-// Stage indices into `characterStack`; kNoStage for an age below every range (a portal can push
-// the age negative), kPastDeathAge above 750 and the death age.
+// Stage indices into `characterStack`; kNoStage for an age below every range (no change of age
+// goes below 0, but the field is open to anyone), kPastDeathAge above 750 and the death age.
 inline constexpr int kStageBaby = 0, kStageKid = 1, kStageTeen = 2, kStageYoungAdult = 3, kStageAdult = 4,
                      kStageSenior = 5, kStageSperm = 6, kPastDeathAge = -1, kNoStage = -2;
 inline constexpr int kStageCount = 7;

@@ -120,7 +120,7 @@ engine::Routine Character::PortalRoutine(ObstaclePortal* portal) {
     GameManager* gm = GameManager::Instance();
     if (gm)
         for (Character* c : gm->runnerStack)
-            if (c) c->ageMonths += portal->m_AgeAmount;
+            if (c) c->ageMonths = std::max(0, c->ageMonths + portal->m_AgeAmount);  // never below 0, as pills and pools
     if (portal->m_IsRight && gm) gm->AddScore(std::abs(portal->m_AgeAmount));
     VibrationManager::Vibrate(HapticTypes::HeavyImpact);
     portal->DestroyPortal();

@@ -135,11 +135,13 @@ std::vector<ElementField> HealthFields() {
     };
 }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields = {}) {
+void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields = {},
+              std::function<void(GameObject&, const PlaceContext&)> place = {}) {
     ElementSpec element;
     element.name = std::move(name);
     element.build = std::move(build);
     element.fields = std::move(fields);
+    element.place = std::move(place);
     ElementRegistry::Register(std::move(element));
 }
 
@@ -149,7 +151,12 @@ void RegisterPickupTemplates() {
     Register("Cash", BuildCash);
     Register("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
     Register("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
-    Register("Checkpoint", BuildCheckpoint);
+    // A flag knows where it stands, so a revive can tell the flags behind it from those ahead.
+    Register("Checkpoint", BuildCheckpoint, {}, [](GameObject& placed, const PlaceContext& where) {
+        auto* flag = placed.GetComponent<FlagCheckpoint>();
+        flag->m_PathIndex = where.pathIndex;
+        flag->m_PathDistance = where.distance;
+    });
     Register("TriggerRelay", BuildRelay,
              {StringField("m_tag", [](GameObject& g, const std::string& v) { g.GetComponent<ColliderCaller>()->m_tag = v; }),
               BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_Trigger = v; }),

@@ -157,6 +157,15 @@ struct RowBodies {
         EXPECT_TRUE(row->alreadyDeactivated);
         EXPECT_FALSE(t.front->timeTicking);
     }
+    static void PortalNeverTakesARunnerBelowZeroMonths(SensorTest& t) {
+        auto* row = t.Place("PortalRow")->GetComponent<game::ObstaclePortalRow>();
+        game::ObstaclePortal* portal = row->m_ObstaclePortalLeft;
+        portal->m_AgeAmount = -120;
+        t.follower->ageMonths = 48;
+        t.Enter(portal->m_BoxCollider);
+        EXPECT_EQ(t.front->ageMonths, 180);
+        EXPECT_EQ(t.follower->ageMonths, 0) << "floored as pills and pools are";
+    }
     static void TransparentLowersTheRow(SensorTest& t) {
         game::ObstacleRow* row = t.GateRow();
         t.Enter(row->transparencyCollider->GetComponent<engine::BoxCollider>());
@@ -400,7 +409,8 @@ struct RowBodies {
 const Row kEnterRows[] = {
     ROW(ClockGateWithBarrierWaits),  ROW(ClockGateWithoutBarrierReleasesAndLowersRow), ROW(ClockGateDuringFeverKeepsRowUp),
     ROW(VerticalWallIsLeftToClimbing), ROW(FixedStairsAreLeftToClimbing),             ROW(PortalAgesEveryRunner),
-    ROW(TransparentLowersTheRow),    ROW(LaneBarrierNarrowsOneEdge),                   ROW(SkullKillsAndThePickupHappensOnce),
+    ROW(PortalNeverTakesARunnerBelowZeroMonths), ROW(TransparentLowersTheRow),       ROW(LaneBarrierNarrowsOneEdge),
+    ROW(SkullKillsAndThePickupHappensOnce),
     ROW(CarStopsAndKills),           ROW(RoadEndStopsAllCars),                         ROW(PillMakesEveryRunnerYounger),
     ROW(HeartTweensEveryRunnerToZero), ROW(CashScores),                                ROW(PoolsByTag),
     ROW(CheckpointRecordsReviveDataOnce), ROW(FirstEndStepWalks),                      ROW(FirstEndStepClimbsStairs),
