@@ -10,6 +10,7 @@
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/level_end_templates.h"
+#include "game/level_end/wheel_of_fortune.h"
 #include "game/runner/character.h"
 #include "game/runner/contact_table.h"
 #include "game/runner/runner_settings.h"
@@ -203,6 +204,7 @@ void RegisterLevelEndContacts(ContactTable& table) {
             if (UiManagerPort* ui = c.gm->uiManager.Get()) ui->SetFeverBarVisibility(false);
     }});
     table.Register(EndSection::kTag, {.enter = TouchEndSection});
+    WheelOfFortune::RegisterContacts(table);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/level_end/end_platform.h"
+#include "game/level_end/wheel_templates.h"
 #include "game/services/field_table.h"
 #include "game/track/track_art.h"
 
@@ -179,9 +180,7 @@ void Approach(GameObject& root, EndPlatform& platform, const EndPlatformSettings
             platform.cash.push_back(c);
         }
     }
-    GameObject* wheel = Child(root, "WOF", s.wheelPlace);
-    wheel->SetActive(false);
-    platform.WOF = wheel;
+    platform.WOF = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
 }
 
 std::optional<EndPlatformSettings>& Cache() {
@@ -274,6 +273,7 @@ void BuildEndSection(GameObject& root, const EndPlatformSettings& s) {
 }
 
 void RegisterLevelEndElements() {
+    RegisterWheelOfFortune();
     ElementSpec element;
     element.name = "EndPlatform";
     element.kind = ElementKind::EndPlatform;

@@ -1,6 +1,6 @@
 // The runner's own contact rows (a waiting runner joining the stack, lane barriers), and the rows
 // of elements that live in other folders and are reached through the station ports: cars,
-// roadside machines, bridges, jump sections, potholes, the partner pickup and the wheel of fortune.
+// roadside machines, bridges, jump sections, potholes and the partner pickup.
 #include <algorithm>
 
 #include "engine/tween.h"
@@ -64,17 +64,6 @@ void Partner(const Contact& c) {
     gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
 }
 
-void Wheel(const Contact& c) {
-    c.other->SetEnabled(false);
-    for (Character* r : c.EveryRunner()) r->SetAnimState(AnimState::Idle);
-    engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
-    engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
-    c.front->speedForward = 0;
-    c.front->locked = true;
-    c.front->inEnd = true;
-    if (c.gm) c.gm->MoveToWheelCam();
-}
-
 void StartAtm(const Contact& c) {
     if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->StartATM();
     c.front->EnterATM();
@@ -94,7 +83,6 @@ void RegisterStationContacts(ContactTable& table) {
     table.Register("RoadEnd", {.enter = [](const Contact& c) {
         if (auto* car = FindOn<CarObstaclePort>(c.other->gameObject())) car->StopAll();
     }});
-    table.Register("Wheel", {.enter = Wheel});
     table.Register("LoveOfLife", {.enter = Partner});
     table.Register("ATM", {.enter = StartAtm, .stay = StartAtm, .exit = [](const Contact& c) {
         if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->StopATM();

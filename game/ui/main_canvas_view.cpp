@@ -1,11 +1,13 @@
 #include "game/ui/main_canvas_view.h"
 
 #include "engine/scene.h"
+#include "game/level_end/wheel_templates.h"
 #include "game/services/localization.h"
 #include "game/ui/failure_view.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/success_view.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/wheel_of_fortune_view.h"
 
 namespace game {
 
@@ -86,6 +88,7 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     panel->SetActive(false);
 
     out.hud = InGameView::Build(out.root, settings);
+    WheelOfFortuneView::Build(out.root, WheelSettings::Get(), settings.autoplayThinkTime);
     out.success = SuccessView::Build(out.root, settings);
     out.failure = FailureView::Build(out.root, settings);
 

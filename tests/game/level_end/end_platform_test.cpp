@@ -93,7 +93,8 @@ TEST_F(EndPlatformTest, TemplateHasSevenLabelledStepsAndTheVolumesInClimbingOrde
     const char* order[] = {"FinishLine", "x1", "x2", "x3", "x4", "x5", "x6", "CashGrab", "Finish"};
     std::map<std::string, engine::BoxCollider*> volumes;
     for (auto* box : platform->GetComponentsInChildren<engine::BoxCollider>(true))
-        if (box->isTrigger && box->gameObject()->tag != "Cash") volumes[box->gameObject()->tag] = box;
+        if (box->isTrigger && box->gameObject()->tag != "Cash" && box->gameObject()->tag != "Wheel")  // the wheel's own
+            volumes[box->gameObject()->tag] = box;
     EXPECT_EQ(volumes.size(), std::size(order));
     float lastZ = -1.f;
     const EndPlatformSettings& s = EndPlatformSettings::Get();

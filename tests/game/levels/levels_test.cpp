@@ -15,6 +15,7 @@
 #include "game/core/game_settings.h"
 #include "game/core/level_path.h"
 #include "game/track/track_settings.h"
+#include "game/ui/wheel_of_fortune_view.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
@@ -101,6 +102,7 @@ struct BotRun {
     GamePhase phase = GamePhase::MAIN_MENU;
     bool alive = false;
     double seconds = 0;
+    double wheelSeconds = 0;  // of those, standing at the wheel of fortune (from the third level on)
     int arrivalAge = -1;  // the front runner's age when it stepped onto the staircase
 };
 
@@ -114,6 +116,8 @@ BotRun PlayWithTheBot(int level) {
     while (g.world.scene().time().time < 200.0) {
         g.world.Frame();
         if (started < 0 && gm->gameStarted) started = g.world.scene().time().time;
+        if (game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance(); wheel && wheel->visible())
+            run.wheelSeconds += g.world.scene().time().deltaTime;
         if (started < 0 || gm->runnerStack.empty()) continue;
         game::Character* front = gm->runnerStack.front();
         if (front->inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
@@ -139,10 +143,11 @@ TEST(ShippedLayouts, TheBotFinishesEveryLevelAliveWithinAPhoneSession) {
         const BotRun run = PlayWithTheBot(level);
         EXPECT_EQ(run.phase, GamePhase::SUCCESS);
         EXPECT_GE(run.arrivalAge, 0) << "never reached the staircase";
-        EXPECT_GE(run.seconds, 35.0);
-        EXPECT_LE(run.seconds, 95.0);
-        std::printf("%s: %.1f s to the success screen, %d months old on the first step\n", name.c_str(), run.seconds,
-                    run.arrivalAge);
+        // The track's length: the stop at the wheel is the level's reward, not its road.
+        EXPECT_GE(run.seconds - run.wheelSeconds, 35.0);
+        EXPECT_LE(run.seconds - run.wheelSeconds, 95.0);
+        std::printf("%s: %.1f s to the success screen (%.1f s of it at the wheel), %d months old on the first step\n",
+                    name.c_str(), run.seconds, run.wheelSeconds, run.arrivalAge);
     }
 }
 

@@ -1,0 +1,164 @@
+#include "game/level_end/wheel_of_fortune.h"
+
+#include "engine/random.h"
+#include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/contact_table.h"
+#include "game/services/localization.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/wheel_of_fortune_view.h"
+
+namespace game {
+
+// ---- the draw ----
+
+int WheelOfFortunePickRateData::TotalWeight() const {
+    int total = 0;
+    for (const WheelOfFortunePickChance& c : m_WheelOfFortunePickRates) total += std::max(0, c.pickChance);
+    return total;
+}
+
+const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::EntryAt(int r) const {
+    for (const WheelOfFortunePickChance& c : m_WheelOfFortunePickRates) {
+        const int w = std::max(0, c.pickChance);
+        if (r < w) return c.animationData;
+        r -= w;
+    }
+    return m_WheelOfFortunePickRates.back().animationData;
+}
+
+const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::GetAnimationDataByPickRate() const {
+    return EntryAt(engine::Random::Range(0, TotalWeight()));
+}
+
+// ---- the wheel ----
+
+void WheelOfFortune::Awake() {
+    m_WheelOfFortuneView = WheelOfFortuneView::Instance();
+    m_SoundManager = SoundManager::Instance();
+    m_InGameView = InGameView::Instance();
+    if (!m_Animation) m_Animation = GetComponentInChildren<engine::ClipPlayer>(true);
+    if (m_Animation) m_Animation->OnClipEvent.AddListener(this, &WheelOfFortune::OnClipEvent);
+    if (WheelOfFortuneView* view = m_WheelOfFortuneView.Get()) {
+        m_SpinListener = view->EventOnSpinClicked.AddListener(this, &WheelOfFortune::StartSpin);
+        m_NoThanksListener = view->EventOnNoThanksClicked.AddListener(this, &WheelOfFortune::OnNoThanksClicked);
+    }
+}
+
+void WheelOfFortune::OnDestroy() {
+    EventOnWheelOfFortuneFinished.RemoveAllListeners();
+    if (WheelOfFortuneView* view = m_WheelOfFortuneView.Get()) {
+        view->EventOnSpinClicked.RemoveListener(m_SpinListener);
+        view->EventOnNoThanksClicked.RemoveListener(m_NoThanksListener);
+    }
+}
+
+void WheelOfFortune::StartSpin() {
+    // A tap racing the automatic spin, or a stray respin after the end, spins nothing.
+    if (m_State != State::Waiting && m_State != State::RespinOffered) return;
+    if (m_PickRateData.TotalWeight() <= 0 || m_RespinPickRateData.TotalWeight() <= 0) return;
+    m_State = State::Spinning;
+    ++m_Spins;
+    for (engine::GameObject* g : {m_WOFCashParticles.Get(), m_WOFHealthParticles.Get()})
+        if (g) g->SetActive(false);
+    for (engine::GameObject* g : {m_Fountain1.Get(), m_Fountain2.Get()})
+        if (g) g->SetActive(true);
+    m_CurrentAnimationData =
+        (m_HasAlreadySpinned ? m_RespinPickRateData : m_PickRateData).GetAnimationDataByPickRate();
+    StartCoroutine(SpinRoutine(m_CurrentAnimationData));
+}
+
+engine::Routine WheelOfFortune::SpinRoutine(WheelOfFortuneAnimationData data) {
+    if (engine::ClipPlayer* clips = m_Animation) {
+        clips->SetSpeed(data.m_AnimationName, data.m_AnimationSpeed);
+        clips->Play(data.m_AnimationName);
+    }
+    co_await engine::WaitForSeconds(kSpinNoiseDelay);
+    PlayOneShot(m_WheelSpin);
+    co_await engine::WaitForSeconds(kResultDelay);
+    PlayOneShot(m_WheelEnd);
+    bool known = true;
+    switch (data.index) {
+        case kCash:
+            if (m_WOFCashParticles) m_WOFCashParticles->SetActive(true);
+            ShowResult(wheelCashMsgs, kCashColor);
+            break;
+        case kAgeing: ShowResult(wheelAgeMsgs, kAgeColor); break;
+        case kSmallHeal:
+        case kBigHeal:
+            if (m_WOFHealthParticles) m_WOFHealthParticles->SetActive(true);
+            ShowResult(data.index == kSmallHeal ? wheelSmallHealMsgs : wheelBigHealMsgs, kHealColor);
+            break;
+        default: known = false; break;
+    }
+    if (known) co_await engine::WaitForSeconds(kMessageTime);
+    for (engine::GameObject* g : {m_Fountain1.Get(), m_Fountain2.Get()})
+        if (g) g->SetActive(false);
+    CompleteSpin(data.index);
+    m_HasAlreadySpinned = true;
+}
+
+void WheelOfFortune::CompleteSpin(int index) {
+    // A big heal is as good as it gets; anything else on the first spin may be spun again.
+    if (index != kBigHeal && !m_HasAlreadySpinned) {
+        m_State = State::RespinOffered;
+        if (InGameView* hud = m_InGameView.Get()) hud->ShowWheelOfFortuneRespin();
+        return;
+    }
+    Finish(index);
+}
+
+void WheelOfFortune::OnNoThanksClicked() {
+    if (m_State != State::RespinOffered) return;
+    Finish(m_CurrentAnimationData.index);
+}
+
+void WheelOfFortune::Finish(int index) {
+    m_State = State::Finished;
+    EventOnWheelOfFortuneFinished.Invoke(index);
+}
+
+void WheelOfFortune::ShowResult(const std::vector<std::string>& messages, engine::Color32 color) {
+    InGameView* hud = m_InGameView.Get();
+    if (!hud || messages.empty()) return;
+    const std::string& key = messages[size_t(engine::Random::Range(0, int(messages.size())))];
+    hud->ShowMessage(Localization::instance().GetTranslation(key), kMessageTime, engine::Pack(color), kMessageFontSize);
+}
+
+void WheelOfFortune::PlayOneShot(const engine::AudioClipPtr& clip) {
+    if (SoundManager* sound = m_SoundManager.Get(); sound && clip) sound->PlaySoundOneShot(clip, false, 1.f, 1.f);
+}
+
+void WheelOfFortune::OnClipEvent(const std::string& name) {
+    if (name != "Peg" || !m_Pointer) return;
+    // The flap kicks up as a peg passes and drops back before the next one.
+    engine::Transform* pointer = m_Pointer;
+    engine::TweenManager::Get().KillByTarget(pointer);
+    pointer->SetLocalEulerAngles({0.f, 0.f, 24.f});
+    engine::DOLocalRotate(pointer, glm::vec3(0.f), 0.12f).SetEase(engine::Ease::OutQuad);
+}
+
+// ---- the runner's contact ----
+
+namespace {
+
+// Every runner stops in front of the wheel; the camera turns to it and the wheel screen opens.
+void StopAtTheWheel(const Contact& c) {
+    c.other->SetEnabled(false);
+    for (Character* r : c.EveryRunner()) r->SetAnimState(AnimState::Idle);
+    engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
+    engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
+    c.front->speedForward = 0;
+    c.front->locked = true;
+    c.front->inEnd = true;
+    if (c.gm) c.gm->MoveToWheelCam();
+}
+
+}  // namespace
+
+void WheelOfFortune::RegisterContacts(ContactTable& table) { table.Register("Wheel", {.enter = StopAtTheWheel}); }
+
+}  // namespace game

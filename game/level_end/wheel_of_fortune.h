@@ -1,0 +1,114 @@
+#pragma once
+// The wheel of fortune on the end platforms from the third level on. The runner stops in front of
+// it, the wheel screen offers a spin, and the wheel draws its result by weight, plays the spin clip
+// that stops on the drawn slot (with its sounds, fountains, result particles and message), may
+// offer one respin for a video, and reports the final outcome; the game manager grants it.
+//
+// Outcomes: 0 cash, 1 small heal, 2 ageing, 3 big heal (what each grants is the game manager's).
+// States: waiting → spinning → finished (a big heal, or the respin) or respin offered → declined
+// (finished with the first result) or spinning again → finished. At most two spins per level, and
+// the finished event is raised once.
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/clip_player.h"
+#include "engine/color.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "game/core/flow_ports.h"
+#include "game/services/sound_manager.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/wheel_of_fortune_view.h"
+
+namespace game {
+
+class ContactTable;
+
+struct WheelOfFortuneAnimationData {
+    std::string m_AnimationName;  // a spin clip that stops the wheel on one slot
+    float m_AnimationSpeed = 1.f;
+    int32_t index = 0;  // the outcome of that slot
+};
+
+struct WheelOfFortunePickChance {
+    WheelOfFortuneAnimationData animationData;
+    int32_t pickChance = 0;  // weight
+};
+
+struct WheelOfFortunePickRateData {
+    std::vector<WheelOfFortunePickChance> m_WheelOfFortunePickRates;
+
+    int TotalWeight() const;
+    // One entry drawn by weight from the game's random sequence (an entry of weight 0 never is).
+    // The list must hold a positive total weight.
+    const WheelOfFortuneAnimationData& GetAnimationDataByPickRate() const;
+    // The entry whose cumulative weight range holds `r` (0 ≤ r < TotalWeight()).
+    const WheelOfFortuneAnimationData& EntryAt(int r) const;
+};
+
+class WheelOfFortune : public engine::ComponentT<WheelOfFortune> {
+public:
+    enum class State { Waiting, Spinning, RespinOffered, Finished };
+
+    static constexpr int kCash = 0, kSmallHeal = 1, kAgeing = 2, kBigHeal = 3;
+    // From the press to the result: the clip starts, the spin noise follows, the result shows.
+    static constexpr float kSpinNoiseDelay = 0.25f;
+    static constexpr float kResultDelay = 2.75f;
+    static constexpr float kMessageTime = 1.f;
+    static constexpr float kMessageFontSize = 40.f;
+    static constexpr engine::Color32 kCashColor{130, 255, 90, 255};
+    static constexpr engine::Color32 kAgeColor{255, 141, 117, 255};
+    static constexpr engine::Color32 kHealColor{255, 255, 255, 255};
+
+    // Raised once per wheel with the final outcome; the game manager subscribes before a spin.
+    static inline engine::Event<int>& EventOnWheelOfFortuneFinished = WheelOfFortuneEvents::OnFinished;
+
+    engine::AudioClipPtr m_WheelSpin;
+    engine::AudioClipPtr m_WheelEnd;
+    engine::Ptr<engine::GameObject> m_WOFCashParticles;
+    engine::Ptr<engine::GameObject> m_WOFHealthParticles;
+    engine::Ptr<engine::GameObject> m_Fountain1;
+    engine::Ptr<engine::GameObject> m_Fountain2;
+    WheelOfFortunePickRateData m_PickRateData;
+    WheelOfFortunePickRateData m_RespinPickRateData;
+    std::vector<std::string> wheelCashMsgs, wheelSmallHealMsgs, wheelBigHealMsgs, wheelAgeMsgs;
+    engine::Ptr<engine::ClipPlayer> m_Animation;
+    engine::Ref<SoundManager> m_SoundManager;
+    engine::Ref<InGameView> m_InGameView;
+    engine::Ref<WheelOfFortuneView> m_WheelOfFortuneView;
+    bool m_HasAlreadySpinned = false;
+    WheelOfFortuneAnimationData m_CurrentAnimationData;
+    // The pointer at the top; it flicks as each peg passes it.
+    engine::Ptr<engine::Transform> m_Pointer;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // A spin: the first one, or the respin after the offer; ignored at any other time.
+    void StartSpin();
+    // The respin is declined: the first result is reported.
+    void OnNoThanksClicked();
+
+    State state() const { return m_State; }
+    int spins() const { return m_Spins; }
+
+    // The runner's "Wheel" row: every runner stops and the camera turns to the wheel.
+    static void RegisterContacts(ContactTable& table);
+
+private:
+    engine::Routine SpinRoutine(WheelOfFortuneAnimationData data);
+    void CompleteSpin(int index);
+    void Finish(int index);
+    void ShowResult(const std::vector<std::string>& messages, engine::Color32 color);
+    void PlayOneShot(const engine::AudioClipPtr& clip);
+    void OnClipEvent(const std::string& name);
+
+    State m_State = State::Waiting;
+    int m_Spins = 0;
+    int m_SpinListener = 0;
+    int m_NoThanksListener = 0;
+};
+
+}  // namespace game
