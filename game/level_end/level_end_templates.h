@@ -58,7 +58,7 @@ struct EndPlatformSettings {
     engine::Color32 cloudColor{255, 255, 255, 255};
     std::vector<glm::vec2> cash{{-1.5f, 2.f}, {0.f, 2.5f}, {1.5f, 2.f}, {-1.5f, 4.5f},
                                 {0.f, 5.f},   {1.5f, 4.5f}, {-0.8f, 6.6f}, {0.8f, 6.6f}};  // x, z on the approach
-    glm::vec3 wheelPlace{-1.4f, 0.f, 6.f};
+    glm::vec3 wheelPlace{-1.5f, 0.f, 6.f};
 
     // z of the front of step `index` (0 = the foot of the stairs).
     float StepFront(int index) const { return approachLength + stepDepth * float(index); }

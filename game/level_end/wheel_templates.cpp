@@ -46,7 +46,7 @@ GameObject* Fountain(GameObject& parent, const std::string& name, glm::vec3 pos)
     fx->randomDirection = 0.15f;
     fx->startLifetime = 0.9f;
     fx->startSpeed = 3.2f;
-    fx->startSize = 0.09f;
+    fx->startSize = 0.07f;
     fx->variation = 0.35f;
     fx->startColor = Rgb(255, 214, 90);
     fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);

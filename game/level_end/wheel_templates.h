@@ -56,9 +56,9 @@ struct WheelSettings {
         bigHealMessages{"Wheel.BigHeal1"}, ageMessages{"Wheel.Age1"};
     std::string spinSound = "sound_wheel";
     std::string endSound = "wheel_end";
-    float radius = 0.85f;
+    float radius = 0.7f;
     float hubHeight = 1.5f;
-    float stopDistance = 2.4f;
+    float stopDistance = 3.0f;
     float respinButtonTime = 4.f;  // how long the wheel screen's respin offer stays open
     float fadeIn = 0.25f;
     float fadeOut = 0.2f;

@@ -164,7 +164,7 @@ WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, con
     ring->fillClockwise = false;
     Plate(respin->transform(), "RingFace", Anchors::Left(), {105, 4}, {124, 124}, kGreen, "circle");
     Plate(respin->transform(), "VideoIcon", Anchors::Left(), {105, 4}, {84, 84}, kWhite, "icon_video");
-    Label(respin->transform(), "Label", Anchors::Stretch(), {85, 8}, {-230, 0}, Tr("UI.Respin", "Spin again"), 70);
+    Label(respin->transform(), "Label", Anchors::Stretch(), {100, 8}, {-250, 0}, Tr("UI.Respin", "Spin again"), 64);
     respin->gameObject()->SetActive(false);
 
     engine::Button* noThanks = Button(root, "WheelNoThanksButton", bottom, {0, 220}, {440, 120}, Rgb(120, 116, 150),
