@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <thread>
 
@@ -237,5 +238,19 @@ void Handheld::Vibrate() {
 }
 int Handheld::vibrateCount() { return g_vibrations; }
 void Handheld::ResetForTests() { g_vibrations = 0; }
+
+namespace {
+int g_fixedYear = 0;
+}  // namespace
+
+int DeviceClock::CurrentYear() {
+    if (g_fixedYear) return g_fixedYear;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+void DeviceClock::SetYear(int year) { g_fixedYear = year; }
 
 }  // namespace engine

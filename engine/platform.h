@@ -93,4 +93,13 @@ public:
     static void ResetForTests();
 };
 
+// The device's calendar, for dates the game writes into the scene (a tombstone's years). A test
+// or QA can fix the year so pictures and dumps do not depend on the day they are made.
+class DeviceClock {
+public:
+    static int CurrentYear();
+    static void SetYear(int year);  // 0: the device's own again
+    static void ResetForTests() { SetYear(0); }
+};
+
 }  // namespace engine

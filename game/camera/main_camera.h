@@ -82,7 +82,7 @@ public:
     void OnWheelOfFortune() override;
     void SwitchToFlyCam() override;
     void SwitchToGraveCam() override;
-    void SwitchToTombstoneCam();
+    void SwitchToTombstoneCam() override;
     void SetModeShop() override;
     bool IsFollowing() const { return doAction == &MainCamera::FollowRunner; }
 

@@ -11,7 +11,6 @@
 #include "engine/scene.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/core/placeholder_end.h"
 #include "game/level_end/level_end_templates.h"
 #include "game/runner/contact_table.h"
 #include "game/runner/runner_templates.h"
@@ -246,27 +245,6 @@ void RegisterEnvironment() {
     ElementRegistry::Register(std::move(element));
 }
 
-void RegisterPlaceholderEnd() {
-    ElementSpec element;
-    element.name = "PlaceholderEnd";
-    element.kind = ElementKind::EndPlatform;
-    element.build = [](engine::GameObject& root) {
-        auto* end = root.AddComponent<PlaceholderEnd>();
-        AddBox(root, "Platform", {0.f, -0.3f, 4.f}, {8.f, 0.6f, 10.f}, SharedMaterial("EndPlatform", glm::vec4(0.95f, 0.8f, 0.3f, 1.f)));
-        engine::GameObject* finish = Child(root, "FinishTrigger");
-        finish->tag = "Finish";
-        finish->transform()->SetLocalPosition({0.f, 1.5f, 0.f});
-        auto* box = finish->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {8.f, 3.f, 1.f};
-        engine::GameObject* wheel = Child(root, "WOF");
-        AddBox(*wheel, "Wheel", {0.f, 3.f, 8.f}, {4.f, 4.f, 0.3f}, SharedMaterial("Wheel", glm::vec4(0.9f, 0.3f, 0.4f, 1.f)));
-        wheel->SetActive(false);
-        end->m_WOF = wheel;
-    };
-    ElementRegistry::Register(std::move(element));
-}
-
 // Removes a spawned one-shot effect once it has played out.
 struct DestroyAfter : engine::ComponentT<DestroyAfter> {
     float seconds = 2.f;
@@ -302,7 +280,6 @@ void ElementRegistry::RegisterStarterElements() {
     RegisterBurst("AgeParticles", glm::vec4(0.7f, 0.6f, 0.5f, 1.f));
     RegisterTrackPiece();
     RegisterEnvironment();
-    RegisterPlaceholderEnd();
 }
 
 void RegisterGameElements() {

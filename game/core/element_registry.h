@@ -60,8 +60,8 @@ public:
     // The template object of an element (built on first use), or null for an unknown name.
     static engine::GameObject* Template(const std::string& name);
 
-    // What a starter layout needs: a track piece, an environment, a placeholder end with a
-    // "Finish" trigger volume, and the heal and age particle bursts.
+    // What every layout needs besides its elements: a track piece, an environment, and the heal
+    // and age particle bursts.
     static void RegisterStarterElements();
 };
 

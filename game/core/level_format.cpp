@@ -361,7 +361,8 @@ engine::GameObject* LevelFormat::EmptyTrack() {
     Layout layout;
     layout.file = "(empty track)";
     layout.colorScheme = {"Empty", {142, 214, 255, 255}, {110, 116, 130, 255}, {47, 143, 216, 255}, true};
-    layout.endPlatformTemplate = layout.endPlatformAltTemplate = "PlaceholderEnd";
+    layout.endPlatformTemplate = "EndPlatform";
+    layout.endPlatformAltTemplate = "EndPlatformAlt";
     layout.environmentTemplate = "CityEnvironment";
     layout.paths.push_back({"Main", {{0, 0, 0}, {0, 0, 60}}, false, "polyline"});
     layout.elements.push_back({"TrackPiece", 0, 0.f, 0.f, "", json{{"length", 70.0}}});

@@ -9,7 +9,7 @@
 //                       "waterColor": "#2F8FD8", "colorWater": true},
 //       "colorSchemeAlt": {...},            optional; used by cohorts with new levels
 //       "moveSpeed": 0, "moveSpeedEnd": 0, "totalDistance": 0,      kept, not read by the game
-//       "endPlatformTemplate": "PlaceholderEnd", "endPlatformAltTemplate": "PlaceholderEnd",
+//       "endPlatformTemplate": "EndPlatform", "endPlatformAltTemplate": "EndPlatformAlt",
 //       "endPlaformPos": [0, 0, 120], "endPlaformRot": [0, 0, 0]
 //                                           both optional: default is the main path's end point,
 //                                           turned along the path's heading there
@@ -89,7 +89,7 @@ public:
     // Loads, checks and builds "LevelsRedZone/<name>" once; later calls return the same template.
     // Null with `error` set when the file is missing, unreadable or refused.
     static engine::GameObject* LoadLayout(const std::string& name, std::string* error);
-    // A plain straight track with the placeholder end, for when no layout can be loaded.
+    // A plain straight track with the usual end platforms, for when no layout can be loaded.
     static engine::GameObject* EmptyTrack();
     // Forgets built layouts (tests, a new data folder).
     static void ClearCache();

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/level_end/end_platform.h"
+#include "game/level_end/grave_templates.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/services/field_table.h"
 #include "game/track/track_art.h"
@@ -274,6 +275,7 @@ void BuildEndSection(GameObject& root, const EndPlatformSettings& s) {
 
 void RegisterLevelEndElements() {
     RegisterWheelOfFortune();
+    RegisterGraveEnd();
     ElementSpec element;
     element.name = "EndPlatform";
     element.kind = ElementKind::EndPlatform;

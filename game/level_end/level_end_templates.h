@@ -78,7 +78,8 @@ struct EndPlatformSettings {
 void BuildEndPlatform(engine::GameObject& root, const EndPlatformSettings& settings);
 void BuildEndSection(engine::GameObject& root, const EndPlatformSettings& settings);
 
-// Registers "EndPlatform" for layouts and the "EndSection" template; safe to call again.
+// Registers "EndPlatform" and "EndPlatformAlt" for layouts, and the "EndSection", "Grave" and
+// "WheelOfFortune" templates; safe to call again.
 void RegisterLevelEndElements();
 
 class ContactTable;

@@ -69,6 +69,7 @@ public:
     virtual void Shake(float duration, float amount) = 0;
     virtual void SwitchToGraveCam() = 0;
     virtual void SwitchToFlyCam() = 0;
+    virtual void SwitchToTombstoneCam() = 0;
 };
 
 // A stage model's blend into the next: the old body shrinks away while the new one grows in, with a

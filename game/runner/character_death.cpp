@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "engine/physics.h"
+#include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
+#include "game/level_end/grave_platform.h"
 #include "game/runner/character.h"
 #include "game/services/ads_wrapper.h"
 
@@ -151,11 +154,33 @@ engine::Routine Character::DieGraveRoutine() {
         co_return;
     }
     SetSpeedStreaksROT(5.f);
+    // The grave rises one step ahead, on the path, from under the floor.
+    engine::Ref<Grave> grave;
+    EndPlatformAlt* platform = gm && gm->spawnedLevel && gm->spawnedLevel->endPlatformAlt
+                                   ? gm->spawnedLevel->endPlatformAlt->GetComponent<EndPlatformAlt>()
+                                   : nullptr;
+    if (platform) {
+        platform->SwitchOffCash();
+        const glm::vec3 p = transform()->position(), ahead = transform()->forward();
+        grave = platform->PlaceGrave({p.x + ahead.x, EndPlatformAlt::kGraveHeight, p.z + ahead.z});
+        // Only the flying gate writes the years; a runner buried before it still gets both.
+        if (yearTo == 0) EndPlatformAlt::WriteTombstoneYears(*this, engine::DeviceClock::CurrentYear(), gm->Upgrades_DeathAgeLevel);
+        if (Grave* g = grave.Get()) g->SetTombstoneYears(yearFrom, yearTo);
+    }
     if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToGraveCam();
     co_await engine::WaitForSeconds(0.5);
     engine::DOTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.25f).SetEase(engine::Ease::Linear).SetLink(AliveFlag());
     co_await engine::WaitForSeconds(0.25);
     if (activeAnim) activeAnim->CrossFadeInFixedTime("DieGrave", 0.1f);
+    if (Grave* g = grave.Get(); g && g->m_BodyLocation && rotateY) {
+        // The body is laid into the coffin and the burial starts once it lies there.
+        engine::Transform* body = rotateY;
+        body->SetParent(g->m_BodyLocation, true);
+        engine::DOLocalMove(body, glm::vec3(0.f), 1.5f).SetEase(engine::Ease::Linear).OnComplete([grave] {
+            if (Grave* laid = grave.Get()) laid->GraveSequence();
+        });
+        engine::DOLocalRotate(body, glm::vec3(0.f), 0.5f).SetEase(engine::Ease::Linear);
+    }
     if (gm) gm->OnLevelComplete(7.f);
 }
 

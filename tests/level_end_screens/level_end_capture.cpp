@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/level_path.h"
+#include "game/level_end/grave_platform.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/ui/wheel_of_fortune_view.h"
 #include "tests/game/core/game_fixture.h"
@@ -56,6 +58,33 @@ TEST_F(LevelEndShots, TheWheelOfFortuneWithItsPromptAndItsRespinOffer) {
     g.world.Seconds(0.8);
     Capture(g.world.scene(), "wheel_respin");
     ExpectLaidOutForAPhone(view->gameObject(), "wheel respin offer");
+}
+
+// The grave cohort: an old runner dies on the row of sections and is buried; the tombstone shows
+// the year of birth and of death.
+TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
+    engine::DeviceClock::SetYear(2024);
+    game_test::GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 2); }, .cohort = "ControlV1.6"});
+    game::GameManager* gm = g.gm();
+    ASSERT_TRUE(gm->spawnedLevel->endPlatformAlt) << "the grave cohort ends on the grave platform";
+    gm->StartGame();
+    game::LevelPath* main = gm->spawnedLevel->path.front();
+    const glm::vec3 start = gm->spawnedLevel->endPlatformAlt->transform()->position();
+    gm->character->SetPathPosition(main->ClosestDistance(start) + 9.f, main);
+    gm->character->ageMonths = gm->character->m_MaxAge - 200;
+    ASSERT_TRUE(RunUntil(g, [&] { return gm->character->isDead; }, 10.0)) << "the runner did not die of old age";
+    // The body lies in the open coffin, the lid drops, the camera turns to the tombstone.
+    g.world.Seconds(2.1);
+    Capture(g.world.scene(), "grave_body");
+    g.world.Seconds(1.4);
+    Capture(g.world.scene(), "grave_lid");
+    g.world.Seconds(2.9);
+    Capture(g.world.scene(), "grave_tombstone");
+    auto* grave = gm->spawnedLevel->endPlatformAlt->GetComponentInChildren<game::Grave>();
+    ASSERT_TRUE(grave);
+    EXPECT_EQ(grave->m_TombstoneYearFrom->text, "2024");
+    EXPECT_EQ(grave->m_TombstoneYearTo->text, std::to_string(2024 + 80 + gm->Upgrades_DeathAgeLevel));
+    engine::DeviceClock::ResetForTests();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ struct GameOptions {
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
     bool interstitials = false;
+    // The player's cohort as the services layer reports it (none when unset).
+    std::optional<std::string> cohort;
 };
 
 class GameWorld {
@@ -49,6 +52,7 @@ public:
         services.settings.readyDelay = 0.f;
         services.settings.interstitialAvailable = options.interstitials;
         services.settings.rewardedLength = 1.f;
+        services.settings.cohort = options.cohort;
         services.remoteRecords = nlohmann::json::object();
         m_services = &game::LocalBrinekit::Install(services);
 
@@ -87,9 +91,8 @@ private:
     game::LocalBrinekit* m_services = nullptr;
 };
 
-// A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
-// starting at age 10·k so a test can tell which one was built, each ending on the placeholder end
-// (whose wheel and step calls a test can read back).
+// A copy of the repository's data folder with `count` layouts named Level1..LevelN, copies of the
+// first shipped layout, layout k starting at age 10·k so a test can tell which one was built.
 // Loads one shipped layout by name through the game's own loader and places a copy in the active
 // scene; a layout that does not load fails the calling test with the loader's message.
 inline engine::GameObject* InstantiateLayout(const std::string& name) {
@@ -114,8 +117,6 @@ inline std::filesystem::path MakeNumberedLayouts(int count) {
     for (int k = 1; k <= count; ++k) {
         nlohmann::json layout = base;
         layout["definition"]["startAge"] = 10 * k;
-        layout["definition"]["endPlatformTemplate"] = "PlaceholderEnd";
-        layout["definition"]["endPlatformAltTemplate"] = "PlaceholderEnd";
         std::ofstream(dir / "levels" / "LevelsRedZone" / ("Level" + std::to_string(k) + ".json")) << layout.dump(2);
     }
     return dir;

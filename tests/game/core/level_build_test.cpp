@@ -4,7 +4,7 @@
 
 #include "engine/graphics.h"
 #include "engine/log.h"
-#include "game/core/placeholder_end.h"
+#include "game/level_end/end_platform.h"
 #include "game/core/saved_state.h"
 #include "tests/game/core/game_fixture.h"
 
@@ -60,10 +60,11 @@ TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
                      .settings = [](game::GameSettings& s) { s.levelNamesRedZone = {"Level1", "Level2", "Level3"}; },
                      .save = [level] { engine::SaveStore::Save<int>("Level", level); }});
         ASSERT_TRUE(g.gm()->spawnedLevel);
-        auto* end = game::FindPortIn<game::PlaceholderEnd>(g.gm()->spawnedLevel->endPlatform1);
+        auto* end = game::FindPortIn<game::EndPlatform>(g.gm()->spawnedLevel->endPlatform1);
         ASSERT_TRUE(end) << level;
-        EXPECT_EQ(end->m_WOF->activeSelf(), level > 2) << level;
-        EXPECT_GE(end->refreshCount, 1) << "step labels refreshed at build";
+        EXPECT_EQ(end->WOF->activeSelf(), level > 2) << level;
+        EXPECT_EQ(end->m_StepsMiscellaneous[1].labels[0]->text, game::EndPlatform::StepLabel(1, 7, game::EndPlatform::CurrentMultiplierBase()))
+            << "step labels refreshed at build";
         EXPECT_FALSE(g.gm()->spawnedLevel->sideTrackFS);
     }
 }

@@ -18,7 +18,7 @@ json GoodLayout() {
       "definition": {
         "startAge": 215, "constantAgeing": true,
         "colorScheme": {"skyColor": "#8ED6FF", "groundColor": [110, 116, 130, 255], "waterColor": "#2F8FD8"},
-        "endPlatformTemplate": "PlaceholderEnd", "endPlatformAltTemplate": "PlaceholderEnd"
+        "endPlatformTemplate": "EndPlatform", "endPlatformAltTemplate": "EndPlatformAlt"
       },
       "environment": {"template": "CityEnvironment", "useBuilding": true},
       "paths": [{"name": "Main", "points": [[0, 0, 0], [0, 0, 50]], "mode": "polyline"},
