@@ -138,8 +138,16 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
     if (m_replaying && (s.contains("tap") || s.contains("drag") || s.contains("ads") || s.contains("die"))) return;
     if (s.contains("tap")) {
         if (!s["tap"].is_string()) return Fail(step, "\"tap\" needs a button name");
-        if (!Tap(s["tap"].get<std::string>()))
+        if (s.contains("within") && !(s["within"].is_number() && s["within"].get<double>() >= 0))
+            return Fail(step, "\"within\" needs a number of seconds");
+        if (!Tap(s["tap"].get<std::string>())) {
+            // A button that comes up some time later (a screen after a run) is tried every frame.
+            if (scene.time().unscaledTime < step.at + s.value("within", 0.0)) {
+                step.done = false;
+                return;
+            }
             Fail(step, "no visible, interactable button named \"" + s["tap"].get<std::string>() + "\"");
+        }
     } else if (s.contains("drag")) {
         const json& d = s["drag"];
         if (!d.is_array() || d.size() != 4 || !std::all_of(d.begin(), d.end(), [](const json& v) { return v.is_number(); }))

@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/level_end/wheel_of_fortune.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
 
@@ -54,6 +55,22 @@ json ReadTable(const char* table) {
 
 json Vec3(glm::vec3 v) { return json::array({v.x, v.y, v.z}); }
 
+// The level's wheel of fortune, if its end platform has one.
+json Wheel(game::GameManager& gm) {
+    if (!gm.spawnedLevel) return nullptr;
+    game::WheelOfFortune* wheel = nullptr;
+    for (engine::GameObject* platform : {gm.spawnedLevel->endPlatform1.Get(), gm.spawnedLevel->endPlatformAlt.Get()})
+        if (platform && !wheel) wheel = platform->GetComponentInChildren<game::WheelOfFortune>(true);
+    if (!wheel) return nullptr;
+    using State = game::WheelOfFortune::State;
+    const State st = wheel->state();
+    const char* state = st == State::Waiting ? "waiting" : st == State::Spinning ? "spinning" : st == State::RespinOffered ? "respinOffered" : "finished";
+    return {{"state", state},
+            {"spins", wheel->spins()},
+            {"result", wheel->spins() > 0 ? json(wheel->m_CurrentAnimationData.index) : json(nullptr)},
+            {"granted", gm.lastWheelPrize()}};
+}
+
 }  // namespace
 
 json DumpState() {
@@ -86,6 +103,7 @@ json DumpState() {
                                {"position", Vec3(c->transform()->position())}});
         }
         s["runners"] = runners;
+        if (json wheel = Wheel(*gm); !wheel.is_null()) s["wheel"] = wheel;
     } else {
         s["currentLevel"] = nullptr;
         s["runners"] = json::array();

@@ -167,6 +167,8 @@ public:
 
     // The layout name actually built last (after falling back past refused layouts), for QA.
     const std::string& builtLevelName() const { return m_BuiltLevelName; }
+    // The outcome the wheel routine granted in this level, -1 before (for QA).
+    int lastWheelPrize() const { return m_WheelPrize; }
 
 private:
     engine::Routine WheelRoutine(int index);
@@ -183,6 +185,7 @@ private:
 
     // The level a success was won on; currentLevel has moved on by the time it is reported.
     int m_WonLevel = 0;
+    int m_WheelPrize = -1;
     engine::RoutineHandle m_BuildRoutine;
     int m_GenderSubscription = 0;
     int m_WheelSubscription = 0;

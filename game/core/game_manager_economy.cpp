@@ -155,6 +155,7 @@ engine::Routine GameManager::WheelRoutine(int index) {
     m_WheelSubscription = 0;
     if (CameraPort* cam = m_MainCamera.Get()) cam->OnWheelOfFortune();
     co_await engine::WaitForSeconds(0.5);
+    m_WheelPrize = index;
     // Age prizes: months added (negative = younger), the effect and its height.
     auto agePrize = [this](int months, engine::GameObject* effect, float height) {
         SpawnParticles(effect, height);

@@ -84,6 +84,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     if (loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
     currentCoins = 0;
+    m_WheelPrize = -1;
     co_await engine::WaitForSeconds(0.1);
 
     // Step 2: the new level.

@@ -155,6 +155,28 @@ elseif(CASE STREQUAL "autoplay_course")
     message(FATAL_ERROR "the services layer was not told of a won game")
   endif()
 
+elseif(CASE STREQUAL "wheel_respin")
+  # Level 3 has the wheel of fortune before the staircase: the bot runs there, the script spins it
+  # and takes the respin for a video watched to the end; the respin's outcome is the one granted.
+  script(run.json [=[[{"at": 0, "ads": "earned"},
+   {"at": 1, "tap": "TapToSpin", "within": 120},
+   {"at": 1, "tap": "RespinButton", "within": 150}]]=])
+  play(save --level 3 --autoplay --script "${WORK}/run.json" --dump-state "${WORK}/end.json")
+  expect("${WORK}/end.json" phase SUCCESS)
+  expect("${WORK}/end.json" wheel state finished)
+  expect("${WORK}/end.json" wheel spins 2)
+  value(result "${WORK}/end.json" wheel result)
+  expect("${WORK}/end.json" wheel granted ${result})
+  file(STRINGS "${WORK}/save/analytics.jsonl" respin REGEX "\"name\":\"brinekit_rewarded\".*\"earned\":true.*\"placement\":\"spin_wheel\"")
+  list(LENGTH respin count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one earned respin video, got ${count}")
+  endif()
+  file(STRINGS "${WORK}/save/analytics.jsonl" offered REGEX "\"type\":\"RespinWOFButton\"")
+  if(NOT offered)
+    message(FATAL_ERROR "the respin offer was never reported shown")
+  endif()
+
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")
 endif()
