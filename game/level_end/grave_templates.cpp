@@ -1,9 +1,7 @@
 #include "game/level_end/grave_templates.h"
 
 #include <cmath>
-#include <optional>
 
-#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -11,6 +9,7 @@
 #include "game/level_end/grave_platform.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/services/field_table.h"
+#include "game/services/settings_cache.h"
 #include "game/track/collider_caller.h"
 #include "game/track/track_art.h"
 
@@ -30,11 +29,6 @@ engine::MaterialPtr Paint(const std::string& name, engine::Color32 c, engine::Sh
     engine::MaterialPtr m = Shared(name, Col(c), shader);
     m->SetColor(Col(c));
     return m;
-}
-
-std::optional<GravePlatformSettings>& Cache() {
-    static std::optional<GravePlatformSettings> cache;
-    return cache;
 }
 
 // A relay across the track that calls one of the platform's operations when the runner crosses it.
@@ -169,19 +163,10 @@ const FieldTable<GravePlatformSettings>& GravePlatformSettings::Fields() {
 GravePlatformSettings GravePlatformSettings::FromJson(const engine::JsonReader& r) { return Fields().Read(r); }
 
 const GravePlatformSettings& GravePlatformSettings::Get() {
-    auto& cache = Cache();
-    if (!cache) {
-        try {
-            cache = FromJson(engine::Resources::Open(kResource));
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("grave platform settings: ") + e.what() + "; using built-in values");
-            cache = GravePlatformSettings{};
-        }
-    }
-    return *cache;
+    return SettingsCache<GravePlatformSettings>::Get(kResource, "grave platform settings");
 }
 
-void GravePlatformSettings::Reload() { Cache().reset(); }
+void GravePlatformSettings::Reload() { SettingsCache<GravePlatformSettings>::Reload(); }
 
 // ---- templates ----
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -13,6 +11,7 @@
 #include "game/level_end/grave_templates.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/services/field_table.h"
+#include "game/services/settings_cache.h"
 #include "game/track/track_art.h"
 
 namespace game {
@@ -184,11 +183,6 @@ void Approach(GameObject& root, EndPlatform& platform, const EndPlatformSettings
     platform.WOF = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
 }
 
-std::optional<EndPlatformSettings>& Cache() {
-    static std::optional<EndPlatformSettings> cache;
-    return cache;
-}
-
 }  // namespace
 
 const FieldTable<EndPlatformSettings>& EndPlatformSettings::Fields() {
@@ -228,19 +222,10 @@ const FieldTable<EndPlatformSettings>& EndPlatformSettings::Fields() {
 EndPlatformSettings EndPlatformSettings::FromJson(const engine::JsonReader& r) { return Fields().Read(r); }
 
 const EndPlatformSettings& EndPlatformSettings::Get() {
-    auto& cache = Cache();
-    if (!cache) {
-        try {
-            cache = FromJson(engine::Resources::Open(kResource));
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("end platform settings: ") + e.what() + "; using built-in values");
-            cache = EndPlatformSettings{};
-        }
-    }
-    return *cache;
+    return SettingsCache<EndPlatformSettings>::Get(kResource, "end platform settings");
 }
 
-void EndPlatformSettings::Reload() { Cache().reset(); }
+void EndPlatformSettings::Reload() { SettingsCache<EndPlatformSettings>::Reload(); }
 
 void BuildEndPlatform(GameObject& root, const EndPlatformSettings& s) {
     auto* platform = root.AddComponent<EndPlatform>();

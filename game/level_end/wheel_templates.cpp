@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/audio.h"
-#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "game/services/field_table.h"
+#include "game/services/settings_cache.h"
 #include "game/track/track_art.h"
 
 namespace game {
@@ -28,11 +27,6 @@ constexpr float kWindUpShare = 0.08f;   // of the clip's length
 constexpr float kVolumeDepth = 0.4f;
 
 glm::vec4 Col(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
-
-std::optional<WheelSettings>& Cache() {
-    static std::optional<WheelSettings> cache;
-    return cache;
-}
 
 // A looping shower of sparks rising from the wheel's foot while it spins.
 GameObject* Fountain(GameObject& parent, const std::string& name, glm::vec3 pos) {
@@ -172,19 +166,10 @@ const FieldTable<WheelSettings>& WheelSettings::Fields() {
 WheelSettings WheelSettings::FromJson(const engine::JsonReader& r) { return Fields().Read(r); }
 
 const WheelSettings& WheelSettings::Get() {
-    auto& cache = Cache();
-    if (!cache) {
-        try {
-            cache = FromJson(engine::Resources::Open(kResource));
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("wheel settings: ") + e.what() + "; using built-in values");
-            cache = WheelSettings{};
-        }
-    }
-    return *cache;
+    return SettingsCache<WheelSettings>::Get(kResource, "wheel settings");
 }
 
-void WheelSettings::Reload() { Cache().reset(); }
+void WheelSettings::Reload() { SettingsCache<WheelSettings>::Reload(); }
 
 // ---- clips ----
 

@@ -301,11 +301,7 @@ void MainMenuView::AutoplayStep() {
         m_AutoplayReadyAt = -1;
         return;
     }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    m_AutoplayReadyAt = -1;
-    ScreenAutoplay::Tap(m_PlayButton);
+    if (ScreenAutoplay::LookedLongEnough(m_AutoplayReadyAt, m_AutoplayThinkTime)) ScreenAutoplay::Tap(m_PlayButton);
 }
 
 // ---- building ----

@@ -8,6 +8,7 @@
 // The switch is the bot's own (Autoplay::enabled): the program's --autoplay, a QA script's
 // "autoplay" step or a test turns the runner's bot and the screens' steps on together.
 #include "engine/object.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
 #include "game/services/brinekit.h"
@@ -25,6 +26,17 @@ public:
     static bool AdvertsEarned() {
         LocalBrinekit* local = LocalBrinekit::Current();
         return local && local->adBehaviour() == AdBehaviour::Watch && Brinekit::IsRewardedVideoAvailable();
+    }
+
+    // The bot's look at a screen before it taps: true once `thinkTime` unscaled seconds have passed
+    // since it began looking (`readyAt` < 0: not yet begun), and then it begins again. A screen
+    // puts `readyAt` back to -1 whenever it is not ready to be tapped.
+    static bool LookedLongEnough(float& readyAt, float thinkTime) {
+        const float now = engine::Time::unscaledTime();
+        if (readyAt < 0) readyAt = now + thinkTime;
+        if (now < readyAt) return false;
+        readyAt = -1;
+        return true;
     }
 
     // Presses a button as a finger would; false when it cannot take a tap right now.

@@ -134,10 +134,7 @@ void WheelOfFortuneView::AutoplayStep() {
         m_AutoplayReadyAt = -1;
         return;
     }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    m_AutoplayReadyAt = -1;
+    if (!ScreenAutoplay::LookedLongEnough(m_AutoplayReadyAt, m_AutoplayThinkTime)) return;
     if (prompt) ScreenAutoplay::Tap(m_TapToSpin);
     else if (ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_RespinButton);
     else ScreenAutoplay::Tap(m_NoThanksButton);

@@ -23,14 +23,6 @@ protected:
         game::ABTestingManager::CurrentConfig = m_saved;
         CaptureTest::TearDown();
     }
-    bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
     game::GameConfig m_saved = game::ABTestingManager::CurrentConfig;
 };
 
@@ -46,7 +38,7 @@ TEST_F(LevelEndShots, TheWheelOfFortuneWithItsPromptAndItsRespinOffer) {
     const glm::vec3 stop = wheel->transform()->parent()->Find("WheelVolume")->position();
     gm->character->SetPathPosition(main->ClosestDistance(stop) - 6.f, main);
     game::WheelOfFortuneView* view = game::WheelOfFortuneView::Instance();
-    ASSERT_TRUE(RunUntil(g, [&] { return view->IsInteractive(); }, 5.0));
+    ASSERT_TRUE(g.RunUntil([&] { return view->IsInteractive(); }, 5.0));
     g.world.Seconds(0.2);
     Capture(g.world.scene(), "wheel_screen");
     ExpectLaidOutForAPhone(view->gameObject(), "wheel screen");
@@ -54,7 +46,7 @@ TEST_F(LevelEndShots, TheWheelOfFortuneWithItsPromptAndItsRespinOffer) {
     view->OnWheelOfFortuneClicked();
     g.world.Seconds(1.2);
     Capture(g.world.scene(), "wheel_spinning");
-    ASSERT_TRUE(RunUntil(g, [&] { return view->respinOffered(); }, 5.0));
+    ASSERT_TRUE(g.RunUntil([&] { return view->respinOffered(); }, 5.0));
     g.world.Seconds(0.8);
     Capture(g.world.scene(), "wheel_respin");
     ExpectLaidOutForAPhone(view->gameObject(), "wheel respin offer");
@@ -72,7 +64,7 @@ TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
     const glm::vec3 start = gm->spawnedLevel->endPlatformAlt->transform()->position();
     gm->character->SetPathPosition(main->ClosestDistance(start) + 9.f, main);
     gm->character->ageMonths = gm->character->m_MaxAge - 200;
-    ASSERT_TRUE(RunUntil(g, [&] { return gm->character->isDead; }, 10.0)) << "the runner did not die of old age";
+    ASSERT_TRUE(g.RunUntil([&] { return gm->character->isDead; }, 10.0)) << "the runner did not die of old age";
     // The body lies in the open coffin, the lid drops, the camera turns to the tombstone.
     g.world.Seconds(2.1);
     Capture(g.world.scene(), "grave_body");

@@ -40,14 +40,7 @@ protected:
         Runner()->SetPathPosition(main->ClosestDistance(Platform()->transform()->position()) + metres, main);
         Runner()->ageMonths = age;
     }
-    bool Until(const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done, double limit) { return g.RunUntil(done, limit); }
     int SavedCoins() { return engine::SaveStore::Load<int>("Coins", 0); }
 
     game_test::GameWorld g;

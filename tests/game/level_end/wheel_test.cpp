@@ -128,14 +128,7 @@ protected:
         ASSERT_TRUE(Until([&] { return View()->IsInteractive(); }, 5.0)) << "the wheel screen did not open";
     }
 
-    bool Until(const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done, double limit) { return g.RunUntil(done, limit); }
     std::vector<int> Ages() {
         std::vector<int> out;
         for (game::Character* c : g.gm()->runnerStack) out.push_back(c->ageMonths);
