@@ -64,6 +64,8 @@ TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
     const glm::vec3 start = gm->spawnedLevel->endPlatformAlt->transform()->position();
     gm->character->SetPathPosition(main->ClosestDistance(start) + 9.f, main);
     gm->character->ageMonths = gm->character->m_MaxAge - 200;
+    g.world.Seconds(0.5);
+    Capture(g.world.scene(), "grave_runout");
     ASSERT_TRUE(g.RunUntil([&] { return gm->character->isDead; }, 10.0)) << "the runner did not die of old age";
     // The body lies in the open coffin, the lid drops, the camera turns to the tombstone.
     g.world.Seconds(2.1);
