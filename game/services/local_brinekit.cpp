@@ -105,7 +105,8 @@ ServicesSettings ServicesSettings::Load(const std::string& resource) {
 
 nlohmann::json AnalyticsEventToJson(const AnalyticsEvent& e) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [k, v] : e.params) {
+    for (const auto& [name, v] : e.params) {
+        const std::string& k = name;  // a lambda may not capture a structured binding before C++20's fix in clang 16
         std::visit([&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, float>) params[k] = FloatJson(x);
