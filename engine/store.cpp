@@ -261,7 +261,9 @@ bool Exists(const fs::path& p) {
 
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
-sqlite3* OpenConnection(const fs::path& file, int flags, Outcome& out) {
+// Exclusive locking keeps the WAL index in the process's own memory: the file can then be read
+// (and written once there is room) even where the shared-memory file cannot grow.
+sqlite3* OpenConnection(const fs::path& file, int flags, Outcome& out, bool exclusive = false) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     out = FromCode(db, rc);
@@ -275,6 +277,7 @@ sqlite3* OpenConnection(const fs::path& file, int flags, Outcome& out) {
     // SQLite's own crash recovery (rebuilding the WAL index, rolling back a hot journal) may run
     // during the check: that is how a file left by a killed process becomes whole again.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (exclusive) Exec(db, "PRAGMA locking_mode=EXCLUSIVE");
     out = Examine(db);
     if (out.verdict != Verdict::Ok) {
         sqlite3_close(db);
@@ -363,6 +366,11 @@ bool Storage::OpenFile(const fs::path& file) {
             if (out.verdict == Verdict::Unavailable) {
                 // It may still be readable: play on from its contents and write when it lets us.
                 const std::string why = out.reason;
+                db = OpenConnection(file, SQLITE_OPEN_READWRITE, out, true);
+                if (db) {
+                    Adopt(db, file, sqlite3_db_readonly(db, "main") != 1 && Configure(db).verdict == Verdict::Ok, why);
+                    return true;
+                }
                 db = OpenConnection(file, SQLITE_OPEN_READONLY, out);
                 if (db) {
                     Adopt(db, file, false, why);
@@ -613,7 +621,12 @@ int Storage::ApplyPending() {
 bool Storage::Flush() {
     if (!Pending()) return true;
     if (!m_db || m_path.empty()) return false;
-    if (!m_writable && !Reconnect()) return false;
+    // A read-only connection needs a new one; a writable one that hit a full disk just tries again.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        if (!Reconnect()) return false;
+    } else if (!m_writable && Configure(m_db).verdict != Verdict::Ok) {
+        return false;
+    }
     if (int rc = ApplyPending(); rc != SQLITE_OK) {
         CannotWrite(sqlite3_errstr(rc));
         return false;
