@@ -289,6 +289,10 @@ bool QaSession::LoadReplayText(const std::string& text, const std::string& name,
         for (const auto& p : problems) engine::Log::Error(p);
         *error = Join(problems);
         m_replay.clear();
+        m_replayFrames.reset();
+        m_replayFrameTime.reset();
+        m_recordedSeed.reset();
+        m_recordedOptions = {};
         return false;
     }
     m_replaying = true;
