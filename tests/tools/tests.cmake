@@ -17,3 +17,10 @@ if(TARGET agesprint)
   endforeach()
   set_tests_properties(qa_window_seconds PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
 endif()
+
+# The real program killed with SIGKILL mid-play and started again: a short run of the kill test
+# (scripts/killtest.sh 100 is the long one).
+if(TARGET agesprint)
+  add_test(NAME kill_restart COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/killtest.sh 4 $<TARGET_FILE:agesprint> ${CMAKE_SOURCE_DIR}/data)
+  set_tests_properties(kill_restart PROPERTIES TIMEOUT 120)
+endif()
