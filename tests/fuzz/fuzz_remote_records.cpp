@@ -6,13 +6,8 @@
 namespace {
 template <class T>
 void Read(const nlohmann::json& doc) {
-    for (const nlohmann::json* j : {&doc, doc.is_object() && doc.contains(T::kTypeName) ? &doc[T::kTypeName] : nullptr}) {
-        if (!j) continue;
-        try {
-            T::FromJson(*j, "fuzz.json");
-        } catch (const std::exception&) {
-        }
-    }
+    for (const nlohmann::json* j : {&doc, doc.is_object() && doc.contains(T::kTypeName) ? &doc[T::kTypeName] : nullptr})
+        if (j) fuzz::Try([&] { T::FromJson(*j, "fuzz.json"); });
 }
 }  // namespace
 

@@ -13,15 +13,7 @@
 #include "game/ui/upgrades.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-template <class F>
-void Try(F&& read) {
-    try {
-        read();
-    } catch (const std::exception&) {
-    }
-}
-}  // namespace
+using fuzz::Try;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();

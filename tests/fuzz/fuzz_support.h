@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ inline std::string_view Text(const uint8_t* data, size_t size) { return {reinter
 inline bool ParseJson(const uint8_t* data, size_t size, nlohmann::json& out) {
     out = nlohmann::json::parse(Text(data, size), nullptr, false);
     return !out.is_discarded();
+}
+
+// Runs a reader; its documented refusal (an exception) is a pass.
+template <class F>
+void Try(F&& read) {
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
 }
 
 inline void Quiet() {
