@@ -532,6 +532,8 @@ void LocalBrinekit::SaveState() const {
         out.flush();
         if (!out) {
             engine::Log::Warning("Could not write " + tmp.string());
+            out.close();
+            std::filesystem::remove(tmp, ec);  // the old state file stays as it was
             return;
         }
     }

@@ -143,6 +143,34 @@ elseif(CASE STREQUAL "refusals")
     endif()
   endforeach()
 
+elseif(CASE STREQUAL "full_disk")
+  # A player's save on a disk that is full at launch: the game plays on from it, moves nothing
+  # aside, and the progress is still there once space is freed. Needs a tiny tmpfs (root).
+  file(MAKE_DIRECTORY "${WORK}/disk")
+  execute_process(COMMAND mount -t tmpfs -o size=256k tmpfs "${WORK}/disk" RESULT_VARIABLE mounted OUTPUT_QUIET ERROR_QUIET)
+  if(NOT mounted EQUAL 0)
+    message(STATUS "cannot mount a tmpfs here: skipped")
+    return()
+  endif()
+  run_game(--frames 2 --level 5 --save "${WORK}/disk/s")
+  execute_process(COMMAND dd if=/dev/zero of=${WORK}/disk/fill bs=4k OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --seconds 3 --save "${WORK}/disk/s"
+                  --dump-state "${WORK}/full.json" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(REMOVE "${WORK}/disk/fill")
+  file(GLOB aside "${WORK}/disk/s/*corrupt*")
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --frames 2 --save "${WORK}/disk/s"
+                  --dump-state "${WORK}/after.json" OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND umount "${WORK}/disk")
+  if(NOT rc EQUAL 0 OR aside)
+    message(FATAL_ERROR "the full disk was taken for damage (${rc}, ${aside}):\n${out}${err}")
+  endif()
+  string(FIND "${out}${err}" "cannot be written" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no line saying the save cannot be written:\n${out}${err}")
+  endif()
+  expect("${WORK}/full.json" currentLevel 5)
+  expect("${WORK}/after.json" saved Level 5)
+
 elseif(CASE STREQUAL "window_seconds")
   # --seconds ends a windowed run as it ends a headless one (under Xvfb when there is no display).
   find_program(XVFB_RUN xvfb-run)
