@@ -35,9 +35,11 @@ run_one() {
   # Runs in its own scratch folder: the harnesses write temporary files there (in memory when it can).
   local scratch="$OUT/logs"
   [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+  scratch="$(mktemp -d "$scratch/agesprint-fuzz-run-XXXXXX")"
   (cd "$OUT/logs" && TMPDIR="$scratch" "$OUT/fuzz_$name" "$corpus" "$ROOT/tests/fuzz/corpus/$name" \
       -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="$crashes/" >"$log" 2>&1) || rc=$?
+  rm -rf "$scratch"
   local execs cov
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
