@@ -103,12 +103,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
-    if (!opts->replay.empty() && !qa.LoadReplay(opts->replay, &error)) {
+    if (!opts->replay.empty()) {
+        if (!qa.LoadReplay(opts->replay, &error)) {
+            std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+            return 2;
+        }
+        qa.ApplyRecordedOptions(*opts);
+    }
+    // Without its data the game would play empty tracks and save them as progress.
+    if (!app::CheckDataDir(opts->dataDir, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
     const uint64_t seed = opts->seed ? *opts->seed : qa.recordedSeed() ? *qa.recordedSeed() : kDefaultSeed;
-    if (!opts->record.empty() && !qa.StartRecording(opts->record, seed, kFrameTime, &error)) {
+    if (!opts->record.empty() && !qa.StartRecording(opts->record, *opts, seed, kFrameTime, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
         render::WindowOptions w;
         w.title = "Age Sprint";
         if (opts->frames) w.maxFrames = *opts->frames;
+        else if (!opts->seconds && qa.replayFrames()) w.maxFrames = int(*qa.replayFrames());
         if (!opts->screenshot.empty()) {
             w.screenshotFile = opts->screenshot;
             w.screenshotFrame = opts->frames ? *opts->frames : 1;
@@ -149,6 +158,10 @@ int main(int argc, char** argv) {
         // there then, so that frame's recording is written first.
         w.beforeTick = [&](int frame) {
             if (frame > 0) qa.AfterTick(scene, scene.time().unscaledDeltaTime);
+            // --seconds counts game time in a window as it does headless; the run stops at the
+            // first frame that starts at or past it.
+            if (opts->seconds && !opts->frames && scene.time().unscaledTime >= *opts->seconds - 1e-6)
+                engine::Application::Quit();
             qa.BeforeTick(scene, 0.f);
         };
         rc = render::RunWindow(scene, w);

@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace app {
 
@@ -11,21 +14,55 @@ bool ParseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
 }
+
+// A number flag in [lo, hi]; from_chars refuses "nan", "inf", overflow and trailing junk.
+template <class T>
+bool ParseInRange(const std::string& s, T lo, T hi, T& out) {
+    T v{};
+    if (!ParseNumber(s, v)) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return false;
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
 }  // namespace
+
+bool CheckDataDir(const std::string& dir, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root(dir);
+    if (!fs::is_directory(root, ec)) {
+        *error = "data folder '" + dir + "' " + (fs::exists(root, ec) ? "is not a folder" : "does not exist") +
+                 " (give the game's data folder with --data DIR)";
+        return false;
+    }
+    // The game cannot run without its levels and settings; an empty or unreadable folder would
+    // play empty tracks and save them as progress.
+    for (const char* sub : {"levels", "settings"}) {
+        fs::directory_iterator it(root / sub, ec);
+        if (ec) {
+            *error = "data folder '" + dir + "' has no readable " + sub + " folder (" + ec.message() +
+                     "); give the game's data folder with --data DIR";
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string Usage() {
     return "Usage: agesprint [options]\n"
            "  --headless            run without a window on the simulated clock\n"
-           "  --frames N            stop after N frames (1/60 s each when headless)\n"
-           "  --seconds S           stop after S simulated seconds\n"
+           "  --frames N            stop after N frames (1/60 s each when headless), 0 to 100000000\n"
+           "  --seconds S           stop after S seconds of game time, 0 to 1000000\n"
            "  --progress            print progress lines while running headless\n"
            "  --autoplay            let the bot play\n"
            "  --data DIR            data folder (levels, settings, locale)\n"
            "  --save DIR            folder of the save file (default: $XDG_DATA_HOME/agesprint)\n"
-           "  --seed N              seed of the game's random generator\n"
+           "  --seed N              seed of the game's random generator, 0 to 18446744073709551615\n"
            "  --cohort NAME         the player's cohort (\"\" for none)\n"
            "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
-           "  --level N             set the saved level to N before the game starts\n"
+           "  --level N             set the saved level to N (1 to 1000000) before the game starts\n"
            "  --ads MODE            adverts: watch, close or unavailable\n"
            "  --script FILE         run a QA script (JSON array of timed steps)\n"
            "  --record FILE         record the input of this run\n"
@@ -55,19 +92,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         else if (a == "--help" || a == "-h") return fail("");
         else if (a == "--frames") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a whole number of frames");
+            if (!value(v) || !ParseInRange(v, 0, kMaxFrames, n))
+                return fail("--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames));
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds");
+            if (!value(v) || !ParseInRange(v, 0.0, kMaxSeconds, s))
+                return fail("--seconds needs a number of seconds from 0 to " + std::to_string(long(kMaxSeconds)));
             o.seconds = s;
         } else if (a == "--seed") {
             uint64_t s = 0;
-            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number");
+            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number from 0 to 18446744073709551615");
             o.seed = s;
         } else if (a == "--level") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--level needs a level number of 1 or more");
+            if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
+                return fail("--level needs a level number from 1 to " + std::to_string(kMaxLevel));
             o.level = n;
         } else if (a == "--cohort") {
             if (!value(v)) return fail("--cohort needs a cohort name (\"\" for none)");
@@ -96,6 +136,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         }
     }
     if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay cannot be used together");
+    // The recording already holds every touch the bot made; a second bot would add its own.
+    if (o.autoplay && !o.replay.empty()) return fail("--autoplay and --replay cannot be used together");
     return o;
 }
 

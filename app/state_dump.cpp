@@ -4,8 +4,6 @@
 #include <fstream>
 #include <map>
 
-#include <sqlite3.h>
-
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/ui.h"
@@ -20,35 +18,86 @@ using nlohmann::json;
 
 namespace {
 
-// Every key of one store table with its value in its stored type.
-json ReadTable(const char* table) {
+// Text as the dump can print it: valid UTF-8 passes, every other byte becomes \xNN.
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    size_t i = 0;
+    auto cont = [&](size_t k) { return i + k < bytes.size() && (uint8_t(bytes[i + k]) & 0xC0) == 0x80; };
+    while (i < bytes.size()) {
+        const auto c = uint8_t(bytes[i]);
+        size_t len = 0;
+        if (c < 0x80) len = 1;
+        else if (c >= 0xC2 && c <= 0xDF && cont(1)) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+            const auto c1 = uint8_t(bytes[i + 1]);
+            if ((c != 0xE0 || c1 >= 0xA0) && (c != 0xED || c1 < 0xA0)) len = 3;  // no overlongs, no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            const auto c1 = uint8_t(bytes[i + 1]);
+            if ((c != 0xF0 || c1 >= 0x90) && (c != 0xF4 || c1 < 0x90)) len = 4;
+        }
+        if (len == 0) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            len = 1;
+        } else {
+            out.append(bytes.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+json ValueJson(const engine::StoredRow& row) {
+    using Kind = engine::StoredValue::Kind;
+    const std::string type = row.type ? Printable(*row.type) : "";
+    const engine::StoredValue& v = row.value;
+    switch (v.kind) {
+        case Kind::Integer: return type == "bool" ? json(v.integer != 0) : json(v.integer);
+        case Kind::Real: return v.real;
+        case Kind::Text: {
+            json parsed = json::parse(v.bytes, nullptr, false);
+            if (type.ends_with("[]") && !parsed.is_discarded()) {
+                // Re-dumped with replacement so that an array holding bad UTF-8 still prints.
+                return json::parse(parsed.dump(-1, ' ', false, json::error_handler_t::replace), nullptr, false);
+            }
+            return Printable(v.bytes);
+        }
+        case Kind::Blob: {
+            std::string hex = "x'";
+            static const char* digits = "0123456789ABCDEF";
+            for (char c : v.bytes) {
+                hex += digits[uint8_t(c) >> 4];
+                hex += digits[uint8_t(c) & 15];
+            }
+            return hex + "'";
+        }
+        default: return nullptr;
+    }
+}
+
+// Every key of one store table with its value in its stored type. A NULL key (a file edited by
+// hand) is shown as "(null)".
+json ReadTable(engine::StoreTable table) {
     json out = json::object();
     engine::Storage& storage = engine::Storage::Get();
     if (!storage.IsOpen()) return out;
-    sqlite3* db = storage.Db();
-    std::string sql = std::string("SELECT key, type, value FROM ") + table + " ORDER BY key";
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const unsigned char* typeText = sqlite3_column_text(stmt, 1);
-        std::string type = typeText ? reinterpret_cast<const char*>(typeText) : "";
-        int storage_class = sqlite3_column_type(stmt, 2);
-        if (type == "bool") {
-            out[key] = sqlite3_column_int64(stmt, 2) != 0;
-        } else if (storage_class == SQLITE_INTEGER) {
-            out[key] = sqlite3_column_int64(stmt, 2);
-        } else if (storage_class == SQLITE_FLOAT) {
-            out[key] = sqlite3_column_double(stmt, 2);
-        } else if (storage_class == SQLITE_TEXT) {
-            std::string text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-            json parsed = json::parse(text, nullptr, false);
-            out[key] = (type.size() > 2 && type.substr(type.size() - 2) == "[]" && !parsed.is_discarded()) ? parsed : json(text);
-        } else {
-            out[key] = nullptr;
-        }
-    }
-    sqlite3_finalize(stmt);
+    for (const engine::StoredRow& row : storage.Rows(table))
+        out[row.key ? Printable(*row.key) : "(null)"] = ValueJson(row);
+    return out;
+}
+
+json KeptRows() {
+    json out = json::array();
+    engine::Storage& storage = engine::Storage::Get();
+    if (!storage.IsOpen()) return out;
+    for (const engine::KeptRow& k : storage.Kept())
+        out.push_back({{"table", Printable(k.table)},
+                       {"key", k.row.key ? json(Printable(*k.row.key)) : json(nullptr)},
+                       {"type", k.row.type ? json(Printable(*k.row.type)) : json(nullptr)},
+                       {"value", ValueJson(k.row)},
+                       {"at", Printable(k.at)}});
     return out;
 }
 
@@ -99,8 +148,9 @@ json DumpState() {
     std::sort(buttons.begin(), buttons.end());
     s["buttons"] = buttons;
 
-    s["saved"] = ReadTable("save");
-    s["prefs"] = ReadTable("prefs");
+    s["saved"] = ReadTable(engine::StoreTable::Save);
+    s["prefs"] = ReadTable(engine::StoreTable::Prefs);
+    if (json kept = KeptRows(); !kept.empty()) s["kept"] = std::move(kept);
 
     json events = json::object();
     if (game::LocalBrinekit* local = game::LocalBrinekit::Current()) {
@@ -118,7 +168,7 @@ bool WriteStateDump(const std::string& file) {
         engine::Log::Error("Cannot write the state dump " + file);
         return false;
     }
-    out << DumpState().dump(2) << "\n";
+    out << DumpState().dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return bool(out);
 }
 

@@ -12,6 +12,7 @@ AGESPRINT_PACKAGES=(
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 ensure_packages() {
@@ -34,6 +35,11 @@ ensure_packages() {
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+}
+
+# The fuzz harnesses, built with clang in their own folder, each run for a few seconds.
+run_fuzzers() {
+  FUZZ_JOBS="${FUZZ_JOBS:-4}" "$AGESPRINT_ROOT/scripts/fuzz.sh" "${1:-5}"
 }
 
 configure_and_build() {

@@ -2,6 +2,7 @@
 #include "game/core/game_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/numbers.h"
@@ -168,7 +169,8 @@ void GameManager::OnLevelComplete(float _Delay) {
 void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
-    currentLevel += 1;
+    // A hand-edited save can hold the largest int; the counter stops there rather than wrap.
+    if (currentLevel < std::numeric_limits<int>::max()) currentLevel += 1;
     ApplyLevelChoice();
     engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
     totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);

@@ -128,10 +128,12 @@ void FailureView::AutoplayStep() {
     float now = engine::Time::unscaledTime();
     if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
     if (now < m_AutoplayReadyAt) return;
-    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_ReviveButton);
-    else if (m_NoThanksButton->activeInHierarchy()) ScreenAutoplay::Tap(m_NoThanksButton);
-    else if (m_RetryButton->activeInHierarchy()) ScreenAutoplay::Tap(m_RetryButton);
-    // Otherwise wait: no thanks shows itself shortly.
+    bool pressed = false;
+    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) pressed = ScreenAutoplay::Press(m_ReviveButton);
+    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
+    else if (m_RetryButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_RetryButton);
+    // Otherwise wait: no thanks shows itself shortly. After a tap, give it time to land.
+    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
 }
 
 FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {

@@ -305,7 +305,7 @@ void MainMenuView::AutoplayStep() {
     if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
     if (now < m_AutoplayReadyAt) return;
     m_AutoplayReadyAt = -1;
-    ScreenAutoplay::Tap(m_PlayButton);
+    ScreenAutoplay::Press(m_PlayButton);
 }
 
 // ---- building ----

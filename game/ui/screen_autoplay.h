@@ -7,6 +7,11 @@
 //
 // The switch is the bot's own (Autoplay::enabled): the program's --autoplay, a QA script's
 // "autoplay" step or a test turns the runner's bot and the screens' steps on together.
+//
+// The bot taps with a finger like a player (Press): the touch goes through the engine's input, so
+// a recording of the run holds it and a replay repeats it. The click lands when the UI sees the
+// finger lift, two frames on; a screen waits its think time before it tries again.
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
@@ -27,13 +32,34 @@ public:
         return local && local->adBehaviour() == AdBehaviour::Watch && Brinekit::IsRewardedVideoAvailable();
     }
 
-    // Presses a button as a finger would; false when it cannot take a tap right now.
+    // The finger the screens tap with; the runner's bot steers with finger 0.
+    static constexpr int kFinger = 1;
+
+    // Taps a button with a finger (down and up at its centre, through the touch input); false when
+    // it cannot take a tap right now.
+    static bool Press(engine::GameObject* buttonObject) {
+        engine::Button* b = Tappable(buttonObject);
+        engine::RectTransform* rect = b ? b->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return false;
+        const glm::vec2 centre = rect->ScreenRect().center();
+        engine::Input::FeedPointer(kFinger, true, centre);
+        engine::Input::FeedPointer(kFinger, false, centre);
+        return true;
+    }
+
+    // Clicks a button at once, as tests of a screen do; false when it cannot take a tap now.
     static bool Tap(engine::GameObject* buttonObject) {
-        if (!buttonObject || !buttonObject->activeInHierarchy()) return false;
-        engine::Button* b = buttonObject->GetComponent<engine::Button>();
-        if (!b || !b->IsInteractable()) return false;
+        engine::Button* b = Tappable(buttonObject);
+        if (!b) return false;
         b->OnPointerClick();
         return true;
+    }
+
+private:
+    static engine::Button* Tappable(engine::GameObject* buttonObject) {
+        if (!buttonObject || !buttonObject->activeInHierarchy()) return nullptr;
+        engine::Button* b = buttonObject->GetComponent<engine::Button>();
+        return b && b->IsInteractable() ? b : nullptr;
     }
 };
 

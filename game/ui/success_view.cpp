@@ -351,9 +351,11 @@ void SuccessView::AutoplayStep() {
     if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
     if (now < m_AutoplayReadyAt) return;
     engine::GameObject* bonus = m_RVMultiplierButton->gameObject();
-    if (bonus->activeInHierarchy() && (FirstWin() || ScreenAutoplay::AdvertsEarned())) ScreenAutoplay::Tap(bonus);
-    else if (m_NoThanksButton->activeInHierarchy()) ScreenAutoplay::Tap(m_NoThanksButton);
-    // Otherwise the offer closes by itself.
+    bool pressed = false;
+    if (bonus->activeInHierarchy() && (FirstWin() || ScreenAutoplay::AdvertsEarned())) pressed = ScreenAutoplay::Press(bonus);
+    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
+    // Otherwise the offer closes by itself. After a tap, give it time to land.
+    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
 }
 
 // ---- layout ----

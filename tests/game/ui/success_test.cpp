@@ -10,6 +10,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/services/ads_wrapper.h"
+#include "game/ui/main_menu.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace {
@@ -202,6 +203,8 @@ TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
         Screens s(o);
         game::ScreenAutoplay::SetEnabled(true);
         int before = s.SavedCoins();
+        // The bot taps like a finger: the menu is hidden, as it is once a run has started.
+        game::MainMenuView::Instance()->HideInstant();
         s.Win(170, 1.4f);
         s.world().Seconds(4.5);
         EXPECT_EQ(s.SavedCoins(), before + 23) << "no thanks, once it shows";
