@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/numbers.h"
+#include "engine/platform.h"
 #include "game/services/field_reader.h"
 
 namespace game {
@@ -107,6 +108,19 @@ QualityTunerConfig QualityTunerConfig::FromJson(const nlohmann::json& j, const s
     r.Read("maxFrameRatioOverUpperThreshold", c.maxFrameRatioOverUpperThreshold);
     r.Read("maxQualityLevel", c.maxQualityLevel);
     r.Read("minQualityLevel", c.minQualityLevel);
+    // Out-of-range values would divide by zero, never measure, or step past the renderer's levels.
+    const int top = engine::QualitySettings::levelCount() - 1;
+    if (!(c.framerateCheckWindowSeconds > 0)) r.Fail("framerateCheckWindowSeconds", "must be above 0");
+    for (auto [name, v] : {std::pair{"delayAfterInit", c.delayAfterInit}, {"minDelayBetweenSwitches", c.minDelayBetweenSwitches}})
+        if (!(v >= 0)) r.Fail(name, "must not be negative");
+    for (auto [name, v] : {std::pair{"upperFPSThreshold", c.upperFPSThreshold}, {"lowerFPSThreshold", c.lowerFPSThreshold}})
+        if (!(v > 0)) r.Fail(name, "must be above 0");
+    for (auto [name, v] : {std::pair{"maxFrameRatioUnderLowerThreshold", c.maxFrameRatioUnderLowerThreshold},
+                           {"maxFrameRatioOverUpperThreshold", c.maxFrameRatioOverUpperThreshold}})
+        if (!(v >= 0 && v <= 1)) r.Fail(name, "must be a ratio from 0 to 1");
+    for (auto [name, v] : {std::pair{"maxQualityLevel", c.maxQualityLevel}, {"minQualityLevel", c.minQualityLevel}})
+        if (v < 0 || v > top) r.Fail(name, "must be a quality level from 0 to " + std::to_string(top));
+    if (c.minQualityLevel > c.maxQualityLevel) r.Fail("minQualityLevel", "must not be above maxQualityLevel");
     return c;
 }
 
@@ -119,6 +133,10 @@ FlightModeConfig FlightModeConfig::FromJson(const nlohmann::json& j, const std::
     r.Read("InGamePopupEnabled", c.InGamePopupEnabled);
     r.Read("CheckConnectionInterval", c.CheckConnectionInterval);
     r.Read("AutoReconnectInterval", c.AutoReconnectInterval);
+    // The watcher waits these between checks; zero or less would check every frame forever.
+    for (auto [name, v] : {std::pair{"CheckConnectionInterval", c.CheckConnectionInterval},
+                           {"AutoReconnectInterval", c.AutoReconnectInterval}})
+        if (!(v > 0)) r.Fail(name, "must be above 0 seconds");
     return c;
 }
 

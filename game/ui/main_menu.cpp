@@ -13,6 +13,7 @@
 #include "game/services/ads_wrapper.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
+#include "game/services/flight_mode_controller.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/gender_button.h"
 #include "game/ui/in_game_view.h"
@@ -274,7 +275,10 @@ void MainMenuView::OnPlayButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->gameStarted || gm->IsBuildingLevel()) return;
     // The offline-mode prompt is the gate in front of StartGame; without one the run starts at once.
-    gm->StartGame();
+    engine::Ref<GameManager> manager(gm);
+    FlightModeController::TryStartGame([manager] {
+        if (GameManager* m = manager.Get()) m->StartGame();
+    });
 }
 
 void MainMenuView::OnShopButtonClicked() {
