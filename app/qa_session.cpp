@@ -88,6 +88,8 @@ bool QaSession::LoadReplay(const std::string& file, std::string* error) {
         if (j.contains("ads")) f.ads = j["ads"].get<std::string>();
         if (j.contains("die")) f.die = j["die"].get<bool>();
         if (j.contains("dt")) f.dt = j["dt"].get<float>();
+        if (j.contains("online")) f.online = j["online"].get<bool>();
+        if (j.contains("deeplink")) f.link = j["deeplink"].get<std::string>();
     }
     m_replaying = true;
     return true;
@@ -133,9 +135,23 @@ void QaSession::SetAds(const std::string& mode) {
     m_pendingAds = mode;
 }
 
+void QaSession::SetOnline(bool online) {
+    engine::Application::SetInternetReachability(online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                        : engine::NetworkReachability::NotReachable);
+    engine::Log::Info(std::string("QA: the device is ") + (online ? "online" : "offline"));
+    m_pendingOnline = online;
+}
+
+void QaSession::OpenLink(const std::string& url) {
+    engine::Application::PushDeepLink(url);
+    m_pendingLink = url;
+}
+
 void QaSession::RunStep(engine::Scene& scene, Step& step) {
     const json& s = step.body;
-    if (m_replaying && (s.contains("tap") || s.contains("drag") || s.contains("ads") || s.contains("die"))) return;
+    if (m_replaying && (s.contains("tap") || s.contains("drag") || s.contains("ads") || s.contains("die") ||
+                        s.contains("online") || s.contains("deeplink")))
+        return;
     if (s.contains("tap")) {
         if (!s["tap"].is_string()) return Fail(step, "\"tap\" needs a button name");
         if (!Tap(s["tap"].get<std::string>()))
@@ -162,8 +178,15 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
         if (!gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return Fail(step, "no runner to strike down");
         gm->runnerStack.front()->Die(false);
         m_pendingDie = true;
+    } else if (s.contains("online")) {
+        if (!s["online"].is_boolean()) return Fail(step, "\"online\" needs true or false");
+        SetOnline(s["online"].get<bool>());
+    } else if (s.contains("deeplink")) {
+        // The link is the game's outside input: its text stays out of the log either way.
+        if (!s["deeplink"].is_string()) return Fail(step, "\"deeplink\" needs a link");
+        OpenLink(s["deeplink"].get<std::string>());
     } else {
-        Fail(step, "unknown step (expected tap, drag, ads, dump, autoplay or die)");
+        Fail(step, "unknown step (expected tap, drag, ads, dump, autoplay, die, online or deeplink)");
     }
 }
 
@@ -174,6 +197,8 @@ void QaSession::BeforeTick(engine::Scene& scene, float dt) {
     if (auto it = m_replay.find(m_frame); it != m_replay.end()) {
         for (auto& [finger, state] : it->second.touches) Feed(finger, state.first, state.second);
         if (!it->second.ads.empty()) SetAds(it->second.ads);
+        if (it->second.online) SetOnline(*it->second.online);
+        if (it->second.link) OpenLink(*it->second.link);
         if (it->second.die)
             if (game::GameManager* gm = game::GameManager::Instance(); gm && !gm->runnerStack.empty() && gm->runnerStack.front())
                 gm->runnerStack.front()->Die(false);
@@ -211,15 +236,20 @@ void QaSession::AfterTick(engine::Scene& scene, float dt) {
             bool down = t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled;
             touches.push_back({t.fingerId, down, t.position.x, t.position.y});
         }
-        if (!touches.empty() || !m_pendingAds.empty() || m_pendingDie || dt != m_recordFrameTime) {
+        if (!touches.empty() || !m_pendingAds.empty() || m_pendingDie || m_pendingOnline || m_pendingLink ||
+            dt != m_recordFrameTime) {
             json line = {{"frame", m_frame}, {"dt", dt}, {"touches", touches}};
             if (!m_pendingAds.empty()) line["ads"] = m_pendingAds;
             if (m_pendingDie) line["die"] = true;
+            if (m_pendingOnline) line["online"] = *m_pendingOnline;
+            if (m_pendingLink) line["deeplink"] = *m_pendingLink;
             m_record << line.dump() << "\n";
         }
     }
     m_pendingAds.clear();
     m_pendingDie = false;
+    m_pendingOnline.reset();
+    m_pendingLink.reset();
     ++m_frame;
 }
 

@@ -11,14 +11,17 @@
 //   {"at": 9, "dump": "file.json"}                      a state dump
 //   {"at": 0, "autoplay": true}                         hand the run to the autoplay bot
 //   {"at": 6, "die": true}                              the front runner is struck down
+//   {"at": 7, "online": false}                          the device loses (or regains) the internet
+//   {"at": 8, "deeplink": "agesprint://redeem?t=..."}   a link arrives (its text is never logged)
 // A step that cannot be done (no such button, a malformed step) is reported and makes the program
 // exit with status 3 once the run ends.
 //
 // Recording: JSON lines; a header {"agesprint_recording": 1, "seed": N, "frameTime": dt}, one line
-// per frame that had touches, advert changes or a time step other than the header's {"frame": n, "dt": dt, "touches": [[finger, down,
-// x, y], ...], "ads": "closed", "die": true}, and a last line {"frames": total}. Replaying feeds the
-// same input on the same frames, so with the same seed the run ends in the same state; a script
-// given with a replay only dumps (its taps, drags, advert changes and deaths are in the recording).
+// per frame that had touches, advert, network or link changes, or a time step other than the
+// header's: {"frame": n, "dt": dt, "touches": [[finger, down, x, y], ...], "ads": "closed",
+// "die": true, "online": false, "deeplink": "..."}, and a last line {"frames": total}. Replaying
+// feeds the same input on the same frames, so with the same seed the run ends in the same state; a
+// script given with a replay only dumps (its input steps are in the recording).
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -72,11 +75,15 @@ private:
         std::string ads;
         bool die = false;
         std::optional<float> dt;
+        std::optional<bool> online;
+        std::optional<std::string> link;
     };
 
     void RunStep(engine::Scene& scene, Step& step);
     bool Tap(const std::string& buttonName);
     void SetAds(const std::string& mode);
+    void SetOnline(bool online);
+    void OpenLink(const std::string& url);
     void Fail(const Step& step, const std::string& what);
     void Feed(int finger, bool down, glm::vec2 pixel);
 
@@ -92,6 +99,8 @@ private:
     std::ofstream m_record;
     std::string m_pendingAds;  // advert change of this frame, for the recording
     bool m_pendingDie = false;
+    std::optional<bool> m_pendingOnline;
+    std::optional<std::string> m_pendingLink;
     bool m_replaying = false;  // input comes from the recording; the script's input steps are skipped
     long m_frame = 0;
     int m_failures = 0;

@@ -10,6 +10,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/startup_script.h"
+#include "game/meta/survey_manager.h"
 #include "game/services/ads_wrapper.h"
 #include "game/services/flight_mode_controller.h"
 #include "game/services/quality_tuner.h"
@@ -112,6 +113,8 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     engine::GameObject* sound = scene.CreateObject("SoundManager");
     sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
     sound->AddComponent<SoundManager>();
+    // The survey comes last: a link that launched the app finds the game's managers in place.
+    SurveyManager::Build(scene, SurveySettings::Load());
 }
 
 }  // namespace game

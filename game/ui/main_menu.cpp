@@ -327,8 +327,11 @@ void MainMenuView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
     FSMManager* fsm = FSMManager::Instance();
     // Only in the menu's own phase: a screen shown over the menu (a level end) has the bot's eye.
+    // A pop-up over the menu (the survey's, the offline gate's) is answered first, or waited out.
+    const SurveyPort* survey = FindPort<SurveyPort>();
+    const FlightModeController* offline = FlightModeController::Instance();
     if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
-        fsm->CurrentPhase != GamePhase::MAIN_MENU) {
+        fsm->CurrentPhase != GamePhase::MAIN_MENU || (survey && survey->IsPopUpOpen()) || (offline && offline->IsPopUpShown())) {
         m_AutoplayReadyAt = -1;
         return;
     }

@@ -110,6 +110,8 @@ public:
     UIInputField* adCamRotY = nullptr;
     UIInputField* adCamRotZ = nullptr;
     engine::Text* restartText = nullptr;
+    // Where the panel's switches go: the game manager, found on first use.
+    PortRef<DevelopmentControlsPort> m_DevelopmentControls;
 
     engine::GameObject* m_PlayButton = nullptr;
     float m_AutoplayThinkTime = 0.8f;
@@ -180,6 +182,7 @@ private:
     void AutoplayStep();
     void PlayButtonSound() const;
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
+    DevelopmentControlsPort* Dev();
 
     bool m_WaitingForVideo = false;
     float m_AutoplayReadyAt = -1;
