@@ -234,7 +234,7 @@ V* BuildPanel(engine::Transform* parent, const std::string& name) {
 // The coin amount row shared by both pop-ups; returns its number label.
 engine::Text* RewardRow(engine::Transform* card, float y) {
     using namespace ui_style;
-    engine::Image* pill = Plate(card, "Reward", Anchors::Top(), {0, y}, {460, 150}, Rgb(255, 244, 214), "pill");
+    engine::Image* pill = Plate(card, "Reward", Anchors::Top(), {0, y}, {460, 140}, Rgb(255, 244, 214), "pill");
     Plate(pill->transform(), "CoinIcon", Anchors::Left(), {28, 0}, {110, 110}, kWhite, "icon_coin");
     return Label(pill->transform(), "RewardText", Anchors::Right(), {-40, 2}, {280, 130}, "1000", 84, kInk,
                  engine::TextAnchor::MiddleRight);
@@ -251,23 +251,23 @@ SurveyManager* SurveyManager::Build(engine::Scene& scene, std::optional<SurveySe
 
     OpeningPanelView* ask = BuildPanel<OpeningPanelView>(root, "OpeningPanelView");
     engine::Transform* a = ask->transform();
-    Plate(a, "Icon", Anchors::Top(), {0, -50}, {200, 200}, kOrange, "icon_gift");
-    Label(a, "Title", Anchors::Top(), {0, -280}, {860, 110}, Tr("Survey.Title", "Tell us about you!"), 66, kInk);
-    Label(a, "Message", Anchors::Top(), {0, -420}, {820, 150},
+    Plate(a, "Icon", Anchors::Top(), {0, -40}, {180, 180}, kOrange, "icon_gift");
+    Label(a, "Title", Anchors::Top(), {0, -235}, {860, 100}, Tr("Survey.Title", "Tell us about you!"), 66, kInk);
+    Label(a, "Message", Anchors::Top(), {0, -345}, {820, 130},
           Tr("Survey.Message", "Answer a short questionnaire and earn coins."), 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
-    ask->_rewardText = RewardRow(a, -540);
-    engine::Button* accept = Button(a, OpeningPanelView::kAcceptButtonName, Anchors::Bottom(), {0, 190}, {600, 150}, kGreen,
+    ask->_rewardText = RewardRow(a, -495);
+    engine::Button* accept = Button(a, OpeningPanelView::kAcceptButtonName, Anchors::Bottom(), {0, 175}, {600, 150}, kGreen,
                                     Tr("Survey.Accept", "Let's go!"), 60);
     engine::Button* cancel = Button(a, OpeningPanelView::kCancelButtonName, Anchors::Bottom(), {0, 40}, {420, 110}, kGrey,
                                     Tr("Survey.Cancel", "No thanks"), 44);
 
     SurveyRewardPanelView* reward = BuildPanel<SurveyRewardPanelView>(root, "SurveyRewardPanelView");
     engine::Transform* r = reward->transform();
-    Plate(r, "Icon", Anchors::Top(), {0, -50}, {200, 200}, kGold, "icon_star");
-    Label(r, "Title", Anchors::Top(), {0, -280}, {860, 110}, Tr("Survey.ThanksTitle", "Thank you!"), 72, kInk);
-    Label(r, "Message", Anchors::Top(), {0, -420}, {820, 150},
+    Plate(r, "Icon", Anchors::Top(), {0, -40}, {180, 180}, kGold, "icon_star");
+    Label(r, "Title", Anchors::Top(), {0, -235}, {860, 100}, Tr("Survey.ThanksTitle", "Thank you!"), 72, kInk);
+    Label(r, "Message", Anchors::Top(), {0, -345}, {820, 130},
           Tr("Survey.ThanksMessage", "Thanks for answering. Here is your reward."), 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
-    reward->_rewardText = RewardRow(r, -540);
+    reward->_rewardText = RewardRow(r, -495);
     engine::Button* take = Button(r, SurveyRewardPanelView::kTakeRewardButtonName, Anchors::Bottom(), {0, 110}, {600, 150},
                                   kGreen, Tr("Survey.Collect", "Collect"), 60);
 

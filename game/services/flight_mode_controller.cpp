@@ -187,6 +187,7 @@ FlightModeController* FlightModeController::Build(engine::Scene& scene) {
                  Text("Offline.Message", "Connect to the internet to keep playing."), 44, {0.3f, 0.3f, 0.4f, 1});
     engine::Button* retry = UI::MakeButton(p, kTryAgainButtonName, Anchors::Bottom(), {0, 70}, {560, 150},
                                            {0.2f, 0.78f, 0.35f, 1}, Text("Offline.TryAgain", "Try again"), 60);
+    if (engine::Transform* label = retry->transform()->Find("Label")) label->gameObject()->GetComponent<engine::Text>()->bold = true;
     canvas->gameObject()->SetActive(false);
 
     auto* c = root->AddComponent<FlightModeController>();

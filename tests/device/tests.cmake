@@ -11,3 +11,6 @@ if(TARGET agesprint)
     set_tests_properties(device_${case} PROPERTIES LABELS device TIMEOUT 300)
   endforeach()
 endif()
+
+# Screenshots of the survey's pop-ups and of the offline gate over the main menu.
+agesprint_screen_capture(popups_capture ${CMAKE_CURRENT_LIST_DIR}/popups_capture.cpp)
