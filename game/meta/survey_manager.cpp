@@ -74,30 +74,30 @@ void SurveyAnalytics::SendCompleted(int gameCount) { AnalyticsWrapper::SendTrait
 namespace {
 // The bot answers a pop-up the way most players do, after a look at it.
 constexpr float kAutoplayThinkTime = 0.8f;
-
-template <class V>
-bool AutoplayDue(V& view, float& at) {
-    if (!ScreenAutoplay::Enabled() || !view.IsInteractive()) {
-        at = -1;
-        return false;
-    }
-    const float now = engine::Time::unscaledTime();
-    if (at < 0) at = now + kAutoplayThinkTime;
-    if (now < at) return false;
-    at = -1;
-    return true;
-}
 }  // namespace
 
-void OpeningPanelView::Awake() {
-    View::Awake();
+template <class T>
+void SurveyPanelView<T>::Awake() {
+    View<T>::Awake();
     if (_rewardText) _rewardText->text = std::to_string(RemoteConfigLoader::SurveyConfig.Reward);
 }
 
-void OpeningPanelView::Update() {
-    View::Update();
-    if (AutoplayDue(*this, m_AutoplayAt)) CancelSurvey();
+template <class T>
+void SurveyPanelView<T>::Update() {
+    View<T>::Update();
+    if (!ScreenAutoplay::Enabled() || !this->IsInteractive()) {
+        m_AutoplayAt = -1;
+        return;
+    }
+    const float now = engine::Time::unscaledTime();
+    if (m_AutoplayAt < 0) m_AutoplayAt = now + kAutoplayThinkTime;
+    if (now < m_AutoplayAt) return;
+    m_AutoplayAt = -1;
+    AutoplayAnswer();
 }
+
+template class SurveyPanelView<OpeningPanelView>;
+template class SurveyPanelView<SurveyRewardPanelView>;
 
 void OpeningPanelView::AcceptSurvey() {
     SurveyAnalytics::SendClicked(AnalyticsStorageHelper::GetGameCount());
@@ -106,16 +106,6 @@ void OpeningPanelView::AcceptSurvey() {
 }
 
 void OpeningPanelView::CancelSurvey() { Hide(); }
-
-void SurveyRewardPanelView::Awake() {
-    View::Awake();
-    if (_rewardText) _rewardText->text = std::to_string(RemoteConfigLoader::SurveyConfig.Reward);
-}
-
-void SurveyRewardPanelView::Update() {
-    View::Update();
-    if (AutoplayDue(*this, m_AutoplayAt)) TakeReward();
-}
 
 void SurveyRewardPanelView::TakeReward() { Hide(); }
 
@@ -218,26 +208,36 @@ void SurveyManager::Redeem(const std::string& token) {
 
 namespace {
 
+struct PanelLook {
+    const char* icon;
+    glm::vec4 iconColor;
+    std::string title;
+    std::string message;
+};
+
+// A card with its icon, title, message and the coin amount row, fading as one group; the reward
+// label gets the record's amount when the panel wakes.
 template <class V>
-V* BuildPanel(engine::Transform* parent, const std::string& name) {
+V* BuildPanel(engine::Transform* parent, const std::string& name, const PanelLook& look) {
+    using namespace ui_style;
     engine::RectTransform* rect = engine::UI::MakeRect(parent, name, Anchors::Center(), {0, 60}, {940, 1000});
     auto* group = rect->gameObject()->AddComponent<engine::CanvasGroup>();
     group->alpha = 0;
     group->interactable = false;
     group->blocksRaycasts = false;
-    ui_style::Plate(rect->transform(), "Card", Anchors::Stretch(), {0, 0}, {0, 0}, ui_style::kWhite, "rounded");
+    engine::Transform* t = rect->transform();
+    Plate(t, "Card", Anchors::Stretch(), {0, 0}, {0, 0}, kWhite, "rounded");
+    Plate(t, "Icon", Anchors::Top(), {0, -40}, {180, 180}, look.iconColor, look.icon);
+    Label(t, "Title", Anchors::Top(), {0, -235}, {860, 100}, look.title, 66, kInk);
+    Label(t, "Message", Anchors::Top(), {0, -345}, {820, 130}, look.message, 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
+    engine::Image* pill = Plate(t, "Reward", Anchors::Top(), {0, -495}, {460, 140}, Rgb(255, 244, 214), "pill");
+    Plate(pill->transform(), "CoinIcon", Anchors::Left(), {28, 0}, {110, 110}, kWhite, "icon_coin");
+    engine::Text* amount = Label(pill->transform(), "RewardText", Anchors::Right(), {-40, 2}, {280, 130}, "1000", 84, kInk,
+                                 engine::TextAnchor::MiddleRight);
     V* view = rect->gameObject()->AddComponent<V>();
     view->m_Group = group;
+    view->_rewardText = amount;
     return view;
-}
-
-// The coin amount row shared by both pop-ups; returns its number label.
-engine::Text* RewardRow(engine::Transform* card, float y) {
-    using namespace ui_style;
-    engine::Image* pill = Plate(card, "Reward", Anchors::Top(), {0, y}, {460, 140}, Rgb(255, 244, 214), "pill");
-    Plate(pill->transform(), "CoinIcon", Anchors::Left(), {28, 0}, {110, 110}, kWhite, "icon_coin");
-    return Label(pill->transform(), "RewardText", Anchors::Right(), {-40, 2}, {280, 130}, "1000", 84, kInk,
-                 engine::TextAnchor::MiddleRight);
 }
 
 }  // namespace
@@ -249,27 +249,20 @@ SurveyManager* SurveyManager::Build(engine::Scene& scene, std::optional<SurveySe
     engine::Image* back = engine::UI::MakeImage(root, "SurveyBackground", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop);
     back->gameObject()->SetActive(false);
 
-    OpeningPanelView* ask = BuildPanel<OpeningPanelView>(root, "OpeningPanelView");
-    engine::Transform* a = ask->transform();
-    Plate(a, "Icon", Anchors::Top(), {0, -40}, {180, 180}, kOrange, "icon_gift");
-    Label(a, "Title", Anchors::Top(), {0, -235}, {860, 100}, Tr("Survey.Title", "Tell us about you!"), 66, kInk);
-    Label(a, "Message", Anchors::Top(), {0, -345}, {820, 130},
-          Tr("Survey.Message", "Answer a short questionnaire and earn coins."), 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
-    ask->_rewardText = RewardRow(a, -495);
-    engine::Button* accept = Button(a, OpeningPanelView::kAcceptButtonName, Anchors::Bottom(), {0, 175}, {600, 150}, kGreen,
-                                    Tr("Survey.Accept", "Let's go!"), 60);
-    engine::Button* cancel = Button(a, OpeningPanelView::kCancelButtonName, Anchors::Bottom(), {0, 40}, {420, 110}, kGrey,
-                                    Tr("Survey.Cancel", "No thanks"), 44);
+    OpeningPanelView* ask = BuildPanel<OpeningPanelView>(
+        root, "OpeningPanelView",
+        {"icon_gift", kOrange, Tr("Survey.Title", "Tell us about you!"), Tr("Survey.Message", "Answer a short questionnaire and earn coins.")});
+    engine::Button* accept = Button(ask->transform(), OpeningPanelView::kAcceptButtonName, Anchors::Bottom(), {0, 175}, {600, 150},
+                                    kGreen, Tr("Survey.Accept", "Let's go!"), 60);
+    engine::Button* cancel = Button(ask->transform(), OpeningPanelView::kCancelButtonName, Anchors::Bottom(), {0, 40}, {420, 110},
+                                    kGrey, Tr("Survey.Cancel", "No thanks"), 44);
 
-    SurveyRewardPanelView* reward = BuildPanel<SurveyRewardPanelView>(root, "SurveyRewardPanelView");
-    engine::Transform* r = reward->transform();
-    Plate(r, "Icon", Anchors::Top(), {0, -40}, {180, 180}, kGold, "icon_star");
-    Label(r, "Title", Anchors::Top(), {0, -235}, {860, 100}, Tr("Survey.ThanksTitle", "Thank you!"), 72, kInk);
-    Label(r, "Message", Anchors::Top(), {0, -345}, {820, 130},
-          Tr("Survey.ThanksMessage", "Thanks for answering. Here is your reward."), 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
-    reward->_rewardText = RewardRow(r, -495);
-    engine::Button* take = Button(r, SurveyRewardPanelView::kTakeRewardButtonName, Anchors::Bottom(), {0, 110}, {600, 150},
-                                  kGreen, Tr("Survey.Collect", "Collect"), 60);
+    SurveyRewardPanelView* reward = BuildPanel<SurveyRewardPanelView>(
+        root, "SurveyRewardPanelView",
+        {"icon_star", kGold, Tr("Survey.ThanksTitle", "Thank you!"),
+         Tr("Survey.ThanksMessage", "Thanks for answering. Here is your reward.")});
+    engine::Button* take = Button(reward->transform(), SurveyRewardPanelView::kTakeRewardButtonName, Anchors::Bottom(), {0, 110},
+                                  {600, 150}, kGreen, Tr("Survey.Collect", "Collect"), 60);
 
     auto* surveyCanvas = canvas->gameObject()->AddComponent<SurveyCanvas>();
     surveyCanvas->_backGround = back->gameObject();

@@ -49,32 +49,43 @@ struct SurveyAnalytics {
     static void SendCompleted(int gameCount);
 };
 
-class OpeningPanelView : public View<OpeningPanelView> {
+// A survey pop-up: writes the record's Reward into its label once, when created; the autoplay
+// bot answers it after a look.
+template <class T>
+class SurveyPanelView : public View<T> {
 public:
-    static constexpr const char* kAcceptButtonName = "SurveyAcceptButton";
-    static constexpr const char* kCancelButtonName = "SurveyCancelButton";
     engine::Ptr<engine::Text> _rewardText;
 
     void Awake() override;
     void Update() override;
-    void AcceptSurvey();
-    void CancelSurvey();
+
+protected:
+    virtual void AutoplayAnswer() = 0;
 
 private:
     float m_AutoplayAt = -1;
 };
 
-class SurveyRewardPanelView : public View<SurveyRewardPanelView> {
+class OpeningPanelView : public SurveyPanelView<OpeningPanelView> {
+public:
+    static constexpr const char* kAcceptButtonName = "SurveyAcceptButton";
+    static constexpr const char* kCancelButtonName = "SurveyCancelButton";
+
+    void AcceptSurvey();
+    void CancelSurvey();
+
+protected:
+    void AutoplayAnswer() override { CancelSurvey(); }
+};
+
+class SurveyRewardPanelView : public SurveyPanelView<SurveyRewardPanelView> {
 public:
     static constexpr const char* kTakeRewardButtonName = "SurveyRewardButton";
-    engine::Ptr<engine::Text> _rewardText;
 
-    void Awake() override;
-    void Update() override;
     void TakeReward();
 
-private:
-    float m_AutoplayAt = -1;
+protected:
+    void AutoplayAnswer() override { TakeReward(); }
 };
 
 // The backdrop and the two pop-ups.
