@@ -146,7 +146,8 @@ void Application::SetReachabilitySource(std::function<NetworkReachability()> sou
 
 NetworkReachability DesktopNetworkReachability() {
 #if defined(__EMSCRIPTEN__)
-    return NetworkReachability::NotReachable;
+    // A page sees no interfaces; the browser's online flag is its source (SetReachabilitySource).
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
 #else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;

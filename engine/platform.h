@@ -91,7 +91,8 @@ public:
 };
 
 // The desktop's own answer: reachable while a network interface other than loopback is up and
-// running with an address. Cheap (one getifaddrs call); never reachable where the call is missing.
+// running with an address. Cheap (one getifaddrs call). In the browser, which lists no
+// interfaces, it answers reachable: the page installs navigator.onLine as the source instead.
 NetworkReachability DesktopNetworkReachability();
 
 class Handheld {
