@@ -88,7 +88,9 @@ TEST_F(QualityTunerTest, OneWindowMovesTheLevelOneStepWithinItsLimits) {
         Feed(c.frames);
         EXPECT_EQ(engine::QualitySettings::level(), c.to);
         EXPECT_EQ(engine::Prefs::HasKey(QualityTuner::QUALITY_LEVEL_KEY), c.from != c.to);
-        if (c.from != c.to) EXPECT_EQ(engine::Prefs::GetInt(QualityTuner::QUALITY_LEVEL_KEY), c.to);
+        if (c.from != c.to) {
+            EXPECT_EQ(engine::Prefs::GetInt(QualityTuner::QUALITY_LEVEL_KEY), c.to);
+        }
         EXPECT_EQ(tuner->nextCheckCountDown(), tuner->config().framerateCheckWindowSeconds) << "a new window begins";
         EXPECT_EQ(TunerEvents().size(), c.from != c.to ? 1u : 0u);
     }
