@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/device_setup.h"
 #include "app/options.h"
 #include "app/qa_session.h"
 #include "app/state_dump.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     engine::Random::Seed(seed);
     engine::ParticleEffect::SeedRandom(uint32_t(seed));
 
+    app::SetUpDevice(*opts, !headless);
     game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(saveDir);
     if (!opts->ads.empty())
         if (auto b = game::ParseAdBehaviour(opts->ads)) services.SetAdBehaviour(*b);

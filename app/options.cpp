@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -24,6 +25,14 @@ bool ParseInRange(const std::string& s, T lo, T hi, T& out) {
         if (!std::isfinite(v)) return false;
     if (v < lo || v > hi) return false;
     out = v;
+    return true;
+}
+
+bool IsAppLink(const std::string& s) {
+    const std::string scheme = "agesprint://";
+    if (s.size() < scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != scheme[i]) return false;
     return true;
 }
 }  // namespace
@@ -69,6 +78,8 @@ std::string Usage() {
            "  --replay FILE         play back a recorded run\n"
            "  --dump-state FILE     write the game state as JSON when the run ends\n"
            "  --screenshot FILE     write a PNG of the last frame (with --frames N)\n"
+           "  --offline             play as a device without internet\n"
+           "  --open-url URL        open the game with a link (also: agesprint agesprint://...)\n"
            "  --help                this text\n";
 }
 
@@ -131,6 +142,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(o.record)) return fail("--record needs a file name");
         } else if (a == "--replay") {
             if (!value(o.replay)) return fail("--replay needs a file name");
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--open-url") {
+            if (!value(o.openUrl) || o.openUrl.empty()) return fail("--open-url needs a link");
+        } else if (IsAppLink(a)) {
+            // How the desktop hands a clicked link over: the link alone, as an argument.
+            o.openUrl = a;
         } else {
             return fail("unknown argument '" + a + "'");
         }

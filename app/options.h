@@ -25,6 +25,8 @@ struct Options {
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back
     std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
+    bool offline = false;           // the device has no internet (whatever the settings say)
+    std::string openUrl;            // the link the game was opened with ("agesprint://...")
 };
 
 // Ranges of the number flags: a level far below int's end so that the game's own count never

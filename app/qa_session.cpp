@@ -96,7 +96,8 @@ std::optional<QaSession::Step> QaSession::ParseStep(const json& s, size_t index,
     step.at = *at;
     static const std::pair<const char*, Step::Kind> kKinds[] = {{"tap", Step::Kind::Tap},   {"drag", Step::Kind::Drag},
                                                                 {"ads", Step::Kind::Ads},   {"dump", Step::Kind::Dump},
-                                                                {"autoplay", Step::Kind::Autoplay}, {"die", Step::Kind::Die}};
+                                                                {"autoplay", Step::Kind::Autoplay}, {"die", Step::Kind::Die},
+                                                                {"online", Step::Kind::Online},     {"deeplink", Step::Kind::Deeplink}};
     const char* action = nullptr;
     for (const auto& [name, kind] : kKinds)
         if (s.contains(name)) {
@@ -104,7 +105,7 @@ std::optional<QaSession::Step> QaSession::ParseStep(const json& s, size_t index,
             action = name;
             step.kind = kind;
         }
-    if (!action) return fail("", "unknown step (expected tap, drag, ads, dump, autoplay or die)");
+    if (!action) return fail("", "unknown step (expected tap, drag, ads, dump, autoplay, die, online or deeplink)");
     std::string unknown;
     if (!HasOnly(s, {"at", action, "seconds"}, &unknown) || (step.kind != Step::Kind::Drag && s.contains("seconds")))
         return fail(unknown.empty() ? "seconds" : unknown, "unknown field for a " + std::string(action) + " step");
@@ -141,6 +142,15 @@ std::optional<QaSession::Step> QaSession::ParseStep(const json& s, size_t index,
             break;
         case Step::Kind::Die:
             if (v != true) return fail(action, "expected true");
+            break;
+        case Step::Kind::Online:
+            if (!v.is_boolean()) return fail(action, "expected true or false");
+            step.on = v.get<bool>();
+            break;
+        case Step::Kind::Deeplink:
+            // The link is the game's outside input: its text stays out of the log either way.
+            if (!v.is_string()) return fail(action, "expected a link");
+            step.text = v.get<std::string>();
             break;
     }
     return step;
@@ -223,7 +233,7 @@ std::optional<std::string> QaSession::ParseReplayLine(const json& j, bool first,
         return std::nullopt;
     }
     if (!j.contains("frame")) return std::string("expected a frame line {\"frame\": n, ...} or the last line {\"frames\": n}");
-    if (!HasOnly(j, {"frame", "dt", "touches", "ads", "die"}, &unknown)) return unknown + ": unknown field";
+    if (!HasOnly(j, {"frame", "dt", "touches", "ads", "die", "online", "deeplink"}, &unknown)) return unknown + ": unknown field";
     auto frame = IntegerIn(j["frame"], lastFrame + 1, kMaxFrames - 1);
     if (!frame) return "frame: expected a frame number after " + std::to_string(lastFrame) + " and below " + std::to_string(kMaxFrames);
     lastFrame = long(*frame);
@@ -256,6 +266,14 @@ std::optional<std::string> QaSession::ParseReplayLine(const json& j, bool first,
     if (j.contains("die")) {
         if (!j["die"].is_boolean()) return std::string("die: expected true or false");
         f.die = j["die"].get<bool>();
+    }
+    if (j.contains("online")) {
+        if (!j["online"].is_boolean()) return std::string("online: expected true or false");
+        f.online = j["online"].get<bool>();
+    }
+    if (j.contains("deeplink")) {
+        if (!j["deeplink"].is_string()) return std::string("deeplink: expected a link");
+        f.link = j["deeplink"].get<std::string>();
     }
     m_replay[lastFrame] = std::move(f);
     return std::nullopt;
@@ -382,7 +400,21 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
             m_pendingDie = true;
             break;
         }
+        case Kind::Online: SetOnline(step.on); break;
+        case Kind::Deeplink: OpenLink(step.text); break;
     }
+}
+
+void QaSession::SetOnline(bool online) {
+    engine::Application::SetInternetReachability(online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                        : engine::NetworkReachability::NotReachable);
+    engine::Log::Info(std::string("QA: the device is ") + (online ? "online" : "offline"));
+    m_pendingOnline = online;
+}
+
+void QaSession::OpenLink(const std::string& url) {
+    engine::Application::PushDeepLink(url);
+    m_pendingLink = url;
 }
 
 void QaSession::BeforeTick(engine::Scene& scene, float dt) {
@@ -392,6 +424,8 @@ void QaSession::BeforeTick(engine::Scene& scene, float dt) {
     if (auto it = m_replay.find(m_frame); it != m_replay.end()) {
         for (auto& [finger, state] : it->second.touches) Feed(finger, state.first, state.second);
         if (!it->second.ads.empty()) SetAds(it->second.ads);
+        if (it->second.online) SetOnline(*it->second.online);
+        if (it->second.link) OpenLink(*it->second.link);
         if (it->second.die)
             if (game::GameManager* gm = game::GameManager::Instance(); gm && !gm->runnerStack.empty() && gm->runnerStack.front())
                 gm->runnerStack.front()->Die(false);
@@ -429,15 +463,20 @@ void QaSession::AfterTick(engine::Scene& scene, float dt) {
             bool down = t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled;
             touches.push_back({t.fingerId, down, t.position.x, t.position.y});
         }
-        if (!touches.empty() || !m_pendingAds.empty() || m_pendingDie || dt != m_recordFrameTime) {
+        if (!touches.empty() || !m_pendingAds.empty() || m_pendingDie || m_pendingOnline || m_pendingLink ||
+            dt != m_recordFrameTime) {
             json line = {{"frame", m_frame}, {"dt", dt}, {"touches", touches}};
             if (!m_pendingAds.empty()) line["ads"] = m_pendingAds;
             if (m_pendingDie) line["die"] = true;
+            if (m_pendingOnline) line["online"] = *m_pendingOnline;
+            if (m_pendingLink) line["deeplink"] = *m_pendingLink;
             m_record << line.dump() << "\n";
         }
     }
     m_pendingAds.clear();
     m_pendingDie = false;
+    m_pendingOnline.reset();
+    m_pendingLink.reset();
     ++m_frame;
 }
 

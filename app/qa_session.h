@@ -11,6 +11,8 @@
 //   {"at": 9, "dump": "file.json"}                      a state dump
 //   {"at": 0, "autoplay": true}                         hand the run to the autoplay bot
 //   {"at": 6, "die": true}                              the front runner is struck down
+//   {"at": 7, "online": false}                          the device loses (or regains) the internet
+//   {"at": 8, "deeplink": "agesprint://redeem?t=..."}   a link arrives (its text is never logged)
 // A malformed step is logged with its index and field when the script is read and never runs; it
 // and a step that cannot be done (no such button) make the program exit with status 3 once the
 // run ends.
@@ -18,7 +20,8 @@
 // Recording: JSON lines; a header {"agesprint_recording": 1, "seed": N, "frameTime": dt,
 // "options": {"ads", "cohort", "level", "lang"}} with the flags that shape the run, one line per
 // frame that had touches, advert changes or a time step other than the header's {"frame": n,
-// "dt": dt, "touches": [[finger, down, x, y], ...], "ads": "closed", "die": true}, and a last line
+// "dt": dt, "touches": [[finger, down, x, y], ...], "ads": "closed", "die": true, "online": false,
+// "deeplink": "..."}, and a last line
 // {"frames": total}. Replaying feeds the same input on the same frames, so with the same seed the
 // run ends in the same state; a script given with a replay only dumps (its taps, drags, advert
 // changes and deaths are in the recording). A recording with a malformed line, or cut short
@@ -67,13 +70,13 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Tap, Drag, Ads, Dump, Autoplay, Die };
+        enum class Kind { Tap, Drag, Ads, Dump, Autoplay, Die, Online, Deeplink };
         double at = 0;
         Kind kind = Kind::Tap;
-        std::string text;  // button name, advert outcome or dump file
+        std::string text;  // button name, advert outcome, dump file or link
         glm::vec4 drag{0.f};
         double seconds = 0.3;
-        bool on = false;   // autoplay
+        bool on = false;   // autoplay, online
         size_t index = 0;
         bool done = false;
     };
@@ -94,6 +97,8 @@ private:
         std::string ads;
         bool die = false;
         std::optional<float> dt;
+        std::optional<bool> online;
+        std::optional<std::string> link;
     };
 
     std::optional<Step> ParseStep(const nlohmann::json& s, size_t index, std::string* error) const;
@@ -101,6 +106,8 @@ private:
     void RunStep(engine::Scene& scene, Step& step);
     bool Tap(const std::string& buttonName);
     void SetAds(const std::string& mode);
+    void SetOnline(bool online);
+    void OpenLink(const std::string& url);
     void Fail(const Step& step, const std::string& what);
     void Feed(int finger, bool down, glm::vec2 pixel);
 
@@ -117,6 +124,8 @@ private:
     std::ofstream m_record;
     std::string m_pendingAds;  // advert change of this frame, for the recording
     bool m_pendingDie = false;
+    std::optional<bool> m_pendingOnline;
+    std::optional<std::string> m_pendingLink;
     bool m_replaying = false;  // input comes from the recording; the script's input steps are skipped
     long m_frame = 0;
     int m_failures = 0;

@@ -5,11 +5,15 @@
 #include <map>
 
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "game/core/development_state.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
+#include "game/meta/survey_manager.h"
+#include "game/services/flight_mode_controller.h"
 #include "game/services/local_brinekit.h"
 
 namespace app {
@@ -135,6 +139,7 @@ json DumpState() {
                                {"position", Vec3(c->transform()->position())}});
         }
         s["runners"] = runners;
+        s["development"] = game::DevelopmentState(*gm);
     } else {
         s["currentLevel"] = nullptr;
         s["runners"] = json::array();
@@ -147,6 +152,19 @@ json DumpState() {
                 buttons.push_back(b->gameObject()->name);
     std::sort(buttons.begin(), buttons.end());
     s["buttons"] = buttons;
+
+    json device = {{"online", engine::Application::internetReachability() != engine::NetworkReachability::NotReachable},
+                   {"qualityLevel", engine::QualitySettings::level()},
+                   {"offlinePopUp", false}};
+    if (game::FlightModeController* gate = game::FlightModeController::Instance()) {
+        device["offlinePopUp"] = gate->IsPopUpShown();
+        if (engine::RectTransform* retry = gate->_popupTryAgainButton) device["tryAgainOffset"] = retry->anchoredPosition.x -
+                                                                                                  gate->_popupTryAgainButtonAnchoredPos.x;
+    }
+    s["device"] = device;
+    game::SurveyCanvas* survey = game::SurveyCanvas::Instance();
+    s["survey"] = {{"invitation", survey && survey->_askSurveyPopUp && survey->_askSurveyPopUp->visible()},
+                   {"reward", survey && survey->_comeBackSurveyPopUp && survey->_comeBackSurveyPopUp->visible()}};
 
     s["saved"] = ReadTable(engine::StoreTable::Save);
     s["prefs"] = ReadTable(engine::StoreTable::Prefs);

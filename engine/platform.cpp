@@ -8,6 +8,10 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#if !defined(__EMSCRIPTEN__)
+#include <ifaddrs.h>
+#include <net/if.h>
+#endif
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -37,6 +41,7 @@ RuntimePlatform DefaultPlatform() {
 
 struct AppState {
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::function<NetworkReachability()> reachabilitySource;
     int targetFrameRate = -1;
     RuntimePlatform platform = DefaultPlatform();
     std::string languageOverride;
@@ -92,6 +97,22 @@ void LaunchBrowser(const std::string& url) {
     }).detach();
 }
 
+// A link may carry a reward token anywhere after its host: the log gets the scheme and the host
+// when both are plain words, and the length, never the rest.
+std::string DeepLinkSummary(const std::string& url) {
+    auto word = [](const std::string& w) {
+        return !w.empty() && w.size() <= 16 && std::all_of(w.begin(), w.end(), [](unsigned char c) { return std::isalpha(c); });
+    };
+    std::string kind = "link";
+    if (size_t sep = url.find("://"); sep != std::string::npos) {
+        std::string scheme = url.substr(0, sep);
+        size_t hostEnd = url.find_first_of("/?#=", sep + 3);
+        std::string host = url.substr(sep + 3, hostEnd == std::string::npos ? std::string::npos : hostEnd - sep - 3);
+        if (word(scheme)) kind = scheme + "://" + (word(host) ? host : "?");
+    }
+    return kind + " (" + std::to_string(url.size()) + " characters)";
+}
+
 template <class F, class... A>
 void Notify(const std::map<int, F>& listeners, A&&... args) {
     // A listener may unsubscribe itself; iterate over a copy.
@@ -112,8 +133,33 @@ float Screen::dpi() { return Scr().dpi; }
 void Screen::SetDpi(float dpi) { Scr().dpi = dpi; }
 void Screen::ResetForTests() { Scr() = ScreenState{}; }
 
-NetworkReachability Application::internetReachability() { return App().reachability; }
-void Application::SetInternetReachability(NetworkReachability r) { App().reachability = r; }
+NetworkReachability Application::internetReachability() {
+    return App().reachabilitySource ? App().reachabilitySource() : App().reachability;
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    App().reachabilitySource = nullptr;
+    App().reachability = r;
+}
+void Application::SetReachabilitySource(std::function<NetworkReachability()> source) {
+    App().reachabilitySource = std::move(source);
+}
+
+NetworkReachability DesktopNetworkReachability() {
+#if defined(__EMSCRIPTEN__)
+    // A page sees no interfaces; the browser's online flag is its source (SetReachabilitySource).
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
+#else
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+    bool up = false;
+    for (const ifaddrs* a = list; a && !up; a = a->ifa_next) {
+        const unsigned flags = a->ifa_flags;
+        up = a->ifa_addr && (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
+}
 int Application::targetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
 RuntimePlatform Application::platform() { return App().platform; }
@@ -175,7 +221,7 @@ void Application::SetOpenURLInBrowser(bool on) { App().urlToBrowser = on; }
 const std::string& Application::absoluteURL() { return App().absoluteUrl; }
 void Application::PushDeepLink(const std::string& url) {
     App().absoluteUrl = url;
-    Log::Info("Deep link: " + url);
+    Log::Info("Deep link: " + DeepLinkSummary(url));
     Notify(App().deepLinkListeners, url);
 }
 int Application::OnDeepLinkActivated(std::function<void(const std::string&)> fn) {

@@ -89,6 +89,7 @@ void GameManager::Start() {
         totalCoins = 10000;
         engine::SaveStore::Save<int>(SaveKeys::Coins, 10000);
     }
+    m_ProgressLoaded = true;
     engine::TweenManager::Get().SetCapacity(500, 50);
     runnerStack.clear();
     if (CameraPort* cam = m_MainCamera.Get()) cam->OnLevelCreation();

@@ -10,7 +10,10 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/startup_script.h"
+#include "game/meta/survey_manager.h"
 #include "game/services/ads_wrapper.h"
+#include "game/services/flight_mode_controller.h"
+#include "game/services/quality_tuner.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
@@ -53,6 +56,8 @@ void GameScenes::Register(const GameSettings& settings) {
 void GameScenes::EnsurePersistentManagers(engine::Scene& scene) {
     if (!ABTestingManager::Instance()) scene.CreateObject("ABTestingManager")->AddComponent<ABTestingManager>();
     if (!RemoteConfigLoader::Instance()) scene.CreateObject("RemoteConfigLoader")->AddComponent<RemoteConfigLoader>();
+    if (!QualityTuner::Instance()) scene.CreateObject("QualityTuner")->AddComponent<QualityTuner>();
+    if (!FlightModeController::Instance()) FlightModeController::Build(scene);
 }
 
 void GameScenes::BuildStartup(engine::Scene& scene) {
@@ -108,6 +113,8 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     engine::GameObject* sound = scene.CreateObject("SoundManager");
     sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
     sound->AddComponent<SoundManager>();
+    // The survey comes last: a link that launched the app finds the game's managers in place.
+    SurveyManager::Build(scene, SurveySettings::Load());
 }
 
 }  // namespace game

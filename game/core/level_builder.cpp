@@ -100,6 +100,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         if (overrideColors) scheme = &currentColorScheme;
         else if (config.LevelsConfig.UseNewLevels && def->colorSchemeAlt) scheme = &*def->colorSchemeAlt;
         ColorLevel(*def, *scheme, cam);
+        m_BuiltColorScheme = *scheme;
 
         def->ActivateWheelOfFortune(currentLevel > 2);
         if (!grave)

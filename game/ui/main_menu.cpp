@@ -14,6 +14,7 @@
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/field_table.h"
+#include "game/services/flight_mode_controller.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/gender_button.h"
 #include "game/ui/in_game_view.h"
@@ -247,7 +248,10 @@ void MainMenuView::OnPlayButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->gameStarted || gm->IsBuildingLevel()) return;
     // The offline-mode prompt is the gate in front of StartGame; without one the run starts at once.
-    gm->StartGame();
+    engine::Ref<GameManager> manager(gm);
+    FlightModeController::TryStartGame([manager] {
+        if (GameManager* m = manager.Get()) m->StartGame();
+    });
 }
 
 void MainMenuView::OnShopButtonClicked() {
@@ -296,8 +300,11 @@ void MainMenuView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
     FSMManager* fsm = FSMManager::Instance();
     // Only in the menu's own phase: a screen shown over the menu (a level end) has the bot's eye.
+    // A pop-up over the menu (the survey's, the offline gate's) is answered first, or waited out.
+    const SurveyPort* survey = FindPort<SurveyPort>();
+    const FlightModeController* offline = FlightModeController::Instance();
     if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
-        fsm->CurrentPhase != GamePhase::MAIN_MENU) {
+        fsm->CurrentPhase != GamePhase::MAIN_MENU || (survey && survey->IsPopUpOpen()) || (offline && offline->IsPopUpShown())) {
         m_AutoplayReadyAt = -1;
         return;
     }

@@ -111,6 +111,8 @@ public:
     engine::Ptr<UIInputField> adCamRotY;
     engine::Ptr<UIInputField> adCamRotZ;
     engine::Ptr<engine::Text> restartText;
+    // Where the panel's switches go: the game manager, found on first use.
+    PortRef<DevelopmentControlsPort> m_DevelopmentControls;
 
     engine::Ptr<engine::GameObject> m_PlayButton;
     float m_AutoplayThinkTime = 0.8f;
@@ -180,6 +182,7 @@ private:
     void AutoplayStep();
     void PlayButtonSound() const;
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
+    DevelopmentControlsPort* Dev();
 
     bool m_WaitingForVideo = false;
     float m_AutoplayReadyAt = -1;

@@ -28,29 +28,7 @@ function(play save)
   endif()
 endfunction()
 
-# A script file from a template whose @WORK@ names the scratch folder.
-function(script name text)
-  string(REPLACE "@WORK@" "${WORK}" text "${text}")
-  file(WRITE "${WORK}/${name}" "${text}")
-endfunction()
-
-function(value out file)
-  file(READ "${file}" doc)
-  string(JSON v ERROR_VARIABLE error GET "${doc}" ${ARGN})
-  if(error)
-    message(FATAL_ERROR "${file}: ${ARGN}: ${error}")
-  endif()
-  set(${out} "${v}" PARENT_SCOPE)
-endfunction()
-
-function(expect file)
-  set(args ${ARGN})
-  list(POP_BACK args expected)
-  value(v "${file}" ${args})
-  if(NOT "${v}" STREQUAL "${expected}")
-    message(FATAL_ERROR "${file}: ${args} is '${v}', expected '${expected}'")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/dump_checks.cmake)
 
 # expect_between(<file> <json path...> <low> <high>): a number within [low, high].
 function(expect_between file)

@@ -33,6 +33,8 @@ struct GameOptions {
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
     bool interstitials = false;
+    // Runs once the services layer is in, before the game scene is built (a launch link, ...).
+    std::function<void()> beforeBuild;
 };
 
 class GameWorld {
@@ -51,6 +53,7 @@ public:
         services.settings.rewardedLength = 1.f;
         services.remoteRecords = nlohmann::json::object();
         m_services = &game::LocalBrinekit::Install(services);
+        if (options.beforeBuild) options.beforeBuild();
 
         game::GameSettings s = game::GameSettings::Load();
         if (options.settings) options.settings(s);

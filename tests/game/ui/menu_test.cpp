@@ -338,6 +338,7 @@ TEST(DevelopmentPanel, CameraFieldsShowTheAdvertPoseAndEditsReachTheGameManager)
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
+    v->m_DevelopmentControls.Set(dev);
     game::MainCamera* cam = menu.world().scene().FindObjectOfType<game::MainCamera>();
     ASSERT_TRUE(cam);
     cam->m_AdCamPos = {1.5f, 3.25f, -6.f};
@@ -371,6 +372,7 @@ TEST(DevelopmentPanel, TheColourEditorWorksOnTheLastSchemeAndCopiesShowItsWaterS
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
+    v->m_DevelopmentControls.Set(dev);
     std::vector<game::ColorScheme>& schemes = menu.gm()->colorSchemes;
     ASSERT_GE(schemes.size(), 2u);
     const int last = int(schemes.size()) - 1;
