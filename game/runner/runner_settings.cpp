@@ -1,5 +1,6 @@
 #include "game/runner/runner_settings.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "engine/log.h"
@@ -24,8 +25,22 @@ engine::EndOfPath ParseEnd(const engine::JsonReader& r) {
     r.Fail("expected \"Loop\", \"Reverse\" or \"Stop\", got \"" + s + "\"");
 }
 
+// One of the names, in the order of the enumeration; anything else names the field and the choices.
+template <class E>
+E ReadChoice(const engine::JsonReader& r, std::initializer_list<const char*> names) {
+    const std::string s = r.As<std::string>();
+    int i = 0;
+    std::string list;
+    for (const char* n : names) {
+        if (s == n) return static_cast<E>(i);
+        list += (i ? ", \"" : "\"") + std::string(n) + "\"";
+        ++i;
+    }
+    r.Fail("expected one of " + list + ", got \"" + s + "\"");
+}
+
 RunnerLook ReadLook(const engine::JsonReader& r) {
-    r.RejectUnknown({"name", "female", "shirt", "trousers", "hair", "skin", "shoes"});
+    r.RejectUnknown({"name", "female", "shirt", "trousers", "hair", "skin", "shoes", "accent", "hairStyle", "headwear", "extra"});
     RunnerLook l;
     l.name = r.Get<std::string>("name");
     if (l.name.empty()) r.Child("name").Fail("expected a template name");
@@ -35,6 +50,15 @@ RunnerLook ReadLook(const engine::JsonReader& r) {
     l.hair = r.Get<engine::Color32>("hair", l.hair);
     l.skin = r.Get<engine::Color32>("skin", l.skin);
     l.shoes = r.Get<engine::Color32>("shoes", l.shoes);
+    l.accent = r.Get<engine::Color32>("accent", l.accent);
+    if (r.Has("hairStyle"))
+        l.hairStyle = ReadChoice<HairStyle>(r.Child("hairStyle"),
+                                            {"default", "short", "ponytail", "long", "mohawk", "afro", "spiky", "bun"});
+    if (r.Has("headwear"))
+        l.headwear = ReadChoice<Headwear>(
+            r.Child("headwear"), {"teenCap", "none", "cap", "crown", "headphones", "headband", "beanie", "topHat"});
+    if (r.Has("extra"))
+        l.extra = ReadChoice<BodyExtra>(r.Child("extra"), {"none", "backpack", "cape", "bowTie", "sunglasses"});
     return l;
 }
 
@@ -118,5 +142,11 @@ const RunnerSettings& RunnerSettings::Get() {
 }
 
 void RunnerSettings::Reload() { Cache().reset(); }
+
+const RunnerLook* RunnerSettings::FindLook(const std::string& name) const {
+    for (const RunnerLook& l : characters)
+        if (l.name == name) return &l;
+    return nullptr;
+}
 
 }  // namespace game
