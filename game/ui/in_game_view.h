@@ -121,9 +121,11 @@ public:
 
     void RemapReferences(const engine::CloneMap& map) override { map.Fix(m_Text); }
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
+    void Subscribe();
     void UpdateAmount();
     int m_Subscription = 0;
 };

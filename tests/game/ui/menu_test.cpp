@@ -84,6 +84,17 @@ TEST(MainMenu, FromLevelTwoTheCohortsUpgradesShowWithTheBalanceAndTheLevelStrip)
     }
 }
 
+TEST(MainMenu, TheBalanceFollowsEveryCoinChangeInAGameOpenedPastLevelOne) {
+    // The balance is up from the first frame here, before the game manager exists.
+    Menu menu(AtLevel(3, {}, 100));
+    MainMenuView* v = menu.view();
+    ASSERT_EQ(v->m_DollarAmountLabel->text, "100");
+    menu.gm()->ChangeCoins(1000);
+    EXPECT_EQ(v->m_DollarAmountLabel->text, "1100");
+    menu.gm()->ChangeCoins(-250, game::GamePhase::MAIN_MENU);
+    EXPECT_EQ(v->m_DollarAmountLabel->text, "850");
+}
+
 TEST(MainMenu, TheLevelStripShowsTheGroupOfFiveOfTheLevel) {
     struct Case {
         int level;
