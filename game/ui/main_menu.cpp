@@ -19,6 +19,7 @@
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu_debug.h"
 #include "game/ui/screen_autoplay.h"
+#include "game/ui/settings_panel.h"
 #include "game/ui/ui_animators.h"
 #include "game/ui/upgrades.h"
 #include "game/ui/upgrades_button.h"
@@ -229,7 +230,8 @@ void MainMenuView::Refresh() {
             m_ShopButton->SetActive(fsm && fsm->m_ShopView);
             m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
             balancePanel->SetActive(true);
-            const MenuShopPort* shop = FindPort<MenuShopPort>();
+            // The shop the phase machine opens is the one whose stock the badge tells of.
+            const MenuShopPort* shop = dynamic_cast<const MenuShopPort*>(fsm ? fsm->m_ShopView : nullptr);
             const bool badge = (shop && gm->totalCoins >= shop->BuyPrice() && shop->HasLockedCharacter()) ||
                                (level == 1 && !m_ClickedShop);
             engine::Transform* icon = m_ShopNewIcon->transform();
@@ -444,6 +446,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     GenderButton::Look female{"circle", Vec(ColorOf(menu.femaleColor)), "\u2640"};
     view->m_GenderButton = GenderButton::Build(root, {30, -40}, male, female);
     view->m_GenderButton->gameObject()->SetActive(false);
+
+    // Beside the balance, clear of the level strip below.
+    Quillon::Visual::UI::BuildSettingsButton(root, Anchors::TopRight(), {-390, -40}, 124);
 
     engine::Button* debug = engine::UI::MakeButton(root, "DebugButton", Anchors::TopLeft(), {30, -240}, {120, 120}, kShadow, "");
     debug->GetComponent<engine::Image>()->sprite = "circle";

@@ -27,10 +27,10 @@ public:
         return local && local->adBehaviour() == AdBehaviour::Watch && Brinekit::IsRewardedVideoAvailable();
     }
 
-    // Presses a button as a finger would; false when it cannot take a tap right now.
+    // Presses a button (or flips a toggle) as a finger would; false when it cannot take a tap now.
     static bool Tap(engine::GameObject* buttonObject) {
         if (!buttonObject || !buttonObject->activeInHierarchy()) return false;
-        engine::Button* b = buttonObject->GetComponent<engine::Button>();
+        engine::Selectable* b = buttonObject->GetComponent<engine::Selectable>();
         if (!b || !b->IsInteractable()) return false;
         b->OnPointerClick();
         return true;

@@ -33,6 +33,8 @@ struct GameOptions {
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
     bool interstitials = false;
+    // Changes to the services layer's settings (consent rules, ...).
+    std::function<void(game::ServicesSettings&)> services;
 };
 
 class GameWorld {
@@ -50,6 +52,7 @@ public:
         services.settings.interstitialAvailable = options.interstitials;
         services.settings.rewardedLength = 1.f;
         services.remoteRecords = nlohmann::json::object();
+        if (options.services) options.services(services.settings);
         m_services = &game::LocalBrinekit::Install(services);
 
         game::GameSettings s = game::GameSettings::Load();
