@@ -80,10 +80,10 @@ void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
             break;
         }
         case Headwear::Headphones: {
-            // Worn over big hair rather than lost in it.
+            // Cups outside big hair rather than lost in it (the band then hides in the hair).
             const bool afro = look.EffectiveHair() == HairStyle::Afro;
             const float x = afro ? 0.76f : 0.52f;
-            FigureShape(head, "Band", box, {0.f, afro ? 0.88f : 0.56f, afro ? -0.26f : 0.f}, {2.f * x * (afro ? 0.9f : 1.f), 0.09f, 0.16f}, dark);
+            if (!afro) FigureShape(head, "Band", box, {0.f, 0.56f, 0.f}, {2.f * x, 0.09f, 0.16f}, dark);
             for (float side : {-1.f, 1.f})
                 FigureShape(head, side < 0 ? "CupL" : "CupR", sphere, {x * side, afro ? 0.2f : 0.05f, afro ? -0.1f : 0.f}, {0.26f, 0.4f, 0.4f}, accent);
             break;

@@ -217,6 +217,7 @@ void BuildSettingsCanvas(engine::GameObject& root) {
     withdraw->gameObject()->AddComponent<WithdrawConsentButton>();
 
     engine::Button* close = Button(p, "CloseSettingsButton", Anchors::Bottom(), {0, 50}, {420, 130}, kGreen, Tr("UI.Close", "Close"), 60);
+    close->gameObject()->AddComponent<ListSubElement>();
     close->gameObject()->AddComponent<CloseSettingsButton>();
 
     auto* view = pop->AddComponent<PopUpSettings>();
@@ -239,6 +240,7 @@ SettingsButton* BuildSettingsButton(engine::Transform* parent, engine::Anchors a
     engine::GameObject* g = b->gameObject();
     const bool wasActive = g->activeSelf();
     g->SetActive(false);
+    g->AddComponent<ListSubElement>();  // the gear is a row of its own
     auto* button = g->AddComponent<SettingsButton>();
     button->m_SettingsCanvasTemplate = engine::Templates::Get(kSettingsCanvasTemplate);
     g->SetActive(wasActive);

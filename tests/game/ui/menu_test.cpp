@@ -77,9 +77,9 @@ TEST(MainMenu, FromLevelTwoTheCohortsUpgradesShowWithTheBalanceAndTheLevelStrip)
         ASSERT_TRUE(Menu::Active(v->m_LevelsProgress));
         EXPECT_EQ(v->m_LevelsProgress->level1Text->text, "6");
         EXPECT_EQ(v->m_LevelsProgress->level2Text->text, "7");
-        // Without a shop screen in this build the shop button waits; the boy/girl switch belongs to
-        // games without the shop.
-        EXPECT_FALSE(Menu::Active(v->m_ShopButton));
+        // The shop button shows with the cohort's shop flag; the boy/girl switch belongs to games
+        // without the shop.
+        EXPECT_TRUE(Menu::Active(v->m_ShopButton));
         EXPECT_FALSE(Menu::Active(v->m_GenderButton));
     }
 }
