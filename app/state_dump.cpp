@@ -6,13 +6,16 @@
 
 #include <sqlite3.h>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/ui.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/vibration_manager.h"
 
 namespace app {
 
@@ -79,7 +82,11 @@ json DumpState() {
         json runners = json::array();
         for (game::Character* c : gm->runnerStack) {
             if (!c || !c->IsAlive()) continue;
+            std::string look = c->gameObject()->name;
+            if (const size_t clone = look.find("(Clone)"); clone != std::string::npos) look.erase(clone);
             runners.push_back({{"ageMonths", c->ageMonths},
+                               {"maxAge", c->m_MaxAge},
+                               {"character", look},
                                {"stage", game::LifeStageName(c->StageIndex())},
                                {"distanceTravelled", c->distanceTravelled},
                                {"isDead", c->isDead},
@@ -98,6 +105,18 @@ json DumpState() {
                 buttons.push_back(b->gameObject()->name);
     std::sort(buttons.begin(), buttons.end());
     s["buttons"] = buttons;
+
+    // What the fortune cookie's last screen gave (in force while the cookie is switched on).
+    json boosts = json::array();
+    if (game::ChineseCookieManager* cookies = game::ChineseCookieManager::Instance())
+        for (const game::CookieBoost& b : cookies->m_ActivatedBoosts)
+            boosts.push_back({{"type", game::CookieTypeName(b.CookieType)}, {"strength", b.Strength}});
+    s["cookieBoosts"] = boosts;
+    // Sound and haptics as they reach the device: plays asked of the engine, voices sounding now,
+    // haptic pulses played since start.
+    s["audioPlays"] = engine::Audio::RecentPlays().size();
+    s["audioVoices"] = engine::Audio::Simulated().ActiveVoices();
+    s["hapticPulses"] = game::VibrationManager::pulseCount();
 
     s["saved"] = ReadTable("save");
     s["prefs"] = ReadTable("prefs");
