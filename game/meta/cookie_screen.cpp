@@ -100,10 +100,14 @@ engine::Routine CookieScreen::PredictionRoutine(std::function<void()> onFinished
     if (onFinished) onFinished();
 }
 
-void CookieScreen::RewardAction() {
+void CookieScreen::CloseOffers() {
     SetActive(m_GetMoreButton, false);
     SetActive(m_NoThanksButton, false);
     StopAllCoroutines();
+}
+
+void CookieScreen::RewardAction() {
+    CloseOffers();
     if (ChineseCookieManager* m = ChineseCookieManager::Instance()) m->OpenCookie();
 }
 
@@ -144,9 +148,7 @@ void CookieScreen::OnOpenClick() {
 }
 
 void CookieScreen::OnRefuseClick() {
-    SetActive(m_GetMoreButton, false);
-    SetActive(m_NoThanksButton, false);
-    StopAllCoroutines();
+    CloseOffers();
     if (ChineseCookieManager* m = ChineseCookieManager::Instance()) m->RefuseCookie();
 }
 
@@ -156,15 +158,7 @@ void CookieScreen::AutoplayStep() {
     else if (!m_AskedForAdvert && m_GetMoreButton && m_GetMoreButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned())
         target = m_GetMoreButton;
     else if (!m_AskedForAdvert && m_NoThanksButton && m_NoThanksButton->activeInHierarchy()) target = m_NoThanksButton;
-    if (!target) {
-        m_AutoplayReadyAt = -1;
-        return;
-    }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    m_AutoplayReadyAt = -1;
-    ScreenAutoplay::Tap(target);
+    if (m_AutoplayPause.Ready(target != nullptr, m_AutoplayThinkTime)) ScreenAutoplay::Tap(target);
 }
 
 // ---- the cookie's motion ----

@@ -10,6 +10,7 @@
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "game/meta/chinese_cookie_manager.h"
+#include "game/ui/screen_autoplay.h"
 
 namespace game {
 
@@ -54,11 +55,13 @@ public:
 
 private:
     engine::Routine PredictionRoutine(std::function<void()> onFinished, std::vector<CookieBoost> boosts);
+    // Hides both offers and stops the screen's routines.
+    void CloseOffers();
     void RewardAction();
     void AutoplayStep();
 
     bool m_AskedForAdvert = false;
-    float m_AutoplayReadyAt = -1;
+    AutoplayPause m_AutoplayPause;
 };
 
 // Moves the cookie's two halves apart and lifts the fortune out while the open state plays.

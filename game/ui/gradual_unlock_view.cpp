@@ -42,7 +42,6 @@ void GradualUnlockView::Show() {
     itemID = shop ? shop->GetFirstLockedItemID() : -1;
     m_Decided = false;
     m_WaitingForVideo = false;
-    m_AutoplayReadyAt = -1;
 
     claimItActivated = false;
     getItButtonActivated = false;
@@ -133,13 +132,8 @@ void GradualUnlockView::OnGetItButtonClicked() {
 }
 
 void GradualUnlockView::AutoplayStep() {
-    if (!IsInteractive() || m_Decided || m_WaitingForVideo || !claimItActivated) {
-        m_AutoplayReadyAt = -1;
+    if (!m_AutoplayPause.Ready(IsInteractive() && !m_Decided && !m_WaitingForVideo && claimItActivated, m_AutoplayThinkTime))
         return;
-    }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
     // The bot takes the character when it would watch the video to the end, else leaves it.
     if (getItButtonActivated && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_GetItButtonRV);
     else if (m_LoseeItButton->activeInHierarchy()) ScreenAutoplay::Tap(m_LoseeItButton);

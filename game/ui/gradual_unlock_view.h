@@ -7,6 +7,7 @@
 
 #include "engine/ui.h"
 #include "game/runner/runner_settings.h"
+#include "game/ui/screen_autoplay.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
 
@@ -54,7 +55,7 @@ private:
 
     bool m_Decided = false;
     bool m_WaitingForVideo = false;
-    float m_AutoplayReadyAt = -1;
+    AutoplayPause m_AutoplayPause;
 };
 
 }  // namespace game

@@ -325,16 +325,9 @@ void MainMenuView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
     FSMManager* fsm = FSMManager::Instance();
     // Only in the menu's own phase: a screen shown over the menu (a level end) has the bot's eye.
-    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
-        fsm->CurrentPhase != GamePhase::MAIN_MENU) {
-        m_AutoplayReadyAt = -1;
-        return;
-    }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    m_AutoplayReadyAt = -1;
-    ScreenAutoplay::Tap(m_PlayButton);
+    const bool canAct = IsInteractive() && gm && !gm->gameStarted && !gm->IsBuildingLevel() && !m_WaitingForVideo && fsm &&
+                        fsm->CurrentPhase == GamePhase::MAIN_MENU;
+    if (m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) ScreenAutoplay::Tap(m_PlayButton);
 }
 
 // ---- building ----

@@ -8,6 +8,7 @@
 // The switch is the bot's own (Autoplay::enabled): the program's --autoplay, a QA script's
 // "autoplay" step or a test turns the runner's bot and the screens' steps on together.
 #include "engine/object.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
 #include "game/services/brinekit.h"
@@ -35,6 +36,26 @@ public:
         b->OnPointerClick();
         return true;
     }
+};
+
+// The bot's look at a screen before it acts: Ready is true once `thinkTime` seconds of unscaled
+// time have passed since the screen could first be acted on, and starts over whenever it cannot.
+class AutoplayPause {
+public:
+    bool Ready(bool canAct, float thinkTime) {
+        if (!canAct) {
+            m_ReadyAt = -1;
+            return false;
+        }
+        const float now = engine::Time::unscaledTime();
+        if (m_ReadyAt < 0) m_ReadyAt = now + thinkTime;
+        if (now < m_ReadyAt) return false;
+        m_ReadyAt = -1;
+        return true;
+    }
+
+private:
+    float m_ReadyAt = -1;
 };
 
 }  // namespace game
