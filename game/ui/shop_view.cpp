@@ -402,9 +402,12 @@ ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) 
             view->itemDisplayTemplates.emplace_back(nullptr);
             continue;
         }
+        // Built once per process, like every template; a later game scene reuses it.
         const std::string name = "ShopDisplay" + look->name;
-        RunnerLook copy = *look;
-        engine::Templates::Register(name, [copy](engine::GameObject& r) { BuildDisplay(r, copy); });
+        if (!engine::Templates::Has(name)) {
+            RunnerLook copy = *look;
+            engine::Templates::Register(name, [copy](engine::GameObject& r) { BuildDisplay(r, copy); });
+        }
         view->itemDisplayTemplates.emplace_back(engine::Templates::Get(name));
     }
     view->m_DollarAmountLabel = coins;
