@@ -354,7 +354,7 @@ void QaSession::Fail(const Step& step, const std::string& what) {
 bool QaSession::Tap(const std::string& buttonName) {
     engine::Scene* scene = engine::Scene::Active();
     if (!scene) return false;
-    for (engine::Button* b : scene->FindObjectsOfType<engine::Button>()) {
+    for (engine::Selectable* b : scene->FindObjectsOfType<engine::Selectable>()) {
         if (b->gameObject()->name != buttonName || !b->IsInteractable()) continue;
         engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
         if (!rect) continue;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/store.h"
@@ -11,10 +12,12 @@
 #include "game/core/development_state.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "game/runner/character.h"
 #include "game/meta/survey_manager.h"
 #include "game/services/flight_mode_controller.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/vibration_manager.h"
 
 namespace app {
 
@@ -132,7 +135,11 @@ json DumpState() {
         json runners = json::array();
         for (game::Character* c : gm->runnerStack) {
             if (!c || !c->IsAlive()) continue;
+            std::string look = c->gameObject()->name;
+            if (const size_t clone = look.find("(Clone)"); clone != std::string::npos) look.erase(clone);
             runners.push_back({{"ageMonths", c->ageMonths},
+                               {"maxAge", c->m_MaxAge},
+                               {"character", look},
                                {"stage", game::LifeStageName(c->StageIndex())},
                                {"distanceTravelled", c->distanceTravelled},
                                {"isDead", c->isDead},
@@ -165,6 +172,18 @@ json DumpState() {
     game::SurveyCanvas* survey = game::SurveyCanvas::Instance();
     s["survey"] = {{"invitation", survey && survey->_askSurveyPopUp && survey->_askSurveyPopUp->visible()},
                    {"reward", survey && survey->_comeBackSurveyPopUp && survey->_comeBackSurveyPopUp->visible()}};
+
+    // What the fortune cookie's last screen gave (in force while the cookie is switched on).
+    json boosts = json::array();
+    if (game::ChineseCookieManager* cookies = game::ChineseCookieManager::Instance())
+        for (const game::CookieBoost& b : cookies->m_ActivatedBoosts)
+            boosts.push_back({{"type", game::CookieTypeName(b.CookieType)}, {"strength", b.Strength}});
+    s["cookieBoosts"] = boosts;
+    // Sound and haptics as they reach the device: plays asked of the engine, voices sounding now,
+    // haptic pulses played since start.
+    s["audioPlays"] = engine::Audio::RecentPlays().size();
+    s["audioVoices"] = engine::Audio::Simulated().ActiveVoices();
+    s["hapticPulses"] = game::VibrationManager::pulseCount();
 
     s["saved"] = ReadTable(engine::StoreTable::Save);
     s["prefs"] = ReadTable(engine::StoreTable::Prefs);

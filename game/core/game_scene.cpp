@@ -11,12 +11,15 @@
 #include "game/core/game_manager.h"
 #include "game/core/startup_script.h"
 #include "game/meta/survey_manager.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "game/services/ads_wrapper.h"
 #include "game/services/flight_mode_controller.h"
 #include "game/services/quality_tuner.h"
 #include "game/services/sound_manager.h"
+#include "game/ui/gradual_unlock_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/shop_view.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/upgrades.h"
 
@@ -27,12 +30,16 @@ GameSettings& CurrentSettings() {
     static GameSettings settings;
     return settings;
 }
-// The screens on the main canvas with the main menu, and the upgrade tables the menu sells (none
-// without a readable upgrades file). Returns the loading overlay.
+// The screens on the main canvas with the main menu, the shop and the gradual unlock, the fortune
+// cookie's manager, and the upgrade tables the menu sells (none without a readable upgrades file).
+// Returns the loading overlay.
 engine::GameObject* BuildScreens(engine::Scene& scene) {
     const UiSettings ui = UiSettings::Load();
     MainCanvas canvas = BuildMainCanvas(scene, ui);
     MainMenuView::Build(canvas.root, ui, MenuSettings::Load());
+    ShopView::Build(canvas.root, ShopSettings::Load());
+    GradualUnlockView::Build(canvas.root, ui);
+    ChineseCookieManager::Build(scene, CookieSettings::Load());
     if (std::optional<UpgradesSettings> upgrades = UpgradesSettings::Load()) UpgradesManager::Build(scene, *upgrades);
     return canvas.loadingScreen;
 }

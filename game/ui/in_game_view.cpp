@@ -222,9 +222,15 @@ UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 p
 
 // ---- coin label ----
 
-void DollarAmountUpdater::OnEnable() {
+void DollarAmountUpdater::OnEnable() { Subscribe(); }
+
+// A label enabled while the game scene is still being built (a game opened at level 2 or later
+// shows the balance from the start) finds no game manager yet, so it tries again at its start.
+void DollarAmountUpdater::Start() { Subscribe(); }
+
+void DollarAmountUpdater::Subscribe() {
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm || m_Subscription) return;
     m_Subscription = gm->OnCurrencyChange.AddListener(this, &DollarAmountUpdater::UpdateAmount);
 }
 

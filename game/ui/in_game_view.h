@@ -116,9 +116,11 @@ public:
     engine::Ptr<engine::Text> m_Text;
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
+    void Subscribe();
     void UpdateAmount();
     int m_Subscription = 0;
 };

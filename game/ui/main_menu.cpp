@@ -21,6 +21,7 @@
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu_debug.h"
 #include "game/ui/screen_autoplay.h"
+#include "game/ui/settings_panel.h"
 #include "game/ui/ui_animators.h"
 #include "game/ui/upgrades.h"
 #include "game/ui/upgrades_button.h"
@@ -203,7 +204,8 @@ void MainMenuView::Refresh() {
             m_ShopButton->SetActive(fsm && fsm->m_ShopView);
             m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
             balancePanel->SetActive(true);
-            const MenuShopPort* shop = FindPort<MenuShopPort>();
+            // The shop the phase machine opens is the one whose stock the badge tells of.
+            const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_ShopView.Get()) : nullptr;
             const bool badge = (shop && gm->totalCoins >= shop->BuyPrice() && shop->HasLockedCharacter()) ||
                                (level == 1 && !m_ClickedShop);
             engine::Transform* icon = m_ShopNewIcon->transform();
@@ -303,16 +305,10 @@ void MainMenuView::AutoplayStep() {
     // A pop-up over the menu (the survey's, the offline gate's) is answered first, or waited out.
     const SurveyPort* survey = FindPort<SurveyPort>();
     const FlightModeController* offline = FlightModeController::Instance();
-    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
-        fsm->CurrentPhase != GamePhase::MAIN_MENU || (survey && survey->IsPopUpOpen()) || (offline && offline->IsPopUpShown())) {
-        m_AutoplayReadyAt = -1;
-        return;
-    }
-    const float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    m_AutoplayReadyAt = -1;
-    ScreenAutoplay::Press(m_PlayButton);
+    const bool canAct = IsInteractive() && gm && !gm->gameStarted && !gm->IsBuildingLevel() && !m_WaitingForVideo && fsm &&
+                        fsm->CurrentPhase == GamePhase::MAIN_MENU && !(survey && survey->IsPopUpOpen()) &&
+                        !(offline && offline->IsPopUpShown());
+    if (m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) ScreenAutoplay::Press(m_PlayButton);
 }
 
 // ---- building ----
@@ -420,6 +416,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     GenderButton::Look female{"circle", Vec(ColorOf(menu.femaleColor)), "\u2640"};
     view->m_GenderButton = GenderButton::Build(root, {30, -40}, male, female);
     view->m_GenderButton->gameObject()->SetActive(false);
+
+    // Beside the balance, clear of the level strip below.
+    Quillon::Visual::UI::BuildSettingsButton(root, Anchors::TopRight(), {-390, -40}, 124);
 
     engine::Button* debug = engine::UI::MakeButton(root, "DebugButton", Anchors::TopLeft(), {30, -240}, {120, 120}, kShadow, "");
     debug->GetComponent<engine::Image>()->sprite = "circle";

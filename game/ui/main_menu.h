@@ -12,6 +12,7 @@
 #include "engine/color.h"
 #include "engine/ui.h"
 #include "game/core/flow_ports.h"
+#include "game/ui/screen_autoplay.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
 
@@ -185,7 +186,7 @@ private:
     DevelopmentControlsPort* Dev();
 
     bool m_WaitingForVideo = false;
-    float m_AutoplayReadyAt = -1;
+    AutoplayPause m_AutoplayPause;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 // finger lift, two frames on; a screen waits its think time before it tries again.
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
 #include "game/services/brinekit.h"
@@ -35,10 +36,10 @@ public:
     // The finger the screens tap with; the runner's bot steers with finger 0.
     static constexpr int kFinger = 1;
 
-    // Taps a button with a finger (down and up at its centre, through the touch input); false when
-    // it cannot take a tap right now.
+    // Taps a button (or a toggle) with a finger (down and up at its centre, through the touch
+    // input); false when it cannot take a tap right now.
     static bool Press(engine::GameObject* buttonObject) {
-        engine::Button* b = Tappable(buttonObject);
+        engine::Selectable* b = Tappable(buttonObject);
         engine::RectTransform* rect = b ? b->GetComponent<engine::RectTransform>() : nullptr;
         if (!rect) return false;
         const glm::vec2 centre = rect->ScreenRect().center();
@@ -47,20 +48,41 @@ public:
         return true;
     }
 
-    // Clicks a button at once, as tests of a screen do; false when it cannot take a tap now.
+    // Clicks a button (or flips a toggle) at once, as tests of a screen do; false when it cannot
+    // take a tap now.
     static bool Tap(engine::GameObject* buttonObject) {
-        engine::Button* b = Tappable(buttonObject);
+        engine::Selectable* b = Tappable(buttonObject);
         if (!b) return false;
         b->OnPointerClick();
         return true;
     }
 
 private:
-    static engine::Button* Tappable(engine::GameObject* buttonObject) {
+    static engine::Selectable* Tappable(engine::GameObject* buttonObject) {
         if (!buttonObject || !buttonObject->activeInHierarchy()) return nullptr;
-        engine::Button* b = buttonObject->GetComponent<engine::Button>();
+        engine::Selectable* b = buttonObject->GetComponent<engine::Selectable>();
         return b && b->IsInteractable() ? b : nullptr;
     }
+};
+
+// The bot's look at a screen before it acts: Ready is true once `thinkTime` seconds of unscaled
+// time have passed since the screen could first be acted on, and starts over whenever it cannot.
+class AutoplayPause {
+public:
+    bool Ready(bool canAct, float thinkTime) {
+        if (!canAct) {
+            m_ReadyAt = -1;
+            return false;
+        }
+        const float now = engine::Time::unscaledTime();
+        if (m_ReadyAt < 0) m_ReadyAt = now + thinkTime;
+        if (now < m_ReadyAt) return false;
+        m_ReadyAt = -1;
+        return true;
+    }
+
+private:
+    float m_ReadyAt = -1;
 };
 
 }  // namespace game

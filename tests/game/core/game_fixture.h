@@ -35,6 +35,8 @@ struct GameOptions {
     bool interstitials = false;
     // Runs once the services layer is in, before the game scene is built (a launch link, ...).
     std::function<void()> beforeBuild;
+    // Changes to the services layer's settings (consent rules, ...).
+    std::function<void(game::ServicesSettings&)> services;
 };
 
 class GameWorld {
@@ -52,6 +54,7 @@ public:
         services.settings.interstitialAvailable = options.interstitials;
         services.settings.rewardedLength = 1.f;
         services.remoteRecords = nlohmann::json::object();
+        if (options.services) options.services(services.settings);
         m_services = &game::LocalBrinekit::Install(services);
         if (options.beforeBuild) options.beforeBuild();
 

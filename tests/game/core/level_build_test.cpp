@@ -1,4 +1,4 @@
-// Building a level in the live game scene: start age and the cookie factor, the wheel from level 3,
+// Building a level in the live game scene: start age and the cookie's boosts, the wheel from level 3,
 // colours on the shared materials, refused layouts and settings, the loading overlay.
 #include <fstream>
 
@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "game/core/placeholder_end.h"
 #include "game/core/saved_state.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
@@ -13,21 +14,15 @@ namespace {
 using game_test::GameOptions;
 using game_test::GameWorld;
 
-// Stands in for the fortune cookie's answers.
-class FakeCookie : public engine::ComponentT<FakeCookie>, public game::CookiePort {
-public:
-    float startAge = 1.f, coins = 1.f;
-    bool baby = false;
-    bool StartWithBaby() const override { return baby; }
-    float StartingAgeModifier() const override { return startAge; }
-    float BonusCoinModification() const override { return coins; }
-    float MaxAgeModifier() const override { return 1.f; }
-};
+// The game scene's fortune cookie, switched on, with one boost won on its last screen.
+void WinBoost(game::CookieType type, int strength) {
+    game::RemoteConfigLoader::CookieConfig.Enabled = true;
+    game::ChineseCookieManager::Instance()->m_ActivatedBoosts = {{"test", type, "", "", strength}};
+}
 
 TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
     GameWorld g;
-    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
-    cookie->startAge = 0.8f;
+    WinBoost(game::CookieType::StartYounger, 20);
     g.gm()->modifiedStartAge = 215;
     g.gm()->ContinueGame();
     g.RunUntilMenu();
@@ -36,8 +31,7 @@ TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
 
 TEST(LevelBuild, TheCookieCoinFactorScalesTheRunScoreAtASuccess) {
     GameWorld g;
-    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
-    cookie->coins = 1.25f;
+    WinBoost(game::CookieType::MoneyBoost, 25);
     g.gm()->StartGame();
     g.gm()->AddScore(1000);
     g.gm()->OnLevelComplete(1.f);
@@ -47,7 +41,7 @@ TEST(LevelBuild, TheCookieCoinFactorScalesTheRunScoreAtASuccess) {
 
 TEST(LevelBuild, TheCookieBabyBoostAddsATwelveMonthBabyAtTheStart) {
     GameWorld g;
-    g.world.Create("Cookie")->AddComponent<FakeCookie>()->baby = true;
+    WinBoost(game::CookieType::Baby, 0);
     g.gm()->StartGame();
     ASSERT_EQ(g.gm()->runnerStack.size(), 2u);
     EXPECT_EQ(g.gm()->runnerStack[1]->ageMonths, 12);
