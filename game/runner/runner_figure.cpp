@@ -6,6 +6,7 @@
 #include "engine/graphics.h"
 #include "engine/mathf.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/runner/character.h"
 
 namespace game {
@@ -149,7 +150,7 @@ void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     *phone = nullptr;
 }
 
-float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * std::sin(t * kTau + phase); }
+float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * engine::maths::Sin(t * kTau + phase); }
 
 }  // namespace
 
@@ -164,7 +165,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.armL = -Swing(t, 42.f);
         p.armR = -p.armL;
         p.bodyPitch = 8.f;
-        p.bodyLift = 0.04f * std::fabs(std::sin(t * kTau));
+        p.bodyLift = 0.04f * std::fabs(engine::maths::Sin(t * kTau));
         p.tail = Swing(t * 2.f, 35.f);
     } else if (state == "Walk") {
         p.legL = Swing(t, 22.f);
@@ -216,7 +217,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.bodyLift = -0.5f * engine::Mathf::Clamp01(t * 3.f);
         p.armL = p.armR = -30.f;
     } else if (state == "Hack1") {
-        p.armR = -160.f * std::sin(once * 3.1415927f);
+        p.armR = -160.f * engine::maths::Sin(once * 3.1415927f);
         p.armL = -60.f;
         p.bodyPitch = 12.f;
     }
