@@ -146,6 +146,7 @@ bool IsOddInteger(double y) { return std::trunc(y) == y && std::fabs(y) < 900719
 
 double Sin(double x) {
     if (!std::isfinite(x)) return kNaN;
+    if (std::fabs(x) < 0x1p-26) return x;  // the cubic term is below half an ulp; keeps -0 as -0
     int q = 0;
     const double r = ReduceQuarterTurns(x, &q);
     switch (q) {
@@ -170,6 +171,7 @@ double Cos(double x) {
 
 double Tan(double x) {
     if (!std::isfinite(x)) return kNaN;
+    if (std::fabs(x) < 0x1p-26) return x;
     int q = 0;
     const double r = ReduceQuarterTurns(x, &q);
     const double s = SinKernel(r), c = CosKernel(r);

@@ -1,0 +1,31 @@
+cmake_minimum_required(VERSION 3.25)
+# A seeded run must end the same natively and in the browser, so engine and game code take their
+# transcendental functions from engine/maths.h, never from the C library or from the GLM functions
+# that call it (their last bits differ between glibc and the browser build's musl).
+file(GLOB_RECURSE files ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp)
+# engine/maths.cpp is the one implementation; object.cpp's Euler-angle conversions still call the
+# C library and move to engine/maths.h with the transform code's rework.
+set(allowed ${ROOT}/engine/maths.cpp ${ROOT}/engine/object.cpp)
+set(c_names "sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|exp|exp2|expm1|log|log2|log10|log1p|pow|cbrt|hypot")
+set(glm_names "sin|cos|tan|asin|acos|atan|exp|exp2|log|log2|pow|angleAxis|slerp|eulerAngles|pitch|yaw|roll|rotate|perspective|angle")
+set(pattern "(std::(${c_names})|glm::(${glm_names})|[^A-Za-z0-9_:.](${c_names})f)[ \t]*\\(")
+set(bad "")
+foreach(f ${files})
+  if(f IN_LIST allowed)
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "${pattern}")
+  foreach(line ${lines})
+    string(STRIP "${line}" line)
+    if(line MATCHES "^//")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    list(APPEND bad "${rel}: ${line}")
+  endforeach()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" msg "${bad}")
+  message(FATAL_ERROR "Use engine/maths.h for these (same results on every platform):\n${msg}")
+endif()
+message(STATUS "Maths OK: no C library transcendentals in engine/ or game/")
