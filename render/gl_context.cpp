@@ -2,10 +2,23 @@
 
 #include <cstdlib>
 
+#include "engine/log.h"
+
+#ifdef __EMSCRIPTEN__
+// A page has one canvas, and the game owns it: no hidden second context in the browser.
+namespace render {
+HiddenGlContext::~HiddenGlContext() = default;
+bool HiddenGlContext::Create(int, int) {
+    engine::Log::Warning("No hidden GL context in a browser");
+    return false;
+}
+int HiddenGlContext::width() const { return 0; }
+int HiddenGlContext::height() const { return 0; }
+void HiddenGlContext::Swap() {}
+}  // namespace render
+#else
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-
-#include "engine/log.h"
 
 namespace render {
 
@@ -61,3 +74,4 @@ void HiddenGlContext::Swap() {
 }
 
 }  // namespace render
+#endif
