@@ -88,7 +88,12 @@ configure_and_build_web() {
   ensure_packages "${AGESPRINT_WEB_PACKAGES[@]}" "${extra[@]}"
   fetch_sqlite_amalgamation "$WEB_BUILD_DIR/sqlite" || return 1
   if [ ! -f "$WEB_BUILD_DIR/CMakeCache.txt" ]; then
-    emcmake cmake -S "$AGESPRINT_ROOT" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # Not emcmake: it would make ctest start node with a flag node 20 no longer accepts.
+    local generator=()
+    command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+    cmake -S "$AGESPRINT_ROOT" -B "$WEB_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
       -DAGESPRINT_SQLITE_DIR="$WEB_BUILD_DIR/sqlite" -DAGESPRINT_NATIVE_BUILD_DIR="$BUILD_DIR" >/dev/null || return 1
   fi
   cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
