@@ -81,12 +81,14 @@ void FirstFrameDrawn() {}
 }  // namespace app
 
 #ifdef AGESPRINT_BROWSER
-// Asked by the page (and by the browser check): the state dump, plus the quality level in force.
+// Asked by the page (and by the browser check): the state dump, plus the quality level in force
+// and whether the game is paused (as it is while the page is hidden).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* agesprint_state() {
     static std::string text;
     nlohmann::json s = app::DumpState();
     s["qualityLevel"] = engine::QualitySettings::level();
     s["screen"] = {engine::Screen::width(), engine::Screen::height()};
+    s["paused"] = engine::Application::isPaused();
     text = s.dump();
     return text.c_str();
 }

@@ -52,6 +52,7 @@ bool AppWindow::Frame() {
     const bool capture = !m_options.screenshotFile.empty();
     m_surface->PollEvents();
     if (m_surface->ShouldClose()) return false;
+    if (m_surface->TakeShown()) m_last = std::chrono::steady_clock::now();
     if (m_surface->Hidden() && !capture) {
         // Out of sight: nothing is ticked or drawn, and the pause does not count as frame time.
         m_last = std::chrono::steady_clock::now();

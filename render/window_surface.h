@@ -17,6 +17,9 @@ public:
     virtual void PollEvents() = 0;
     virtual bool ShouldClose() = 0;
     virtual bool Hidden() = 0;
+    // True once after the game comes back into sight, when the time away must not count as a
+    // frame (the browser calls no frames at all while a page is hidden).
+    virtual bool TakeShown() { return false; }
     // Drawing size in device pixels; it may change from one frame to the next.
     virtual void FramebufferSize(int* width, int* height) = 0;
     virtual void SetSwapInterval(int interval) = 0;

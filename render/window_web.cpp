@@ -67,6 +67,11 @@ public:
     void PollEvents() override {}  // the browser calls the callbacks between frames
     bool ShouldClose() override { return false; }
     bool Hidden() override { return m_hidden; }
+    bool TakeShown() override {
+        bool shown = m_shown;
+        m_shown = false;
+        return shown;
+    }
     void FramebufferSize(int* width, int* height) override {
         Resize();
         *width = m_width;
@@ -148,6 +153,7 @@ private:
     void SetHidden(bool hidden) {
         if (hidden == m_hidden) return;
         m_hidden = hidden;
+        if (!hidden) m_shown = true;
         engine::Application::SetPaused(hidden);
         engine::Audio::Output().SetPaused(hidden || engine::AudioListener::pause());
     }
@@ -167,6 +173,7 @@ private:
     int m_width = 0, m_height = 0;
     double m_cssW = 1, m_cssH = 1;
     bool m_hidden = false;
+    bool m_shown = false;
     bool m_mouseDown = false;
     glm::vec2 m_lastMouse{0.f};
     std::array<long, kFingers> m_fingers{kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree};

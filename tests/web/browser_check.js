@@ -114,6 +114,26 @@ async function main() {
       check('a finger drag moves the runner sideways, each way', x1 - x0 > 0.3 && x1 - x2 > 0.3,
             `xPos ${x0.toFixed(2)} → ${x1.toFixed(2)} (drag right) → ${x2.toFixed(2)} (drag left)`);
       await page.screenshot(path.join(screens, 'web_run.png'));
+
+      // The page goes out of sight (another tab, the phone locked): paused, silent, saves written.
+      const hide = (hidden) => page.evaluate(`(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => ${hidden} ? 'hidden' : 'visible' });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return true;
+      })()`);
+      const sound = () => page.evaluate('typeof AL !== "undefined" && AL.contexts ? Object.values(AL.contexts).map((c) => c.audioCtx.state) : []');
+      const syncs = (await page.evaluate('Module.saves.status()')).syncs;
+      await hide(true);
+      await sleep(500);
+      const hidden = await state(page), hiddenSound = await sound(), hiddenSyncs = (await page.evaluate('Module.saves.status()')).syncs;
+      await hide(false);
+      await sleep(500);
+      const shown = await state(page), shownSound = await sound();
+      check('a hidden page is paused and silent and writes its saves, and plays on when shown again',
+            hidden.paused && !shown.paused && hiddenSound.length > 0 && hiddenSound.every((st) => st === 'suspended') &&
+            shownSound.every((st) => st === 'running') && hiddenSyncs > syncs,
+            `paused ${hidden.paused} → ${shown.paused}; sound ${hiddenSound} → ${shownSound}; syncs ${syncs} → ${hiddenSyncs}`);
     }
 
     // Saves: the bot wins the first level, then the page is loaded again.
