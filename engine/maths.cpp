@@ -131,6 +131,12 @@ double SplitForLog(double x, int* e) {
     return m;
 }
 
+// Log and Log2 of NaN, negatives, zero and infinity.
+double LogOfEdge(double x) {
+    if (std::isnan(x) || x < 0) return kNaN;
+    return x == 0 ? -kInf : x;
+}
+
 double PowInteger(double b, uint64_t n) {
     double r = 1.0;
     for (; n; n >>= 1) {
@@ -229,18 +235,14 @@ double Exp2(double x) {
 }
 
 double Log(double x) {
-    if (std::isnan(x) || x < 0) return kNaN;
-    if (x == 0) return -kInf;
-    if (std::isinf(x)) return x;
+    if (!(x > 0) || std::isinf(x)) return LogOfEdge(x);
     int e = 0;
     const double m = SplitForLog(x, &e);
     return e * kLn2Hi + (e * kLn2Lo + LogKernel(m));
 }
 
 double Log2(double x) {
-    if (std::isnan(x) || x < 0) return kNaN;
-    if (x == 0) return -kInf;
-    if (std::isinf(x)) return x;
+    if (!(x > 0) || std::isinf(x)) return LogOfEdge(x);
     int e = 0;
     const double m = SplitForLog(x, &e);
     return e + LogKernel(m) * kInvLn2;  // exact at powers of two

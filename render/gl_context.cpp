@@ -22,6 +22,16 @@ void HiddenGlContext::Swap() {}
 
 namespace render {
 
+void HintGles3Window(bool visible) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+}
+
 HiddenGlContext::~HiddenGlContext() {
     if (!m_window) return;
     glfwDestroyWindow(static_cast<GLFWwindow*>(m_window));
@@ -38,13 +48,7 @@ bool HiddenGlContext::Create(int width, int height) {
         engine::Log::Warning("GLFW could not start on this display");
         return false;
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    HintGles3Window(false);
     GLFWwindow* w = glfwCreateWindow(width, height, "offscreen", nullptr, nullptr);
     if (!w) {
         engine::Log::Warning("No OpenGL ES 3.0 context on this display");

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "render/app_window.h"
+#include "render/gl_context.h"
 #include "render/window_surface.h"
 
 namespace render {
@@ -43,14 +44,8 @@ public:
             engine::Log::Error("No window: GLFW could not start (is there a display?)");
             return false;
         }
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        HintGles3Window(!opt.hidden && opt.screenshotFile.empty());
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-        glfwWindowHint(GLFW_VISIBLE, (opt.hidden || !opt.screenshotFile.empty()) ? GLFW_FALSE : GLFW_TRUE);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
         glfwWindowHint(GLFW_ALPHA_BITS, 8);
         m_window = glfwCreateWindow(opt.width, opt.height, opt.title.c_str(), nullptr, nullptr);
         if (!m_window) {
