@@ -181,6 +181,20 @@ async function main() {
           `font requests before: ${early}; loaded for JA: ${fontLoaded}; ${ja.detail}`);
     const ds = await state(desk);
     check('a desktop browser keeps quality level 2', ds.qualityLevel === 2, `level ${ds.qualityLevel}`);
+    // The mouse is a finger on a desktop browser: a click plays, a drag steers.
+    const deskPlay = await buttonCentre(desk, 'PlayButton');
+    if (check('the desktop page offers the play button', !!deskPlay)) {
+      await desk.mouseDrag(deskPlay.x, deskPlay.y, deskPlay.x, deskPlay.y, 1, 60);
+      await desk.waitFor('Module.game.state().phase === "GAME"', 15000, 'the run to start');
+      await sleep(1500);
+      const box = await canvasBox(desk);
+      const cx = box.x + box.w / 2, cy = box.y + box.h * 0.7;
+      const m0 = (await state(desk)).runners[0].xPos;
+      await desk.mouseDrag(cx, cy, cx + box.w * 0.3, cy);
+      await sleep(300);
+      const m1 = (await state(desk)).runners[0].xPos;
+      check('a mouse drag steers on a desktop browser', m1 - m0 > 0.3, `xPos ${m0.toFixed(2)} → ${m1.toFixed(2)}`);
+    }
     check('no page reported an error', page.errors.length === 0 && desk.errors.length === 0, [...page.errors, ...desk.errors].join(' | '));
   } catch (e) {
     check('the browser check ran to the end', false, e.message);

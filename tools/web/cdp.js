@@ -184,6 +184,19 @@ class Page {
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
+  // The same with the left mouse button, as on a desktop browser.
+  async mouseDrag(x0, y0, x1, y1, steps = 12, stepMs = 30) {
+    const ev = (type, x, y, buttons) => this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1 });
+    await ev('mousePressed', x0, y0, 1);
+    for (let i = 1; i <= steps; ++i) {
+      await sleep(stepMs);
+      const t = i / steps;
+      await ev('mouseMoved', x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1);
+    }
+    await sleep(stepMs);
+    await ev('mouseReleased', x1, y1, 0);
+  }
+
   async tap(x, y) {
     await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
     await sleep(80);
