@@ -45,6 +45,17 @@ async function buttonCentre(page, name) {
   })()`);
 }
 
+// The runner's sideways offset once it has moved past `beyond` (the game reads a finger once a
+// frame, and a loaded machine draws few frames), or where it is after a few seconds.
+async function xPosPast(page, beyond, direction) {
+  const until = Date.now() + 5000;
+  for (;;) {
+    const x = (await state(page)).runners[0].xPos;
+    if ((x - beyond) * direction > 0 || Date.now() > until) return x;
+    await sleep(100);
+  }
+}
+
 async function canvasBox(page) {
   return page.evaluate('(() => { const b = document.getElementById("canvas").getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; })()');
 }
@@ -106,11 +117,9 @@ async function main() {
       const cx = box.x + box.w / 2, cy = box.y + box.h * 0.7;
       const x0 = (await state(page)).runners[0].xPos;
       await page.drag(cx, cy, cx + box.w * 0.3, cy);
-      await sleep(300);
-      const x1 = (await state(page)).runners[0].xPos;
+      const x1 = await xPosPast(page, x0 + 0.3, 1);
       await page.drag(cx, cy, cx - box.w * 0.3, cy);
-      await sleep(300);
-      const x2 = (await state(page)).runners[0].xPos;
+      const x2 = await xPosPast(page, x1 - 0.3, -1);
       check('a finger drag moves the runner sideways, each way', x1 - x0 > 0.3 && x1 - x2 > 0.3,
             `xPos ${x0.toFixed(2)} → ${x1.toFixed(2)} (drag right) → ${x2.toFixed(2)} (drag left)`);
       await page.screenshot(path.join(screens, 'web_run.png'));
@@ -136,12 +145,15 @@ async function main() {
             `paused ${hidden.paused} → ${shown.paused}; sound ${hiddenSound} → ${shownSound}; syncs ${syncs} → ${hiddenSyncs}`);
     }
 
-    // Saves: the bot wins the first level, then the page is loaded again.
+    // Saves: the bot wins the first level (on a small screen, so a software GPU keeps up), then the
+    // page is loaded again.
+    await page.emulatePhone(180, 320, 1);
     await page.goto(srv.url + '?autoplay');
     await loaded(page);
     await page.waitFor('(() => { const s = Module.game.state().saved; return s.Coins > 0 && s.Level >= 2; })()', 240000, 'the bot to win a level');
     await savesSettled(page);
     const before = (await state(page)).saved;
+    await page.emulatePhone(360, 640, 2);
     await page.goto(srv.url);
     await loaded(page);
     const after = (await state(page)).saved;
@@ -191,8 +203,7 @@ async function main() {
       const cx = box.x + box.w / 2, cy = box.y + box.h * 0.7;
       const m0 = (await state(desk)).runners[0].xPos;
       await desk.mouseDrag(cx, cy, cx + box.w * 0.3, cy);
-      await sleep(300);
-      const m1 = (await state(desk)).runners[0].xPos;
+      const m1 = await xPosPast(desk, m0 + 0.3, 1);
       check('a mouse drag steers on a desktop browser', m1 - m0 > 0.3, `xPos ${m0.toFixed(2)} → ${m1.toFixed(2)}`);
     }
     check('no page reported an error', page.errors.length === 0 && desk.errors.length === 0, [...page.errors, ...desk.errors].join(' | '));
