@@ -72,7 +72,7 @@ function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest
       if (!quiet) {
         const shown = host === '0.0.0.0' || host === '::' ? lanAddresses() : [host];
         for (const a of shown) console.log(`Age Sprint is served at http://${a.includes(':') ? '[' + a + ']' : a}:${actual}/`);
-        if (host === '127.0.0.1' || host === 'localhost') console.log('Only this machine can open it; use --web-host 0.0.0.0 for a phone on the same network.');
+        if (host === '127.0.0.1' || host === 'localhost') console.log('Only this machine can open it; for a phone on the same network use ./play --web --web-host 0.0.0.0.');
         console.log('Ctrl-C stops the server.');
       }
       resolvePromise({ server, port: actual, url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${actual}/` });
