@@ -5,15 +5,25 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
+
+#include "engine/numbers.h"
 
 namespace app {
 
 namespace {
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        // The engine's own reader: the C++ library of the browser build has no floating-point from_chars.
+        auto v = engine::ParseDouble(s);
+        if (v) out = *v;
+        return v.has_value();
+    } else {
+        const char* end = s.data() + s.size();
+        auto [p, ec] = std::from_chars(s.data(), end, out);
+        return ec == std::errc() && p == end;
+    }
 }
 
 // A number flag in [lo, hi]; from_chars refuses "nan", "inf", overflow and trailing junk.

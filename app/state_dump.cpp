@@ -143,6 +143,7 @@ json DumpState() {
                                {"stage", game::LifeStageName(c->StageIndex())},
                                {"distanceTravelled", c->distanceTravelled},
                                {"isDead", c->isDead},
+                               {"xPos", c->xPos},
                                {"position", Vec3(c->transform()->position())}});
         }
         s["runners"] = runners;

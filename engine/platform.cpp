@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
-#include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #if !defined(__EMSCRIPTEN__)
@@ -13,10 +15,13 @@
 #include <net/if.h>
 #endif
 
-#include "engine/input.h"
-#include "engine/log.h"
+#include <thread>
 
 extern char** environ;
+#endif
+
+#include "engine/input.h"
+#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -79,6 +84,20 @@ bool IsWebAddress(const std::string& url) {
     return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page: a new tab, without a handle back to the game's page. Under node there is no browser.
+// clang-format off
+EM_JS(int, OpenInNewTab, (const char* url), {
+    if (typeof window === 'undefined' || !window.open) return 0;
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+});
+// clang-format on
+
+void LaunchBrowser(const std::string& url) {
+    if (!OpenInNewTab(url.c_str())) Log::Warning("Open URL: no browser to hand the address to");
+}
+#else
 // Hands an address to the desktop's browser. posix_spawnp passes it as one argv entry, so no
 // character of the address can reach a shell.
 void LaunchBrowser(const std::string& url) {
@@ -96,6 +115,7 @@ void LaunchBrowser(const std::string& url) {
         waitpid(pid, &status, 0);
     }).detach();
 }
+#endif
 
 // A link may carry a reward token anywhere after its host: the log gets the scheme and the host
 // when both are plain words, and the length, never the rest.

@@ -9,6 +9,7 @@
 #include "engine/path.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_path.h"
 
@@ -316,7 +317,7 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
         def->endPlaformRot = *layout.endPlaformRot;
     } else if (main) {
         glm::vec3 dir = main->DirectionAtDistance(main->length());
-        def->endPlaformRot = {0.f, glm::degrees(std::atan2(dir.x, dir.z)), 0.f};
+        def->endPlaformRot = {0.f, glm::degrees(engine::maths::Atan2(dir.x, dir.z)), 0.f};
     }
 
     engine::GameObject* elementsGroup = ts.CreateObject("Elements", root->transform());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/maths.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
@@ -169,9 +170,9 @@ void CookieCrack::LateUpdate() {
     const bool open = s.IsName(CookieScreen::kOpenState);
     const float t = open ? std::min(1.f, s.normalizedTime) : 0.f;
     // A shake before the crack, then the halves fall apart.
-    const float shake = open && t < 0.4f ? std::sin(t * 90.f) * 6.f : 0.f;
+    const float shake = open && t < 0.4f ? engine::maths::Sin(t * 90.f) * 6.f : 0.f;
     const float apart = open ? std::max(0.f, (t - 0.4f) / 0.6f) : 0.f;
-    const float wobble = open ? 0.f : std::sin(engine::Time::unscaledTime() * 2.5f) * 4.f;
+    const float wobble = open ? 0.f : engine::maths::Sin(engine::Time::unscaledTime() * 2.5f) * 4.f;
     leftHalf->SetLocalPosition({-apart * 120.f, -apart * 30.f, 0.f});
     leftHalf->SetLocalEulerAngles({0.f, 0.f, shake + wobble + apart * 28.f});
     rightHalf->SetLocalPosition({apart * 120.f, -apart * 30.f, 0.f});
@@ -187,7 +188,7 @@ void UIBurst::OnEnable() {
         auto* image = spark->gameObject()->GetComponent<engine::Image>();
         if (!rect || !image) continue;
         const float a = 6.2831853f * float(i) / float(n);
-        const glm::vec2 to = glm::vec2(std::cos(a), std::sin(a)) * distance;
+        const glm::vec2 to = glm::vec2(engine::maths::Cos(a), engine::maths::Sin(a)) * distance;
         engine::TweenManager::Get().KillByTarget(rect);
         rect->anchoredPosition = {0, 0};
         image->color.w = 1;

@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
@@ -350,7 +351,7 @@ void Character::AdvanceBlend(float dt) {
     if (!m_Blend.running) return;
     m_Blend.elapsed += dt;
     const float t = m_Blend.duration > 0 ? engine::Mathf::Clamp01(m_Blend.elapsed / m_Blend.duration) : 1.f;
-    const float wobble = m_Blend.noiseScale * std::sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
+    const float wobble = m_Blend.noiseScale * engine::maths::Sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
     if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, 1.f - t + wobble)));
     if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, t + wobble)));
     if (t < 1.f) return;

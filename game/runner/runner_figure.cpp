@@ -6,6 +6,7 @@
 #include "engine/graphics.h"
 #include "engine/mathf.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/runner/character.h"
 
 namespace game {
@@ -73,7 +74,7 @@ void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
             for (int i = 0; i < 5; ++i) {
                 const float a = 6.2831853f * float(i) / 5.f;
                 FigureShape(head, "CrownPoint" + std::to_string(i), engine::MeshBuilder::UnitCone(),
-                            {0.28f * std::sin(a), 0.66f, 0.28f * std::cos(a)}, {0.16f, 0.24f, 0.16f}, gold);
+                            {0.28f * engine::maths::Sin(a), 0.66f, 0.28f * engine::maths::Cos(a)}, {0.16f, 0.24f, 0.16f}, gold);
             }
             FigureShape(head, "Jewel", sphere, {0.f, 0.52f, 0.33f}, glm::vec3(0.12f), Mat("Jewel", {230, 40, 80, 255}));
             break;
@@ -259,7 +260,7 @@ void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     *phone = nullptr;
 }
 
-float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * std::sin(t * kTau + phase); }
+float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * engine::maths::Sin(t * kTau + phase); }
 
 }  // namespace
 
@@ -274,7 +275,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.armL = -Swing(t, 42.f);
         p.armR = -p.armL;
         p.bodyPitch = 8.f;
-        p.bodyLift = 0.04f * std::fabs(std::sin(t * kTau));
+        p.bodyLift = 0.04f * std::fabs(engine::maths::Sin(t * kTau));
         p.tail = Swing(t * 2.f, 35.f);
     } else if (state == "Walk") {
         p.legL = Swing(t, 22.f);
@@ -326,7 +327,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.bodyLift = -0.5f * engine::Mathf::Clamp01(t * 3.f);
         p.armL = p.armR = -30.f;
     } else if (state == "Hack1") {
-        p.armR = -160.f * std::sin(once * 3.1415927f);
+        p.armR = -160.f * engine::maths::Sin(once * 3.1415927f);
         p.armL = -60.f;
         p.bodyPitch = 12.f;
     }

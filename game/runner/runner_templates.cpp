@@ -7,6 +7,7 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/runner/autoplay.h"
 #include "game/runner/character.h"
@@ -219,7 +220,7 @@ void BuildSkull(GameObject& root) {
           Shared("SkullAura", Rgba(230, 30, 40, 110), engine::ShaderKind::Transparent));
     for (int i = 0; i < 6; ++i) {
         const float a = glm::radians(60.f * float(i));
-        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * std::sin(a), 0.1f, 0.8f * std::cos(a)},
+        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * engine::maths::Sin(a), 0.1f, 0.8f * engine::maths::Cos(a)},
               glm::vec3(0.16f), Shared("SkullSpark", Rgba(255, 60, 60), engine::ShaderKind::Unlit));
     }
     engine::ParticleEffect* pickup = Burst(*head, "Pickup", glm::vec3(0.f), Rgba(40, 40, 50), 40, 4.f, 0.25f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/maths.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -104,7 +105,7 @@ engine::Routine FlightModeController::ShakeTryAgainButton() {
         const float fade = 1.f - std::clamp(t / kShakeDuration, 0.f, 1.f);
         if (engine::RectTransform* b = _popupTryAgainButton)
             b->anchoredPosition = {_popupTryAgainButtonAnchoredPos.x +
-                                       kShakeAmplitude * std::cos(2.f * float(M_PI) * t / kShakePeriod) * fade,
+                                       kShakeAmplitude * engine::maths::Cos(2.f * float(M_PI) * t / kShakePeriod) * fade,
                                    _popupTryAgainButtonAnchoredPos.y};
         if (t >= kShakeDuration) co_return;
         co_await engine::NextFrame();

@@ -1,11 +1,11 @@
 #include "game/services/local_brinekit.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <random>
 
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/store.h"
@@ -23,11 +23,7 @@ constexpr const char* kAnalyticsFile = "analytics.jsonl";
 // A float as the shortest decimal that reads back as the same float (1.2f is written 1.2).
 nlohmann::json FloatJson(float f) {
     if (!std::isfinite(f)) return nullptr;
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
+    return engine::ShortestDouble(f);
 }
 
 std::string Lower(std::string_view s) {
@@ -104,8 +100,8 @@ ServicesSettings ServicesSettings::Load(const std::string& resource) {
 
 nlohmann::json AnalyticsEventToJson(const AnalyticsEvent& e) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [name, v] : e.params) {
-        const std::string& k = name;  // a lambda may not capture a structured binding before C++20's fix in clang 16
+    for (const auto& [key, v] : e.params) {
+        const std::string& k = key;  // clang before 16 cannot capture a structured binding
         std::visit([&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, float>) params[k] = FloatJson(x);

@@ -8,6 +8,7 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
+#include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
@@ -376,7 +377,7 @@ void DialZone(engine::Transform* dial, const std::string& name, float from, floa
 
 void DialLabel(engine::Transform* dial, const std::string& text, float angle) {
     float r = glm::radians(angle);
-    glm::vec2 at = glm::vec2(-std::sin(r), std::cos(r)) * 205.f;
+    glm::vec2 at = glm::vec2(-engine::maths::Sin(r), engine::maths::Cos(r)) * 205.f;
     ui_style::Label(dial, "Zone" + text, Anchors::Center(), at, {120, 70}, text, 50, ui_style::kInk);
 }
 
