@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#if AGESPRINT_HAS_CRYPTO
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#endif
 
 #include "game/services/brinekit.h"
 
@@ -19,7 +21,7 @@ int HexValue(char c) {
     return -1;
 }
 
-std::optional<std::vector<unsigned char>> HexBytes(std::string_view hex) {
+[[maybe_unused]] std::optional<std::vector<unsigned char>> HexBytes(std::string_view hex) {
     if (hex.empty() || hex.size() % 2 != 0 || hex.size() > EncryptionManager::kMaxTokenLength) return std::nullopt;
     std::vector<unsigned char> out(hex.size() / 2);
     for (size_t i = 0; i < out.size(); ++i) {
@@ -30,11 +32,17 @@ std::optional<std::vector<unsigned char>> HexBytes(std::string_view hex) {
     return out;
 }
 
+#if AGESPRINT_HAS_CRYPTO
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 
+#endif
+
 }  // namespace
+
+#if AGESPRINT_HAS_CRYPTO
+bool EncryptionManager::Available() { return true; }
 
 std::string EncryptionManager::Sha256Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -77,5 +85,19 @@ std::optional<std::string> EncryptionManager::GetDecryptedToken(std::string_view
     OPENSSL_cleanse(bytes->data(), bytes->size());
     return out;
 }
+
+#else
+bool EncryptionManager::Available() { return false; }
+std::string EncryptionManager::Sha256Hex(std::string_view) { return {}; }
+bool EncryptionManager::SameText(std::string_view a, std::string_view b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+std::string EncryptionManager::GetEncryptedPlayerID() const { return {}; }
+std::optional<std::string> EncryptionManager::GetDecryptedToken(std::string_view, size_t, std::string_view) const {
+    return std::nullopt;
+}
+#endif
 
 }  // namespace game

@@ -19,6 +19,8 @@ public:
     static constexpr size_t kKeyLength = 32;          // ASCII characters: 256 bits
     static constexpr size_t kMaxTokenLength = 4096;   // hex digits; longer text is not a token
 
+    // False in a build without libcrypto (the browser's): no id, no token, no survey offered.
+    static bool Available();
     // The player id of this install.
     std::string GetEncryptedPlayerID() const;
     // The first `size` bytes of the token decrypted with `key`; none when the token is not

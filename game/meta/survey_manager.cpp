@@ -141,7 +141,7 @@ EncryptionManager* SurveyManager::Crypto() const { return GetComponent<Encryptio
 
 void SurveyManager::ShowSurveyPopUp() {
     const SurveyConfig& config = RemoteConfigLoader::SurveyConfig;
-    if (!config.Enabled || !m_Settings) return;
+    if (!config.Enabled || !m_Settings || !EncryptionManager::Available()) return;
     const int n = AnalyticsStorageHelper::GetGameCount();
     if (n <= 0 || engine::Prefs::GetInt(PlayerPrefsCompleted, 0) != 0) return;
     // A count of 0 would divide by zero: such a record never offers the survey.
