@@ -69,6 +69,15 @@ void GameManager::SpawnEndPlatform(LevelDefiner& level, bool grave) {
     (grave ? level.endPlatformAlt : level.endPlatform1) = platform;
 }
 
+float GameManager::DistanceToFinish(glm::vec3 worldPoint) const {
+    if (!spawnedLevel) return 0;
+    const glm::vec3 end = spawnedLevel->transform()->TransformPoint(spawnedLevel->endPlaformPos);
+    const LevelPath* main = spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front();
+    // A level without a path has nothing to measure along: the straight line across the ground.
+    if (!main) return glm::length(glm::vec2(end.x - worldPoint.x, end.z - worldPoint.z));
+    return std::max(0.f, m_FinishDistance - main->ClosestDistance(worldPoint));
+}
+
 engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComplete) {
     // Step 1: clear the previous level and its runners.
     engine::TweenManager::Get().KillAll(false);
@@ -131,9 +140,11 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         if (CookiePort* cookie = FindPort<CookiePort>()) factor = cookie->StartingAgeModifier();
         runner->ageMonths = engine::TruncToInt(float(age) * factor);
 
-        glm::vec3 p = runner->transform()->position();
-        glm::vec3 end = def ? def->endPlaformPos : glm::vec3(0.f);
-        totalDistance = (end.x - p.x) * (end.x - p.x) + (end.z - p.z) * (end.z - p.z);
+        m_FinishDistance = 0;
+        if (def && !def->path.empty() && def->path.front())
+            m_FinishDistance = def->path.front()->ClosestDistance(def->transform()->TransformPoint(def->endPlaformPos));
+        const float d = DistanceToFinish(runner->transform()->position());
+        totalDistance = d * d;
         if ((cam = m_MainCamera.Get())) cam->OnLevelCreationFinished(runner->transform());
     }
     if (OnComplete) OnComplete();

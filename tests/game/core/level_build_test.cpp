@@ -1,10 +1,12 @@
 // Building a level in the live game scene: start age and the cookie factor, the wheel from level 3,
 // colours on the shared materials, refused layouts and settings, the loading overlay.
+#include <cmath>
 #include <fstream>
 
 #include "engine/graphics.h"
 #include "engine/log.h"
 #include "game/core/placeholder_end.h"
+#include "game/core/level_path.h"
 #include "game/core/saved_state.h"
 #include "tests/game/core/game_fixture.h"
 
@@ -68,14 +70,37 @@ TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
     }
 }
 
-TEST(LevelBuild, TheEndPlatformSitsWhereTheLayoutSaysAndDistanceIsSquared) {
+TEST(LevelBuild, TheEndPlatformSitsWhereTheLayoutSays) {
     GameWorld g;
     game::LevelDefiner* def = g.gm()->spawnedLevel;
     ASSERT_TRUE(def && def->endPlatform1);
     EXPECT_EQ(def->endPlatform1->transform()->localPosition(), def->endPlaformPos);
-    glm::vec3 runner = g.gm()->character->transform()->position();
-    float dx = def->endPlaformPos.x - runner.x, dz = def->endPlaformPos.z - runner.z;
-    EXPECT_FLOAT_EQ(g.gm()->totalDistance, dx * dx + dz * dz);
+}
+
+// Every shipped level: the runner waits on the road where its run begins (not at the world's
+// origin), and the progress bar's distance is the road's length from there to the finish.
+TEST(LevelBuild, EveryShippedLevelStartsItsRunnerAtThePathStart) {
+    const std::vector<std::string> names = game::GameSettings::Load().levelNamesRedZone;
+    ASSERT_FALSE(names.empty());
+    for (size_t k = 0; k < names.size(); ++k) {
+        GameWorld g({.save = [k] { engine::SaveStore::Save<int>("Level", int(k) + 1); }});
+        game::GameManager* gm = g.gm();
+        ASSERT_EQ(gm->builtLevelName(), names[k]);
+        game::LevelDefiner* def = gm->spawnedLevel;
+        ASSERT_TRUE(def && !def->path.empty() && gm->character) << names[k];
+        game::LevelPath* main = def->path.front();
+        const glm::vec3 start = main->PointAtDistance(0.f);
+        EXPECT_LT(glm::length(gm->character->transform()->position() - start), 1e-3f) << names[k];
+        EXPECT_EQ(gm->character->myPath, main) << names[k];
+        EXPECT_EQ(gm->character->distanceTravelled, 0.f) << names[k];
+
+        const glm::vec3 finish = def->transform()->TransformPoint(def->endPlaformPos);
+        EXPECT_LT(glm::length(main->PointAtDistance(main->ClosestDistance(finish)) - finish), 0.5f)
+            << names[k] << ": the end platform is not on the road";
+        const float toFinish = main->ClosestDistance(finish);
+        EXPECT_GT(toFinish, 50.f) << names[k];
+        EXPECT_NEAR(std::sqrt(gm->totalDistance), toFinish, 1e-2f) << names[k];
+    }
 }
 
 // The level's own scheme, or its alternative in cohorts with new levels.
