@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    engine::Log::SetVerbose(opts->verbose);
     engine::Resources::SetDataDir(opts->dataDir);
     // The save file: a damaged one is kept aside by the store and the game starts from defaults.
     std::filesystem::path saveDir = opts->saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(opts->saveDir);
@@ -140,6 +141,11 @@ int main(int argc, char** argv) {
     if (!headless) {
         render::WindowOptions w;
         w.title = "Age Sprint";
+        if (opts->windowWidth > 0) {
+            w.width = opts->windowWidth;
+            w.height = opts->windowHeight;
+        }
+        w.fullscreen = opts->fullscreen;
         if (opts->frames) w.maxFrames = *opts->frames;
         if (!opts->screenshot.empty()) {
             w.screenshotFile = opts->screenshot;

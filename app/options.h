@@ -25,6 +25,9 @@ struct Options {
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back
     std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
+    bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)
+    int windowWidth = 0, windowHeight = 0;  // 0: the portrait default
+    bool fullscreen = false;
 };
 
 // Parses argv; on a bad option prints what is wrong and the usage and returns nullopt.
