@@ -273,6 +273,7 @@ void MainMenuView::PlayButtonSound() const {
 void MainMenuView::OnPlayButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->gameStarted || gm->IsBuildingLevel()) return;
+    PlayButtonSound();
     // The offline-mode prompt is the gate in front of StartGame; without one the run starts at once.
     gm->StartGame();
 }

@@ -28,7 +28,7 @@ void ReadFade(const engine::JsonReader& r, std::string_view key, FadeSettings& f
 
 UiSettings UiSettings::FromJson(const engine::JsonReader& root) {
     UiSettings s;
-    root.RejectUnknown({"fades", "feverBar", "success", "failure", "levelsProgress", "autoplay"});
+    root.RejectUnknown({"fades", "feverBar", "success", "failure", "levelsProgress", "autoplay", "sounds"});
     if (root.Has("fades")) {
         engine::JsonReader f = root.Child("fades");
         f.RejectUnknown({"hud", "success", "failure"});
@@ -76,6 +76,12 @@ UiSettings UiSettings::FromJson(const engine::JsonReader& root) {
         s.levelPassedColor = r.Get<engine::Color32>("passedColor", s.levelPassedColor);
         s.levelCurrentColor = r.Get<engine::Color32>("currentColor", s.levelCurrentColor);
         s.levelNextColor = r.Get<engine::Color32>("nextColor", s.levelNextColor);
+    }
+    if (root.Has("sounds")) {
+        engine::JsonReader r = root.Child("sounds");
+        r.RejectUnknown({"success", "failure"});
+        s.successSound = r.Get<std::string>("success", s.successSound);
+        s.failureSound = r.Get<std::string>("failure", s.failureSound);
     }
     if (root.Has("autoplay")) {
         engine::JsonReader r = root.Child("autoplay");
