@@ -129,10 +129,10 @@ constexpr int A3 = -12, C3 = -21, E3 = -17, F3 = -16, Gs3 = -13, B3 = -10, C7 = 
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> recipes = {
         // ---- the interface ----
-        {"sound_button", {[](Track& t) {  // a light tick: the menu's own taps
-             t.Tone(0, 0.05f, 1500, 1200, 0.6f, Wave::Sine, 0.012f, 0.001f);
-             t.Noise(0, 0.02f, 0.2f, 4000, 2000, 0.005f, 0.001f);
-         }, 0.45f}},
+        {"sound_button", {[](Track& t) {  // a soft pop: the screens' taps, below the coins' bells
+             t.Tone(0, 0.07f, 950, 480, 0.6f, Wave::Sine, 0.018f, 0.001f);
+             t.Noise(0, 0.015f, 0.15f, 5000, 3000, 0.004f, 0.001f, 1500);
+         }, 0.5f}},
         {"sound_buttonphysical", {[](Track& t) {  // a chunky switch in the world: press and release
              t.Noise(0, 0.015f, 0.5f, 3000, 1500, 0.004f, 0.001f, 400);
              t.Tone(0, 0.09f, 190, 95, 0.8f, Wave::Sine, 0.03f, 0.001f);
@@ -154,7 +154,7 @@ const std::map<std::string, Recipe>& Recipes() {
         {"sound_cashpickup", {[](Track& t) {
              t.Tone(0, 0.12f, Note(B5), Note(B5), 0.5f, Wave::Bell, 0.08f);
              t.Tone(0.07f, 0.35f, Note(E6), Note(E6), 0.6f, Wave::Bell, 0.12f);
-         }, 0.6f}},
+         }, 0.45f}},  // the most frequent sound of a run: kept under the rest
         {"sound_healthpickup", {[](Track& t) {
              t.Tone(0, 0.22f, 380, 950, 0.7f, Wave::Sine, 0.12f);
              t.Tone(0.03f, 0.2f, 760, 1900, 0.18f, Wave::Sine, 0.08f);
@@ -169,13 +169,13 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Tone(0.12f, 0.25f, Note(C6 + 12), Note(E6 + 12), 0.1f, Wave::Sine, 0.08f);
          }, 0.55f}},
         {"sound_confettiflag", {[](Track& t) {  // a popper and falling sparkles: checkpoints, end steps
-             t.Noise(0, 0.12f, 0.9f, 5000, 800, 0.03f, 0.001f, 200);
-             t.Tone(0, 0.1f, 200, 90, 0.5f, Wave::Sine, 0.04f, 0.001f);
+             t.Noise(0, 0.2f, 0.9f, 5000, 800, 0.06f, 0.001f, 200);
+             t.Tone(0, 0.14f, 220, 90, 0.6f, Wave::Sine, 0.05f, 0.001f);
              for (int i = 0; i < 10; ++i) {
                  float f = 2500 + 1500 * (0.5f + 0.5f * t.Random());
-                 t.Tone(0.1f + i * 0.05f + 0.02f * t.Random(), 0.12f, f, f, 0.15f, Wave::Bell, 0.04f, 0.002f);
+                 t.Tone(0.08f + i * 0.05f + 0.02f * t.Random(), 0.14f, f, f, 0.22f, Wave::Bell, 0.05f, 0.002f);
              }
-         }, 0.6f}},
+         }, 0.7f}},
 
         // ---- the body ----
         {"sound_morpholder", {[](Track& t) {  // growing older: a warm sag with a creak of the bones
