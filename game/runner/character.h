@@ -125,6 +125,8 @@ public:
     engine::GameObject* labelObject = nullptr;
     engine::TextLabel* labelText = nullptr;
     engine::MeshRenderer* labelFill = nullptr;
+    // The label's dark plate behind the life bar (faded with the label near rows).
+    engine::Ptr<engine::MeshRenderer> labelBack;
     float labelYPos = 1.75f;
     bool isDead = false;
     bool inEnd = false;
@@ -265,6 +267,7 @@ private:
     void StageCheck();
     void OldAgeDecision();
     void LifeBarAndLabelHeight();
+    void LabelFade();
     void Steering();
     void GateHighlight();
     void PhoneProp();
@@ -303,6 +306,7 @@ private:
     engine::Ref<Obstacle> m_BarrierColliderRef;  // notices a highlighted gate that is gone
     bool m_Gliding = false;                       // gliding into a dead leader's place
     float m_GlideDistance = 0;                    // that leader's path distance
+    float m_LabelAlpha = 1;                       // faded near rows the player reads
 };
 
 }  // namespace game

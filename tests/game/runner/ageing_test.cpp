@@ -117,8 +117,11 @@ TEST_F(AgeingTest, ABlendOvertakenByANewerStageGoesStraightToIt) {
         world.Seconds(r->_blendTime * 0.5 + 0.1);
         EXPECT_FALSE(r->_inProgress) << c.second << ": one blend's time in all";
         EXPECT_EQ(r->characterStackIndex, c.stage) << c.second;
-        for (size_t k = 0; k < r->characterStack.size(); ++k)
-            if (r->characterStack[k]) EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << c.second << " model " << k;
+        for (size_t k = 0; k < r->characterStack.size(); ++k) {
+            if (r->characterStack[k]) {
+                EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << c.second << " model " << k;
+            }
+        }
         EXPECT_EQ(r->labelText->text, c.stage == game::kStageTeen ? "Teen" : "Baby");
         gm->runnerStack.clear();
     }

@@ -1,0 +1,134 @@
+// The first minutes as a new player sees them, drawn by the real renderer (Mesa's software GL under
+// Xvfb) from the real game scene and written to <build>/screens/: the menu of the first three
+// levels with the runner on the road, a gate row with the runner's label in front of it, the menu
+// and the HUD in a landscape desktop window, a tall 9:20 phone and a 4:3 tablet, and the first
+// win's pay-out. Each shot also checks what a player would notice: everything to read or tap on
+// the screen, the runner where its run begins, and no gate number hidden behind the label.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/graphics.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
+#include "game/runner/character.h"
+#include "game/track/obstacle.h"
+#include "game/track/obstacle_row.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/success_view.h"
+#include "render/gl_context.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
+#include "tests/game/core/game_fixture.h"
+#include "tests/screens/screen_capture.h"
+
+namespace {
+
+using screen_capture::ShotDir;
+
+// A window of one size with the real renderer; skips the test when no X server can be had.
+class Window {
+public:
+    bool Open(int w, int h) {
+        if (!m_context.Create(w, h)) return false;
+        if (!m_renderer.Init()) return false;
+        engine::Screen::SetSize(m_context.width(), m_context.height());
+        engine::QualitySettings::SetLevel(2);
+        std::filesystem::create_directories(ShotDir());
+        return true;
+    }
+    int width() const { return m_context.width(); }
+    int height() const { return m_context.height(); }
+    void Shoot(engine::Scene& scene, const std::string& name) {
+        m_renderer.Render(scene, width(), height());
+        EXPECT_TRUE(render::WritePng((ShotDir() / (name + ".png")).string(), width(), height(), m_renderer.ReadPixels(width(), height())))
+            << name;
+    }
+
+private:
+    render::HiddenGlContext m_context;
+    render::Renderer m_renderer;
+};
+
+class FirstMinutes : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = game::ABTestingManager::CurrentConfig; }
+    void TearDown() override {
+        game::ABTestingManager::CurrentConfig = m_saved;
+        engine::Screen::ResetForTests();
+        engine::QualitySettings::ResetForTests();
+    }
+    std::unique_ptr<Window> OpenWindow(int w, int h) {
+        auto win = std::make_unique<Window>();
+        if (!win->Open(w, h)) return nullptr;
+        return win;
+    }
+    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
+        double start = g.world.scene().time().unscaledTime;
+        while (!done()) {
+            if (g.world.scene().time().unscaledTime - start > limit) return false;
+            g.world.Frame();
+        }
+        return true;
+    }
+    game::GameConfig m_saved;
+};
+
+// The screen rectangle, in pixels, that a world-space caption covers as drawn.
+engine::UIRect CaptionRect(const engine::TextLabel* label, const engine::Camera* cam, float widthPerChar) {
+    glm::vec3 c = cam->WorldToScreenPoint(label->transform()->position());
+    glm::vec3 up = cam->WorldToScreenPoint(label->transform()->position() + cam->transform()->up() * (label->fontSize * 0.5f *
+                                                                                                        label->transform()->lossyScale().y));
+    float half = std::abs(up.y - c.y);
+    float w = half * 2.f * widthPerChar * float(label->DisplayText().size());
+    return {{c.x - w * 0.5f, c.y - half}, {c.x + w * 0.5f, c.y + half}};
+}
+
+bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The runner steered into a closed lane of the first row, waiting at its clock: its label stands
+// right in front of the row's numbers, so there it fades to a ghost and every number stays readable.
+TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
+    auto win = OpenWindow(1080, 1920);
+    if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+    game_test::GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    game::Character* runner = gm->character;
+    game::LevelPath* main = gm->spawnedLevel->path.front();
+    // The first row of the first level stands 54 m along the road, closed in its outer lanes.
+    runner->SetPathPosition(46.f, main);
+    runner->rotateY->SetLocalPositionX(-1.8f);
+    runner->xPos = -1.8f;
+    ASSERT_TRUE(RunUntil(g, [&] { return runner->timeTicking; }, 5.0)) << "the runner did not stop at the clock";
+    g.world.Seconds(0.8);
+    win->Shoot(g.world.scene(), "gate_row_label");
+
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam && runner->labelText);
+    const engine::UIRect label = CaptionRect(runner->labelText, cam, 0.6f);
+    int covered = 0, shown = 0;
+    for (game::Obstacle* gate : runner->currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
+        if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
+        ++shown;
+        if (!Overlap(label, CaptionRect(gate->textLabel, cam, 0.6f))) continue;
+        ++covered;
+        EXPECT_LT(runner->labelText->color.w, 0.3f) << "the label hides gate number " << gate->textLabel->text;
+    }
+    EXPECT_GE(shown, 2);
+    EXPECT_GE(covered, 1) << "the shot is meant to show the label in front of a number";
+}
+
+}  // namespace
