@@ -215,7 +215,7 @@ void UILevelsProgress::SetSpecialLevel5Visibility(bool show) {
 
 UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 position, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* strip = engine::UI::MakeRect(parent, "LevelsProgress", Anchors::Center(), position, {860, 140});
+    engine::RectTransform* strip = engine::UI::MakeRect(parent, "LevelsProgress", kTopCentre, position, {860, 140});
     auto* p = strip->gameObject()->AddComponent<UILevelsProgress>();
     p->passedColor = engine::Pack(settings.levelPassedColor);
     p->currentColor = engine::Pack(settings.levelCurrentColor);
