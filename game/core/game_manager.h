@@ -204,6 +204,7 @@ private:
     int m_WheelSubscription = 0;
     std::string m_BuiltLevelName;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
+    bool m_BuiltOnce = false;    // the first build (behind the splash) is done
 };
 
 }  // namespace game

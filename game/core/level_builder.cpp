@@ -55,6 +55,7 @@ void GameManager::SpawnEnvironment(LevelDefiner& level) {
         level.cloud = script->cloud;
         level.water = script->water;
         level.buildings = script->buildings;
+        script->FitTo(level.path);
     }
     level.environmentObject = env;
 }
@@ -89,11 +90,17 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     runnerStack.clear();
     character = nullptr;
     spawnedLevel = nullptr;
+    // The splash covers the first build only, while the game starts. Every later build (the next
+    // level, a retry, a revive, a new character) takes a frame: a full-screen splash before each
+    // would be seen far more often than the game's own start.
+    const bool splash = !m_BuiltOnce;
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
-    if (loading) loading->SetLoadingScreenVisibility(true);
+    if (splash && loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
     currentCoins = 0;
-    co_await engine::WaitForSeconds(0.1);
+    // The old level is destroyed at the end of this frame; the new one is made after that.
+    if (splash) co_await engine::WaitForSeconds(0.1);
+    else co_await engine::NextFrame();
 
     // Step 2: the new level.
     const GameConfig& config = ABTestingManager::CurrentConfig;
@@ -150,6 +157,8 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     if (OnComplete) OnComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
     totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
+    m_BuiltOnce = true;
+    if (!splash) co_return;
     co_await engine::WaitForSeconds(1.0);
 
     // Step 3.

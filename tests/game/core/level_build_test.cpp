@@ -123,18 +123,23 @@ TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
     }
 }
 
-TEST(LevelBuild, TheLoadingOverlayShowsUntilASecondAfterTheLevelIsReady) {
-    GameWorld g;
+// The splash covers the game's start until a second after the first level is ready; the next
+// level, a retry and a revive are built between two frames, with no splash and the menu at once.
+TEST(LevelBuild, TheSplashShowsAtTheStartOnlyAndARebuildTakesAFrame) {
+    GameWorld g;  // runs until the first build has finished
     engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_LoadingScreen;
-    g.world.Seconds(1.2);
+    EXPECT_GE(g.world.scene().time().unscaledTime, 1.1) << "the splash stayed a second after the first level was ready";
     EXPECT_FALSE(overlay->activeSelf());
+
+    g.gm()->StartGame();
+    g.gm()->AddScore(50);
     g.gm()->ContinueGame();
-    EXPECT_TRUE(overlay->activeSelf());
     EXPECT_EQ(g.gm()->currentCoins, 0);
-    g.world.Seconds(0.6);
-    EXPECT_TRUE(overlay->activeSelf());
-    g.world.Seconds(0.6);
+    g.world.Frames(2);
     EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(g.gm()->IsBuildingLevel()) << "the play button takes taps at once";
+    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+    EXPECT_TRUE(g.gm()->character);
 }
 
 // A broken layout is refused with its file and field named; the next good layout is built and
