@@ -463,7 +463,7 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     engine::Image* offerFill = Plate(offer->transform(), "Fill", Anchors::Stretch(), {0, 6}, {0, -12}, kGreen, "pill");
     offerFill->type = engine::ImageType::Filled;
     engine::GameObject* video = Plate(offer->transform(), "VideoIcon", Anchors::Left(), {60, 6}, {110, 110}, kWhite, "icon_video")->gameObject();
-    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {0, 10}, {-240, 0}, "x2", 90);
+    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {0, 10}, {-290, 0}, "x2", 90);
     offerText->autoSize = true;
     offerText->autoSizeMin = 40;
     // The gauge offers coins, so its number gets a coin beside it.
