@@ -75,14 +75,6 @@ protected:
         if (!win->Open(w, h)) return nullptr;
         return win;
     }
-    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
-        double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
     game::GameConfig m_saved;
 };
 
@@ -135,7 +127,7 @@ TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     runner->SetPathPosition(46.f, main);
     runner->rotateY->SetLocalPositionX(-1.8f);
     runner->xPos = -1.8f;
-    ASSERT_TRUE(RunUntil(g, [&] { return runner->timeTicking; }, 5.0)) << "the runner did not stop at the clock";
+    ASSERT_TRUE(g.RunUntil([&] { return runner->timeTicking; }, 5.0)) << "the runner did not stop at the clock";
     g.world.Seconds(0.8);
     win->Shoot(g.world.scene(), "gate_row_label");
 
@@ -227,7 +219,7 @@ TEST_F(FirstMinutes, TheFirstWinsPayOut) {
     gm->currentMultiplier = 1.5f;
     gm->OnLevelComplete(0.2f);
     game::SuccessView* success = game::SuccessView::Instance();
-    ASSERT_TRUE(RunUntil(g, [&] { return success->IsInteractive(); }, 5.0)) << "no success screen";
+    ASSERT_TRUE(g.RunUntil([&] { return success->IsInteractive(); }, 5.0)) << "no success screen";
     g.world.Seconds(0.8);
     win->Shoot(g.world.scene(), "first_win_payout");
     ExpectLaidOut(success->gameObject(), win->width(), win->height(), "first win");
@@ -236,7 +228,7 @@ TEST_F(FirstMinutes, TheFirstWinsPayOut) {
 
     ASSERT_TRUE(game::ScreenAutoplay::Tap(success->m_RVMultiplierButton->gameObject()));
     const std::string before = success->m_TotalCoinsLabel->text;
-    ASSERT_TRUE(RunUntil(g, [&] { return success->m_TotalCoinsLabel->text != before; }, 5.0)) << "the balance never moved";
+    ASSERT_TRUE(g.RunUntil([&] { return success->m_TotalCoinsLabel->text != before; }, 5.0)) << "the balance never moved";
     g.world.Seconds(0.25);
     win->Shoot(g.world.scene(), "first_win_coins");
 }
