@@ -127,6 +127,7 @@ int Init(Program& p, int argc, char** argv) {
         return 2;
     }
 
+    engine::Log::SetVerbose(o.verbose);
     engine::Resources::SetDataDir(o.dataDir);
     // The save file: a damaged one is kept aside by the store and the game starts from defaults.
     std::filesystem::path saveDir = o.saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(o.saveDir);
@@ -159,6 +160,11 @@ int Init(Program& p, int argc, char** argv) {
     if (!p.headless) {
         render::WindowOptions w;
         w.title = "Age Sprint";
+        if (o.windowWidth > 0) {
+            w.width = o.windowWidth;
+            w.height = o.windowHeight;
+        }
+        w.fullscreen = o.fullscreen;
         if (o.frames) w.maxFrames = *o.frames;
         else if (!o.seconds && p.qa.replayFrames()) w.maxFrames = int(*p.qa.replayFrames());
         if (!o.screenshot.empty()) {

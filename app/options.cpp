@@ -90,6 +90,9 @@ std::string Usage() {
            "  --screenshot FILE     write a PNG of the last frame (with --frames N)\n"
            "  --offline             play as a device without internet\n"
            "  --open-url URL        open the game with a link (also: agesprint agesprint://...)\n"
+           "  --window WxH          window size in pixels (default 540x960, portrait)\n"
+           "  --fullscreen          start in fullscreen (F11 toggles, Esc leaves)\n"
+           "  --verbose             also print debug lines (each haptic pulse, ...)\n"
            "  --help                this text\n";
 }
 
@@ -110,6 +113,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         if (a == "--headless") o.headless = true;
         else if (a == "--progress") o.progress = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") return fail("");
         else if (a == "--frames") {
             int n = 0;
@@ -144,6 +149,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(o.saveDir)) return fail("--save needs a folder");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+        } else if (a == "--window") {
+            size_t x = std::string::npos;
+            int w = 0, h = 0;
+            if (!value(v) || (x = v.find('x')) == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 64 || h < 64)
+                return fail("--window needs a size in pixels such as 1280x720 (at least 64x64)");
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (a == "--dump-state") {
             if (!value(o.dumpState)) return fail("--dump-state needs a file name");
         } else if (a == "--script") {

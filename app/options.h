@@ -27,6 +27,9 @@ struct Options {
     std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
     bool offline = false;           // the device has no internet (whatever the settings say)
     std::string openUrl;            // the link the game was opened with ("agesprint://...")
+    bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)
+    int windowWidth = 0, windowHeight = 0;  // 0: the portrait default
+    bool fullscreen = false;
 };
 
 // Ranges of the number flags: a level far below int's end so that the game's own count never

@@ -16,6 +16,8 @@ namespace engine {
 float Canvas::ScaleFactor() const {
     if (scaler.mode == CanvasScaler::Mode::ConstantPixelSize) return scaler.constantScale;
     glm::vec2 ref = glm::max(scaler.referenceResolution, glm::vec2(1.f));
+    if (scaler.screenMatch == CanvasScaler::ScreenMatch::Expand)
+        return std::min(static_cast<float>(Screen::width()) / ref.x, static_cast<float>(Screen::height()) / ref.y);
     float logW = maths::Log2(static_cast<float>(Screen::width()) / ref.x);
     float logH = maths::Log2(static_cast<float>(Screen::height()) / ref.y);
     float m = std::clamp(scaler.matchWidthOrHeight, 0.f, 1.f);

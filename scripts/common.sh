@@ -104,3 +104,39 @@ configure_and_build_web() {
   fi
   cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
 }
+
+# The same build for someone waiting on it: one line that counts the build's steps (a line per
+# tenth when the output is not a terminal) instead of minutes of silence or pages of compiler
+# lines; the whole log is shown only when the build fails.
+build_with_progress() {
+  local log
+  log="$(mktemp "${TMPDIR:-/tmp}/agesprint-build.XXXXXX")"
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    echo "First build of Age Sprint in $BUILD_DIR: this takes a few minutes."
+    echo "Configuring..."
+  fi
+  local tty=0
+  [ -t 1 ] && tty=1
+  set +e
+  configure_and_build "$@" 2>&1 | tee "$log" | awk -v tty="$tty" '
+    function show(done, total) {
+      if (total < 10) return  # cmake re-checking its own files, not the build
+      if (total != last_total) { last_total = total; next_pct = 0 }
+      pct = int(done * 100 / total)
+      if (tty) { printf "\rBuilding: %d of %d steps (%d%%)", done, total, pct; fflush() }
+      else if (pct >= next_pct) { printf "Building: %d of %d steps (%d%%)\n", done, total, pct; fflush(); next_pct = pct - pct % 10 + 10 }
+      shown = 1
+    }
+    /^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2, length($1) - 2), n, "/"); if (n[2] > 0) show(n[1], n[2]); next }
+    /^\[ *[0-9]+%\]/ { p = $0; sub(/^\[ */, "", p); sub(/%.*/, "", p); show(p, 100); next }
+    END { if (shown && tty) printf "\n" }'
+  local status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "The build failed; its log follows." >&2
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+  fi
+  rm -f "$log"
+}

@@ -101,10 +101,8 @@ void GameManager::Start() {
 void GameManager::Update() {
     if (!gameStarted || !character || !spawnedLevel) return;
     // Squared distances on both sides: the bar is deliberately not linear in distance.
-    glm::vec3 p = character->transform()->position();
-    const glm::vec3 end = spawnedLevel->endPlaformPos;
-    float dx = end.x - p.x, dz = end.z - p.z;
-    float fill = 1.f - (dx * dx + dz * dz) / totalDistance;
+    const float d = DistanceToFinish(character->transform()->position());
+    float fill = 1.f - d * d / totalDistance;
     if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarFill(fill);
 }
 

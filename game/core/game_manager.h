@@ -208,6 +208,11 @@ public:
     // The layout name actually built last (after falling back past refused layouts), for QA.
     const std::string& builtLevelName() const { return m_BuiltLevelName; }
 
+    // How far a point still is from the finish, measured along the level's main path (the road
+    // may wind back on itself, so a straight line would fill the progress bar long before the
+    // end). `totalDistance` is this distance from the runner's start, squared.
+    float DistanceToFinish(glm::vec3 worldPoint) const;
+
 private:
     engine::Routine WheelRoutine(int index);
     engine::Routine AddBabyRoutine(Character* baby);
@@ -231,6 +236,8 @@ private:
     int m_WheelSubscription = 0;
     std::string m_BuiltLevelName;
     bool m_ProgressLoaded = false;
+    float m_FinishDistance = 0;  // along the main path, from its start to the end platform
+    bool m_BuiltOnce = false;    // the first build (behind the splash) is done
 };
 
 }  // namespace game

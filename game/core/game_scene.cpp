@@ -75,6 +75,7 @@ void GameScenes::BuildStartup(engine::Scene& scene) {
     camera->AddComponent<engine::Camera>()->backgroundColor = {0.1f, 0.12f, 0.2f, 1.f};
 
     engine::Canvas* canvas = engine::UI::MakeCanvas("StartupCanvas", 0);
+    canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::RectTransform* bar =
         engine::UI::MakeRect(canvas->transform(), "ProgressBar", engine::Anchors::Center(), {0, -200}, {700, 40});
     engine::UI::MakeImage(bar->transform(), "Back", engine::Anchors::Stretch(), {0, 0}, {0, 0}, {0.2f, 0.22f, 0.3f, 1.f}, "rounded");

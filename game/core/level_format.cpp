@@ -1,5 +1,7 @@
 #include "game/core/level_format.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -334,7 +336,9 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
                 if (f.name == it.key() && f.apply) f.apply(*placed, *it);
         if (element->place) element->place(*placed, {path, e.path, e.distance, e.offset, def});
         if (e.role == "sideTrackFS") def->sideTrackFS = placed;
+        if (element->readToChoose) def->path[size_t(e.path)]->choiceDistances.push_back(e.distance);
     }
+    for (LevelPath* p : def->path) std::sort(p->choiceDistances.begin(), p->choiceDistances.end());
     return root;
 }
 

@@ -76,8 +76,9 @@ engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::v
 
 void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
     GameObject* label = FigureNode(rotateY, "Label", {0.f, 1.75f, 0.f});
-    FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
-          Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
+    GameObject* back = FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
+                                   Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
+    c.labelBack = back->GetComponent<engine::MeshRenderer>();
     // The fill is left-anchored and twice the bar's width, so its x scale of 0 .. 0.5 empties it
     // from the right as the runner nears its death age.
     static const engine::MeshPtr fillMesh = engine::MeshBuilder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});

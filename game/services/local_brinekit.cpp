@@ -332,7 +332,7 @@ std::optional<std::filesystem::path> LocalBrinekit::AnalyticsPath() const {
 }
 
 void LocalBrinekit::ShowBanner() {
-    if (!m_bannerShown) engine::Log::Info("Banner advert shown");
+    if (!m_bannerShown) engine::Log::Debug("Banner advert requested (the local services draw no banner)");
     m_bannerShown = true;
 }
 
@@ -457,7 +457,7 @@ int LocalBrinekit::RewardedButtonShownCount(const std::string& type) const {
 }
 
 void LocalBrinekit::ShowGDPRBanner() {
-    if (m_settings.gdprApplies && !m_gdprBannerShown) engine::Log::Info("Consent banner shown");
+    if (m_settings.gdprApplies && !m_gdprBannerShown) engine::Log::Debug("Consent banner requested (the local services draw no banner)");
     m_gdprBannerShown = m_gdprBannerShown || m_settings.gdprApplies;
 }
 

@@ -216,6 +216,7 @@ void RegisterGateRow(const std::string& name, int lanes) {
     ElementSpec element;
     element.name = name;
     element.build = [lanes](GameObject& root) { BuildGateRow(root, lanes); };
+    element.readToChoose = true;
     element.fields = {
         {"timeAmounts", FieldType::IntList,
          [](GameObject& g, const nlohmann::json& v) {
@@ -301,6 +302,7 @@ void RegisterPortalRow() {
     ElementSpec element;
     element.name = "PortalRow";
     element.build = BuildPortalRow;
+    element.readToChoose = true;
     element.fields = {
         IntField("m_AgeAmount", [](GameObject& g, int v) { g.GetComponent<ObstaclePortalRow>()->m_AgeAmount = v; }),
         BoolField("showColors", [](GameObject& g, bool v) { g.GetComponent<ObstaclePortalRow>()->showColors = v; }),

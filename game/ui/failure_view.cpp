@@ -40,6 +40,7 @@ void FailureView::Show() {
     m_Decided = false;
     m_WaitingForVideo = false;
     m_AutoplayReadyAt = -1;
+    if (SoundManager* sound = SoundManager::Instance(); sound && m_ShowSound) sound->PlaySoundOneShot(m_ShowSound, false, 0.8f, 1.f);
 
     GameManager* gm = Manager(m_GameManager);
     // The advert is asked about only when the run can revive at all.
@@ -187,6 +188,7 @@ FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_ReviveButtonTime = settings.reviveButtonTime;
     view->m_BetterReviveVisual = better;
     view->m_BetterReviveYears = years;
+    view->m_ShowSound = engine::AudioClips::Register(settings.failureSound, 0.f);
     view->m_AutoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<FailureView> self(view);
     auto bind = [self](engine::Button* b, void (FailureView::*handler)()) {

@@ -329,7 +329,8 @@ engine::GameObject* BuildStartYounger(engine::Transform* root, const MenuSetting
     using namespace ui_style;
     glm::vec4 face = Vec(ColorOf(menu.startYoungerColor));
     // The offer's image is its face, so greying it out greys the whole offer.
-    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::Right(), {-30, 400}, {300, 250}, face, "");
+    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::At({1.f, 1.f}, {1.f, 0.5f}), {-30, -560},
+                                               {300, 250}, face, "");
     b->GetComponent<engine::Image>()->sprite = "rounded";
     engine::Transform* t = b->transform();
     Plate(t, "Bevel", Anchors::BottomStretch(), {0, 0}, {0, 14}, glm::vec4(0, 0, 0, 0.22f), "rounded_small");
@@ -397,7 +398,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     engine::Ref<MainMenuView> self(view);
     auto bind = [view](engine::Button* b, void (MainMenuView::*handler)()) { b->onClick.AddListener(view, handler); };
 
-    view->m_LevelsProgress = UILevelsProgress::Build(root, {0, 690}, ui);
+    // The menu's parts hang from the top edge (strip, balance, offers) or the bottom one (play,
+    // hint, cards), so a taller or wider screen opens up the view of the road between them.
+    view->m_LevelsProgress = UILevelsProgress::Build(root, {0, -270}, ui);
     BuildBalancePanel(root, view);
 
     engine::Button* shop = engine::UI::MakeButton(root, "ShopButton", Anchors::TopLeft(), {30, -40}, {170, 170},

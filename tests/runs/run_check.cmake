@@ -24,6 +24,11 @@ function(play save)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "agesprint ${ARGN} exited with ${rc}:\n${out}${err}")
   endif()
+  # One line per haptic pulse drowns what a player running the game needs to read.
+  string(FIND "${out}${err}" "Haptic" haptic)
+  if(NOT haptic EQUAL -1)
+    message(FATAL_ERROR "agesprint ${ARGN} printed haptic pulses without --verbose")
+  endif()
   # A refused settings file or layout would quietly play some other level.
   string(REGEX MATCH "(settings/game\\.json|LevelsRedZone/Run[A-Za-z]+\\.json):[^\n]*" refused "${out}${err}")
   if(refused)

@@ -75,6 +75,16 @@ public:
         ADD_FAILURE() << "the level was not ready within " << limit << " s";
     }
 
+    // Frames until `done` holds; false when `limit` seconds of simulated time passed first.
+    bool RunUntil(const std::function<bool()>& done, double limit) {
+        double start = world.scene().time().unscaledTime;
+        while (!done()) {
+            if (world.scene().time().unscaledTime - start > limit) return false;
+            world.Frame();
+        }
+        return true;
+    }
+
     game::GameManager* gm() { return game::GameManager::Instance(); }
     game::FSMManager* fsm() { return game::FSMManager::Instance(); }
     game::LocalBrinekit& services() { return *m_services; }

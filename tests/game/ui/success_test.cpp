@@ -1,6 +1,8 @@
 // The success screen: the offer in both designs, the pay-out and count-up, the coin flight and the
 // way on to the next level.
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,16 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     s.world().Seconds(0.5);
     EXPECT_EQ(s.world().scene().FindGameObjectsWithTag("Icon").size(), size_t(SuccessView::kFlyingIconCount));
     EXPECT_TRUE(s.g.Events("game_finish").empty()) << "a won run reports when its screens are left";
-    s.world().Seconds(1.3);
+    // The balance beside the currency icon climbs as the coins land, and reaches the new balance
+    // while the screen is still up.
+    std::vector<std::string> shown;
+    while (s.g.fsm()->CurrentPhase == GamePhase::SUCCESS && shown.size() < 600) {
+        if (shown.empty() || shown.back() != v->m_TotalCoinsLabel->text) shown.push_back(v->m_TotalCoinsLabel->text);
+        s.world().Frame();
+    }
+    ASSERT_GE(shown.size(), 5u) << "the balance jumped instead of counting up";
+    EXPECT_EQ(shown.front(), std::to_string(before));
+    EXPECT_EQ(shown.back(), std::to_string(before + 23));
     s.g.RunUntilMenu();
     EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
     EXPECT_TRUE(s.world().scene().FindGameObjectsWithTag("Icon").empty());
@@ -68,7 +79,7 @@ TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
         EXPECT_FALSE(Screens::Active(v->m_RVVideoIcon));
-        EXPECT_EQ(ButtonText(v), "x4");
+        EXPECT_EQ(ButtonText(v), "Claim x4") << "a free bonus says what the button does";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 0);
         s.world().Seconds(3.2);
         EXPECT_FALSE(Screens::Active(v->m_NoThanksButton)) << "the first win has no way to refuse";
@@ -106,6 +117,7 @@ TEST(Success, ALaterOfferCostsAVideoAndOnlyAWatchedOnePaysTheBonus) {
         s.Win(170, 1.4f);
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_EQ(ButtonText(v), "x4") << "the video icon says what a paid offer costs";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 1);
         int before = s.SavedCoins();
         ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
@@ -170,7 +182,7 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     for (int i = 0; i < 360; ++i) {
         s.world().Frame();
         seen.insert(v->m_GaugeMultiplier);
-        ASSERT_EQ(ButtonText(v), std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
+        ASSERT_EQ(ButtonText(v), "Claim " + std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
     }
     EXPECT_EQ(seen, (std::set<float>{2.f, 3.f, 5.f}));
     EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject())) << "the gauge never times out";
