@@ -1,14 +1,23 @@
 // agesprint: the game. With a display it opens a window; without one (or with --headless) it runs
 // the same game on the simulated clock at 60 frames per second. QA flags drive it from a script,
 // record or replay its input and dump its state (see README.md, "QA automation").
+//
+// The program is init / frame / shutdown: a desktop window and a headless run call Frame in a
+// loop, the browser calls it once per animation frame, and what follows the last frame (QA
+// results, the state dump) runs from Shutdown on every platform.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/device_setup.h"
 #include "app/options.h"
 #include "app/qa_session.h"
 #include "app/state_dump.h"
+#include "app/web_page.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/platform.h"
@@ -33,13 +42,14 @@ namespace {
 
 constexpr float kFrameTime = 1.f / 60.f;
 constexpr uint64_t kDefaultSeed = 1;
+const auto kStarted = std::chrono::steady_clock::now();
 
 long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     if (o.frames) return *o.frames;
     if (o.seconds) return long(*o.seconds * 60.0 + 0.5);
     if (qa.replayFrames()) return *qa.replayFrames();
     // A watched headless run (./play without a display) plays a few levels; an autoplay run plays
-    // its level to the end (see RunHeadless); a bare run is short.
+    // its level to the end (see HeadlessFrame); a bare run is short.
     if (o.progress) return 180 * 60;
     if (o.autoplay) return 600 * 60;
     return 600;
@@ -68,25 +78,22 @@ void PrintProgress(const engine::Scene& scene) {
     std::fflush(stdout);
 }
 
-int RunHeadless(engine::Scene& scene, const app::Options& o, app::QaSession& qa) {
-    const long frames = FramesToRun(o, qa);
-    const bool untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !qa.replayFrames();
-    long f = 0;
-    for (; f < frames && !engine::Application::quitRequested(); ++f) {
-        if (untilEnd && RunEnded()) break;
-        float dt = qa.FrameTime(kFrameTime);
-        qa.BeforeTick(scene, dt);
-        scene.Tick(dt);
-        qa.AfterTick(scene, dt);
-        if (o.progress && (f + 1) % 60 == 0) PrintProgress(scene);
-    }
-    std::printf("Ran %ld frames (%.2f simulated seconds).\n", f, scene.time().unscaledTime);
-    return 0;
-}
+struct Program {
+    app::Options opts;
+    app::QaSession qa;
+    std::unique_ptr<engine::Scene> scene;
+    bool headless = true;
+    long frames = 0;     // headless: frames to run
+    bool untilEnd = false;
+    long frame = 0;      // headless frames run so far
+    int rc = 0;
+#ifdef AGESPRINT_WINDOW
+    render::AppWindow window;
+#endif
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything before the first frame. Returns -1 to go on, else the exit code.
+int Init(Program& p, int argc, char** argv) {
     std::string error;
     auto opts = app::ParseOptions(argc, argv, &error);
     if (!opts) {
@@ -94,77 +101,152 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage().c_str(), error.empty() ? stdout : stderr);
         return error.empty() ? 0 : 2;
     }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool headless = opts->headless || ((!display || !*display) && (!wayland || !*wayland));
+    p.opts = *opts;
+    const app::Options& o = p.opts;
+    p.headless = o.headless || !app::HasDisplay();
 
-    app::QaSession qa;
-    if (!opts->script.empty() && !qa.LoadScript(opts->script, &error)) {
+    if (!o.script.empty() && !p.qa.LoadScript(o.script, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
-    if (!opts->replay.empty() && !qa.LoadReplay(opts->replay, &error)) {
+    if (!o.replay.empty()) {
+        if (!p.qa.LoadReplay(o.replay, &error)) {
+            std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+            return 2;
+        }
+        p.qa.ApplyRecordedOptions(p.opts);
+    }
+    // Without its data the game would play empty tracks and save them as progress.
+    if (!app::CheckDataDir(o.dataDir, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
-    const uint64_t seed = opts->seed ? *opts->seed : qa.recordedSeed() ? *qa.recordedSeed() : kDefaultSeed;
-    if (!opts->record.empty() && !qa.StartRecording(opts->record, seed, kFrameTime, &error)) {
+    const uint64_t seed = o.seed ? *o.seed : p.qa.recordedSeed() ? *p.qa.recordedSeed() : kDefaultSeed;
+    if (!o.record.empty() && !p.qa.StartRecording(o.record, o, seed, kFrameTime, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
 
-    engine::Resources::SetDataDir(opts->dataDir);
+    engine::Log::SetVerbose(o.verbose);
+    engine::Resources::SetDataDir(o.dataDir);
     // The save file: a damaged one is kept aside by the store and the game starts from defaults.
-    std::filesystem::path saveDir = opts->saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(opts->saveDir);
+    std::filesystem::path saveDir = o.saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(o.saveDir);
     engine::Storage::Get().Open(saveDir);
-    if (opts->level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *opts->level);
+    if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
 
     engine::Random::Seed(seed);
     engine::ParticleEffect::SeedRandom(uint32_t(seed));
 
+    app::SetUpDevice(o, !p.headless);
     game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(saveDir);
-    if (!opts->ads.empty())
-        if (auto b = game::ParseAdBehaviour(opts->ads)) services.SetAdBehaviour(*b);
-    if (opts->cohort) services.SetCohortOverride(opts->cohort->empty() ? std::nullopt : std::optional<std::string>(*opts->cohort));
-    if (!opts->lang.empty()) game::Localization::instance().SetLanguage(opts->lang);
-    game::Autoplay::enabled = opts->autoplay;
+    if (!o.ads.empty())
+        if (auto b = game::ParseAdBehaviour(o.ads)) services.SetAdBehaviour(*b);
+    if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
+    if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
+    game::Autoplay::enabled = o.autoplay;
+    // The starting quality level, before anything reads it (a phone's browser starts lower).
+    app::ChooseStartQuality(p.headless);
 
     game::GameScenes::Register(game::GameSettings::Load());
 
-    engine::Scene scene;
-    engine::Scene::SetActive(&scene);
-    scene.LoadSceneNow(game::GameScenes::kStartup);
+    p.scene = std::make_unique<engine::Scene>();
+    engine::Scene::SetActive(p.scene.get());
+    p.scene->LoadSceneNow(game::GameScenes::kStartup);
 
-    int rc = 0;
+    p.frames = FramesToRun(o, p.qa);
+    p.untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !p.qa.replayFrames();
+
 #ifdef AGESPRINT_WINDOW
-    if (!headless) {
+    if (!p.headless) {
         render::WindowOptions w;
         w.title = "Age Sprint";
-        if (opts->frames) w.maxFrames = *opts->frames;
-        if (!opts->screenshot.empty()) {
-            w.screenshotFile = opts->screenshot;
-            w.screenshotFrame = opts->frames ? *opts->frames : 1;
+        if (o.windowWidth > 0) {
+            w.width = o.windowWidth;
+            w.height = o.windowHeight;
+        }
+        w.fullscreen = o.fullscreen;
+        if (o.frames) w.maxFrames = *o.frames;
+        else if (!o.seconds && p.qa.replayFrames()) w.maxFrames = int(*p.qa.replayFrames());
+        if (!o.screenshot.empty()) {
+            w.screenshotFile = o.screenshot;
+            w.screenshotFrame = o.frames ? *o.frames : 1;
         }
         // The loop only calls before each tick; the touches derived by the previous tick are still
         // there then, so that frame's recording is written first.
-        w.beforeTick = [&](int frame) {
+        engine::Scene& scene = *p.scene;
+        app::QaSession& qa = p.qa;
+        const std::optional<double> seconds = o.frames ? std::nullopt : o.seconds;
+        w.beforeTick = [&scene, &qa, seconds](int frame) {
             if (frame > 0) qa.AfterTick(scene, scene.time().unscaledDeltaTime);
+            // --seconds counts game time in a window as it does headless; the run stops at the
+            // first frame that starts at or past it.
+            if (seconds && scene.time().unscaledTime >= *seconds - 1e-6) engine::Application::Quit();
             qa.BeforeTick(scene, 0.f);
         };
-        rc = render::RunWindow(scene, w);
-        if (rc == 1) {
-            engine::Log::Warning("No window could be opened: running headless");
-            rc = RunHeadless(scene, *opts, qa);
-        }
-    } else {
-        rc = RunHeadless(scene, *opts, qa);
+        if (p.window.Open(scene, w) == 0) return -1;
+        engine::Log::Warning("No window could be opened: running headless");
+        p.headless = true;
     }
 #else
-    if (!headless) engine::Log::Info("No window in this build: running headless");
-    rc = RunHeadless(scene, *opts, qa);
+    if (!p.headless) engine::Log::Info("No window in this build: running headless");
+    p.headless = true;
 #endif
-    qa.Finish();
-    if (!opts->dumpState.empty() && !app::WriteStateDump(opts->dumpState)) rc = rc ? rc : 1;
-    if (rc == 0 && qa.failures() > 0) rc = 3;
+    return -1;
+}
+
+bool HeadlessFrame(Program& p) {
+    if (p.frame >= p.frames || engine::Application::quitRequested()) return false;
+    if (p.untilEnd && RunEnded()) return false;
+    float dt = p.qa.FrameTime(kFrameTime);
+    p.qa.BeforeTick(*p.scene, dt);
+    p.scene->Tick(dt);
+    p.qa.AfterTick(*p.scene, dt);
+    ++p.frame;
+    if (p.opts.progress && p.frame % 60 == 0) PrintProgress(*p.scene);
+    return true;
+}
+
+// One frame; false once the run is over.
+bool Frame(Program& p) {
+#ifdef AGESPRINT_WINDOW
+    if (!p.headless) {
+        bool more = p.window.Frame();
+        if (p.window.frame() == 1) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStarted).count();
+            engine::Log::Info("First frame drawn " + std::to_string(long(ms + 0.5)) + " ms after start");
+            app::FirstFrameDrawn();
+        }
+        if (!more) p.rc = p.window.Close();
+        return more;
+    }
+#endif
+    return HeadlessFrame(p);
+}
+
+int Shutdown(Program& p) {
+    if (p.headless) std::printf("Ran %ld frames (%.2f simulated seconds).\n", p.frame, p.scene->time().unscaledTime);
+    int rc = p.rc;
+    p.qa.Finish();
+    if (!p.opts.dumpState.empty() && !app::WriteStateDump(p.opts.dumpState)) rc = rc ? rc : 1;
+    if (rc == 0 && p.qa.failures() > 0) rc = 3;
     return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The browser keeps the program alive between animation frames, so it outlives main.
+    static Program program;
+    int rc = Init(program, argc, argv);
+    if (rc >= 0) return rc;
+    if (!program.headless && app::BrowserDrivesFrames()) {
+        app::RunInBrowser([] { return Frame(program); }, [] { return Shutdown(program); });
+        return 0;
+    }
+    while (Frame(program)) {
+#ifdef AGESPRINT_WINDOW
+        if (!program.headless) program.window.Pace();
+#endif
+    }
+    return Shutdown(program);
 }

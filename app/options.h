@@ -25,10 +25,24 @@ struct Options {
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back
     std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
+    bool offline = false;           // the device has no internet (whatever the settings say)
+    std::string openUrl;            // the link the game was opened with ("agesprint://...")
+    bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)
+    int windowWidth = 0, windowHeight = 0;  // 0: the portrait default
+    bool fullscreen = false;
 };
+
+// Ranges of the number flags: a level far below int's end so that the game's own count never
+// overflows, and run lengths no one waits for.
+constexpr int kMaxLevel = 1000000;
+constexpr int kMaxFrames = 100000000;
+constexpr double kMaxSeconds = 1000000.0;
 
 // Parses argv; on a bad option prints what is wrong and the usage and returns nullopt.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
 std::string Usage();
+
+// The data folder exists and holds readable levels and settings folders; else `error` says why.
+bool CheckDataDir(const std::string& dir, std::string* error);
 
 }  // namespace app

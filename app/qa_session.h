@@ -11,14 +11,21 @@
 //   {"at": 9, "dump": "file.json"}                      a state dump
 //   {"at": 0, "autoplay": true}                         hand the run to the autoplay bot
 //   {"at": 6, "die": true}                              the front runner is struck down
-// A step that cannot be done (no such button, a malformed step) is reported and makes the program
-// exit with status 3 once the run ends.
+//   {"at": 7, "online": false}                          the device loses (or regains) the internet
+//   {"at": 8, "deeplink": "agesprint://redeem?t=..."}   a link arrives (its text is never logged)
+// A malformed step is logged with its index and field when the script is read and never runs; it
+// and a step that cannot be done (no such button) make the program exit with status 3 once the
+// run ends.
 //
-// Recording: JSON lines; a header {"agesprint_recording": 1, "seed": N, "frameTime": dt}, one line
-// per frame that had touches, advert changes or a time step other than the header's {"frame": n, "dt": dt, "touches": [[finger, down,
-// x, y], ...], "ads": "closed", "die": true}, and a last line {"frames": total}. Replaying feeds the
-// same input on the same frames, so with the same seed the run ends in the same state; a script
-// given with a replay only dumps (its taps, drags, advert changes and deaths are in the recording).
+// Recording: JSON lines; a header {"agesprint_recording": 1, "seed": N, "frameTime": dt,
+// "options": {"ads", "cohort", "level", "lang"}} with the flags that shape the run, one line per
+// frame that had touches, advert changes or a time step other than the header's {"frame": n,
+// "dt": dt, "touches": [[finger, down, x, y], ...], "ads": "closed", "die": true, "online": false,
+// "deeplink": "..."}, and a last line
+// {"frames": total}. Replaying feeds the same input on the same frames, so with the same seed the
+// run ends in the same state; a script given with a replay only dumps (its taps, drags, advert
+// changes and deaths are in the recording). A recording with a malformed line, or cut short
+// before its last line, is refused with the line named (the program exits with status 2).
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -29,6 +36,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/options.h"
 #include "engine/scene.h"
 
 namespace app {
@@ -39,7 +47,13 @@ public:
     bool LoadScript(const std::string& file, std::string* error);
     bool LoadScriptText(const std::string& text, const std::string& name, std::string* error);
     bool LoadReplay(const std::string& file, std::string* error);
-    bool StartRecording(const std::string& file, uint64_t seed, float frameTime, std::string* error);
+    bool LoadReplayText(const std::string& text, const std::string& name, std::string* error);
+    // The recording's header keeps the flags that shape the run (advert outcome, cohort, level,
+    // language), so a replay without them runs as the recorded run did.
+    bool StartRecording(const std::string& file, const Options& options, uint64_t seed, float frameTime,
+                        std::string* error);
+    // Fills the run-shaping flags `options` leaves unset from the replayed recording's header.
+    void ApplyRecordedOptions(Options& options) const;
 
     void BeforeTick(engine::Scene& scene, float dt);
     void AfterTick(engine::Scene& scene, float dt);
@@ -56,10 +70,22 @@ public:
 
 private:
     struct Step {
+        enum class Kind { Tap, Drag, Ads, Dump, Autoplay, Die, Online, Deeplink };
         double at = 0;
-        nlohmann::json body;
+        Kind kind = Kind::Tap;
+        std::string text;  // button name, advert outcome, dump file or link
+        glm::vec4 drag{0.f};
+        double seconds = 0.3;
+        double within = 0;  // a tap waits this long for its button to come up
+        bool on = false;   // autoplay, online
         size_t index = 0;
         bool done = false;
+    };
+    struct RecordedOptions {
+        std::string ads;
+        std::optional<std::string> cohort;
+        std::optional<int> level;
+        std::string lang;
     };
     struct Drag {
         glm::vec2 from, to;
@@ -72,11 +98,17 @@ private:
         std::string ads;
         bool die = false;
         std::optional<float> dt;
+        std::optional<bool> online;
+        std::optional<std::string> link;
     };
 
+    std::optional<Step> ParseStep(const nlohmann::json& s, size_t index, std::string* error) const;
+    std::optional<std::string> ParseReplayLine(const nlohmann::json& j, bool first, long& lastFrame);
     void RunStep(engine::Scene& scene, Step& step);
     bool Tap(const std::string& buttonName);
     void SetAds(const std::string& mode);
+    void SetOnline(bool online);
+    void OpenLink(const std::string& url);
     void Fail(const Step& step, const std::string& what);
     void Feed(int finger, bool down, glm::vec2 pixel);
 
@@ -88,10 +120,13 @@ private:
     std::optional<long> m_replayFrames;
     std::optional<float> m_replayFrameTime;
     std::optional<uint64_t> m_recordedSeed;
+    RecordedOptions m_recordedOptions;
     float m_recordFrameTime = 0;
     std::ofstream m_record;
     std::string m_pendingAds;  // advert change of this frame, for the recording
     bool m_pendingDie = false;
+    std::optional<bool> m_pendingOnline;
+    std::optional<std::string> m_pendingLink;
     bool m_replaying = false;  // input comes from the recording; the script's input steps are skipped
     long m_frame = 0;
     int m_failures = 0;

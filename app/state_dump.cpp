@@ -4,16 +4,21 @@
 #include <fstream>
 #include <map>
 
-#include <sqlite3.h>
-
+#include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "game/core/development_state.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/wheel_of_fortune.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "game/runner/character.h"
+#include "game/meta/survey_manager.h"
+#include "game/services/flight_mode_controller.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/vibration_manager.h"
 
 namespace app {
 
@@ -21,35 +26,86 @@ using nlohmann::json;
 
 namespace {
 
-// Every key of one store table with its value in its stored type.
-json ReadTable(const char* table) {
+// Text as the dump can print it: valid UTF-8 passes, every other byte becomes \xNN.
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    size_t i = 0;
+    auto cont = [&](size_t k) { return i + k < bytes.size() && (uint8_t(bytes[i + k]) & 0xC0) == 0x80; };
+    while (i < bytes.size()) {
+        const auto c = uint8_t(bytes[i]);
+        size_t len = 0;
+        if (c < 0x80) len = 1;
+        else if (c >= 0xC2 && c <= 0xDF && cont(1)) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+            const auto c1 = uint8_t(bytes[i + 1]);
+            if ((c != 0xE0 || c1 >= 0xA0) && (c != 0xED || c1 < 0xA0)) len = 3;  // no overlongs, no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            const auto c1 = uint8_t(bytes[i + 1]);
+            if ((c != 0xF0 || c1 >= 0x90) && (c != 0xF4 || c1 < 0x90)) len = 4;
+        }
+        if (len == 0) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            len = 1;
+        } else {
+            out.append(bytes.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+json ValueJson(const engine::StoredRow& row) {
+    using Kind = engine::StoredValue::Kind;
+    const std::string type = row.type ? Printable(*row.type) : "";
+    const engine::StoredValue& v = row.value;
+    switch (v.kind) {
+        case Kind::Integer: return type == "bool" ? json(v.integer != 0) : json(v.integer);
+        case Kind::Real: return v.real;
+        case Kind::Text: {
+            json parsed = json::parse(v.bytes, nullptr, false);
+            if (type.ends_with("[]") && !parsed.is_discarded()) {
+                // Re-dumped with replacement so that an array holding bad UTF-8 still prints.
+                return json::parse(parsed.dump(-1, ' ', false, json::error_handler_t::replace), nullptr, false);
+            }
+            return Printable(v.bytes);
+        }
+        case Kind::Blob: {
+            std::string hex = "x'";
+            static const char* digits = "0123456789ABCDEF";
+            for (char c : v.bytes) {
+                hex += digits[uint8_t(c) >> 4];
+                hex += digits[uint8_t(c) & 15];
+            }
+            return hex + "'";
+        }
+        default: return nullptr;
+    }
+}
+
+// Every key of one store table with its value in its stored type. A NULL key (a file edited by
+// hand) is shown as "(null)".
+json ReadTable(engine::StoreTable table) {
     json out = json::object();
     engine::Storage& storage = engine::Storage::Get();
     if (!storage.IsOpen()) return out;
-    sqlite3* db = storage.Db();
-    std::string sql = std::string("SELECT key, type, value FROM ") + table + " ORDER BY key";
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const unsigned char* typeText = sqlite3_column_text(stmt, 1);
-        std::string type = typeText ? reinterpret_cast<const char*>(typeText) : "";
-        int storage_class = sqlite3_column_type(stmt, 2);
-        if (type == "bool") {
-            out[key] = sqlite3_column_int64(stmt, 2) != 0;
-        } else if (storage_class == SQLITE_INTEGER) {
-            out[key] = sqlite3_column_int64(stmt, 2);
-        } else if (storage_class == SQLITE_FLOAT) {
-            out[key] = sqlite3_column_double(stmt, 2);
-        } else if (storage_class == SQLITE_TEXT) {
-            std::string text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-            json parsed = json::parse(text, nullptr, false);
-            out[key] = (type.size() > 2 && type.substr(type.size() - 2) == "[]" && !parsed.is_discarded()) ? parsed : json(text);
-        } else {
-            out[key] = nullptr;
-        }
-    }
-    sqlite3_finalize(stmt);
+    for (const engine::StoredRow& row : storage.Rows(table))
+        out[row.key ? Printable(*row.key) : "(null)"] = ValueJson(row);
+    return out;
+}
+
+json KeptRows() {
+    json out = json::array();
+    engine::Storage& storage = engine::Storage::Get();
+    if (!storage.IsOpen()) return out;
+    for (const engine::KeptRow& k : storage.Kept())
+        out.push_back({{"table", Printable(k.table)},
+                       {"key", k.row.key ? json(Printable(*k.row.key)) : json(nullptr)},
+                       {"type", k.row.type ? json(Printable(*k.row.type)) : json(nullptr)},
+                       {"value", ValueJson(k.row)},
+                       {"at", Printable(k.at)}});
     return out;
 }
 
@@ -96,14 +152,20 @@ json DumpState() {
         json runners = json::array();
         for (game::Character* c : gm->runnerStack) {
             if (!c || !c->IsAlive()) continue;
+            std::string look = c->gameObject()->name;
+            if (const size_t clone = look.find("(Clone)"); clone != std::string::npos) look.erase(clone);
             runners.push_back({{"ageMonths", c->ageMonths},
+                               {"maxAge", c->m_MaxAge},
+                               {"character", look},
                                {"stage", game::LifeStageName(c->StageIndex())},
                                {"distanceTravelled", c->distanceTravelled},
                                {"isDead", c->isDead},
+                               {"xPos", c->xPos},
                                {"position", Vec3(c->transform()->position())}});
         }
         s["runners"] = runners;
         if (json wheel = Wheel(*gm); !wheel.is_null()) s["wheel"] = wheel;
+        s["development"] = game::DevelopmentState(*gm);
     } else {
         s["currentLevel"] = nullptr;
         s["runners"] = json::array();
@@ -117,8 +179,34 @@ json DumpState() {
     std::sort(buttons.begin(), buttons.end());
     s["buttons"] = buttons;
 
-    s["saved"] = ReadTable("save");
-    s["prefs"] = ReadTable("prefs");
+    json device = {{"online", engine::Application::internetReachability() != engine::NetworkReachability::NotReachable},
+                   {"qualityLevel", engine::QualitySettings::level()},
+                   {"offlinePopUp", false}};
+    if (game::FlightModeController* gate = game::FlightModeController::Instance()) {
+        device["offlinePopUp"] = gate->IsPopUpShown();
+        if (engine::RectTransform* retry = gate->_popupTryAgainButton) device["tryAgainOffset"] = retry->anchoredPosition.x -
+                                                                                                  gate->_popupTryAgainButtonAnchoredPos.x;
+    }
+    s["device"] = device;
+    game::SurveyCanvas* survey = game::SurveyCanvas::Instance();
+    s["survey"] = {{"invitation", survey && survey->_askSurveyPopUp && survey->_askSurveyPopUp->visible()},
+                   {"reward", survey && survey->_comeBackSurveyPopUp && survey->_comeBackSurveyPopUp->visible()}};
+
+    // What the fortune cookie's last screen gave (in force while the cookie is switched on).
+    json boosts = json::array();
+    if (game::ChineseCookieManager* cookies = game::ChineseCookieManager::Instance())
+        for (const game::CookieBoost& b : cookies->m_ActivatedBoosts)
+            boosts.push_back({{"type", game::CookieTypeName(b.CookieType)}, {"strength", b.Strength}});
+    s["cookieBoosts"] = boosts;
+    // Sound and haptics as they reach the device: plays asked of the engine, voices sounding now,
+    // haptic pulses played since start.
+    s["audioPlays"] = engine::Audio::RecentPlays().size();
+    s["audioVoices"] = engine::Audio::Simulated().ActiveVoices();
+    s["hapticPulses"] = game::VibrationManager::pulseCount();
+
+    s["saved"] = ReadTable(engine::StoreTable::Save);
+    s["prefs"] = ReadTable(engine::StoreTable::Prefs);
+    if (json kept = KeptRows(); !kept.empty()) s["kept"] = std::move(kept);
 
     json events = json::object();
     if (game::LocalBrinekit* local = game::LocalBrinekit::Current()) {
@@ -136,7 +224,7 @@ bool WriteStateDump(const std::string& file) {
         engine::Log::Error("Cannot write the state dump " + file);
         return false;
     }
-    out << DumpState().dump(2) << "\n";
+    out << DumpState().dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return bool(out);
 }
 

@@ -39,6 +39,8 @@ uint32_t BuildMeshNode(std::vector<TriangleMesh::Node>& nodes, std::vector<uint3
     }
     nodes[index].box = box;
     if (end - begin <= kLeafTriangles) {
+        // A leaf's triangles in index order: the walk meets them the same way on every platform.
+        std::sort(order.begin() + begin, order.begin() + end);
         nodes[index].first = begin;
         nodes[index].count = end - begin;
         return index;
@@ -46,8 +48,12 @@ uint32_t BuildMeshNode(std::vector<TriangleMesh::Node>& nodes, std::vector<uint3
     glm::vec3 ext = centroids.Size();
     int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
     uint32_t mid = begin + (end - begin) / 2;
-    std::nth_element(order.begin() + begin, order.begin() + mid, order.begin() + end,
-                     [&](uint32_t a, uint32_t b) { return tris[a].centroid[axis] < tris[b].centroid[axis]; });
+    // Ties (many triangles of a flat piece share a centroid coordinate) go by index, so each half
+    // holds the same triangles whichever standard library splits them.
+    std::nth_element(order.begin() + begin, order.begin() + mid, order.begin() + end, [&](uint32_t a, uint32_t b) {
+        float ca = tris[a].centroid[axis], cb = tris[b].centroid[axis];
+        return ca < cb || (ca == cb && a < b);
+    });
     BuildMeshNode(nodes, order, tris, begin, mid);
     uint32_t right = BuildMeshNode(nodes, order, tris, mid, end);
     nodes[index].first = right;

@@ -273,15 +273,17 @@ int32_t AabbTree::BuildRange(BuildItem* items, int32_t count, int depth) {
             if (n < count && n > 0 && c < bestCost) bestCost = c, bestBin = b;
         }
         if (bestBin > 0) {
-            BuildItem* part = std::partition(items, items + count, [&](const BuildItem& it) { return binOf(it) < bestBin; });
+            BuildItem* part = std::stable_partition(items, items + count, [&](const BuildItem& it) { return binOf(it) < bestBin; });
             mid = static_cast<int32_t>(part - items);
             split = mid > 0 && mid < count;
         }
     }
     if (!split) {
         mid = count / 2;
-        std::nth_element(items, items + mid, items + count,
-                         [axis](const BuildItem& a, const BuildItem& b) { return a.center[axis] < b.center[axis]; });
+        // Equal centres go by leaf, so the tree comes out the same with every standard library.
+        std::nth_element(items, items + mid, items + count, [axis](const BuildItem& a, const BuildItem& b) {
+            return a.center[axis] < b.center[axis] || (a.center[axis] == b.center[axis] && a.leaf < b.leaf);
+        });
     }
     const int32_t left = BuildRange(items, mid, depth + 1);
     const int32_t right = BuildRange(items + mid, count - mid, depth + 1);

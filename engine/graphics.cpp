@@ -9,6 +9,7 @@
 
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 
 namespace engine {
 
@@ -212,7 +213,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+    return maths::Perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
 }
 
 glm::vec3 Camera::WorldToViewportPoint(glm::vec3 w) const {
@@ -226,7 +227,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 w) const {
     return {v.x * Screen::width(), v.y * Screen::height(), v.z};
 }
 glm::vec3 Camera::ViewportToWorldPoint(glm::vec3 v) const {
-    float ty = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float ty = maths::Tan(glm::radians(fieldOfView) * 0.5f);
     glm::vec3 local((v.x * 2 - 1) * ty * aspect() * v.z, (v.y * 2 - 1) * ty * v.z, v.z);
     return transform()->position() + transform()->rotation() * local;
 }
@@ -303,10 +304,10 @@ float FogFactor(float d, FogMode mode, float density, float start, float end) {
         case FogMode::Linear:
             if (end <= start) return d >= end ? 0.f : 1.f;
             return std::clamp((end - d) / (end - start), 0.f, 1.f);
-        case FogMode::Exponential: return std::clamp(std::exp(-density * d), 0.f, 1.f);
+        case FogMode::Exponential: return std::clamp(maths::Exp(-density * d), 0.f, 1.f);
         case FogMode::ExponentialSquared: {
             float x = density * d;
-            return std::clamp(std::exp(-x * x), 0.f, 1.f);
+            return std::clamp(maths::Exp(-x * x), 0.f, 1.f);
         }
     }
     return 1.f;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/graphics.h"
+#include "engine/maths.h"
 
 namespace engine::MeshBuilder {
 
@@ -55,7 +56,7 @@ void Lathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments) {
         cur.clear();
         for (int j = 0; j <= segments; ++j) {
             float a = 2 * kPi * j / segments;
-            float ca = std::cos(a), sa = std::sin(a);
+            float ca = maths::Cos(a), sa = maths::Sin(a);
             glm::vec3 nor = glm::normalize(glm::vec3(q.nr * ca, q.ny, q.nr * sa));
             cur.push_back(b.Vertex({q.r * ca, q.y, q.r * sa}, nor, {static_cast<float>(j) / segments, q.v}));
         }
@@ -71,8 +72,8 @@ void Disc(Builder& b, float radius, float y, float ny, int segments) {
     std::vector<uint32_t> ring;
     for (int j = 0; j <= segments; ++j) {
         float a = 2 * kPi * j / segments;
-        ring.push_back(b.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, {0, ny, 0},
-                                {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}));
+        ring.push_back(b.Vertex({radius * maths::Cos(a), y, radius * maths::Sin(a)}, {0, ny, 0},
+                                {0.5f + 0.5f * maths::Cos(a), 0.5f + 0.5f * maths::Sin(a)}));
     }
     for (int j = 0; j < segments; ++j) b.idx.insert(b.idx.end(), {c, ring[j], ring[j + 1]});
 }
@@ -83,7 +84,7 @@ void HemisphereProfile(std::vector<ProfilePoint>& out, float radius, float cente
         // Bottom: from the pole (-90°) up to the equator; top: from the equator to the pole.
         float t = static_cast<float>(i) / rings;
         float lat = top ? t * kPi / 2 : -kPi / 2 + t * kPi / 2;
-        float cr = std::cos(lat), sy = std::sin(lat);
+        float cr = maths::Cos(lat), sy = maths::Sin(lat);
         out.push_back({radius * cr, centerY + radius * sy, cr, sy, v0 + (v1 - v0) * t});
     }
 }
@@ -116,7 +117,7 @@ MeshPtr Sphere(float radius, int segments, int rings) {
     rings = std::max(2, rings);
     for (int i = 0; i <= rings; ++i) {
         float lat = -kPi / 2 + kPi * i / rings;
-        prof.push_back({radius * std::cos(lat), radius * std::sin(lat), std::cos(lat), std::sin(lat),
+        prof.push_back({radius * maths::Cos(lat), radius * maths::Sin(lat), maths::Cos(lat), maths::Sin(lat),
                         static_cast<float>(i) / rings});
     }
     Lathe(b, prof, segments);
@@ -185,7 +186,7 @@ MeshPtr Sector(float radius, float startDeg, float endDeg, float thickness, int 
     segments = std::max(1, segments);
     float a0 = glm::radians(startDeg), a1 = glm::radians(endDeg);
     float hy = thickness * 0.5f;
-    auto dir = [](float a) { return glm::vec3(std::sin(a), 0, std::cos(a)); };
+    auto dir = [](float a) { return glm::vec3(maths::Sin(a), 0, maths::Cos(a)); };
     for (float s : {1.f, -1.f}) {  // top and bottom fans
         glm::vec3 nor(0, s, 0);
         uint32_t c = b.Vertex({0, s * hy, 0}, nor, {0.5f, 0.5f});

@@ -9,16 +9,19 @@ constexpr size_t kMaxLines = 4096;
 std::mutex g_mutex;
 std::vector<LogLine> g_lines;
 bool g_echo = true;
+bool g_verbose = false;
 std::function<void(const LogLine&)> g_sink;
 const char* Prefix(LogLevel level) {
     switch (level) {
         case LogLevel::Warning: return "warning: ";
         case LogLevel::Error: return "error: ";
+        case LogLevel::Debug: return "debug: ";
         default: return "";
     }
 }
 }  // namespace
 
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -27,6 +30,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_mutex);
     if (g_lines.size() >= kMaxLines) g_lines.erase(g_lines.begin(), g_lines.begin() + kMaxLines / 4);
     g_lines.push_back({level, std::string(text)});
+    if (level == LogLevel::Debug && !g_verbose) return;
     if (g_echo) std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     if (g_sink) g_sink(g_lines.back());
 }
@@ -43,6 +47,7 @@ bool Log::Contains(std::string_view fragment) {
     return false;
 }
 void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
 void Log::SetSink(std::function<void(const LogLine&)> sink) {
     std::lock_guard lock(g_mutex);
     g_sink = std::move(sink);

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are for a developer watching one thing (each haptic pulse, simulated services):
+// kept for reading back like the others, but printed and sent to the sink only when verbose.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -16,6 +18,7 @@ struct LogLine {
 
 class Log {
 public:
+    static void Debug(std::string_view text);
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
@@ -28,6 +31,8 @@ public:
 
     // Echo to stderr (on by default; tests turn it off to keep output readable).
     static void SetEcho(bool echo);
+    // Print Debug lines too (off by default).
+    static void SetVerbose(bool verbose);
     // An extra sink, e.g. a log file next to the save data. Empty function removes it.
     static void SetSink(std::function<void(const LogLine&)> sink);
 };

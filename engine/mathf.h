@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/maths.h"
+
 namespace engine::Mathf {
 
 inline constexpr float PI = 3.14159265358979323846f;
@@ -82,16 +84,16 @@ inline glm::vec3 Vec3MoveTowards(const glm::vec3& current, const glm::vec3& targ
 
 // Spherical interpolation along the shorter arc, t clamped to 0..1; the result is normalised.
 inline glm::quat QuatSlerp(const glm::quat& a, const glm::quat& b, float t) {
-    return glm::normalize(glm::slerp(a, b, Clamp01(t)));
+    return glm::normalize(maths::Slerp(a, b, Clamp01(t)));
 }
 inline glm::quat QuatSlerpUnclamped(const glm::quat& a, const glm::quat& b, float t) {
-    return glm::normalize(glm::slerp(a, b, t));
+    return glm::normalize(maths::Slerp(a, b, t));
 }
 
 // Angle in degrees between two rotations.
 inline float QuatAngle(const glm::quat& a, const glm::quat& b) {
     float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
-    return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Rad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : maths::Acos(d) * 2.0f * Rad2Deg;
 }
 
 // Turns from one rotation toward another by at most maxDegrees.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
-#include <vector>
+#include <type_traits>
+
+#include "engine/decimal.h"
 
 namespace engine {
 
@@ -25,20 +25,6 @@ std::string NonFinite(double value) {
     return value > 0 ? "Infinity" : "-Infinity";
 }
 
-// Adds one unit in the last place to a string of decimal digits with an optional '.',
-// e.g. "1.2" → "1.3", "9.9" → "10.0".
-void IncrementDecimal(std::string& digits) {
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '.') continue;
-        if (digits[i] != '9') {
-            ++digits[i];
-            return;
-        }
-        digits[i] = '0';
-    }
-    digits.insert(digits.begin(), '1');
-}
-
 // Digits and decimal exponent of the shortest round-trip text: value = 0.d1d2d3… × 10^scale.
 struct ShortestDigits {
     bool negative = false;
@@ -48,18 +34,8 @@ struct ShortestDigits {
 
 template <class T>
 ShortestDigits Shortest(T value) {
-    ShortestDigits out;
-    out.negative = std::signbit(value);
-    if (value == 0) return out;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
-    size_t e = text.find('e');
-    for (char c : text.substr(0, e))
-        if (c != '.') out.digits.push_back(c);
-    while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
-    out.scale = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
-    return out;
+    decimal::Decimal d = decimal::Shortest(value);
+    return {std::signbit(value), d.digits, static_cast<int>(d.digits.size()) + d.exponent};
 }
 
 // The runtime's general layout of a digit string, with its switch to scientific notation.
@@ -85,36 +61,11 @@ std::string General(const ShortestDigits& n, int roundTripDigits) {
     return s + n.digits.substr(0, static_cast<size_t>(n.scale)) + "." + n.digits.substr(static_cast<size_t>(n.scale));
 }
 
-std::string Printf(const char* format, int decimals, double value) {
-    int size = std::snprintf(nullptr, 0, format, decimals, value);
-    std::string out(static_cast<size_t>(size), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, decimals, value);
-    return out;
-}
-
-// Accepts a leading '+' that from_chars refuses; rejects empty text and a lone sign.
-std::string_view StripPlus(std::string_view text, bool& ok) {
-    ok = !text.empty();
-    if (ok && text[0] == '+') {
-        text.remove_prefix(1);
-        ok = !text.empty() && text[0] != '-' && text[0] != '+';
-    }
-    return text;
-}
-
 template <class T>
 std::optional<T> ParseReal(std::string_view text) {
-    bool ok;
-    text = StripPlus(text, ok);
-    if (!ok) return std::nullopt;
     // Only plain decimal text: digits, one point, an exponent. This keeps out "inf", "nan", hex.
-    for (char c : text)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
-            return std::nullopt;
-    T value{};
-    auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
+    if constexpr (std::is_same_v<T, float>) return decimal::ParseFloat(text);
+    else return decimal::ParseDouble(text);
 }
 
 }  // namespace
@@ -138,17 +89,7 @@ std::string FormatF1(double value) { return FormatFixed(value, 1); }
 std::string FormatFixed(double value, int decimals) {
     decimals = std::clamp(decimals, 0, 100);
     if (!std::isfinite(value)) return NonFinite(value);
-    // An exact tie at d decimals is an odd multiple of 2^-(d+1): scaling by a power of two is exact.
-    double scaled = std::ldexp(value, decimals + 1);
-    bool tie = std::isfinite(scaled) && std::trunc(scaled) == scaled && std::fmod(std::fabs(scaled), 2.0) == 1.0;
-    if (!tie) return Printf("%.*f", decimals, value);  // glibc rounds the exact binary value correctly
-    // A tie is exact with one more digit (a final 5); drop it and round the magnitude up.
-    std::string s = Printf("%.*f", decimals + 1, std::fabs(value));
-    s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    IncrementDecimal(s);
-    if (value < 0) s.insert(s.begin(), '-');
-    return s;
+    return (std::signbit(value) ? "-" : "") + decimal::Fixed(value, decimals);
 }
 
 std::string FormatGeneral(float value) {
@@ -170,9 +111,12 @@ std::string FiveDigitLevel(int level) {
 }
 
 std::optional<int> ParseInt(std::string_view text) {
-    bool ok;
-    text = StripPlus(text, ok);
-    if (!ok) return std::nullopt;
+    // Accepts a leading '+' that from_chars refuses; rejects empty text and a lone sign.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
     int value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value, 10);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
@@ -182,5 +126,13 @@ std::optional<int> ParseInt(std::string_view text) {
 std::optional<float> ParseFloat(std::string_view text) { return ParseReal<float>(text); }
 
 std::optional<double> ParseDouble(std::string_view text) { return ParseReal<double>(text); }
+
+double ShortestDouble(float value) {
+    if (!std::isfinite(value)) return value;
+    decimal::Decimal d = decimal::Shortest(value);
+    if (d.digits.empty()) return std::signbit(value) ? -0.0 : 0.0;
+    std::string text = (std::signbit(value) ? "-" : "") + d.digits + "e" + std::to_string(d.exponent);
+    return decimal::ParseDouble(text).value_or(value);
+}
 
 }  // namespace engine

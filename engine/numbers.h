@@ -12,6 +12,8 @@
 //     same value, switching to "1E+09" style when the decimal exponent passes max(digits, 9)
 //     for float (17 for double) or the value is below 1e-4 ("1E-05").
 // All text is invariant: '.' as decimal point, no digit grouping, "NaN", "Infinity", "-Infinity".
+// The digits come from engine/decimal.h, never from the C or C++ library, so every platform
+// writes and reads exactly the same text.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +46,8 @@ std::string FiveDigitLevel(int level);
 std::optional<int> ParseInt(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
+
+// The double nearest a float's shortest text (1.2f → 1.2), for writing a float as JSON.
+double ShortestDouble(float value);
 
 }  // namespace engine

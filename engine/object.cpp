@@ -8,6 +8,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/log.h"
+#include "engine/maths.h"
 #include "engine/physics.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -52,9 +53,9 @@ float NormalizeDegrees(float d) {
 
 // rotation = Ry * Rx * Rz, so a point is turned about z first, then x, then y.
 glm::quat QuatFromEuler(glm::vec3 deg) {
-    glm::quat qx = glm::angleAxis(deg.x * kDeg, glm::vec3(1, 0, 0));
-    glm::quat qy = glm::angleAxis(deg.y * kDeg, glm::vec3(0, 1, 0));
-    glm::quat qz = glm::angleAxis(deg.z * kDeg, glm::vec3(0, 0, 1));
+    glm::quat qx = engine::maths::AngleAxis(deg.x * kDeg, glm::vec3(1, 0, 0));
+    glm::quat qy = engine::maths::AngleAxis(deg.y * kDeg, glm::vec3(0, 1, 0));
+    glm::quat qz = engine::maths::AngleAxis(deg.z * kDeg, glm::vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -62,14 +63,14 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     auto R = [&](int row, int col) { return m[col][row]; };  // glm is column-major
     float sx = std::clamp(-R(1, 2), -1.f, 1.f);
-    float x = std::asin(sx);
+    float x = engine::maths::Asin(sx);
     float y, z;
     if (std::abs(sx) < 0.99999f) {
-        y = std::atan2(R(0, 2), R(2, 2));
-        z = std::atan2(R(1, 0), R(1, 1));
+        y = engine::maths::Atan2(R(0, 2), R(2, 2));
+        z = engine::maths::Atan2(R(1, 0), R(1, 1));
     } else {  // looking straight up or down: z folds into y
         z = 0;
-        y = std::atan2(-R(2, 0), R(0, 0));
+        y = engine::maths::Atan2(-R(2, 0), R(0, 0));
     }
     return {NormalizeDegrees(x / kDeg), NormalizeDegrees(y / kDeg), NormalizeDegrees(z / kDeg)};
 }

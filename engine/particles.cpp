@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 
 namespace engine {
 namespace {
@@ -80,7 +81,7 @@ void ParticleEffect::EmitOne() {
             break;
         case ParticleShape::Sphere:
             dir = RandomUnit();
-            pos = dir * radius * std::cbrt(Random01());
+            pos = dir * radius * maths::Cbrt(Random01());
             break;
     }
     if (randomDirection > 0) {

@@ -281,6 +281,8 @@ int Path::BuildNode(uint32_t first, uint32_t count) {
     int index = int(m_nodes.size());
     m_nodes.push_back(node);
     if (count <= kLeafSize) {
+        // Edges in path order within a leaf, so equally near edges are met the same way everywhere.
+        std::sort(m_edges.begin() + first, m_edges.begin() + first + count);
         m_nodes[size_t(index)].first = first;
         m_nodes[size_t(index)].count = count;
         return index;
@@ -290,7 +292,7 @@ int Path::BuildNode(uint32_t first, uint32_t count) {
     uint32_t half = count / 2;
     auto centre = [&](uint32_t e) { return m_vertices[e].position[axis] + m_vertices[e + 1].position[axis]; };
     std::nth_element(m_edges.begin() + first, m_edges.begin() + first + half, m_edges.begin() + first + count,
-                     [&](uint32_t a, uint32_t b) { return centre(a) < centre(b); });
+                     [&](uint32_t a, uint32_t b) { return centre(a) < centre(b) || (centre(a) == centre(b) && a < b); });
     int left = BuildNode(first, half);
     int right = BuildNode(first + half, count - half);
     m_nodes[size_t(index)].left = left;

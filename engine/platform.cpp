@@ -5,15 +5,24 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
-#include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#if !defined(__EMSCRIPTEN__)
+#include <ifaddrs.h>
+#include <net/if.h>
+#endif
+
+#include <thread>
+
+extern char** environ;
+#endif
 
 #include "engine/input.h"
 #include "engine/log.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -38,6 +47,7 @@ RuntimePlatform DefaultPlatform() {
 
 struct AppState {
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::function<NetworkReachability()> reachabilitySource;
     int targetFrameRate = -1;
     RuntimePlatform platform = DefaultPlatform();
     std::string languageOverride;
@@ -75,6 +85,20 @@ bool IsWebAddress(const std::string& url) {
     return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page: a new tab, without a handle back to the game's page. Under node there is no browser.
+// clang-format off
+EM_JS(int, OpenInNewTab, (const char* url), {
+    if (typeof window === 'undefined' || !window.open) return 0;
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+});
+// clang-format on
+
+void LaunchBrowser(const std::string& url) {
+    if (!OpenInNewTab(url.c_str())) Log::Warning("Open URL: no browser to hand the address to");
+}
+#else
 // Hands an address to the desktop's browser. posix_spawnp passes it as one argv entry, so no
 // character of the address can reach a shell.
 void LaunchBrowser(const std::string& url) {
@@ -91,6 +115,23 @@ void LaunchBrowser(const std::string& url) {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
+}
+#endif
+
+// A link may carry a reward token anywhere after its host: the log gets the scheme and the host
+// when both are plain words, and the length, never the rest.
+std::string DeepLinkSummary(const std::string& url) {
+    auto word = [](const std::string& w) {
+        return !w.empty() && w.size() <= 16 && std::all_of(w.begin(), w.end(), [](unsigned char c) { return std::isalpha(c); });
+    };
+    std::string kind = "link";
+    if (size_t sep = url.find("://"); sep != std::string::npos) {
+        std::string scheme = url.substr(0, sep);
+        size_t hostEnd = url.find_first_of("/?#=", sep + 3);
+        std::string host = url.substr(sep + 3, hostEnd == std::string::npos ? std::string::npos : hostEnd - sep - 3);
+        if (word(scheme)) kind = scheme + "://" + (word(host) ? host : "?");
+    }
+    return kind + " (" + std::to_string(url.size()) + " characters)";
 }
 
 template <class F, class... A>
@@ -113,8 +154,33 @@ float Screen::dpi() { return Scr().dpi; }
 void Screen::SetDpi(float dpi) { Scr().dpi = dpi; }
 void Screen::ResetForTests() { Scr() = ScreenState{}; }
 
-NetworkReachability Application::internetReachability() { return App().reachability; }
-void Application::SetInternetReachability(NetworkReachability r) { App().reachability = r; }
+NetworkReachability Application::internetReachability() {
+    return App().reachabilitySource ? App().reachabilitySource() : App().reachability;
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    App().reachabilitySource = nullptr;
+    App().reachability = r;
+}
+void Application::SetReachabilitySource(std::function<NetworkReachability()> source) {
+    App().reachabilitySource = std::move(source);
+}
+
+NetworkReachability DesktopNetworkReachability() {
+#if defined(__EMSCRIPTEN__)
+    // A page sees no interfaces; the browser's online flag is its source (SetReachabilitySource).
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
+#else
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+    bool up = false;
+    for (const ifaddrs* a = list; a && !up; a = a->ifa_next) {
+        const unsigned flags = a->ifa_flags;
+        up = a->ifa_addr && (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
+}
 int Application::targetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
 RuntimePlatform Application::platform() { return App().platform; }
@@ -176,7 +242,7 @@ void Application::SetOpenURLInBrowser(bool on) { App().urlToBrowser = on; }
 const std::string& Application::absoluteURL() { return App().absoluteUrl; }
 void Application::PushDeepLink(const std::string& url) {
     App().absoluteUrl = url;
-    Log::Info("Deep link: " + url);
+    Log::Info("Deep link: " + DeepLinkSummary(url));
     Notify(App().deepLinkListeners, url);
 }
 int Application::OnDeepLinkActivated(std::function<void(const std::string&)> fn) {

@@ -24,8 +24,12 @@ enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Android, IPhonePlayer };
 
 class Application {
 public:
+    // Whether the internet can be reached now. A platform installs a source that asks the device
+    // (the desktop window: a network interface up; the browser: its online flag); without one, or
+    // after SetInternetReachability (QA's --offline, a test), the fixed value answers.
     static NetworkReachability internetReachability();
-    static void SetInternetReachability(NetworkReachability r);  // QA can play offline
+    static void SetInternetReachability(NetworkReachability r);
+    static void SetReachabilitySource(std::function<NetworkReachability()> source);
 
     // -1 means the platform's default pace.
     static int targetFrameRate();
@@ -50,7 +54,8 @@ public:
     static void SetOpenURLInBrowser(bool on);
 
     // Deep links: the link that opened (or last re-entered) the app, and an event for links that
-    // arrive while it runs. A link pushed before anyone subscribed is just the launch link.
+    // arrive while it runs. A link pushed before anyone subscribed is just the launch link. Links
+    // may carry secrets in their query, so only the scheme and host reach the log.
     static const std::string& absoluteURL();
     static void PushDeepLink(const std::string& url);
     static int OnDeepLinkActivated(std::function<void(const std::string&)> fn);
@@ -84,6 +89,11 @@ public:
     static void SetVSyncCount(int count);
     static void ResetForTests();
 };
+
+// The desktop's own answer: reachable while a network interface other than loopback is up and
+// running with an address. Cheap (one getifaddrs call). In the browser, which lists no
+// interfaces, it answers reachable: the page installs navigator.onLine as the source instead.
+NetworkReachability DesktopNetworkReachability();
 
 class Handheld {
 public:

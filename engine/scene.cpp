@@ -755,9 +755,55 @@ void Scene::DoLoadScene(const std::string& name) {
     for (auto& o : m_objects)
         if (!o->m_transform.parent() && !o->dontDestroyOnLoad) MarkDestroyed(o.get());
     SweepDestroyed();
+    m_addedScenes.clear();
     m_sceneName = name;
     SceneRegistry()[name](*this);
     g_active = previous ? previous : this;
+}
+
+Scene::SceneHandle Scene::LoadSceneAdditive(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' is not registered");
+        return 0;
+    }
+    // Objects keep creation order here and ids only grow, so whatever has a larger id than the
+    // newest object so far was made by the builder.
+    const uint64_t before = m_objects.empty() ? 0 : m_objects.back()->InstanceId();
+    Scene* previous = g_active;
+    g_active = this;
+    SceneRegistry()[name](*this);
+    g_active = previous ? previous : this;
+    AddedScene added{m_nextSceneHandle++, name, {}};
+    for (auto& o : m_objects) {
+        if (o->InstanceId() <= before || o->m_destroyPending) continue;
+        const Transform* parent = o->m_transform.parent();
+        if (!parent || parent->m_gameObject->InstanceId() <= before) added.roots.emplace_back(o.get());
+    }
+    m_addedScenes.push_back(std::move(added));
+    return m_addedScenes.back().handle;
+}
+
+bool Scene::UnloadScene(SceneHandle handle) {
+    auto it = std::find_if(m_addedScenes.begin(), m_addedScenes.end(), [&](const AddedScene& a) { return a.handle == handle; });
+    if (it == m_addedScenes.end()) return false;
+    std::vector<Ref<GameObject>> roots = std::move(it->roots);
+    m_addedScenes.erase(it);
+    for (const Ref<GameObject>& r : roots)
+        if (GameObject* g = r.Get(); g && !g->dontDestroyOnLoad) Destroy(g);
+    return true;
+}
+
+bool Scene::IsSceneLoaded(SceneHandle handle) const {
+    return std::any_of(m_addedScenes.begin(), m_addedScenes.end(), [&](const AddedScene& a) { return a.handle == handle; });
+}
+
+std::vector<GameObject*> Scene::SceneRoots(SceneHandle handle) const {
+    std::vector<GameObject*> out;
+    for (const AddedScene& a : m_addedScenes)
+        if (a.handle == handle)
+            for (const Ref<GameObject>& r : a.roots)
+                if (GameObject* g = r.Get(); g && !g->m_destroyPending) out.push_back(g);
+    return out;
 }
 
 // ---- Time ----

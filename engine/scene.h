@@ -4,6 +4,21 @@
 //   pending start hooks; zero or more fixed steps (each: fixed hooks, physics-step tweens, trigger and
 //   collision events); frame hooks; due routines and named calls; frame tweens (scaled, then
 //   unscaled); late hooks; end-of-frame destruction. The renderer draws after Tick returns.
+//
+// Additive scenes (a small scene opened on top of the running one, like the fortune cookie's):
+// - LoadSceneAdditive runs the named builder at once, into this same scene. Its objects are
+//   ordinary objects from then on: creation and enable hooks as they are made, start before their
+//   first frame, the same frame order, clock, time scale, physics, registry and Find as the rest.
+// - The handle owns the top-most objects the builder made (at the root, or under an object that
+//   existed before the load) with everything under them. Objects made later belong to the added
+//   scene only by being placed under one of those; one its components make at the root belongs to
+//   the running scene and stays.
+// - UnloadScene takes exactly those objects, including any of them since moved under an object of
+//   the running scene, as Destroy does: at once they get no new hooks and are not found; their
+//   destroy hooks run and they are freed at the end of the frame. Objects marked dontDestroyOnLoad
+//   leave the added scene and stay. Nothing else is touched.
+// - A single-scene load takes the added scenes' objects like every other unmarked object and
+//   unloads their handles.
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +133,15 @@ public:
     struct AsyncLoad { std::string name; int framesLeft = 0; int framesTotal = 1; bool done = false; float progress = 0; };
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name, int frames = 10);
 
+    // Additive loading (see the top of this file). 0 is no scene: an unknown name is refused with a
+    // log line. UnloadScene is false for an unknown or already unloaded handle.
+    using SceneHandle = int;
+    SceneHandle LoadSceneAdditive(const std::string& name);
+    bool UnloadScene(SceneHandle handle);
+    bool IsSceneLoaded(SceneHandle handle) const;
+    // The living top-most objects of a loaded additive scene, in creation order.
+    std::vector<GameObject*> SceneRoots(SceneHandle handle) const;
+
     // Called by components and objects.
     void OnComponentAdded(Component* c);
     // Puts a component into (or takes it out of) the per-hook lists as its state says.
@@ -222,6 +246,9 @@ private:
     std::string m_sceneName;
     std::string m_pendingScene;
     std::vector<std::shared_ptr<AsyncLoad>> m_asyncLoads;
+    struct AddedScene { SceneHandle handle; std::string name; std::vector<Ref<GameObject>> roots; };
+    std::vector<AddedScene> m_addedScenes;
+    SceneHandle m_nextSceneHandle = 1;
     std::map<int, DestroyListener> m_destroyListeners;
     int m_nextListener = 1;
 };

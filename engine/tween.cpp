@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/tween_core.h"
+#include "engine/maths.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ double OutBounce(double t) {
 // Elastic phase offset; an amplitude below 1 cannot reach the end value and is raised to 1.
 double ElasticShift(double& a, double p) {
     if (a < 1) { a = 1; return p / 4; }
-    return p / (2 * kPi) * std::asin(1 / a);
+    return p / (2 * kPi) * maths::Asin(1 / a);
 }
 
 }  // namespace
@@ -34,25 +35,25 @@ float Evaluate(Ease ease, float tf, float overshootOrAmplitude, float period) {
     const double t = tf, s = overshootOrAmplitude;
     switch (ease) {
         case Ease::Linear: return tf;
-        case Ease::InSine: return float(1 - std::cos(t * kPi / 2));
-        case Ease::OutSine: return float(std::sin(t * kPi / 2));
-        case Ease::InOutSine: return float(-0.5 * (std::cos(kPi * t) - 1));
+        case Ease::InSine: return float(1 - maths::Cos(t * kPi / 2));
+        case Ease::OutSine: return float(maths::Sin(t * kPi / 2));
+        case Ease::InOutSine: return float(-0.5 * (maths::Cos(kPi * t) - 1));
         case Ease::InQuad: return float(t * t);
         case Ease::OutQuad: return float(-t * (t - 2));
-        case Ease::InOutQuad: return float(t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2);
+        case Ease::InOutQuad: return float(t < 0.5 ? 2 * t * t : 1 - maths::Pow(-2 * t + 2, 2) / 2);
         case Ease::InCubic: return float(t * t * t);
-        case Ease::OutCubic: return float(1 - std::pow(1 - t, 3));
-        case Ease::InOutCubic: return float(t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2);
-        case Ease::InQuart: return float(std::pow(t, 4));
-        case Ease::OutQuart: return float(1 - std::pow(1 - t, 4));
-        case Ease::InOutQuart: return float(t < 0.5 ? 8 * std::pow(t, 4) : 1 - std::pow(-2 * t + 2, 4) / 2);
-        case Ease::InQuint: return float(std::pow(t, 5));
-        case Ease::OutQuint: return float(1 - std::pow(1 - t, 5));
-        case Ease::InOutQuint: return float(t < 0.5 ? 16 * std::pow(t, 5) : 1 - std::pow(-2 * t + 2, 5) / 2);
-        case Ease::InExpo: return float(std::pow(2, 10 * (t - 1)));
-        case Ease::OutExpo: return float(1 - std::pow(2, -10 * t));
+        case Ease::OutCubic: return float(1 - maths::Pow(1 - t, 3));
+        case Ease::InOutCubic: return float(t < 0.5 ? 4 * t * t * t : 1 - maths::Pow(-2 * t + 2, 3) / 2);
+        case Ease::InQuart: return float(maths::Pow(t, 4));
+        case Ease::OutQuart: return float(1 - maths::Pow(1 - t, 4));
+        case Ease::InOutQuart: return float(t < 0.5 ? 8 * maths::Pow(t, 4) : 1 - maths::Pow(-2 * t + 2, 4) / 2);
+        case Ease::InQuint: return float(maths::Pow(t, 5));
+        case Ease::OutQuint: return float(1 - maths::Pow(1 - t, 5));
+        case Ease::InOutQuint: return float(t < 0.5 ? 16 * maths::Pow(t, 5) : 1 - maths::Pow(-2 * t + 2, 5) / 2);
+        case Ease::InExpo: return float(maths::Pow(2, 10 * (t - 1)));
+        case Ease::OutExpo: return float(1 - maths::Pow(2, -10 * t));
         case Ease::InOutExpo:
-            return float(t < 0.5 ? 0.5 * std::pow(2, 10 * (2 * t - 1)) : 0.5 * (2 - std::pow(2, -10 * (2 * t - 1))));
+            return float(t < 0.5 ? 0.5 * maths::Pow(2, 10 * (2 * t - 1)) : 0.5 * (2 - maths::Pow(2, -10 * (2 * t - 1))));
         case Ease::InCirc: return float(1 - std::sqrt(1 - t * t));
         case Ease::OutCirc: return float(std::sqrt(1 - (t - 1) * (t - 1)));
         case Ease::InOutCirc: {
@@ -71,16 +72,16 @@ float Evaluate(Ease ease, float tf, float overshootOrAmplitude, float period) {
         }
         case Ease::InElastic: {
             double a = s, p = period > 0 ? period : 0.3, sh = ElasticShift(a, p), u = t - 1;
-            return float(-(a * std::pow(2, 10 * u) * std::sin((u - sh) * 2 * kPi / p)));
+            return float(-(a * maths::Pow(2, 10 * u) * maths::Sin((u - sh) * 2 * kPi / p)));
         }
         case Ease::OutElastic: {
             double a = s, p = period > 0 ? period : 0.3, sh = ElasticShift(a, p);
-            return float(a * std::pow(2, -10 * t) * std::sin((t - sh) * 2 * kPi / p) + 1);
+            return float(a * maths::Pow(2, -10 * t) * maths::Sin((t - sh) * 2 * kPi / p) + 1);
         }
         case Ease::InOutElastic: {
             double a = s, p = period > 0 ? period : 0.45, sh = ElasticShift(a, p), u = 2 * t - 1;
-            if (u < 0) return float(-0.5 * (a * std::pow(2, 10 * u) * std::sin((u - sh) * 2 * kPi / p)));
-            return float(a * std::pow(2, -10 * u) * std::sin((u - sh) * 2 * kPi / p) * 0.5 + 1);
+            if (u < 0) return float(-0.5 * (a * maths::Pow(2, 10 * u) * maths::Sin((u - sh) * 2 * kPi / p)));
+            return float(a * maths::Pow(2, -10 * u) * maths::Sin((u - sh) * 2 * kPi / p) * 0.5 + 1);
         }
         case Ease::InBounce: return float(1 - OutBounce(1 - t));
         case Ease::OutBounce: return float(OutBounce(t));

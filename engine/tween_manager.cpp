@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "engine/tween_core.h"
+#include "engine/maths.h"
 
 namespace engine {
 
@@ -19,14 +20,14 @@ inline glm::quat Add(glm::quat a, glm::quat b) { return a * b; }
 
 inline float Mix(float a, float b, float e) { return a + (b - a) * e; }
 template <int N> glm::vec<N, float> Mix(glm::vec<N, float> a, glm::vec<N, float> b, float e) { return a + (b - a) * e; }
-inline glm::quat Mix(glm::quat a, glm::quat b, float e) { return glm::normalize(glm::slerp(a, b, e)); }
+inline glm::quat Mix(glm::quat a, glm::quat b, float e) { return glm::normalize(maths::Slerp(a, b, e)); }
 
 // Start of loop k of an incremental tween: k whole changes past the start.
 inline float Step(float a, float b, int k) { return a + (b - a) * float(k); }
 template <int N> glm::vec<N, float> Step(glm::vec<N, float> a, glm::vec<N, float> b, int k) { return a + (b - a) * float(k); }
 inline glm::quat Step(glm::quat a, glm::quat b, int k) {
     glm::quat d = b * glm::inverse(a);
-    return glm::normalize(glm::angleAxis(glm::angle(d) * float(k), glm::axis(d)) * a);
+    return glm::normalize(maths::AngleAxis(maths::Angle(d) * float(k), glm::axis(d)) * a);
 }
 
 inline float ShortestDegrees(float from, float to) {

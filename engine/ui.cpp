@@ -7,6 +7,7 @@
 
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 
 namespace engine {
 
@@ -15,10 +16,12 @@ namespace engine {
 float Canvas::ScaleFactor() const {
     if (scaler.mode == CanvasScaler::Mode::ConstantPixelSize) return scaler.constantScale;
     glm::vec2 ref = glm::max(scaler.referenceResolution, glm::vec2(1.f));
-    float logW = std::log2(static_cast<float>(Screen::width()) / ref.x);
-    float logH = std::log2(static_cast<float>(Screen::height()) / ref.y);
+    if (scaler.screenMatch == CanvasScaler::ScreenMatch::Expand)
+        return std::min(static_cast<float>(Screen::width()) / ref.x, static_cast<float>(Screen::height()) / ref.y);
+    float logW = maths::Log2(static_cast<float>(Screen::width()) / ref.x);
+    float logH = maths::Log2(static_cast<float>(Screen::height()) / ref.y);
     float m = std::clamp(scaler.matchWidthOrHeight, 0.f, 1.f);
-    return std::exp2(logW + (logH - logW) * m);
+    return maths::Exp2(logW + (logH - logW) * m);
 }
 
 glm::vec2 Canvas::Size() const {

@@ -35,10 +35,14 @@ struct UIRect {
 
 // How a canvas maps its units to pixels. ScaleWithScreenSize blends the width and height ratios
 // in log space: scale = 2^((1 − match)·log2(screenW / refW) + match·log2(screenH / refH)), so
-// match 0 fits the width, 1 fits the height and 0.5 splits the difference evenly.
+// match 0 fits the width, 1 fits the height and 0.5 splits the difference evenly. With the Expand
+// screen match the scale is the smaller ratio instead, so the whole reference rectangle always
+// fits: a taller screen gets more canvas height, a wider one more width.
 struct CanvasScaler {
     enum class Mode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScreenMatch { MatchWidthOrHeight, Expand };
     Mode mode = Mode::ScaleWithScreenSize;
+    ScreenMatch screenMatch = ScreenMatch::MatchWidthOrHeight;
     glm::vec2 referenceResolution{1080.f, 1920.f};
     float matchWidthOrHeight = 0.5f;
     float constantScale = 1.f;  // for ConstantPixelSize

@@ -1,13 +1,19 @@
 #pragma once
-// The desktop (and web) main loop: opens a GL ES 3 window through GLFW, feeds the mouse to the
-// engine's touch input as finger 0, ticks the scene on real frame time, draws it, plays its sound
-// through OpenAL, and can stop after a given frame with a PNG of it.
+// The window main loop, as open / frame / close so that either a plain loop (desktop) or the
+// browser (one call per animation frame) can drive it. It opens a GL ES 3 window (GLFW on the
+// desktop, the page's canvas in the browser), feeds pointer and touch input to the engine, ticks
+// the scene on real frame time, draws it, plays its sound through OpenAL, and can stop after a
+// given frame with a PNG of it.
 //
-// Keys: F11 toggles fullscreen, Escape leaves fullscreen. While the window is minimised the game
-// is paused (Application::SetPaused), sound is paused and nothing is drawn.
+// Desktop keys: F11 toggles fullscreen, Escape leaves fullscreen. While the window is minimised
+// (or the page hidden) the game is paused (Application::SetPaused), sound is paused and nothing
+// is drawn.
 // Pacing: vertical sync follows QualitySettings::vSyncCount(); with it off and
-// Application::targetFrameRate() > 0 the loop sleeps to that rate.
+// Application::targetFrameRate() > 0 the desktop loop sleeps to that rate. The browser paces
+// frames itself.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -31,12 +37,49 @@ struct WindowOptions {
     std::function<void(int frame)> beforeTick;
 };
 
-// Exit codes: 0 done (window closed, Quit asked, max frames, or screenshot written); 1 no window or
-// no GL ES 3 context (the caller may fall back to a headless run); 2 the screenshot could not be
-// written.
+class Renderer;
+class OpenAlOutput;
+class Surface;
+
+class AppWindow {
+public:
+    AppWindow();
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // 0 ready; 1 no window or no GL ES 3 context (the caller may fall back to a headless run).
+    int Open(engine::Scene& scene, const WindowOptions& options);
+    // One frame: input, tick, draw. False once the loop should end (closed, Quit asked, max frames,
+    // screenshot taken); then Close gives the exit code.
+    bool Frame();
+    // Sleeps to the target frame rate (desktop only; the browser paces its own frames).
+    void Pace();
+    // 0 done; 2 the screenshot could not be written. Releases the window, GL and sound.
+    int Close();
+
+    // Frames drawn so far.
+    int frame() const { return m_frame; }
+
+private:
+    engine::Scene* m_scene = nullptr;
+    WindowOptions m_options;
+    std::unique_ptr<Surface> m_surface;
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<OpenAlOutput> m_audio;
+    bool m_audioOn = false;
+    int m_vsync = -1;
+    int m_frame = 0;
+    int m_result = 0;
+    std::chrono::steady_clock::time_point m_last, m_nextFrame;
+};
+
+// Open, then Frame and Pace until done, then Close. Exit codes: 0 done (window closed, Quit asked,
+// max frames, or screenshot written); 1 no window or no GL ES 3 context (the caller may fall back
+// to a headless run); 2 the screenshot could not be written.
 int RunWindow(engine::Scene& scene, const WindowOptions& options);
 
-// Whether a window can be opened at all (a display is present and GLFW starts).
+// Whether a window can be opened at all (a display is present and GLFW starts; always in a browser).
 bool CanOpenWindow();
 
 }  // namespace render

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace render {
 
@@ -35,25 +37,56 @@ constexpr float kDistScale = 128.f / FontAtlas::kPadding;
 FontAtlas::FontAtlas() : m_pixels(static_cast<size_t>(kSize) * kSize, 0) {}
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, const std::string& fallbackPath) {
-    auto load = [](const std::string& path) -> std::unique_ptr<Face> {
-        auto face = std::make_unique<Face>();
-        if (!ReadFile(path, face->data)) return nullptr;
-        int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) return nullptr;
-        int asc = 0, desc = 0, gap = 0;
-        stbtt_GetFontVMetrics(&face->info, &asc, &desc, &gap);
-        face->lineUnits = static_cast<float>(std::max(1, asc - desc));
-        face->scale = stbtt_ScaleForPixelHeight(&face->info, kBakePixels);
-        return face;
-    };
-    m_regular = load(regularPath);
-    if (!m_regular) {
-        engine::Log::Error("Font not found: " + regularPath + " (text will not be drawn)");
+std::string FontAtlas::FindFont(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path bundled = engine::Resources::DataDir() / "fonts" / file;
+    if (fs::is_regular_file(bundled, ec)) return bundled.string();
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/droid/"}) {
+        fs::path system = fs::path(dir) / file;
+        if (fs::is_regular_file(system, ec)) return system.string();
+    }
+    return "";
+}
+
+std::unique_ptr<FontAtlas::Face> FontAtlas::LoadFace(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto face = std::make_unique<Face>();
+    if (!ReadFile(path, face->data)) return nullptr;
+    int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) return nullptr;
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&face->info, &asc, &desc, &gap);
+    face->lineUnits = static_cast<float>(std::max(1, asc - desc));
+    face->scale = stbtt_ScaleForPixelHeight(&face->info, kBakePixels);
+    return face;
+}
+
+namespace {
+// Scripts only the fallback face has: kana, CJK ideographs, Hangul, full-width forms.
+bool NeedsFallbackFace(uint32_t cp) { return cp >= 0x2E80 && cp <= 0xFFEF; }
+}  // namespace
+
+bool FontAtlas::LoadFallback(const std::string& path) {
+    auto face = LoadFace(path);
+    if (!face) {
+        engine::Log::Warning("Fallback font could not be read: " + path);
         return false;
     }
-    m_bold = load(boldPath);
-    m_fallback = load(fallbackPath);
+    m_fallback = std::move(face);
+    Wipe();
+    return true;
+}
+
+bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, const std::string& fallbackPath) {
+    m_regular = LoadFace(regularPath);
+    if (!m_regular) {
+        engine::Log::Error("Font not found: " + (regularPath.empty() ? std::string(kRegularFile) : regularPath) +
+                           " (text will not be drawn)");
+        return false;
+    }
+    m_bold = LoadFace(boldPath);
+    m_fallback = LoadFace(fallbackPath);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&m_regular->info, &asc, &desc, &gap);
     m_ascent = static_cast<float>(asc) / m_regular->lineUnits;
@@ -85,6 +118,7 @@ Glyph FontAtlas::Bake(uint32_t cp, bool bold) {
         }
     }
     if (!face) {
+        if (NeedsFallbackFace(cp)) m_wantsFallback = true;
         if (cp == '?' || cp < 32) return g;
         return Get('?', bold);
     }

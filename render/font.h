@@ -1,7 +1,10 @@
 #pragma once
 // Text for the scene labels and the UI: a signed-distance-field glyph atlas baked on demand with
 // stb_truetype from DejaVu Sans (regular and bold), falling back to Droid Sans Fallback for the
-// CJK captions when it is installed, and a layout that turns UTF-8 into positioned quads.
+// CJK captions, and a layout that turns UTF-8 into positioned quads. The fonts are read from the
+// data folder's fonts/ when they are there (the browser bundle carries them so), else from the
+// system's font folders. In the browser the 4 MB fallback is not in the first download: the atlas
+// notes the first CJK character it cannot draw and the renderer fetches the font then.
 // Distance fields keep glyphs sharp at any size and give outlines for free. No GL here: the
 // renderer uploads the rows marked dirty.
 #include <cstdint>
@@ -34,11 +37,21 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
-    // Reads the fonts; false (and one log line) when the regular face is missing.
-    bool Load(const std::string& regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-              const std::string& boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-              const std::string& fallbackPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+    static constexpr const char* kRegularFile = "DejaVuSans.ttf";
+    static constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
+    static constexpr const char* kFallbackFile = "DroidSansFallbackFull.ttf";
+    // <data folder>/fonts/<file> when it exists, else the system's copy; empty when neither does.
+    static std::string FindFont(const std::string& file);
+
+    // Reads the fonts; false (and one log line) when the regular face is missing. An empty or
+    // missing fallback leaves CJK characters as '?' until LoadFallback.
+    bool Load(const std::string& regularPath = FindFont(kRegularFile), const std::string& boldPath = FindFont(kBoldFile),
+              const std::string& fallbackPath = FindFont(kFallbackFile));
     bool loaded() const { return m_regular != nullptr; }
+    // Adds the fallback face later; the atlas starts over so characters drawn as '?' are redone.
+    bool LoadFallback(const std::string& path);
+    // A CJK character was asked for and no face has it: the fallback font is wanted.
+    bool wantsFallback() const { return m_wantsFallback && !m_fallback; }
 
     const Glyph& Get(uint32_t codepoint, bool bold);
     float Kerning(uint32_t left, uint32_t right, bool bold) const;
@@ -56,6 +69,7 @@ public:
 
 private:
     struct Face;
+    static std::unique_ptr<Face> LoadFace(const std::string& path);
     Glyph Bake(uint32_t codepoint, bool bold);
     bool Place(int w, int h, int* x, int* y);
     void Wipe();
@@ -67,6 +81,7 @@ private:
     int m_dirtyY0 = 0, m_dirtyY1 = 0;
     float m_ascent = 0.75f, m_lineGap = 0.f;
     uint64_t m_generation = 1;
+    bool m_wantsFallback = false;
 };
 
 enum class HAlign { Left, Center, Right };

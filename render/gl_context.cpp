@@ -2,12 +2,35 @@
 
 #include <cstdlib>
 
+#include "engine/log.h"
+
+#ifdef __EMSCRIPTEN__
+// A page has one canvas, and the game owns it: no hidden second context in the browser.
+namespace render {
+HiddenGlContext::~HiddenGlContext() = default;
+bool HiddenGlContext::Create(int, int) {
+    engine::Log::Warning("No hidden GL context in a browser");
+    return false;
+}
+int HiddenGlContext::width() const { return 0; }
+int HiddenGlContext::height() const { return 0; }
+void HiddenGlContext::Swap() {}
+}  // namespace render
+#else
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "engine/log.h"
-
 namespace render {
+
+void HintGles3Window(bool visible) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+}
 
 HiddenGlContext::~HiddenGlContext() {
     if (!m_window) return;
@@ -25,13 +48,7 @@ bool HiddenGlContext::Create(int width, int height) {
         engine::Log::Warning("GLFW could not start on this display");
         return false;
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    HintGles3Window(false);
     GLFWwindow* w = glfwCreateWindow(width, height, "offscreen", nullptr, nullptr);
     if (!w) {
         engine::Log::Warning("No OpenGL ES 3.0 context on this display");
@@ -61,3 +78,4 @@ void HiddenGlContext::Swap() {
 }
 
 }  // namespace render
+#endif

@@ -3,6 +3,9 @@
 // showing anything (under Xvfb on machines with no screen).
 namespace render {
 
+// Window hints for an OpenGL ES 3.0 context through EGL with a 24-bit depth buffer (GLFW started).
+void HintGles3Window(bool visible);
+
 class HiddenGlContext {
 public:
     HiddenGlContext() = default;

@@ -7,6 +7,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/platform.h"
@@ -24,9 +28,34 @@ QualityProfile QualityForLevel(int level) {
     }
 }
 
+namespace {
+// The renderer whose font a download is for; cleared when it shuts down before the file arrives.
+Renderer::Impl* g_fontFetcher = nullptr;
+}  // namespace
+
 Renderer::Renderer() : m(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
     if (m->ok) m->Shutdown();
+    if (g_fontFetcher == m.get()) g_fontFetcher = nullptr;
+}
+
+void Renderer::Impl::FetchFallbackFont() {
+    if (fallbackRequested || !font.wantsFallback()) return;
+    fallbackRequested = true;
+#ifdef __EMSCRIPTEN__
+    // Relative to the page: the bundle keeps the font beside the game, outside its first download.
+    static const std::string url = std::string("fonts/") + FontAtlas::kFallbackFile;
+    static const std::string file = "/tmp/" + std::string(FontAtlas::kFallbackFile);
+    engine::Log::Info("Fetching the CJK font " + url);
+    g_fontFetcher = this;
+    emscripten_async_wget2(
+        url.c_str(), file.c_str(), "GET", "", nullptr,
+        [](unsigned, void*, const char* path) {
+            if (g_fontFetcher && g_fontFetcher->font.LoadFallback(path)) engine::Log::Info("CJK font loaded");
+        },
+        [](unsigned, void*, int status) { engine::Log::Warning("The CJK font could not be fetched (HTTP " + std::to_string(status) + ")"); },
+        nullptr);
+#endif
 }
 
 bool Renderer::Init() { return m->Init(); }
@@ -219,6 +248,7 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
     double ui0 = ThreadCpuMs();
     r.BuildUI(scene, width, height);
     r.stats.prepareMs += ThreadCpuMs() - ui0;
+    r.FetchFallbackFont();
     r.UploadOverlay();
 
     if (cam) {

@@ -138,11 +138,14 @@ struct Renderer::Impl {
     engine::MaterialPtr defaultMaterial;
 
     TextLayout scratchLayout;
+    bool fallbackRequested = false;
 
     bool Init();
     void Shutdown();
     GLuint SurfaceTexture(const std::string& name);
     void UploadFontRows();
+    // Browser: downloads the CJK fallback font the first time a CJK character is drawn.
+    void FetchFallbackFont();
 
     // scene_pass.cpp
     int StateFor(const engine::Material& m);

@@ -91,14 +91,13 @@ struct Track {
         }
     }
 
-    void Finish(bool loop) {
+    void Finish(float target) {
         float peak = 0;
         for (float v : s) peak = std::max(peak, std::abs(v));
         if (peak > 1e-6f) {
-            float g = 0.8f / peak;
+            float g = target / peak;
             for (float& v : s) v *= g;
         }
-        if (loop) return;
         // Guard against clicks at the very ends whatever the recipe did.
         size_t fade = std::min(s.size() / 2, static_cast<size_t>(rate * 0.003f));
         for (size_t i = 0; i < fade; ++i) {
@@ -109,156 +108,192 @@ struct Track {
     }
 };
 
+constexpr float kBlipPeak = 0.5f;
+
 float Note(int semitonesFromA4) { return 440.f * std::pow(2.f, semitonesFromA4 / 12.f); }
 // Named notes used below (semitones from A4).
 constexpr int C4 = -9, D4 = -7, E4 = -5, F4 = -4, G4 = -2, A4 = 0, B4 = 2, C5 = 3, D5 = 5, E5 = 7, G5 = 10, A5 = 12,
               B5 = 14, C6 = 15, E6 = 19, G6 = 22;
 
-using Recipe = std::function<void(Track&)>;
+// A recipe draws into a track; `peak` is the level its loudest sample is set to. Peaks stay at
+// or below -3 dBFS (0.7) at full volume, and each sound's peak is chosen so that, at the volume
+// the game plays it, frequent small sounds (coins, steps, ticks) sit under the events that matter
+// (a won level, a death, a portal).
+struct Recipe {
+    std::function<void(Track&)> draw;
+    float peak;
+};
+
+constexpr int A3 = -12, C3 = -21, E3 = -17, F3 = -16, Gs3 = -13, B3 = -10, C7 = 27;
 
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> recipes = {
-        {"sound_cashpickup", [](Track& t) {
-             t.Tone(0, 0.12f, Note(B5), Note(B5), 0.5f, Wave::Bell, 0.08f);
-             t.Tone(0.07f, 0.35f, Note(E6), Note(E6), 0.6f, Wave::Bell, 0.12f);
-         }},
-        {"sound_healthpickup", [](Track& t) {
-             t.Tone(0, 0.22f, 380, 950, 0.7f, Wave::Sine, 0.12f);
-             t.Tone(0.03f, 0.2f, 760, 1900, 0.18f, Wave::Sine, 0.08f);
-         }},
-        {"sound_healthpickupglass", [](Track& t) {
-             for (float f : {2350.f, 3610.f, 5120.f}) t.Tone(0, 0.45f, f, f * 0.995f, 0.35f, Wave::Sine, 0.1f, 0.002f);
-             t.Tone(0.06f, 0.35f, 2900, 2890, 0.25f, Wave::Sine, 0.08f, 0.002f);
-         }},
-        {"sound_gateopen", [](Track& t) {
-             int notes[] = {C5, E5, G5};
-             for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.22f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.1f);
-         }},
-        {"sound_gateclose", [](Track& t) {
-             int notes[] = {G4, E4, C4};
-             for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.2f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.09f);
-             t.Tone(0.16f, 0.2f, 120, 70, 0.6f, Wave::Sine, 0.06f);
-         }},
-        {"sound_wallclimb", [](Track& t) {
-             t.Noise(0, 0.3f, 0.6f, 600, 3500, 0.12f, 0.02f, 300);
-             t.Tone(0, 0.25f, 300, 600, 0.25f, Wave::Triangle, 0.1f);
-         }},
-        {"sound_win", [](Track& t) {
+        // ---- the interface ----
+        {"sound_button", {[](Track& t) {  // a soft pop: the screens' taps, below the coins' bells
+             t.Tone(0, 0.07f, 950, 480, 0.6f, Wave::Sine, 0.018f, 0.001f);
+             t.Noise(0, 0.015f, 0.15f, 5000, 3000, 0.004f, 0.001f, 1500);
+         }, 0.5f}},
+        {"sound_buttonphysical", {[](Track& t) {  // a chunky switch in the world: press and release
+             t.Noise(0, 0.015f, 0.5f, 3000, 1500, 0.004f, 0.001f, 400);
+             t.Tone(0, 0.09f, 190, 95, 0.8f, Wave::Sine, 0.03f, 0.001f);
+             t.Noise(0.07f, 0.012f, 0.3f, 2500, 1500, 0.003f, 0.001f, 400);
+         }, 0.6f}},
+        {"sound_win", {[](Track& t) {  // the level is won: a rising arpeggio into a held chord
              int notes[] = {C5, E5, G5, C6};
              for (int i = 0; i < 4; ++i) t.Tone(i * 0.11f, 0.3f, Note(notes[i]), Note(notes[i]), 0.45f, Wave::Soft, 0.2f);
              for (int n : {C5, E5, G5, C6}) t.Tone(0.48f, 0.9f, Note(n), Note(n), 0.3f, Wave::Soft, 0.45f, 0.01f, 0.004f);
              t.Tone(0.48f, 0.9f, Note(C4), Note(C4), 0.35f, Wave::Sine, 0.5f);
-         }},
-        {"sound_fail", [](Track& t) {
+         }, 0.7f}},
+        {"sound_fail", {[](Track& t) {  // the run is lost: three falling notes and a sagging last one
              int notes[] = {G4, F4 + 1, F4, E4};
              for (int i = 0; i < 3; ++i) t.Tone(i * 0.22f, 0.24f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Soft, 0.3f, 0.01f);
              t.Tone(0.66f, 0.6f, Note(E4), Note(E4) * 0.97f, 0.55f, Wave::Soft, 0.35f, 0.01f, 0.012f);
-         }},
-        {"sound_click", [](Track& t) {
-             t.Tone(0, 0.05f, 1500, 1200, 0.6f, Wave::Sine, 0.012f, 0.001f);
-             t.Noise(0, 0.02f, 0.2f, 4000, 2000, 0.005f, 0.001f);
-         }},
-        {"sound_coins", [](Track& t) {
-             float notes[] = {Note(B5), Note(E6), Note(G6), Note(E6), Note(B5), Note(G6), Note(E6), Note(B5 + 12)};
-             for (int i = 0; i < 8; ++i) t.Tone(i * 0.07f + 0.01f * t.Random(), 0.3f, notes[i], notes[i], 0.35f, Wave::Bell, 0.09f);
-         }},
-        {"sound_upgrade", [](Track& t) {
-             t.Tone(0, 0.45f, Note(C5), Note(C6), 0.45f, Wave::Triangle, 0.3f, 0.01f);
-             for (int i = 0; i < 4; ++i) t.Tone(0.2f + i * 0.06f, 0.25f, Note(G5 + 3 * i), Note(G5 + 3 * i), 0.25f, Wave::Bell, 0.1f);
-         }},
-        {"sound_portal", [](Track& t) {
-             t.Tone(0, 0.7f, 180, 1100, 0.4f, Wave::Sine, 0.35f, 0.05f, 0.03f);
-             t.Tone(0, 0.7f, 270, 1650, 0.2f, Wave::Triangle, 0.3f, 0.05f);
-             t.Noise(0, 0.7f, 0.25f, 500, 5000, 0.3f, 0.08f, 400);
-         }},
-        {"sound_pool", [](Track& t) {
+         }, 0.65f}},
+
+        // ---- pickups ----
+        {"sound_cashpickup", {[](Track& t) {
+             t.Tone(0, 0.12f, Note(B5), Note(B5), 0.5f, Wave::Bell, 0.08f);
+             t.Tone(0.07f, 0.35f, Note(E6), Note(E6), 0.6f, Wave::Bell, 0.12f);
+         }, 0.45f}},  // the most frequent sound of a run: kept under the rest
+        {"sound_healthpickup", {[](Track& t) {
+             t.Tone(0, 0.22f, 380, 950, 0.7f, Wave::Sine, 0.12f);
+             t.Tone(0.03f, 0.2f, 760, 1900, 0.18f, Wave::Sine, 0.08f);
+         }, 0.5f}},
+        {"sound_healthpickupglass", {[](Track& t) {
+             for (float f : {2350.f, 3610.f, 5120.f}) t.Tone(0, 0.45f, f, f * 0.995f, 0.35f, Wave::Sine, 0.1f, 0.002f);
+             t.Tone(0.06f, 0.35f, 2900, 2890, 0.25f, Wave::Sine, 0.08f, 0.002f);
+         }, 0.45f}},
+        {"sound_babypickup", {[](Track& t) {  // a cheerful "boo-ip" as a follower joins
+             t.Tone(0, 0.14f, Note(G5), Note(G5) * 1.06f, 0.5f, Wave::Sine, 0.08f, 0.004f, 0.01f);
+             t.Tone(0.12f, 0.3f, Note(C6) * 0.94f, Note(E6), 0.55f, Wave::Sine, 0.14f, 0.004f, 0.02f);
+             t.Tone(0.12f, 0.25f, Note(C6 + 12), Note(E6 + 12), 0.1f, Wave::Sine, 0.08f);
+         }, 0.55f}},
+        {"sound_confettiflag", {[](Track& t) {  // a popper and falling sparkles: checkpoints, end steps
+             t.Noise(0, 0.2f, 0.9f, 5000, 800, 0.06f, 0.001f, 200);
+             t.Tone(0, 0.14f, 220, 90, 0.6f, Wave::Sine, 0.05f, 0.001f);
+             for (int i = 0; i < 10; ++i) {
+                 float f = 2500 + 1500 * (0.5f + 0.5f * t.Random());
+                 t.Tone(0.08f + i * 0.05f + 0.02f * t.Random(), 0.14f, f, f, 0.22f, Wave::Bell, 0.05f, 0.002f);
+             }
+         }, 0.7f}},
+
+        // ---- the body ----
+        {"sound_morpholder", {[](Track& t) {  // growing older: a warm sag with a creak of the bones
+             t.Tone(0, 0.85f, 520, 250, 0.5f, Wave::Soft, 0.45f, 0.06f, 0.02f);
+             t.Tone(0, 0.85f, 130, 105, 0.35f, Wave::Sine, 0.5f, 0.06f);
+             t.Noise(0.05f, 0.7f, 0.18f, 900, 250, 0.35f, 0.15f, 120);
+         }, 0.5f}},
+        {"sound_morphyounger", {[](Track& t) {  // growing younger: a bright lift with sparkles on top
+             t.Tone(0, 0.7f, 300, 900, 0.45f, Wave::Sine, 0.4f, 0.04f, 0.01f);
+             int notes[] = {C6, E6, G6, C7};
+             for (int i = 0; i < 4; ++i) t.Tone(0.15f + i * 0.08f, 0.35f, Note(notes[i]), Note(notes[i]), 0.2f, Wave::Bell, 0.1f);
+         }, 0.5f}},
+        {"sound_poolsplash", {[](Track& t) {
              t.Noise(0, 0.5f, 0.8f, 2500, 400, 0.15f, 0.003f, 150);
              for (int i = 0; i < 5; ++i) {
                  float f = 500 + 250 * i;
                  t.Tone(0.08f + i * 0.07f, 0.08f, f, f * 1.8f, 0.22f, Wave::Sine, 0.03f);
              }
-         }},
-        {"sound_death", [](Track& t) {
-             t.Tone(0, 0.55f, 320, 80, 0.7f, Wave::Soft, 0.25f, 0.004f);
-             t.Noise(0, 0.15f, 0.4f, 1200, 200, 0.05f);
-         }},
-        {"sound_fall", [](Track& t) { t.Tone(0, 0.9f, 1300, 220, 0.55f, Wave::Sine, 0.6f, 0.02f, 0.01f); }},
-        {"sound_stairs", [](Track& t) {
-             t.Tone(0, 0.12f, 700, 620, 0.6f, Wave::Triangle, 0.04f, 0.002f);
-             t.Noise(0, 0.04f, 0.25f, 3000, 1500, 0.01f, 0.001f);
-         }},
-        {"sound_multiplier", [](Track& t) {
-             for (int n : {E5, G5 + 2, B5}) t.Tone(0, 0.5f, Note(n), Note(n), 0.35f, Wave::Bell, 0.18f);
-             t.Tone(0.05f, 0.4f, Note(E6), Note(E6), 0.25f, Wave::Bell, 0.12f);
-         }},
-        {"sound_wheel", [](Track& t) {
-             // A ratchet slowing down.
-             float at = 0, gap = 0.05f;
-             while (at < 1.3f) {
-                 t.Tone(at, 0.03f, 1800, 1500, 0.5f, Wave::Sine, 0.008f, 0.001f);
-                 at += gap;
-                 gap *= 1.12f;
-             }
-         }},
-        {"sound_confetti", [](Track& t) {
-             t.Noise(0, 0.12f, 0.9f, 5000, 800, 0.03f, 0.001f, 200);
-             t.Tone(0, 0.1f, 200, 90, 0.5f, Wave::Sine, 0.04f, 0.001f);
-             for (int i = 0; i < 10; ++i) {
-                 float f = 2500 + 1500 * (0.5f + 0.5f * t.Random());
-                 t.Tone(0.1f + i * 0.05f + 0.02f * t.Random(), 0.12f, f, f, 0.15f, Wave::Bell, 0.04f, 0.002f);
-             }
-         }},
-        {"sound_flygate", [](Track& t) {
-             t.Noise(0, 0.6f, 0.6f, 400, 4000, 0.3f, 0.1f, 250);
-             t.Tone(0, 0.6f, 400, 900, 0.3f, Wave::Sine, 0.3f, 0.08f);
-         }},
-        {"gate_tick", [](Track& t) { t.Tone(0, 0.06f, 2200, 2000, 0.6f, Wave::Triangle, 0.012f, 0.001f); }},
-        {"gate_burst", [](Track& t) {
-             t.Noise(0, 0.3f, 0.8f, 6000, 500, 0.07f, 0.001f, 150);
-             t.Tone(0, 0.25f, 160, 60, 0.7f, Wave::Sine, 0.08f, 0.002f);
-         }},
-        {"portal_in", [](Track& t) {
-             t.Tone(0, 0.5f, 250, 1400, 0.5f, Wave::Sine, 0.3f, 0.03f, 0.02f);
-             t.Noise(0, 0.5f, 0.2f, 600, 6000, 0.25f, 0.05f, 500);
-         }},
-        {"portal_out", [](Track& t) {
-             t.Tone(0, 0.5f, 1400, 250, 0.5f, Wave::Sine, 0.3f, 0.01f, 0.02f);
-             t.Noise(0, 0.5f, 0.2f, 6000, 600, 0.25f, 0.01f, 500);
-         }},
-        {"escalator", [](Track& t) {
-             // One second that repeats seamlessly: whole cycles of hum, four clacks inside it.
-             t.Ensure(static_cast<size_t>(t.rate));
-             for (size_t i = 0; i < t.s.size(); ++i) {
-                 float x = static_cast<float>(i) / t.rate;
-                 t.s[i] += 0.25f * std::sin(kTau * 55 * x) + 0.12f * std::sin(kTau * 110 * x) + 0.05f * std::sin(kTau * 165 * x);
-             }
-             for (int k = 0; k < 4; ++k) t.Noise(k * 0.25f + 0.02f, 0.05f, 0.3f, 1800, 900, 0.012f, 0.002f, 300);
-         }},
-        {"wheel_spin", [](Track& t) {
-             t.Ensure(static_cast<size_t>(t.rate));
-             for (int k = 0; k < 8; ++k) t.Tone(k * 0.125f, 0.035f, 1700, 1400, 0.6f, Wave::Sine, 0.008f, 0.001f);
-         }},
-        {"wheel_end", [](Track& t) {
-             t.Tone(0, 0.5f, Note(G5), Note(G5), 0.4f, Wave::Bell, 0.2f);
-             t.Tone(0.1f, 0.6f, Note(C6), Note(C6), 0.5f, Wave::Bell, 0.25f);
-         }},
-        {"runner_death", [](Track& t) {
+         }, 0.55f}},
+        {"runner_death", {[](Track& t) {
              t.Tone(0, 0.45f, 420, 130, 0.6f, Wave::Soft, 0.2f, 0.005f, 0.02f);
              t.Tone(0, 0.12f, 150, 80, 0.4f, Wave::Sine, 0.05f, 0.002f);
-         }},
-        {"runner_fall", [](Track& t) {
+         }, 0.65f}},
+        {"runner_fall", {[](Track& t) {
              t.Tone(0, 0.75f, 1000, 180, 0.5f, Wave::Triangle, 0.5f, 0.02f);
              t.Noise(0, 0.75f, 0.15f, 3000, 500, 0.5f, 0.2f, 300);
-         }},
-        {"step", [](Track& t) {
-             t.Noise(0, 0.07f, 0.7f, 900, 300, 0.02f, 0.002f, 80);
-             t.Tone(0, 0.05f, 110, 80, 0.3f, Wave::Sine, 0.015f, 0.002f);
-         }},
+         }, 0.6f}},
+
+        // ---- the track ----
+        {"gate_tick", {[](Track& t) { t.Tone(0, 0.06f, 2200, 2000, 0.6f, Wave::Triangle, 0.012f, 0.001f); }, 0.4f}},
+        {"gate_burst", {[](Track& t) {
+             t.Noise(0, 0.3f, 0.8f, 6000, 500, 0.07f, 0.001f, 150);
+             t.Tone(0, 0.25f, 160, 60, 0.7f, Wave::Sine, 0.08f, 0.002f);
+         }, 0.65f}},
+        {"sound_gateopen", {[](Track& t) {
+             int notes[] = {C5, E5, G5};
+             for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.22f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.1f);
+         }, 0.5f}},
+        {"sound_gateclose", {[](Track& t) {
+             int notes[] = {G4, E4, C4};
+             for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.2f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.09f);
+             t.Tone(0.16f, 0.2f, 120, 70, 0.6f, Wave::Sine, 0.06f);
+         }, 0.6f}},
+        {"sound_portal", {[](Track& t) {
+             t.Tone(0, 0.7f, 180, 1100, 0.4f, Wave::Sine, 0.35f, 0.05f, 0.03f);
+             t.Tone(0, 0.7f, 270, 1650, 0.2f, Wave::Triangle, 0.3f, 0.05f);
+             t.Noise(0, 0.7f, 0.25f, 500, 5000, 0.3f, 0.08f, 400);
+         }, 0.6f}},
+        {"portal_out", {[](Track& t) {
+             t.Tone(0, 0.5f, 1400, 250, 0.5f, Wave::Sine, 0.3f, 0.01f, 0.02f);
+             t.Noise(0, 0.5f, 0.2f, 6000, 600, 0.25f, 0.01f, 500);
+         }, 0.55f}},
+        {"sound_step", {[](Track& t) {  // one stair: a short pitched knock that climbs with the pitch
+             t.Tone(0, 0.1f, 700, 620, 0.6f, Wave::Triangle, 0.035f, 0.002f);
+             t.Noise(0, 0.04f, 0.25f, 3000, 1500, 0.01f, 0.001f);
+         }, 0.45f}},
+        {"sound_deathskull", {[](Track& t) {  // a hollow knock and a falling minor third
+             t.Tone(0, 0.55f, 320, 80, 0.7f, Wave::Soft, 0.25f, 0.004f);
+             t.Noise(0, 0.15f, 0.4f, 1200, 200, 0.05f);
+             t.Tone(0.12f, 0.3f, Note(E4), Note(E4), 0.25f, Wave::Bell, 0.12f);
+             t.Tone(0.26f, 0.4f, Note(C4 + 1), Note(C4 + 1), 0.25f, Wave::Bell, 0.16f);
+         }, 0.6f}},
+        {"sound_jumppad", {[](Track& t) {  // a spring: up with a wobble
+             t.Tone(0, 0.35f, 170, 640, 0.6f, Wave::Sine, 0.2f, 0.003f, 0.06f);
+             t.Noise(0, 0.03f, 0.3f, 2000, 800, 0.008f, 0.001f, 200);
+         }, 0.55f}},
+        {"sound_atmbeeps", {[](Track& t) {  // a machine taking a card: three keypad beeps
+             float f[] = {1320, 1320, 1760};
+             for (int i = 0; i < 3; ++i) t.Tone(i * 0.16f, 0.09f, f[i], f[i], 0.5f, Wave::Soft, 0, 0.003f);
+         }, 0.4f}},
+
+        // ---- the level's end ----
+        {"sound_heavengate", {[](Track& t) {  // the gates open: a choir chord swells, bells on top
+             for (int n : {C4, G4, C5, E5, G5})
+                 t.Tone(0, 1.45f, Note(n), Note(n), 0.25f, Wave::Soft, 0.9f, 0.25f, 0.005f);
+             t.Tone(0.3f, 0.9f, Note(G6), Note(G6), 0.2f, Wave::Bell, 0.3f);
+             t.Tone(0.5f, 0.9f, Note(C7), Note(C7), 0.15f, Wave::Bell, 0.3f);
+         }, 0.6f}},
+        {"sound_flygate", {[](Track& t) {
+             t.Noise(0, 0.6f, 0.6f, 400, 4000, 0.3f, 0.1f, 250);
+             t.Tone(0, 0.6f, 400, 900, 0.3f, Wave::Sine, 0.3f, 0.08f);
+         }, 0.6f}},
+        {"sound_coffinlid", {[](Track& t) {  // a creaking hinge, then the lid drops shut
+             t.Tone(0, 0.26f, 190, 150, 0.25f, Wave::Triangle, 0, 0.02f, 0.04f);
+             t.Noise(0.28f, 0.2f, 0.6f, 700, 200, 0.06f, 0.002f, 60);
+             t.Tone(0.28f, 0.2f, 95, 55, 0.7f, Wave::Sine, 0.07f, 0.002f);
+         }, 0.6f}},
+        {"sound_coffindirt", {[](Track& t) {  // three shovels of earth
+             for (int i = 0; i < 3; ++i) t.Noise(i * 0.25f, 0.22f, 0.7f, 1400, 300, 0.07f, 0.004f, 80);
+         }, 0.55f}},
+        {"sound_tombstone", {[](Track& t) {  // a stone slab set down: deep thud and grit
+             t.Tone(0, 0.6f, 70, 45, 0.8f, Wave::Sine, 0.22f, 0.002f);
+             t.Noise(0, 0.5f, 0.5f, 900, 150, 0.12f, 0.002f, 60);
+         }, 0.65f}},
+        {"sound_funeral", {[](Track& t) {  // a slow organ: A minor, F major, E major
+             const int chords[3][3] = {{A3, C4, E4}, {F3, A3, C4}, {E3, Gs3, B3}};
+             for (int c = 0; c < 3; ++c)
+                 for (int n : chords[c]) t.Tone(c * 1.f, 1.05f, Note(n), Note(n), 0.3f, Wave::Soft, 0, 0.08f, 0.003f);
+             t.Tone(0, 3.f, Note(C3 - 3), Note(C3 - 3), 0.25f, Wave::Sine, 0, 0.2f);
+         }, 0.45f}},
+
+        // ---- the wheel of fortune ----
+        {"sound_wheelspin", {[](Track& t) {  // the pointer's ratchet over the pegs, slowing to a stop
+             float at = 0, gap = 0.045f;
+             while (at < 2.7f) {
+                 t.Tone(at, 0.03f, 1900, 1500, 0.5f, Wave::Triangle, 0.01f, 0.001f);
+                 t.Noise(at, 0.012f, 0.12f, 6000, 3000, 0.004f, 0.001f, 1200);
+                 at += gap;
+                 gap *= 1.06f;
+             }
+         }, 0.5f}},
+        {"sound_wheelend", {[](Track& t) {  // the wheel has stopped: a bright two-bell chime
+             t.Tone(0, 0.5f, Note(G5), Note(G5), 0.45f, Wave::Bell, 0.2f);
+             t.Tone(0.1f, 0.7f, Note(C6), Note(C6), 0.55f, Wave::Bell, 0.3f);
+         }, 0.6f}},
     };
     return recipes;
 }
-
-bool IsLoop(const std::string& name) { return name == "escalator" || name == "wheel_spin"; }
 
 }  // namespace
 
@@ -266,9 +301,11 @@ std::vector<float> SynthesiseSamples(const std::string& name, int sampleRate) {
     Track t(sampleRate > 0 ? sampleRate : 44100);
     for (char c : name) t.seed = t.seed * 31u + static_cast<unsigned char>(c);
     if (!t.seed) t.seed = 1;
+    float peak = kBlipPeak;
     auto it = Recipes().find(name);
     if (it != Recipes().end()) {
-        it->second(t);
+        it->second.draw(t);
+        peak = it->second.peak;
     } else {
         // Generic blip: two quick notes a fifth apart, pitched by the name.
         uint32_t h = 2166136261u;
@@ -277,7 +314,7 @@ std::vector<float> SynthesiseSamples(const std::string& name, int sampleRate) {
         t.Tone(0, 0.1f, base, base, 0.5f, Wave::Triangle, 0.05f);
         t.Tone(0.06f, 0.14f, base * 1.5f, base * 1.5f, 0.45f, Wave::Triangle, 0.06f);
     }
-    t.Finish(IsLoop(name));
+    t.Finish(peak);
     return std::move(t.s);
 }
 
@@ -285,7 +322,7 @@ void SynthesiseClip(engine::AudioClip& clip) {
     if (clip.sampleRate <= 0) clip.sampleRate = 44100;
     std::vector<float> s = SynthesiseSamples(clip.name, clip.sampleRate);
     size_t want = clip.length > 0 ? static_cast<size_t>(std::lround(clip.length * clip.sampleRate)) : s.size();
-    if (!IsLoop(clip.name) && want > 0 && want != s.size()) {
+    if (want > 0 && want != s.size()) {
         if (want < s.size()) {
             s.resize(want);
             size_t fade = std::min(want, static_cast<size_t>(clip.sampleRate * 0.02f));

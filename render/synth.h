@@ -1,11 +1,12 @@
 #pragma once
 // The game's sounds, made at start by code: each clip name has its own little recipe of tones,
-// sweeps and filtered noise with soft attacks and releases (no clicks). Unknown names get a short
-// pleasant blip whose pitch depends on the name, so two unknown sounds still differ.
+// sweeps and filtered noise with soft attacks and releases (no clicks), levelled so that no clip
+// peaks above -3 dBFS at full volume. Unknown names get a short pleasant blip whose pitch depends
+// on the name, so two unknown sounds still differ (a test makes sure the game plays none).
 //
 // Clip lengths: a clip registered with a length keeps it (the sound is cut with a fade or padded
-// with silence); a clip registered without one takes the recipe's own length. "escalator" and
-// "wheel_spin" are built to loop seamlessly.
+// with silence); a clip registered without one takes the recipe's own length. Looped clips (the
+// gate's tick) end in silence, so they repeat without a click.
 #include <string>
 #include <vector>
 

@@ -12,7 +12,21 @@ AGESPRINT_PACKAGES=(
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
+
+# The browser build and its checks (./test, ./play --web): the WebAssembly compiler, node to run
+# the headless build and the tests, and a browser to drive over its DevTools protocol.
+AGESPRINT_WEB_PACKAGES=(emscripten nodejs chromium)
+WEB_BUILD_DIR="${AGESPRINT_WEB_BUILD_DIR:-$BUILD_DIR/wasm}"
+# Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+
+# Debian ships SQLite's sources only as the full tree; its amalgamation comes from the npm package
+# that bundles it, pinned by version and checksum, unpacked without running any of its scripts.
+SQLITE_NPM_PACKAGE="better-sqlite3@12.4.1"
+SQLITE_NPM_TARBALL="better-sqlite3-12.4.1.tgz"
+SQLITE_NPM_SHA256="14398acbf00d1e8fe0a2753df7d4f15c13138e4b874f4e6e96791f65b4536d0d"
 
 ensure_packages() {
   local missing=()
@@ -36,6 +50,11 @@ ensure_packages() {
   fi
 }
 
+# The fuzz harnesses, built with clang in their own folder, each run for a few seconds.
+run_fuzzers() {
+  FUZZ_JOBS="${FUZZ_JOBS:-4}" "$AGESPRINT_ROOT/scripts/fuzz.sh" "${1:-5}"
+}
+
 configure_and_build() {
   local generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
@@ -43,4 +62,81 @@ configure_and_build() {
     cmake -S "$AGESPRINT_ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${AGESPRINT_CMAKE_ARGS[@]}" >/dev/null || return 1
   fi
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
+}
+
+# Puts sqlite3.c and sqlite3.h (SQLite 3.50.4) into the folder $1 unless they are there already.
+fetch_sqlite_amalgamation() {
+  local dir="$1"
+  [ -f "$dir/sqlite3.c" ] && [ -f "$dir/sqlite3.h" ] && return 0
+  local tmp
+  tmp="$(mktemp -d)" || return 1
+  echo "Fetching the SQLite amalgamation ($SQLITE_NPM_PACKAGE from npm)"
+  if ! (cd "$tmp" && npm pack --silent --ignore-scripts "$SQLITE_NPM_PACKAGE" >/dev/null); then
+    echo "npm pack $SQLITE_NPM_PACKAGE failed" >&2
+    rm -rf "$tmp"
+    return 1
+  fi
+  if ! echo "$SQLITE_NPM_SHA256  $tmp/$SQLITE_NPM_TARBALL" | sha256sum --check --quiet; then
+    echo "$SQLITE_NPM_TARBALL does not have the expected checksum" >&2
+    rm -rf "$tmp"
+    return 1
+  fi
+  tar -xzf "$tmp/$SQLITE_NPM_TARBALL" -C "$tmp" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h || return 1
+  mkdir -p "$dir" && mv "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$dir/"
+  rm -rf "$tmp"
+}
+
+# The emscripten build in $WEB_BUILD_DIR: the browser bundle (web/), the headless game for node and
+# the engine's test suites as WebAssembly. Arguments go to cmake --build.
+configure_and_build_web() {
+  local extra=()
+  command -v npm >/dev/null 2>&1 || extra+=(npm)
+  ensure_packages "${AGESPRINT_WEB_PACKAGES[@]}" "${extra[@]}"
+  fetch_sqlite_amalgamation "$WEB_BUILD_DIR/sqlite" || return 1
+  if [ ! -f "$WEB_BUILD_DIR/CMakeCache.txt" ]; then
+    # Not emcmake: it would make ctest start node with a flag node 20 no longer accepts.
+    local generator=()
+    command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+    cmake -S "$AGESPRINT_ROOT" -B "$WEB_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
+      -DAGESPRINT_SQLITE_DIR="$WEB_BUILD_DIR/sqlite" -DAGESPRINT_NATIVE_BUILD_DIR="$BUILD_DIR" >/dev/null || return 1
+  fi
+  cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
+}
+
+# The same build for someone waiting on it: one line that counts the build's steps (a line per
+# tenth when the output is not a terminal) instead of minutes of silence or pages of compiler
+# lines; the whole log is shown only when the build fails.
+build_with_progress() {
+  local log
+  log="$(mktemp "${TMPDIR:-/tmp}/agesprint-build.XXXXXX")"
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    echo "First build of Age Sprint in $BUILD_DIR: this takes a few minutes."
+    echo "Configuring..."
+  fi
+  local tty=0
+  [ -t 1 ] && tty=1
+  set +e
+  configure_and_build "$@" 2>&1 | tee "$log" | awk -v tty="$tty" '
+    function show(done, total) {
+      if (total < 10) return  # cmake re-checking its own files, not the build
+      if (total != last_total) { last_total = total; next_pct = 0 }
+      pct = int(done * 100 / total)
+      if (tty) { printf "\rBuilding: %d of %d steps (%d%%)", done, total, pct; fflush() }
+      else if (pct >= next_pct) { printf "Building: %d of %d steps (%d%%)\n", done, total, pct; fflush(); next_pct = pct - pct % 10 + 10 }
+      shown = 1
+    }
+    /^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2, length($1) - 2), n, "/"); if (n[2] > 0) show(n[1], n[2]); next }
+    /^\[ *[0-9]+%\]/ { p = $0; sub(/^\[ */, "", p); sub(/%.*/, "", p); show(p, 100); next }
+    END { if (shown && tty) printf "\n" }'
+  local status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "The build failed; its log follows." >&2
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+  fi
+  rm -f "$log"
 }

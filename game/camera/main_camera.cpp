@@ -174,6 +174,16 @@ void MainCamera::ApplyCam() {
     transform()->SetLocalEulerAngles(camStartRot);
 }
 
+void MainCamera::SetAdCamAxis(bool rotation, int axis, float value) {
+    if (axis < 0 || axis > 2) return;
+    (rotation ? m_AdCamRot : m_AdCamPos)[axis] = value;
+}
+
+void MainCamera::ResetAdCamPose() {
+    m_AdCamPos = m_AdCamPosOG;
+    m_AdCamRot = m_AdCamRotOG;
+}
+
 CameraShake* MainCamera::Shaker() const { return GetComponent<CameraShake>(); }
 
 void MainCamera::shakeTheCamera(float duration, float amount) {

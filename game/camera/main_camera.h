@@ -91,8 +91,11 @@ public:
     void ChangeBackgroundColor(const engine::Color& color, float time);
 
     // Ad-capture pose.
-    void ApplyCam();
-    void ToggleAdCam(bool toggle) { m_AdCamera = toggle; }
+    AdCamPose AdCam() const override { return {m_AdCamera, m_AdCamPos, m_AdCamRot}; }
+    void ApplyCam() override;
+    void ToggleAdCam(bool toggle) override { m_AdCamera = toggle; }
+    void SetAdCamAxis(bool rotation, int axis, float value) override;
+    void ResetAdCamPose() override;
 
     // Shake through the camera's CameraShake.
     void shakeTheCamera(float duration, float amount);

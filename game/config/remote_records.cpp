@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/numbers.h"
+#include "engine/platform.h"
 
 namespace game {
 
@@ -89,31 +90,46 @@ const FieldTable<PitStopConfig>& PitStopConfig::Fields() {
     return fields;
 }
 
+namespace {
+// The tuner steps between the renderer's levels; out-of-range values would divide by zero, never
+// measure, or step past them.
+auto Ratio() { return Rule{[](float v) { return v >= 0 && v <= 1; }, "must be a ratio from 0 to 1"}; }
+auto QualityLevel() {
+    return Rule{[](int v) { return v >= 0 && v < engine::QualitySettings::levelCount(); },
+                "must be one of the renderer's quality levels"};
+}
+}  // namespace
+
 const FieldTable<QualityTunerConfig>& QualityTunerConfig::Fields() {
     using R = QualityTunerConfig;
     static const FieldTable<R> fields{
-        {"enabled", &R::enabled},
-        {"framerateCheckWindowSeconds", &R::framerateCheckWindowSeconds},
-        {"delayAfterInit", &R::delayAfterInit},
-        {"minDelayBetweenSwitches", &R::minDelayBetweenSwitches},
-        {"upperFPSThreshold", &R::upperFPSThreshold},
-        {"lowerFPSThreshold", &R::lowerFPSThreshold},
-        {"maxFrameRatioUnderLowerThreshold", &R::maxFrameRatioUnderLowerThreshold},
-        {"maxFrameRatioOverUpperThreshold", &R::maxFrameRatioOverUpperThreshold},
-        {"maxQualityLevel", &R::maxQualityLevel},
-        {"minQualityLevel", &R::minQualityLevel},
-    };
+        {
+            {"enabled", &R::enabled},
+            {"framerateCheckWindowSeconds", &R::framerateCheckWindowSeconds, Positive("must be above 0")},
+            {"delayAfterInit", &R::delayAfterInit, NotNegative()},
+            {"minDelayBetweenSwitches", &R::minDelayBetweenSwitches, NotNegative()},
+            {"upperFPSThreshold", &R::upperFPSThreshold, Positive("must be above 0")},
+            {"lowerFPSThreshold", &R::lowerFPSThreshold, Positive("must be above 0")},
+            {"maxFrameRatioUnderLowerThreshold", &R::maxFrameRatioUnderLowerThreshold, Ratio()},
+            {"maxFrameRatioOverUpperThreshold", &R::maxFrameRatioOverUpperThreshold, Ratio()},
+            {"maxQualityLevel", &R::maxQualityLevel, QualityLevel()},
+            {"minQualityLevel", &R::minQualityLevel, QualityLevel()},
+        },
+        [](const FieldReader& r, const R& c) {
+            if (c.minQualityLevel > c.maxQualityLevel) r.Fail("minQualityLevel", "must not be above maxQualityLevel");
+        }};
     return fields;
 }
 
 const FieldTable<FlightModeConfig>& FlightModeConfig::Fields() {
     using R = FlightModeConfig;
+    // The watcher waits these between checks; zero or less would check every frame forever.
     static const FieldTable<R> fields{
         {"FlightModeEnabled", &R::FlightModeEnabled},
         {"AllowedGames", &R::AllowedGames},
         {"InGamePopupEnabled", &R::InGamePopupEnabled},
-        {"CheckConnectionInterval", &R::CheckConnectionInterval},
-        {"AutoReconnectInterval", &R::AutoReconnectInterval},
+        {"CheckConnectionInterval", &R::CheckConnectionInterval, Positive("must be above 0 seconds")},
+        {"AutoReconnectInterval", &R::AutoReconnectInterval, Positive("must be above 0 seconds")},
     };
     return fields;
 }

@@ -142,11 +142,16 @@ engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float wid
         nrm.insert(nrm.end(), {n, n, n, n});
         idx[slot].insert(idx[slot].end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     };
-    const float step = 1.f, half = width * 0.5f, kerb = 0.25f, depth = 0.6f;
+    // The side walls reach down to the ground and water, which lie 2 m below the road.
+    const float step = 1.f, half = width * 0.5f, kerb = 0.25f, depth = 2.f;
+    // Before the path's start (negative distances) the road runs on straight.
+    const glm::vec3 startDir = path.DirectionAtDistance(0.f);
+    auto pointAt = [&](float d) { return d < 0 ? path.PointAtDistance(0.f) + startDir * d : path.PointAtDistance(d); };
+    auto rotationAt = [&](float d) { return path.RotationAtDistance(std::max(d, 0.f)); };
     for (float d = from; d < to - 1e-4f; d += step) {
         float e = std::min(d + step, to);
-        glm::vec3 p0 = path.PointAtDistance(d), p1 = path.PointAtDistance(e);
-        glm::quat r0 = path.RotationAtDistance(d), r1 = path.RotationAtDistance(e);
+        glm::vec3 p0 = pointAt(d), p1 = pointAt(e);
+        glm::quat r0 = rotationAt(d), r1 = rotationAt(e);
         glm::vec3 x0 = r0 * glm::vec3(1, 0, 0), x1 = r1 * glm::vec3(1, 0, 0);
         glm::vec3 up(0, 1, 0);
         auto at = [&](glm::vec3 p, glm::vec3 x, float side, float h) { return glm::vec3(toLocal * glm::vec4(p + x * side + up * h, 1)); };
@@ -171,6 +176,8 @@ engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float wid
     mesh->SetSubMeshes(std::move(subs));
     return mesh;
 }
+
+constexpr float kRoadRunUp = 40.f;
 
 struct TrackPieceSettings : engine::ComponentT<TrackPieceSettings> {
     float length = 20.f;
@@ -197,7 +204,10 @@ void RegisterTrackPiece() {
         auto* renderer = g.GetComponent<engine::MeshRenderer>();
         if (!where.path || !settings || !renderer) return;
         float to = std::min(where.distance + settings->length, where.path->length());
-        renderer->mesh = TrackMesh(*where.path, where.distance, to, settings->width);
+        // A road that begins where the run does runs on behind it, out of the camera's view:
+        // the menu and the first metres never show the road's cut end.
+        float from = where.distance <= 0.f ? -kRoadRunUp : where.distance;
+        renderer->mesh = TrackMesh(*where.path, from, to, settings->width);
         if (where.level && where.level->track)
             if (auto* track = where.level->track->GetComponent<engine::MeshRenderer>()) renderer->materials = track->materials;
     };
@@ -226,6 +236,13 @@ void RegisterEnvironment() {
         water->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitPlane(),
                                                   SharedMaterial("Water", glm::vec4(0.2f, 0.5f, 0.85f, 1.f), engine::ShaderKind::Water));
         engine::GameObject* buildings = Child(root, "Buildings");
+        // The ground the buildings stand on, level with the water's surface and the road's foot.
+        engine::GameObject* ground = Child(*buildings, "Ground");
+        ground->transform()->SetLocalPosition({0.f, -2.f, 150.f});
+        ground->transform()->SetLocalScale({60.f, 1.f, 60.f});
+        ground->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitPlane(),
+                                                   SharedMaterial("CityGround", glm::vec4(0.3f, 0.32f, 0.36f, 1.f)));
+        env->ground = ground;
         engine::MaterialPtr buildingMat = SharedMaterial("Building", glm::vec4(0.6f, 0.6f, 0.7f, 1.f));
         buildingMat->SetTexture("windows");
         engine::GameObject* building = nullptr;

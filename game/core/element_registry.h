@@ -49,6 +49,9 @@ struct ElementSpec {
     std::vector<ElementField> fields;
     // After the fields: fit the copy to its path (optional).
     std::function<void(engine::GameObject& placed, const PlaceContext& where)> place;
+    // The player reads this element's numbers or captions to choose a lane (gate and portal
+    // rows): its place is noted on its path, so runners keep their labels out of the way there.
+    bool readToChoose = false;
 };
 
 class ElementRegistry {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -52,6 +54,21 @@ public:
     virtual void OnWheelOfFortune() = 0;
     virtual void SetModeShop() = 0;
     virtual void ChangeBackgroundColor(const engine::Color& color) = 0;
+
+    // The fixed advertising pose the development controls edit (local position and Euler angles).
+    struct AdCamPose {
+        bool on = false;
+        glm::vec3 position{0.f};
+        glm::vec3 rotation{0.f};
+    };
+    virtual AdCamPose AdCam() const = 0;
+    virtual void ToggleAdCam(bool toggle) = 0;
+    // Puts the camera at the advertising pose when it is on, else at the normal one.
+    virtual void ApplyCam() = 0;
+    // One component (axis 0..2) of the advertising position, or of its angles.
+    virtual void SetAdCamAxis(bool rotation, int axis, float value) = 0;
+    // Back to the pose the camera started with.
+    virtual void ResetAdCamPose() = 0;
 };
 
 // The UI root (UIManager): level-end panel, fever bar, coin label and the delayed end steps.
@@ -112,11 +129,42 @@ public:
     virtual float MaxAgeModifier() const = 0;
 };
 
+// The game manager's development and ad-capture switches, as the development panel of the main
+// menu reaches them (GameManager implements it; a test may stand in).
+class DevelopmentControlsPort {
+public:
+    virtual ~DevelopmentControlsPort() = default;
+    virtual void ToggleColorOverride(bool toggle, int scheme) = 0;
+    virtual void SetColorScheme(int scheme) = 0;
+    virtual void ApplyColors() = 0;
+    virtual void CopyColors1() = 0;
+    virtual void CopyColors2() = 0;
+    virtual void CopyColors3() = 0;
+    virtual void ResetAdCam() = 0;
+    virtual void ToggleAdCam(bool toggle) = 0;
+    virtual void ToggleOverrideAge(bool toggle) = 0;
+    virtual void ToggleSassyFemale(bool toggle) = 0;
+    virtual void ToggleHideUI(bool toggle) = 0;
+    virtual void ToggleColorWater(bool toggle) = 0;
+    virtual void ToggleLevelOverride(bool toggle) = 0;
+    virtual void ToggleNoEnvironment(bool toggle) = 0;
+    virtual void SetGameLevel(const std::string& level) = 0;
+    virtual void FinishEditAge() = 0;
+    virtual void SetCamPosX(const std::string& value) = 0;
+    virtual void SetCamPosY(const std::string& value) = 0;
+    virtual void SetCamPosZ(const std::string& value) = 0;
+    virtual void SetCamRotX(const std::string& value) = 0;
+    virtual void SetCamRotY(const std::string& value) = 0;
+    virtual void SetCamRotZ(const std::string& value) = 0;
+};
+
 // The player survey's invitation (SurveyManager).
 class SurveyPort {
 public:
     virtual ~SurveyPort() = default;
     virtual void ShowSurveyPopUp() = 0;
+    // One of its pop-ups is up over the menu.
+    virtual bool IsPopUpOpen() const { return false; }
 };
 
 // Raised by the wheel of fortune with the result index when a spin ends.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/numbers.h"
@@ -95,6 +96,7 @@ void GameManager::Start() {
         totalCoins = 10000;
         engine::SaveStore::Save<int>(SaveKeys::Coins, 10000);
     }
+    m_ProgressLoaded = true;
     engine::TweenManager::Get().SetCapacity(500, 50);
     runnerStack.clear();
     if (CameraPort* cam = m_MainCamera.Get()) cam->OnLevelCreation();
@@ -106,10 +108,8 @@ void GameManager::Start() {
 void GameManager::Update() {
     if (!gameStarted || !character || !spawnedLevel) return;
     // Squared distances on both sides: the bar is deliberately not linear in distance.
-    glm::vec3 p = character->transform()->position();
-    const glm::vec3 end = spawnedLevel->endPlaformPos;
-    float dx = end.x - p.x, dz = end.z - p.z;
-    float fill = 1.f - (dx * dx + dz * dz) / totalDistance;
+    const float d = DistanceToFinish(character->transform()->position());
+    float fill = 1.f - d * d / totalDistance;
     if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarFill(fill);
 }
 
@@ -176,7 +176,8 @@ void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
     m_WonLevel = currentLevel;
-    currentLevel += 1;
+    // A hand-edited save can hold the largest int; the counter stops there rather than wrap.
+    if (currentLevel < std::numeric_limits<int>::max()) currentLevel += 1;
     ApplyLevelChoice();
     engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
     totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);

@@ -6,7 +6,8 @@
 //
 // The work is split along its seams: game_manager.cpp (creation, start, the run, revive),
 // game_manager_economy.cpp (score, coins, unlocks, upgrades, ages, end platform, wheel, shop),
-// level_builder.cpp (CreateLevel and the colouring), roster.cpp (front runner, babies, switches).
+// level_builder.cpp (CreateLevel and the colouring), roster.cpp (front runner, babies, switches),
+// game_manager_dev.cpp (the development and ad-capture controls of the main menu's panel).
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class Character;
 enum class UpgradeType : int32_t { TIME = 0, MULTIPLIER = 1, STAIRS = 2, DEATHAGE = 3 };
 const char* UpgradeTypeName(UpgradeType t);
 
-class GameManager : public engine::SingletonMB<GameManager> {
+class GameManager : public engine::SingletonMB<GameManager>, public DevelopmentControlsPort {
 public:
     bool overrideLevel = false;
     bool debugMode = false;
@@ -58,6 +59,9 @@ public:
     engine::Ptr<engine::GameObject> ageParticles;
     std::vector<ColorScheme> colorSchemes;
     ColorScheme currentColorScheme;
+    // The entry of colorSchemes that currentColorScheme stands for (-1: none); a rebuild takes its
+    // colours afresh, so edits to the editable scheme show once applied.
+    int currentColorSchemeIndex = -1;
     engine::AudioClipPtr sound_cashpickup, sound_confettiflag, sound_healthpickup, sound_healthpickupglass,
         sound_morpholder, sound_morphyounger, sound_poolsplash, sound_deathskull, sound_heavengate, sound_step,
         sound_babypickup, sound_button, sound_atmbeeps, sound_coffinlid, sound_coffindirt, sound_tombstone,
@@ -151,6 +155,39 @@ public:
     bool IsGirl() const;
     void MoveCamToFront();
 
+    // Development and ad-capture controls. "Rebuild" recomputes the level by wrap-around and
+    // builds it again; the panel's fields arrive as text and text that is no number changes nothing.
+    void ToggleLevelOverride(bool toggle) override;
+    void SetGameLevel(const std::string& level) override;
+    void ToggleColorOverride(bool toggle, int scheme) override;
+    void SetColorScheme(int scheme) override;
+    void ApplyColors() override;
+    void ToggleColorWater(bool toggle) override;
+    void CopyColors1() override { CopyColors(0); }
+    void CopyColors2() override { CopyColors(1); }
+    void CopyColors3() override { CopyColors(2); }
+    void ToggleOverrideAge(bool toggle) override;
+    void SetAdStartAge(float age) { startAge = age; }
+    void FinishEditAge() override { RebuildLevel(); }
+    void ToggleSassyFemale(bool toggle) override;
+    void ToggleAgeQuicker(bool toggle) { ageQuicker = toggle; }
+    void ToggleHideUI(bool toggle) override;
+    void ToggleHidePlayerLabel(bool toggle) { hidePlayerLabel = toggle; }
+    void ToggleNoEnvironment(bool toggle) override;
+    void ToggleAdCam(bool toggle) override;
+    void ApplyCam();
+    void SetCamPosX(const std::string& value) override { SetAdCamAxis(false, 0, value); }
+    void SetCamPosY(const std::string& value) override { SetAdCamAxis(false, 1, value); }
+    void SetCamPosZ(const std::string& value) override { SetAdCamAxis(false, 2, value); }
+    void SetCamRotX(const std::string& value) override { SetAdCamAxis(true, 0, value); }
+    void SetCamRotY(const std::string& value) override { SetAdCamAxis(true, 1, value); }
+    void SetCamRotZ(const std::string& value) override { SetAdCamAxis(true, 2, value); }
+    void ResetAdCam() override;
+    // The alternative runner in place of the front runner, at once (no control calls it).
+    void SwitchToSassyFemale();
+    // The colours the last build put on the level.
+    const ColorScheme& builtColorScheme() const { return m_BuiltColorScheme; }
+
     // Level construction: a routine the caller starts; `level` is 1-based after wrap-around.
     engine::Routine CreateLevel(int level, std::function<void()> OnComplete);
     // Starts CreateLevel on this manager; a build already running is replaced by the new one.
@@ -165,10 +202,18 @@ public:
     // The multiplier-to-score table handed to the publisher services at a success, read in tenths.
     static int PublisherScore(float multiplier);
 
+    // The saved progress (level, coins, upgrades) has been read; before that no coin may be paid.
+    bool HasLoadedProgress() const { return m_ProgressLoaded; }
+
     // The layout name actually built last (after falling back past refused layouts), for QA.
     const std::string& builtLevelName() const { return m_BuiltLevelName; }
     // The outcome the wheel routine granted in this level, -1 before (for QA).
     int lastWheelPrize() const { return m_WheelPrize; }
+
+    // How far a point still is from the finish, measured along the level's main path (the road
+    // may wind back on itself, so a straight line would fill the progress bar long before the
+    // end). `totalDistance` is this distance from the runner's start, squared.
+    float DistanceToFinish(glm::vec3 worldPoint) const;
 
 private:
     engine::Routine WheelRoutine(int index);
@@ -183,13 +228,21 @@ private:
     void SpawnParticles(engine::GameObject* effect, float height);
     std::vector<Character*> LiveRunners() const;
 
+    void RebuildLevel();
+    void CopyColors(int from);
+    void SetAdCamAxis(bool rotation, int axis, const std::string& value);
+
     // The level a success was won on; currentLevel has moved on by the time it is reported.
     int m_WonLevel = 0;
     int m_WheelPrize = -1;
     engine::RoutineHandle m_BuildRoutine;
+    ColorScheme m_BuiltColorScheme;
     int m_GenderSubscription = 0;
     int m_WheelSubscription = 0;
     std::string m_BuiltLevelName;
+    bool m_ProgressLoaded = false;
+    float m_FinishDistance = 0;  // along the main path, from its start to the end platform
+    bool m_BuiltOnce = false;    // the first build (behind the splash) is done
 };
 
 }  // namespace game

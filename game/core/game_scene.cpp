@@ -10,10 +10,16 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/startup_script.h"
+#include "game/meta/survey_manager.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "game/services/ads_wrapper.h"
+#include "game/services/flight_mode_controller.h"
+#include "game/services/quality_tuner.h"
 #include "game/services/sound_manager.h"
+#include "game/ui/gradual_unlock_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/shop_view.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/upgrades.h"
 
@@ -24,12 +30,16 @@ GameSettings& CurrentSettings() {
     static GameSettings settings;
     return settings;
 }
-// The screens on the main canvas with the main menu, and the upgrade tables the menu sells (none
-// without a readable upgrades file). Returns the loading overlay.
+// The screens on the main canvas with the main menu, the shop and the gradual unlock, the fortune
+// cookie's manager, and the upgrade tables the menu sells (none without a readable upgrades file).
+// Returns the loading overlay.
 engine::GameObject* BuildScreens(engine::Scene& scene) {
     const UiSettings ui = UiSettings::Load();
     MainCanvas canvas = BuildMainCanvas(scene, ui);
     MainMenuView::Build(canvas.root, ui, MenuSettings::Load());
+    ShopView::Build(canvas.root, ShopSettings::Load());
+    GradualUnlockView::Build(canvas.root, ui);
+    ChineseCookieManager::Build(scene, CookieSettings::Load());
     if (std::optional<UpgradesSettings> upgrades = UpgradesSettings::Load()) UpgradesManager::Build(scene, *upgrades);
     return canvas.loadingScreen;
 }
@@ -53,6 +63,8 @@ void GameScenes::Register(const GameSettings& settings) {
 void GameScenes::EnsurePersistentManagers(engine::Scene& scene) {
     if (!ABTestingManager::Instance()) scene.CreateObject("ABTestingManager")->AddComponent<ABTestingManager>();
     if (!RemoteConfigLoader::Instance()) scene.CreateObject("RemoteConfigLoader")->AddComponent<RemoteConfigLoader>();
+    if (!QualityTuner::Instance()) scene.CreateObject("QualityTuner")->AddComponent<QualityTuner>();
+    if (!FlightModeController::Instance()) FlightModeController::Build(scene);
 }
 
 void GameScenes::BuildStartup(engine::Scene& scene) {
@@ -63,6 +75,7 @@ void GameScenes::BuildStartup(engine::Scene& scene) {
     camera->AddComponent<engine::Camera>()->backgroundColor = {0.1f, 0.12f, 0.2f, 1.f};
 
     engine::Canvas* canvas = engine::UI::MakeCanvas("StartupCanvas", 0);
+    canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::RectTransform* bar =
         engine::UI::MakeRect(canvas->transform(), "ProgressBar", engine::Anchors::Center(), {0, -200}, {700, 40});
     engine::UI::MakeImage(bar->transform(), "Back", engine::Anchors::Stretch(), {0, 0}, {0, 0}, {0.2f, 0.22f, 0.3f, 1.f}, "rounded");
@@ -108,6 +121,8 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     engine::GameObject* sound = scene.CreateObject("SoundManager");
     sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
     sound->AddComponent<SoundManager>();
+    // The survey comes last: a link that launched the app finds the game's managers in place.
+    SurveyManager::Build(scene, SurveySettings::Load());
 }
 
 }  // namespace game

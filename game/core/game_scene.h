@@ -1,7 +1,7 @@
 #pragma once
 // The two scenes of the game and the order their objects come to life in:
-//   "Startup" — the managers that survive scene loads (cohort, remote records), then the
-//               StartupScript that loads the game scene;
+//   "Startup" — the managers that survive scene loads (cohort, remote records, quality tuner,
+//               offline gate), then the StartupScript that loads the game scene;
 //   the game scene (its name from data/settings/game.json) — camera and light, the screens and
 //               the loading overlay, then the managers in start-up order: the advert wrapper, the
 //               game manager with its editor values, the phase machine (after the screens it

@@ -113,7 +113,10 @@ void GameSettings::ApplyTo(GameManager& gm) const {
     gm.ageParticles = TemplateByName(ageParticles);
     gm.stepTemplate = TemplateByName(stepTemplate);
     gm.colorSchemes = colorSchemes;
-    if (!colorSchemes.empty()) gm.currentColorScheme = colorSchemes[size_t(currentColorScheme)];
+    if (!colorSchemes.empty()) {
+        gm.currentColorScheme = colorSchemes[size_t(currentColorScheme)];
+        gm.currentColorSchemeIndex = currentColorScheme;
+    }
     engine::AudioClipPtr* clips[] = {
         &gm.sound_cashpickup,    &gm.sound_confettiflag, &gm.sound_healthpickup, &gm.sound_healthpickupglass,
         &gm.sound_morpholder,    &gm.sound_morphyounger, &gm.sound_poolsplash,   &gm.sound_deathskull,

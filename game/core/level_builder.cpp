@@ -55,6 +55,7 @@ void GameManager::SpawnEnvironment(LevelDefiner& level) {
         level.cloud = script->cloud;
         level.water = script->water;
         level.buildings = script->buildings;
+        script->FitTo(level.path);
     }
     level.environmentObject = env;
 }
@@ -69,6 +70,15 @@ void GameManager::SpawnEndPlatform(LevelDefiner& level, bool grave) {
     (grave ? level.endPlatformAlt : level.endPlatform1) = platform;
 }
 
+float GameManager::DistanceToFinish(glm::vec3 worldPoint) const {
+    if (!spawnedLevel) return 0;
+    const glm::vec3 end = spawnedLevel->transform()->TransformPoint(spawnedLevel->endPlaformPos);
+    const LevelPath* main = spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front();
+    // A level without a path has nothing to measure along: the straight line across the ground.
+    if (!main) return glm::length(glm::vec2(end.x - worldPoint.x, end.z - worldPoint.z));
+    return std::max(0.f, m_FinishDistance - main->ClosestDistance(worldPoint));
+}
+
 engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComplete) {
     // Step 1: clear the previous level and its runners.
     engine::TweenManager::Get().KillAll(false);
@@ -80,12 +90,18 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     runnerStack.clear();
     character = nullptr;
     spawnedLevel = nullptr;
+    // The splash covers the first build only, while the game starts. Every later build (the next
+    // level, a retry, a revive, a new character) takes a frame: a full-screen splash before each
+    // would be seen far more often than the game's own start.
+    const bool splash = !m_BuiltOnce;
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
-    if (loading) loading->SetLoadingScreenVisibility(true);
+    if (splash && loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
     currentCoins = 0;
     m_WheelPrize = -1;
-    co_await engine::WaitForSeconds(0.1);
+    // The old level is destroyed at the end of this frame; the new one is made after that.
+    if (splash) co_await engine::WaitForSeconds(0.1);
+    else co_await engine::NextFrame();
 
     // Step 2: the new level.
     const GameConfig& config = ABTestingManager::CurrentConfig;
@@ -101,6 +117,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         if (overrideColors) scheme = &currentColorScheme;
         else if (config.LevelsConfig.UseNewLevels && def->colorSchemeAlt) scheme = &*def->colorSchemeAlt;
         ColorLevel(*def, *scheme, cam);
+        m_BuiltColorScheme = *scheme;
 
         def->ActivateWheelOfFortune(currentLevel > 2);
         if (!grave)
@@ -132,14 +149,18 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         if (CookiePort* cookie = FindPort<CookiePort>()) factor = cookie->StartingAgeModifier();
         runner->ageMonths = engine::TruncToInt(float(age) * factor);
 
-        glm::vec3 p = runner->transform()->position();
-        glm::vec3 end = def ? def->endPlaformPos : glm::vec3(0.f);
-        totalDistance = (end.x - p.x) * (end.x - p.x) + (end.z - p.z) * (end.z - p.z);
+        m_FinishDistance = 0;
+        if (def && !def->path.empty() && def->path.front())
+            m_FinishDistance = def->path.front()->ClosestDistance(def->transform()->TransformPoint(def->endPlaformPos));
+        const float d = DistanceToFinish(runner->transform()->position());
+        totalDistance = d * d;
         if ((cam = m_MainCamera.Get())) cam->OnLevelCreationFinished(runner->transform());
     }
     if (OnComplete) OnComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
     totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
+    m_BuiltOnce = true;
+    if (!splash) co_return;
     co_await engine::WaitForSeconds(1.0);
 
     // Step 3.

@@ -38,6 +38,7 @@ LevelColors DeriveLevelColors(const ColorScheme& scheme) {
     out.water = scheme.waterColor;
     out.building = engine::DeriveColor32(sky.h, 1.5f * sky.s, 0.5f * sky.v);
     out.buildingFog = scheme.skyColor;
+    out.ground = engine::DeriveColor32(sky.h, 0.6f * sky.s, 0.72f * sky.v);
     out.waterJustTexture = scheme.colorWater ? 0.f : 1.f;
     return out;
 }
@@ -57,6 +58,13 @@ void ColorLevel(LevelDefiner& level, const ColorScheme& scheme, CameraPort* came
         building->SetColor(ToVec4(c.building));
         building->SetColor("_FogColor", ToVec4(c.buildingFog));
     }
+    // The ground and the water reach the horizon: far off they fade into the sky, with no edge.
+    EnvironmentScript* env = level.environmentObject ? level.environmentObject->GetComponent<EnvironmentScript>() : nullptr;
+    if (engine::Material* ground = SharedMaterial(RendererOf(env ? env->ground.Get() : nullptr), 0)) {
+        ground->SetColor(ToVec4(c.ground));
+        ground->SetColor("_FogColor", ToVec4(c.cameraBackground));
+    }
+    if (engine::Material* water = SharedMaterial(RendererOf(level.water), 0)) water->SetColor("_FogColor", ToVec4(c.cameraBackground));
 }
 
 void LevelDefiner::SetEndPlatformStep(int stepIndex) {

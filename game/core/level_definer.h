@@ -34,6 +34,7 @@ struct LevelColors {
     engine::Color32 water;
     engine::Color32 building;
     engine::Color32 buildingFog;
+    engine::Color32 ground;      // the city's ground: the sky's hue, greyed, so the road stands out on it
     float waterJustTexture = 0;  // the water shader's "_JustTexture"
 };
 LevelColors DeriveLevelColors(const ColorScheme& scheme);
@@ -44,6 +45,13 @@ public:
     engine::Ptr<engine::GameObject> cloud;
     engine::Ptr<engine::GameObject> water;
     engine::Ptr<engine::GameObject> buildings;
+    // The city's ground under the buildings (part of the `buildings` group, shown with it).
+    engine::Ptr<engine::GameObject> ground;
+
+    // Fits the environment to a level's roads (environment.cpp): the ground and the water reach
+    // past every road to the horizon, buildings line both sides of the main road wherever they
+    // keep clear of every road, and the clouds float along the way.
+    void FitTo(const std::vector<engine::Ptr<LevelPath>>& roads);
 };
 
 class LevelDefiner : public engine::ComponentT<LevelDefiner> {

@@ -1,5 +1,7 @@
 #include "game/core/level_format.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -9,6 +11,7 @@
 #include "engine/path.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_path.h"
 
@@ -316,7 +319,7 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
         def->endPlaformRot = *layout.endPlaformRot;
     } else if (main) {
         glm::vec3 dir = main->DirectionAtDistance(main->length());
-        def->endPlaformRot = {0.f, glm::degrees(std::atan2(dir.x, dir.z)), 0.f};
+        def->endPlaformRot = {0.f, glm::degrees(engine::maths::Atan2(dir.x, dir.z)), 0.f};
     }
 
     engine::GameObject* elementsGroup = ts.CreateObject("Elements", root->transform());
@@ -333,7 +336,9 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
                 if (f.name == it.key() && f.apply) f.apply(*placed, *it);
         if (element->place) element->place(*placed, {path, e.path, e.distance, e.offset, def});
         if (e.role == "sideTrackFS") def->sideTrackFS = placed;
+        if (element->readToChoose) def->path[size_t(e.path)]->choiceDistances.push_back(e.distance);
     }
+    for (LevelPath* p : def->path) std::sort(p->choiceDistances.begin(), p->choiceDistances.end());
     return root;
 }
 

@@ -1,5 +1,8 @@
 #include "game/core/level_path.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace game {
 
 glm::vec3 LevelPath::PointAtDistance(float d, engine::EndOfPath end) const {
@@ -16,6 +19,11 @@ glm::vec3 LevelPath::DirectionAtDistance(float d, engine::EndOfPath end) const {
 
 float LevelPath::ClosestDistance(glm::vec3 worldPoint) const {
     return path.ClosestDistance(transform()->InverseTransformPoint(worldPoint));
+}
+
+float LevelPath::NextChoiceAhead(float distance, float behind) const {
+    auto it = std::lower_bound(choiceDistances.begin(), choiceDistances.end(), distance - behind);
+    return it == choiceDistances.end() ? std::numeric_limits<float>::infinity() : *it - distance;
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // object, so a level placed or moved anywhere carries its paths along. Runners and track elements
 // ask it for world points and headings by distance.
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,6 +16,12 @@ namespace game {
 class LevelPath : public engine::ComponentT<LevelPath> {
 public:
     engine::Path path;  // local space of this object
+    // Where rows the player reads to choose a lane stand along this path, in order.
+    std::vector<float> choiceDistances;
+
+    // The distance from `distance` to the next such row ahead (a row up to `behind` metres back
+    // still counts, at a negative distance); +infinity when there is none.
+    float NextChoiceAhead(float distance, float behind) const;
 
 
     float length() const { return path.length(); }

@@ -34,8 +34,10 @@ Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplat
     runner->speedOG = runSpeed;
     runner->speedEnd = runSpeedEnd;
     if (spawnedLevel) {
-        runner->myPath = spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front();
         runner->constantAgeing = spawnedLevel->constantAgeing;
+        // The runner waits on the road where its run begins, so the menu shows it there and the
+        // camera does not jump when play is tapped.
+        runner->SetPathPosition(0.f, spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front());
     }
     runnerStack.push_back(runner);
     runnerStack.front()->frontRunner = true;

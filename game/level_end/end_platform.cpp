@@ -8,6 +8,7 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/tween_shortcuts.h"
+#include "engine/maths.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/level_end_templates.h"
 #include "game/level_end/wheel_of_fortune.h"
@@ -60,7 +61,7 @@ void EndPlatform::StepReached() {
     m_CurrentStairStepIndex = std::clamp(m_CurrentStairStepIndex, 0, int(m_StepsMiscellaneous.size()) - 1);
     const StepMiscellaneous& step = m_StepsMiscellaneous[size_t(m_CurrentStairStepIndex)];
     // Turned about the flap's own hinge from wherever it is, so a flap the designer tilted keeps its tilt.
-    const glm::quat turn = glm::angleAxis(glm::radians(kFlapTurn), glm::vec3(1.f, 0.f, 0.f));
+    const glm::quat turn = engine::maths::AngleAxis(glm::radians(kFlapTurn), glm::vec3(1.f, 0.f, 0.f));
     for (engine::GameObject* flap : {step.leftObject, step.rightObject}) {
         if (!flap) continue;
         engine::Transform* t = flap->transform();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/maths.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -71,7 +72,7 @@ void Gate(GameObject& root, EndPlatformAlt& platform, const GravePlatformSetting
     const int beads = 20;
     for (int i = 0; i < beads; ++i) {
         const float a = 6.2831853f * float(i) / float(beads);
-        Sphere(*gate, "Bead" + std::to_string(i), {std::sin(a) * 1.8f, 2.1f + std::cos(a) * 1.8f, 0.f}, glm::vec3(0.32f), glow);
+        Sphere(*gate, "Bead" + std::to_string(i), {engine::maths::Sin(a) * 1.8f, 2.1f + engine::maths::Cos(a) * 1.8f, 0.f}, glm::vec3(0.32f), glow);
     }
     Relay(root, platform, "FlyGateRelay", s.gateDistance, s.width, &EndPlatformAlt::SwitchToFlyCam);
     Relay(root, platform, "PortalRelay", s.portalDistance, s.width, &EndPlatformAlt::EnterPortal);

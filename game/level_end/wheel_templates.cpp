@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/audio.h"
+#include "engine/maths.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -56,7 +55,7 @@ engine::MeshRenderer* Wedge(GameObject& disc, const std::string& name, float rad
                             const engine::MaterialPtr& material) {
     // The builder lays sectors in the xz plane from +z; a quarter turn about x stands them up
     // facing the runner, +z becoming the top.
-    const glm::mat4 up = glm::rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(1.f, 0.f, 0.f));
+    const glm::mat4 up = engine::maths::Rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(1.f, 0.f, 0.f));
     engine::MeshPtr mesh = engine::MeshBuilder::Transformed(*engine::MeshBuilder::Sector(radius, from, to, 0.06f, 12), up);
     GameObject* g = Child(disc, name, {0.f, 0.f, -0.03f});
     return g->AddComponent<engine::MeshRenderer>(std::move(mesh), material);
@@ -64,7 +63,7 @@ engine::MeshRenderer* Wedge(GameObject& disc, const std::string& name, float rad
 
 glm::vec3 OnFace(float radius, float degrees, float z) {
     const float a = glm::radians(degrees);
-    return {radius * std::sin(a), radius * std::cos(a), z};
+    return {radius * engine::maths::Sin(a), radius * engine::maths::Cos(a), z};
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ struct WheelSettings {
     std::vector<WheelPickData> pickRates, respinPickRates;
     std::vector<std::string> cashMessages{"Wheel.Cash1"}, smallHealMessages{"Wheel.SmallHeal1"},
         bigHealMessages{"Wheel.BigHeal1"}, ageMessages{"Wheel.Age1"};
-    std::string spinSound = "sound_wheel";
-    std::string endSound = "wheel_end";
+    std::string spinSound = "sound_wheelspin";
+    std::string endSound = "sound_wheelend";
     float radius = 0.7f;
     float hubHeight = 1.5f;
     float stopDistance = 3.0f;

@@ -11,9 +11,11 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_path.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/localization.h"
 #include "game/services/sound_manager.h"
@@ -259,6 +261,8 @@ void Character::StageCheck() {
         SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
         if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
         labelYPos = LifeStageLabelY(target);
+    } else if (target >= 0 && _inProgress && target != stackToIndex) {
+        RetargetBlend(target);
     }
     // Kids and teens keep growing within their stage.
     const float ease = engine::Mathf::Clamp(6.f * engine::Time::deltaTime(), 0.f, 1.f);
@@ -286,6 +290,8 @@ void Character::OldAgeDecision() {
             SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
             if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
             labelYPos = LifeStageLabelY(kStageSenior);
+        } else if (stackToIndex != kStageSenior) {
+            RetargetBlend(kStageSenior);
         }
         return;
     }
@@ -322,6 +328,31 @@ void Character::LifeBarAndLabelHeight() {
         p.y += (labelYPos - p.y) * engine::Mathf::Clamp(5.f * engine::Time::deltaTime(), 0.f, 1.f);
         t->SetLocalPosition(p);
     }
+    LabelFade();
+}
+
+// The label floats over the runner, drawn on top of the scene, and from the camera behind the
+// runner it lands right on the numbers of a gate row (and on a portal's caption) exactly when the
+// player has to read them: in the last metres before a row and while waiting at its clock. So
+// from a few metres before such a row until the runner is through it, the label fades to a faint
+// ghost, and comes back once the row is behind. Height and size stay as they are everywhere else,
+// where the label is the player's best view of the age.
+void Character::LabelFade() {
+    constexpr float kClearAhead = 7.f, kClearBehind = 1.5f, kGhostAlpha = 0.2f, kRate = 8.f;
+    const bool nearRow = myPath && myPath->NextChoiceAhead(distanceTravelled, kClearBehind) < kClearAhead;
+    const float target = nearRow ? kGhostAlpha : 1.f;
+    m_LabelAlpha += (target - m_LabelAlpha) * engine::Mathf::Clamp(kRate * engine::Time::deltaTime(), 0.f, 1.f);
+    if (std::abs(m_LabelAlpha - target) < 0.002f) m_LabelAlpha = target;
+    auto fade = [this](engine::Material* m, float full) {
+        if (!m) return;
+        glm::vec4 c = m->color();
+        if (std::abs(c.w - full * m_LabelAlpha) < 0.002f) return;
+        c.w = full * m_LabelAlpha;
+        m->SetColor(c);
+    };
+    if (labelText) labelText->color.w = labelText->outlineColor.w = m_LabelAlpha;
+    if (labelFill) fade(labelFill->material().get(), 1.f);
+    if (labelBack) fade(labelBack->material().get(), 200.f / 255.f);
 }
 
 // ---- model blends ----
@@ -350,7 +381,7 @@ void Character::AdvanceBlend(float dt) {
     if (!m_Blend.running) return;
     m_Blend.elapsed += dt;
     const float t = m_Blend.duration > 0 ? engine::Mathf::Clamp01(m_Blend.elapsed / m_Blend.duration) : 1.f;
-    const float wobble = m_Blend.noiseScale * std::sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
+    const float wobble = m_Blend.noiseScale * engine::maths::Sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
     if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, 1.f - t + wobble)));
     if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, t + wobble)));
     if (t < 1.f) return;
@@ -362,8 +393,36 @@ void Character::AdvanceBlend(float dt) {
 
 void Character::OnFinished() {
     _inProgress = false;
-    SetActive(characterStack[size_t(characterStackIndex)], false);
+    // The body the blend left: the current stage's, or after a turn-back the one it turned from.
+    engine::GameObject* leaving = m_Blend.from.Get() ? m_Blend.from.Get() : characterStack[size_t(characterStackIndex)].Get();
+    if (leaving != characterStack[size_t(stackToIndex)]) SetActive(leaving, false);
     characterStackIndex = stackToIndex;
+}
+
+// Pools and portals can move the age across two stages within one blend. Rather than finish the
+// first blend and start a second (the body trailing the label by seconds), the running blend
+// changes its destination and keeps its progress: the body growing in is swapped for the newest
+// stage's, or, when the age went back to the body the blend is leaving, the blend runs backwards.
+void Character::RetargetBlend(int target) {
+    engine::GameObject* heading = characterStack[size_t(stackToIndex)];
+    engine::GameObject* next = characterStack[size_t(target)];
+    currentAnimationTime = activeAnim ? activeAnim->GetCurrentState(0).normalizedTime : 0.f;
+    if (next == m_Blend.from.Get()) {
+        m_Blend.from = engine::Ref<engine::GameObject>(heading);
+        m_Blend.elapsed = std::max(0.f, m_Blend.duration - m_Blend.elapsed);
+    } else {
+        if (engine::Transform* p = BlendPivot(heading)) p->SetLocalScale(glm::vec3(1.f));
+        SetActive(heading, false);
+        SetActive(next, true);
+    }
+    m_Blend.to = engine::Ref<engine::GameObject>(next);
+    stackToIndex = target;
+    activeCharacter = next;
+    activeAnim = AnimatorOf(next);
+    SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
+    if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
+    labelYPos = LifeStageLabelY(target);
+    AdvanceBlend(0.f);
 }
 
 void Character::SetActive(engine::GameObject* model, bool isActive) {

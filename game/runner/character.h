@@ -126,6 +126,8 @@ public:
     engine::Ptr<engine::GameObject> labelObject;
     engine::Ptr<engine::TextLabel> labelText;
     engine::Ptr<engine::MeshRenderer> labelFill;
+    // The label's dark plate behind the life bar (faded with the label near rows).
+    engine::Ptr<engine::MeshRenderer> labelBack;
     float labelYPos = 1.75f;
     bool isDead = false;
     bool inEnd = false;
@@ -198,6 +200,8 @@ public:
     void Convert(engine::GameObject* from, engine::GameObject* to, const std::string& texture,
                  const std::string& normalMap, bool ageing);
     void OnFinished();
+    // A running blend overtaken by a newer stage heads straight for it (see character.cpp).
+    void RetargetBlend(int target);
     void SetActive(engine::GameObject* model, bool isActive);
     void SetLabelText(const std::string& text);
     void UpdateLabel();
@@ -263,6 +267,7 @@ private:
     void StageCheck();
     void OldAgeDecision();
     void LifeBarAndLabelHeight();
+    void LabelFade();
     void Steering();
     void GateHighlight();
     void PhoneProp();
@@ -302,6 +307,7 @@ private:
     engine::Ref<Obstacle> m_BarrierColliderRef;  // notices a highlighted gate that is gone
     bool m_Gliding = false;                       // gliding into a dead leader's place
     float m_GlideDistance = 0;                    // that leader's path distance
+    float m_LabelAlpha = 1;                       // faded near rows the player reads
 };
 
 }  // namespace game

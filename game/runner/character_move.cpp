@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
@@ -20,7 +21,7 @@ namespace game {
 
 namespace {
 
-glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 1.f, 0.f)); }
+glm::quat Yaw(float degrees) { return engine::maths::AngleAxis(glm::radians(degrees), glm::vec3(0.f, 1.f, 0.f)); }
 
 engine::Animator* ModelAnimator(engine::GameObject* model) {
     return model ? model->GetComponentInChildren<engine::Animator>(true) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/maths.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
@@ -79,7 +80,7 @@ engine::Routine Character::FeverRoutine() {
     if (currentObstacle) {
         tipped = engine::Ref<Obstacle>(currentObstacle);
         engine::Transform* t = currentObstacle->transform();
-        const glm::quat to = t->localRotation() * glm::angleAxis(glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
+        const glm::quat to = t->localRotation() * engine::maths::AngleAxis(glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
         engine::DOTo([t] { return t->localRotation(); }, [t](glm::quat q) { t->SetLocalRotation(q); }, to, 0.5f)
             .SetEase(engine::Ease::OutBounce)
             .SetTarget(t)

@@ -6,6 +6,7 @@
 #include "engine/graphics.h"
 #include "engine/mathf.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/runner/character.h"
 
 namespace game {
@@ -31,14 +32,14 @@ glm::vec3 CapsuleScale(float thickness, float length) { return {thickness, lengt
 
 struct Proportions {
     float leg, torso, torsoWidth, head, arm, limb;
-    bool diaper = false, cap = false, tie = false, grey = false, cane = false, stoop = false;
+    bool diaper = false, tie = false, grey = false, cane = false, stoop = false;
 };
 
 Proportions ProportionsFor(int stage) {
     switch (stage) {
         case kStageBaby: { Proportions p{0.24f, 0.3f, 0.34f, 0.36f, 0.22f, 0.12f}; p.diaper = true; return p; }
         case kStageKid: return {0.27f, 0.24f, 0.22f, 0.22f, 0.22f, 0.075f};
-        case kStageTeen: { Proportions p{0.6f, 0.48f, 0.36f, 0.28f, 0.46f, 0.11f}; p.cap = true; return p; }
+        case kStageTeen: return {0.6f, 0.48f, 0.36f, 0.28f, 0.46f, 0.11f};
         case kStageYoungAdult: return {0.95f, 0.78f, 0.56f, 0.4f, 0.74f, 0.17f};
         case kStageAdult: { Proportions p{0.92f, 0.8f, 0.64f, 0.41f, 0.74f, 0.18f}; p.tie = true; return p; }
         case kStageSenior: {
@@ -50,6 +51,82 @@ Proportions ProportionsFor(int stage) {
     }
 }
 
+// Something on the head: the plain look's teen wears a cap in the shirt colour.
+void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
+    auto accent = Mat("Accent", look.accent);
+    auto dark = Mat("HatDark", {30, 30, 38, 255});
+    auto sphere = engine::MeshBuilder::UnitSphere();
+    auto cylinder = engine::MeshBuilder::UnitCylinder();
+    auto box = engine::MeshBuilder::UnitBox();
+    auto peakedCap = [&](const engine::MaterialPtr& m) {
+        FigureShape(head, "Cap", sphere, {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, m);
+        FigureShape(head, "Peak", box, {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, m);
+    };
+    switch (look.headwear) {
+        case Headwear::TeenCap:
+            if (stage == kStageTeen) peakedCap(Mat("Cap", look.shirt));
+            break;
+        case Headwear::None: break;
+        case Headwear::Cap: peakedCap(accent); break;
+        case Headwear::Crown: {
+            auto gold = Mat("Crown", {255, 200, 30, 255});
+            FigureShape(head, "CrownBand", cylinder, {0.f, 0.5f, 0.f}, {0.66f, 0.1f, 0.66f}, gold);
+            for (int i = 0; i < 5; ++i) {
+                const float a = 6.2831853f * float(i) / 5.f;
+                FigureShape(head, "CrownPoint" + std::to_string(i), engine::MeshBuilder::UnitCone(),
+                            {0.28f * engine::maths::Sin(a), 0.66f, 0.28f * engine::maths::Cos(a)}, {0.16f, 0.24f, 0.16f}, gold);
+            }
+            FigureShape(head, "Jewel", sphere, {0.f, 0.52f, 0.33f}, glm::vec3(0.12f), Mat("Jewel", {230, 40, 80, 255}));
+            break;
+        }
+        case Headwear::Headphones: {
+            // Cups outside big hair rather than lost in it (the band then hides in the hair).
+            const bool afro = look.EffectiveHair() == HairStyle::Afro;
+            const float x = afro ? 0.76f : 0.52f;
+            if (!afro) FigureShape(head, "Band", box, {0.f, 0.56f, 0.f}, {2.f * x, 0.09f, 0.16f}, dark);
+            for (float side : {-1.f, 1.f})
+                FigureShape(head, side < 0 ? "CupL" : "CupR", sphere, {x * side, afro ? 0.2f : 0.05f, afro ? -0.1f : 0.f}, {0.26f, 0.4f, 0.4f}, accent);
+            break;
+        }
+        case Headwear::Headband: FigureShape(head, "Headband", cylinder, {0.f, 0.24f, 0.f}, {1.08f, 0.12f, 1.08f}, accent); break;
+        case Headwear::Beanie:
+            FigureShape(head, "Beanie", sphere, {0.f, 0.24f, -0.02f}, {1.12f, 0.8f, 1.12f}, accent);
+            FigureShape(head, "Pompom", sphere, {0.f, 0.66f, -0.02f}, glm::vec3(0.28f), Mat("Pompom", {250, 250, 250, 255}));
+            break;
+        case Headwear::TopHat:
+            FigureShape(head, "Brim", cylinder, {0.f, 0.42f, 0.f}, {1.15f, 0.04f, 1.15f}, dark);
+            FigureShape(head, "Crown", cylinder, {0.f, 0.78f, 0.f}, {0.72f, 0.7f, 0.72f}, dark);
+            FigureShape(head, "HatBand", cylinder, {0.f, 0.5f, 0.f}, {0.74f, 0.1f, 0.74f}, accent);
+            break;
+    }
+}
+
+// Something worn on the body, in the body's units (torso from 0 up to p.torso).
+void BuildExtra(GameObject& body, const Proportions& p, const RunnerLook& look) {
+    auto accent = Mat("Accent", look.accent);
+    auto box = engine::MeshBuilder::UnitBox();
+    const float tw = p.torsoWidth;
+    switch (look.extra) {
+        case BodyExtra::None: break;
+        case BodyExtra::Backpack:
+            FigureShape(body, "Backpack", box, {0.f, p.torso * 0.55f, -tw * 0.42f}, {tw * 0.78f, p.torso * 0.7f, tw * 0.42f}, accent);
+            break;
+        case BodyExtra::Cape:
+            FigureShape(body, "Cape", box, {0.f, p.torso * 0.45f - p.leg * 0.25f, -tw * 0.36f},
+                        {tw * 1.15f, p.torso + p.leg * 0.5f, 0.04f}, accent)
+                ->transform()
+                ->SetLocalEulerAngles({-8.f, 0.f, 0.f});
+            break;
+        case BodyExtra::BowTie:
+            for (float side : {-1.f, 1.f})
+                FigureShape(body, side < 0 ? "BowTieL" : "BowTieR", box, {tw * 0.1f * side, p.torso * 0.9f, tw * 0.32f},
+                            {tw * 0.2f, p.torso * 0.14f, 0.03f}, accent);
+            break;
+        case BodyExtra::Sunglasses: break;  // worn on the face
+    }
+}
+
+// Hair and headwear, in the head's own units (a sphere of radius 0.5 facing +z).
 void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, int stage) {
     const engine::Color32 hairColor = p.grey ? engine::Color32{215, 215, 220, 255} : look.hair;
     auto hair = Mat("Hair", hairColor);
@@ -57,22 +134,56 @@ void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, i
         FigureShape(head, "Tuft", engine::MeshBuilder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
         return;
     }
-    FigureShape(head, "Hair", engine::MeshBuilder::UnitSphere(), {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair);
-    if (look.female && !p.grey) FigureShape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
-    if (look.female && p.grey) FigureShape(head, "Bun", engine::MeshBuilder::UnitSphere(), {0.f, 0.45f, -0.35f}, glm::vec3(0.4f), hair);
-    if (p.cap) {
-        auto cap = Mat("Cap", look.shirt);
-        FigureShape(head, "Cap", engine::MeshBuilder::UnitSphere(), {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, cap);
-        FigureShape(head, "Peak", engine::MeshBuilder::UnitBox(), {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, cap);
+    auto sphere = engine::MeshBuilder::UnitSphere();
+    auto cap = [&] { FigureShape(head, "Hair", sphere, {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair); };
+    switch (look.EffectiveHair()) {
+        case HairStyle::Default:
+        case HairStyle::Short: cap(); break;
+        case HairStyle::Ponytail:
+            cap();
+            if (!p.grey) FigureShape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
+            break;
+        case HairStyle::Long:
+            cap();
+            FigureShape(head, "LongHair", engine::MeshBuilder::UnitBox(), {0.f, -0.32f, -0.22f}, {1.f, 0.95f, 0.5f}, hair);
+            break;
+        case HairStyle::Mohawk:
+            FigureShape(head, "Crest", engine::MeshBuilder::UnitBox(), {0.f, 0.5f, -0.05f}, {0.2f, 0.42f, 0.95f}, hair);
+            break;
+        case HairStyle::Afro:  // big, but behind the face
+            FigureShape(head, "Afro", sphere, {0.f, 0.3f, -0.26f}, {1.45f, 1.25f, 1.2f}, hair);
+            break;
+        case HairStyle::Spiky:
+            cap();
+            for (int i = 0; i < 5; ++i) {
+                const float x = -0.32f + 0.16f * float(i);
+                FigureShape(head, "Spike" + std::to_string(i), engine::MeshBuilder::UnitCone(), {x, 0.5f, -0.05f}, {0.22f, 0.42f, 0.22f}, hair)
+                    ->transform()
+                    ->SetLocalEulerAngles({0.f, 0.f, -x * 60.f});
+            }
+            break;
+        case HairStyle::Bun:
+            cap();
+            FigureShape(head, "TopBun", sphere, {0.f, 0.58f, -0.12f}, glm::vec3(0.42f), hair);
+            break;
     }
+    if (look.female && p.grey && look.EffectiveHair() == HairStyle::Ponytail)
+        FigureShape(head, "Bun", sphere, {0.f, 0.45f, -0.35f}, glm::vec3(0.4f), hair);
+    BuildHeadwear(head, look, stage);
 }
 
-void BuildFace(GameObject& head, int stage) {
+void BuildFace(GameObject& head, int stage, BodyExtra extra = BodyExtra::None) {
     auto dark = Mat("Eyes", {35, 35, 45, 255}, engine::ShaderKind::Unlit);
     for (float side : {-1.f, 1.f})
         FigureShape(head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
-    if (stage == kStageSenior)
+    if (extra == BodyExtra::Sunglasses && stage != kStageBaby && stage != kStageSperm) {
+        for (float side : {-1.f, 1.f})
+            FigureShape(head, side < 0 ? "ShadeL" : "ShadeR", engine::MeshBuilder::UnitBox(), {0.19f * side, 0.06f, 0.47f},
+                        {0.3f, 0.18f, 0.06f}, dark);
+        FigureShape(head, "Bridge", engine::MeshBuilder::UnitBox(), {0.f, 0.09f, 0.48f}, {0.2f, 0.04f, 0.04f}, dark);
+    } else if (stage == kStageSenior) {
         FigureShape(head, "Glasses", engine::MeshBuilder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
+    }
 }
 
 // A figure standing on the model's origin, facing +z.
@@ -101,7 +212,8 @@ void BuildPerson(GameObject& figure, FigurePose& pose, int stage, const RunnerLo
     pose.head = head->transform();
     GameObject* skull = FigureShape(*head, "Face", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
     BuildHair(*skull, p, look, stage);
-    BuildFace(*skull, stage);
+    BuildFace(*skull, stage, look.extra);
+    if (stage != kStageBaby) BuildExtra(*body, p, look);
 
     for (float side : {-1.f, 1.f}) {
         GameObject* shoulder = FigureNode(*body, side < 0 ? "ArmL" : "ArmR", {side * (p.torsoWidth * 0.5f + p.limb * 0.45f), p.torso * 0.9f, 0.f});
@@ -148,7 +260,7 @@ void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     *phone = nullptr;
 }
 
-float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * std::sin(t * kTau + phase); }
+float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * engine::maths::Sin(t * kTau + phase); }
 
 }  // namespace
 
@@ -163,7 +275,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.armL = -Swing(t, 42.f);
         p.armR = -p.armL;
         p.bodyPitch = 8.f;
-        p.bodyLift = 0.04f * std::fabs(std::sin(t * kTau));
+        p.bodyLift = 0.04f * std::fabs(engine::maths::Sin(t * kTau));
         p.tail = Swing(t * 2.f, 35.f);
     } else if (state == "Walk") {
         p.legL = Swing(t, 22.f);
@@ -215,7 +327,7 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.bodyLift = -0.5f * engine::Mathf::Clamp01(t * 3.f);
         p.armL = p.armR = -30.f;
     } else if (state == "Hack1") {
-        p.armR = -160.f * std::sin(once * 3.1415927f);
+        p.armR = -160.f * engine::maths::Sin(once * 3.1415927f);
         p.armL = -60.f;
         p.bodyPitch = 12.f;
     }

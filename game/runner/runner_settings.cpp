@@ -1,5 +1,6 @@
 #include "game/runner/runner_settings.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "engine/log.h"
@@ -25,6 +26,29 @@ engine::EndOfPath ParseEnd(const engine::JsonReader& r) {
     r.Fail("expected \"Loop\", \"Reverse\" or \"Stop\", got \"" + s + "\"");
 }
 
+// One of the names, in the order of the enumeration; anything else names the field and the choices.
+template <class E>
+E ReadChoice(const engine::JsonReader& r, std::initializer_list<const char*> names) {
+    const std::string s = r.As<std::string>();
+    int i = 0;
+    std::string list;
+    for (const char* n : names) {
+        if (s == n) return static_cast<E>(i);
+        list += (i ? ", \"" : "\"") + std::string(n) + "\"";
+        ++i;
+    }
+    r.Fail("expected one of " + list + ", got \"" + s + "\"");
+}
+
+HairStyle ParseHairStyle(const engine::JsonReader& r) {
+    return ReadChoice<HairStyle>(r, {"default", "short", "ponytail", "long", "mohawk", "afro", "spiky", "bun"});
+}
+Headwear ParseHeadwear(const engine::JsonReader& r) {
+    return ReadChoice<Headwear>(r, {"teenCap", "none", "cap", "crown", "headphones", "headband", "beanie", "topHat"});
+}
+BodyExtra ParseExtra(const engine::JsonReader& r) {
+    return ReadChoice<BodyExtra>(r, {"none", "backpack", "cape", "bowTie", "sunglasses"});
+}
 }  // namespace
 
 RunnerSettings RunnerSettings::Defaults() {
@@ -51,6 +75,10 @@ const FieldTable<RunnerSettings>& RunnerSettings::Fields() {
         {"hair", &L::hair},
         {"skin", &L::skin},
         {"shoes", &L::shoes},
+        {"accent", &L::accent},
+        {"hairStyle", &L::hairStyle, ParseHairStyle},
+        {"headwear", &L::headwear, ParseHeadwear},
+        {"extra", &L::extra, ParseExtra},
     };
     using A = AutoplaySettings;
     static const FieldTable<A> autoplay{
@@ -106,5 +134,11 @@ const RunnerSettings& RunnerSettings::Get() {
 }
 
 void RunnerSettings::Reload() { Cache().reset(); }
+
+const RunnerLook* RunnerSettings::FindLook(const std::string& name) const {
+    for (const RunnerLook& l : characters)
+        if (l.name == name) return &l;
+    return nullptr;
+}
 
 }  // namespace game

@@ -16,9 +16,15 @@ namespace game {
 
 template <class T>
 class FieldTable;
+// What tells the characters apart at a glance: a hair shape, something on the head and something
+// worn on the body, on top of the colours.
+enum class HairStyle { Default, Short, Ponytail, Long, Mohawk, Afro, Spiky, Bun };
+// TeenCap is the plain look: no headwear except the teen's cap in the shirt colour.
+enum class Headwear { TeenCap, None, Cap, Crown, Headphones, Headband, Beanie, TopHat };
+enum class BodyExtra { None, Backpack, Cape, BowTie, Sunglasses };
 
 // One selectable character: its template name (what the game manager's character list names) and
-// the colours its figure is built in.
+// the colours and pieces its figure is built of. `accent` colours the headwear and the extra.
 struct RunnerLook {
     std::string name;
     bool female = false;
@@ -27,6 +33,15 @@ struct RunnerLook {
     engine::Color32 hair{90, 60, 40, 255};
     engine::Color32 skin{245, 205, 175, 255};
     engine::Color32 shoes{40, 40, 45, 255};
+    engine::Color32 accent{255, 204, 0, 255};
+    HairStyle hairStyle = HairStyle::Default;  // Default: a ponytail for girls, short hair for boys
+    Headwear headwear = Headwear::TeenCap;
+    BodyExtra extra = BodyExtra::None;
+
+    HairStyle EffectiveHair() const {
+        if (hairStyle != HairStyle::Default) return hairStyle;
+        return female ? HairStyle::Ponytail : HairStyle::Short;
+    }
 };
 
 struct AutoplaySettings {
@@ -72,6 +87,8 @@ struct RunnerSettings {
     // The data file, or the defaults with an error line when it is missing or bad. Cached.
     static const RunnerSettings& Get();
     static void Reload();
+    // The look of the character whose template has this name, or null.
+    const RunnerLook* FindLook(const std::string& name) const;
 };
 
 }  // namespace game

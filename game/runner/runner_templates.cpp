@@ -7,6 +7,7 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/runner/autoplay.h"
 #include "game/runner/character.h"
@@ -75,8 +76,9 @@ engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::v
 
 void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
     GameObject* label = FigureNode(rotateY, "Label", {0.f, 1.75f, 0.f});
-    FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
-          Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
+    GameObject* back = FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
+                                   Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
+    c.labelBack = back->GetComponent<engine::MeshRenderer>();
     // The fill is left-anchored and twice the bar's width, so its x scale of 0 .. 0.5 empties it
     // from the right as the runner nears its death age.
     static const engine::MeshPtr fillMesh = engine::MeshBuilder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});
@@ -219,7 +221,7 @@ void BuildSkull(GameObject& root) {
           Shared("SkullAura", Rgba(230, 30, 40, 110), engine::ShaderKind::Transparent));
     for (int i = 0; i < 6; ++i) {
         const float a = glm::radians(60.f * float(i));
-        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * std::sin(a), 0.1f, 0.8f * std::cos(a)},
+        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * engine::maths::Sin(a), 0.1f, 0.8f * engine::maths::Cos(a)},
               glm::vec3(0.16f), Shared("SkullSpark", Rgba(255, 60, 60), engine::ShaderKind::Unlit));
     }
     engine::ParticleEffect* pickup = Burst(*head, "Pickup", glm::vec3(0.f), Rgba(40, 40, 50), 40, 4.f, 0.25f);

@@ -1,11 +1,11 @@
 #include "game/services/local_brinekit.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <random>
 
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/store.h"
@@ -23,11 +23,7 @@ constexpr const char* kAnalyticsFile = "analytics.jsonl";
 // A float as the shortest decimal that reads back as the same float (1.2f is written 1.2).
 nlohmann::json FloatJson(float f) {
     if (!std::isfinite(f)) return nullptr;
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
+    return engine::ShortestDouble(f);
 }
 
 std::string Lower(std::string_view s) {
@@ -104,7 +100,8 @@ ServicesSettings ServicesSettings::Load(const std::string& resource) {
 
 nlohmann::json AnalyticsEventToJson(const AnalyticsEvent& e) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [k, v] : e.params) {
+    for (const auto& [key, v] : e.params) {
+        const std::string& k = key;  // clang before 16 cannot capture a structured binding
         std::visit([&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, float>) params[k] = FloatJson(x);
@@ -307,8 +304,16 @@ void LocalBrinekit::Record(const std::string& name, AnalyticsParams params, std:
     if (auto path = AnalyticsPath()) {
         std::error_code ec;
         std::filesystem::create_directories(path->parent_path(), ec);
-        std::ofstream out(*path, std::ios::app);
-        if (out) out << AnalyticsEventToJson(e).dump() << '\n';
+        // A line cut short (the game killed mid-write, a full disk) is closed first, so it cannot
+        // swallow this event.
+        bool partial = false;
+        if (std::ifstream last(*path, std::ios::binary | std::ios::ate); last && last.tellg() > 0) {
+            last.seekg(-1, std::ios::end);
+            partial = last.get() != '\n';
+        }
+        std::ofstream out(*path, std::ios::app | std::ios::binary);
+        if (out && partial) out << '\n';
+        if (out) out << AnalyticsEventToJson(e).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out) engine::Log::Warning("Could not append to " + path->string());
     }
     m_events.push_back(std::move(e));
@@ -327,7 +332,7 @@ std::optional<std::filesystem::path> LocalBrinekit::AnalyticsPath() const {
 }
 
 void LocalBrinekit::ShowBanner() {
-    if (!m_bannerShown) engine::Log::Info("Banner advert shown");
+    if (!m_bannerShown) engine::Log::Debug("Banner advert requested (the local services draw no banner)");
     m_bannerShown = true;
 }
 
@@ -452,7 +457,7 @@ int LocalBrinekit::RewardedButtonShownCount(const std::string& type) const {
 }
 
 void LocalBrinekit::ShowGDPRBanner() {
-    if (m_settings.gdprApplies && !m_gdprBannerShown) engine::Log::Info("Consent banner shown");
+    if (m_settings.gdprApplies && !m_gdprBannerShown) engine::Log::Debug("Consent banner requested (the local services draw no banner)");
     m_gdprBannerShown = m_gdprBannerShown || m_settings.gdprApplies;
 }
 
@@ -474,20 +479,31 @@ void LocalBrinekit::LoadState() {
     std::filesystem::path file = *m_saveDir / kStateFile;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        // Not damage: the file may be fine and readable later, so it is neither moved nor replaced.
+        m_stateUnreadable = true;
+        engine::Log::Warning("Services state " + file.string() + " cannot be read; it is left untouched and this session starts anew");
+        return;
+    }
     try {
-        std::ifstream in(file);
         nlohmann::json j = nlohmann::json::parse(in);
         FieldReader r(j, file.string());
         r.Read("gameCount", m_gameCount);
         r.Read("cohort", m_storedCohort);
         r.Read("userId", m_userId);
     } catch (const std::exception& e) {
-        // Kept aside rather than overwritten, like the game's own save file.
-        std::filesystem::path aside = file;
-        aside += ".corrupt";
-        std::filesystem::rename(file, aside, ec);
-        engine::Log::Warning(std::string("Services state could not be read (") + e.what() + "); kept it as " +
-                             aside.string() + " and started anew");
+        // Kept aside rather than overwritten, like the game's own save file; every damaged copy keeps its own name.
+        in.close();
+        std::string moveError;
+        if (auto aside = engine::MoveAside(file, &moveError)) {
+            engine::Log::Warning(std::string("Services state could not be read (") + e.what() + "); kept it as " +
+                                 aside->string() + " and started anew");
+        } else {
+            m_stateUnreadable = true;
+            engine::Log::Warning(std::string("Services state could not be read (") + e.what() +
+                                 ") nor moved aside (" + moveError + "); it is left untouched and this session starts anew");
+        }
         m_gameCount = 0;
         m_storedCohort.reset();
         m_userId.clear();
@@ -495,7 +511,7 @@ void LocalBrinekit::LoadState() {
 }
 
 void LocalBrinekit::SaveState() const {
-    if (!m_saveDir) return;
+    if (!m_saveDir || m_stateUnreadable) return;
     nlohmann::json j;
     j["gameCount"] = m_gameCount;
     j["cohort"] = m_storedCohort ? nlohmann::json(*m_storedCohort) : nlohmann::json(nullptr);
@@ -511,6 +527,8 @@ void LocalBrinekit::SaveState() const {
         out.flush();
         if (!out) {
             engine::Log::Warning("Could not write " + tmp.string());
+            out.close();
+            std::filesystem::remove(tmp, ec);  // the old state file stays as it was
             return;
         }
     }

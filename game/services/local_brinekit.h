@@ -200,6 +200,7 @@ private:
     ServicesSettings m_settings;
     AdBehaviour m_behaviour;
     std::optional<std::filesystem::path> m_saveDir;
+    bool m_stateUnreadable = false;  // brinekit.json exists but could not be read or kept aside: never overwrite it
     nlohmann::json m_remote;
     std::string m_remoteSource;
 

@@ -1,5 +1,6 @@
 #include "game/services/sound_manager.h"
 
+#include "engine/scene.h"
 #include "engine/store.h"
 
 namespace game {
@@ -39,6 +40,10 @@ void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const e
 void SoundManager::OnSoundChanged(bool _Selected) {
     m_SoundOff = !_Selected;
     engine::SaveStore::Save(kSaveKey, m_SoundOff);
+    // Off means silent now: a loop or a long effect already sounding stops with the switch.
+    if (m_SoundOff)
+        if (engine::Scene* scene = engine::Scene::Active())
+            for (engine::AudioSource* source : scene->FindObjectsOfType<engine::AudioSource>(true)) source->Stop();
 }
 
 }  // namespace game

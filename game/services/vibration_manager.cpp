@@ -17,7 +17,7 @@ void VibrationManager::Initialize() { m_VibrateOff = engine::SaveStore::Load(kSa
 void VibrationManager::Vibrate(HapticTypes) {
     if (m_VibrateOff) return;
     ++s_pulses;
-    engine::Log::Info("Haptic: light impact");
+    engine::Log::Debug("Haptic: light impact");
     if (Sink()) Sink()(HapticTypes::LightImpact);
 }
 

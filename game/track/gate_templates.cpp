@@ -7,6 +7,7 @@
 
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle.h"
@@ -26,9 +27,9 @@ namespace {
 
 glm::mat4 At(glm::vec3 pos, glm::vec3 scale, glm::vec3 eulerDegrees = glm::vec3(0.f)) {
     glm::mat4 m = glm::translate(glm::mat4(1.f), pos);
-    m = glm::rotate(m, glm::radians(eulerDegrees.y), {0, 1, 0});
-    m = glm::rotate(m, glm::radians(eulerDegrees.x), {1, 0, 0});
-    m = glm::rotate(m, glm::radians(eulerDegrees.z), {0, 0, 1});
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.y), {0, 1, 0});
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.x), {1, 0, 0});
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.z), {0, 0, 1});
     return glm::scale(m, scale);
 }
 
@@ -53,7 +54,7 @@ engine::MeshPtr ClockMarksMesh() {
         for (int i = 0; i < 12; ++i) {
             const float a = float(i) * 30.f;
             const float len = i % 3 == 0 ? 0.12f : 0.07f;
-            const glm::vec3 pos(0.38f * std::sin(glm::radians(a)), 0.38f * std::cos(glm::radians(a)), -0.075f);
+            const glm::vec3 pos(0.38f * engine::maths::Sin(glm::radians(a)), 0.38f * engine::maths::Cos(glm::radians(a)), -0.075f);
             parts.push_back({box, At(pos, {0.035f, len, 0.01f}, {0, 0, -a}), glm::vec4(-1.f), 0});
         }
         return engine::MeshBuilder::Combine(parts, "ClockMarks");
@@ -215,6 +216,7 @@ void RegisterGateRow(const std::string& name, int lanes) {
     ElementSpec element;
     element.name = name;
     element.build = [lanes](GameObject& root) { BuildGateRow(root, lanes); };
+    element.readToChoose = true;
     element.fields = {
         {"timeAmounts", FieldType::IntList,
          [](GameObject& g, const nlohmann::json& v) {
@@ -300,6 +302,7 @@ void RegisterPortalRow() {
     ElementSpec element;
     element.name = "PortalRow";
     element.build = BuildPortalRow;
+    element.readToChoose = true;
     element.fields = {
         IntField("m_AgeAmount", [](GameObject& g, int v) { g.GetComponent<ObstaclePortalRow>()->m_AgeAmount = v; }),
         BoolField("showColors", [](GameObject& g, bool v) { g.GetComponent<ObstaclePortalRow>()->showColors = v; }),

@@ -40,6 +40,7 @@ void FailureView::Show() {
     m_Decided = false;
     m_WaitingForVideo = false;
     m_AutoplayReadyAt = -1;
+    if (SoundManager* sound = SoundManager::Instance(); sound && m_ShowSound) sound->PlaySoundOneShot(m_ShowSound, false, 0.8f, 1.f);
 
     GameManager* gm = Manager(m_GameManager);
     // The advert is asked about only when the run can revive at all.
@@ -128,10 +129,12 @@ void FailureView::AutoplayStep() {
     float now = engine::Time::unscaledTime();
     if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
     if (now < m_AutoplayReadyAt) return;
-    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_ReviveButton);
-    else if (m_NoThanksButton->activeInHierarchy()) ScreenAutoplay::Tap(m_NoThanksButton);
-    else if (m_RetryButton->activeInHierarchy()) ScreenAutoplay::Tap(m_RetryButton);
-    // Otherwise wait: no thanks shows itself shortly.
+    bool pressed = false;
+    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) pressed = ScreenAutoplay::Press(m_ReviveButton);
+    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
+    else if (m_RetryButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_RetryButton);
+    // Otherwise wait: no thanks shows itself shortly. After a tap, give it time to land.
+    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
 }
 
 FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
@@ -185,6 +188,7 @@ FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_ReviveButtonTime = settings.reviveButtonTime;
     view->m_BetterReviveVisual = better;
     view->m_BetterReviveYears = years;
+    view->m_ShowSound = engine::AudioClips::Register(settings.failureSound, 0.f);
     view->m_AutoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<FailureView> self(view);
     auto bind = [self](engine::Button* b, void (FailureView::*handler)()) {

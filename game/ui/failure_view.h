@@ -3,6 +3,7 @@
 // offers a revive for a rewarded video: a ring drains over the offer's time, "no thanks" appears
 // after 1.5 s, and the offer declines itself when the ring is empty. Otherwise only the retry
 // button shows, and the level starts over from its beginning.
+#include "engine/audio.h"
 #include "engine/ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
@@ -26,6 +27,8 @@ public:
     engine::Ptr<engine::Text> m_BetterReviveYears;
     engine::Ref<GameManager> m_GameManager;
     float m_AutoplayThinkTime = 0.8f;
+    // The sting as the screen opens.
+    engine::AudioClipPtr m_ShowSound;
 
     // Takes the game manager from its singleton.
     void Awake() override;

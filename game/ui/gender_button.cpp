@@ -32,8 +32,9 @@ void GenderButton::OnGenderButtonClicked() {
 
 GenderButton* GenderButton::Build(engine::Transform* parent, glm::vec2 pos, const Look& male, const Look& female) {
     using namespace ui_style;
+    // A solid bevel, as on every other round button: a see-through one shows the scene behind it.
     engine::Button* button = engine::UI::MakeButton(parent, "GenderButton", engine::Anchors::TopLeft(), pos, {170, 170},
-                                                    kShadow, "");
+                                                    Rgb(40, 34, 66), "");
     button->GetComponent<engine::Image>()->sprite = "circle";
     engine::GameObject* g = button->gameObject();
     g->SetActive(false);

@@ -136,8 +136,10 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     engine::Text* score = Label(root, "ScoreText", kTopCentre, {40, -320}, {220, 100}, "0", 72, kWhite,
                                 engine::TextAnchor::MiddleCenter);
 
-    // Short messages arrive in small font sizes; their row is drawn at twice the size.
-    engine::RectTransform* messageRow = engine::UI::MakeRect(root, "MessageRow", Anchors::Center(), {0, 430}, {500, 100});
+    // Short messages arrive in small font sizes; their row is drawn at twice the size. It sits low,
+    // over the road just in front of the camera: the middle of the screen is where the rows ahead
+    // come into view, and a message there would hide the numbers the player is about to choose.
+    engine::RectTransform* messageRow = engine::UI::MakeRect(root, "MessageRow", Anchors::Bottom(), {0, 330}, {500, 100});
     messageRow->transform()->SetLocalScale(glm::vec3(2.f, 2.f, 1.f));
     engine::Text* message = Label(messageRow->transform(), "MessageText", Anchors::Stretch(), {0, 0}, {0, 0}, "", 40);
     message->transform()->SetLocalScale(glm::vec3(0.f));
@@ -189,7 +191,7 @@ void UILevelsProgress::SetSpecialLevel5Visibility(bool show) {
 
 UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 position, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* strip = engine::UI::MakeRect(parent, "LevelsProgress", Anchors::Center(), position, {860, 140});
+    engine::RectTransform* strip = engine::UI::MakeRect(parent, "LevelsProgress", kTopCentre, position, {860, 140});
     auto* p = strip->gameObject()->AddComponent<UILevelsProgress>();
     p->passedColor = engine::Pack(settings.levelPassedColor);
     p->currentColor = engine::Pack(settings.levelCurrentColor);
@@ -222,9 +224,15 @@ UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 p
 
 // ---- coin label ----
 
-void DollarAmountUpdater::OnEnable() {
+void DollarAmountUpdater::OnEnable() { Subscribe(); }
+
+// A label enabled while the game scene is still being built (a game opened at level 2 or later
+// shows the balance from the start) finds no game manager yet, so it tries again at its start.
+void DollarAmountUpdater::Start() { Subscribe(); }
+
+void DollarAmountUpdater::Subscribe() {
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm || m_Subscription) return;
     m_Subscription = gm->OnCurrencyChange.AddListener(this, &DollarAmountUpdater::UpdateAmount);
 }
 

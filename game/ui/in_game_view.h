@@ -107,6 +107,7 @@ public:
 
     // A strip of five squares with its connectors, labels and level-5 icons, coloured from the
     // settings; `parent` is the menu screen (or any rectangle) it sits in.
+    // `position` is the strip's centre below the top edge of `parent`.
     static UILevelsProgress* Build(engine::Transform* parent, glm::vec2 position, const UiSettings& settings);
 };
 
@@ -116,9 +117,11 @@ public:
     engine::Ptr<engine::Text> m_Text;
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
+    void Subscribe();
     void UpdateAmount();
     int m_Subscription = 0;
 };

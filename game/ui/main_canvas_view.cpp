@@ -30,6 +30,15 @@ void MainCanvasView::Show() {
     _group->alpha = 1;
 }
 
+void PortraitColumn::Fit() {
+    auto* rect = GetComponent<engine::RectTransform>();
+    engine::Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (!canvas) return;
+    const glm::vec2 size = canvas->Size();
+    const float extra = std::max(0.f, size.x - size.y * maxAspect);
+    if (rect->sizeDelta.x != -extra || rect->sizeDelta.y != 0.f) rect->sizeDelta = {-extra, 0.f};
+}
+
 namespace ui_style {
 
 engine::Text* Label(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
@@ -78,14 +87,18 @@ std::string Tr(const std::string& key, const std::string& fallback) {
 MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     MainCanvas out;
     out.canvas = engine::UI::MakeCanvas("MainCanvas", 10);
-    out.root = out.canvas->transform();
+    out.canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     out.canvas->gameObject()->AddComponent<engine::CanvasGroup>();
     out.canvas->gameObject()->AddComponent<MainCanvasView>();
 
     // The level-end dim sits under every screen; it stays from the end of a run to the next build.
-    engine::GameObject* panel =
-        ui_style::Plate(out.root, "Panel", Anchors::Stretch(), {0, 0}, {0, 0}, ui_style::kBackdrop, "white")->gameObject();
+    engine::GameObject* panel = ui_style::Plate(out.canvas->transform(), "Panel", Anchors::Stretch(), {0, 0}, {0, 0},
+                                                ui_style::kBackdrop, "white")
+                                    ->gameObject();
     panel->SetActive(false);
+    engine::RectTransform* column = engine::UI::MakeRect(out.canvas->transform(), "Screens", Anchors::Stretch(), {0, 0}, {0, 0});
+    column->gameObject()->AddComponent<PortraitColumn>();
+    out.root = column->transform();
 
     out.hud = InGameView::Build(out.root, settings);
     WheelOfFortuneView::Build(out.root, WheelSettings::Get(), settings.autoplayThinkTime);
@@ -94,6 +107,7 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
 
     // The loading overlay sits above every screen and swallows taps while a level is built.
     engine::Canvas* loadingCanvas = engine::UI::MakeCanvas("LoadingCanvas", 1000);
+    loadingCanvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::GameObject* overlay = engine::UI::MakeImage(loadingCanvas->transform(), "LoadingScreen", Anchors::Stretch(), {0, 0},
                                                         {0, 0}, ui_style::Rgb(40, 32, 84))
                                       ->gameObject();

@@ -38,9 +38,24 @@ public:
     void Show();
 };
 
+// Any window shape: the screens are laid out for a 1080×1920 portrait phone, and the main canvas
+// scales that reference so it always fits whole (taller phones get more height, tablets more
+// width). On anything wider than a 3:4 tablet — a landscape desktop window, a 5:4 monitor — the
+// screens keep the tablet's shape in a centred column, letterboxed by the game's own world on both
+// sides, rather than spreading their corners across a wide screen. The level-end dim and the
+// loading overlay still cover the whole window.
+class PortraitColumn : public engine::ComponentT<PortraitColumn> {
+public:
+    float maxAspect = 0.75f;  // width / height
+
+    void Awake() override { Fit(); }
+    void Update() override { Fit(); }
+    void Fit();
+};
+
 struct MainCanvas {
     engine::Canvas* canvas = nullptr;
-    engine::Transform* root = nullptr;
+    engine::Transform* root = nullptr;  // the portrait column every screen is built in
     UIManager* uiManager = nullptr;
     InGameView* hud = nullptr;
     SuccessView* success = nullptr;
@@ -57,7 +72,9 @@ constexpr glm::vec4 Rgb(int r, int g, int b, int a = 255) { return glm::vec4(r, 
 inline constexpr glm::vec4 kWhite = Rgb(255, 255, 255);
 inline constexpr glm::vec4 kInk = Rgb(34, 30, 56);            // dark text on light art
 inline constexpr glm::vec4 kShadow = Rgb(20, 16, 40, 150);    // under labels and buttons
-inline constexpr glm::vec4 kPanel = Rgb(26, 22, 52, 200);     // translucent plates behind numbers
+// Plates behind numbers are nearly opaque: through a lighter one, clouds and buildings behind show
+// as faint bars across the number.
+inline constexpr glm::vec4 kPanel = Rgb(26, 22, 52, 240);
 inline constexpr glm::vec4 kBackdrop = Rgb(14, 10, 34, 170);  // level-end dim
 inline constexpr glm::vec4 kGold = Rgb(255, 204, 0);
 inline constexpr glm::vec4 kGreen = Rgb(52, 199, 89);

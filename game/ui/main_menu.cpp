@@ -14,12 +14,14 @@
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/field_table.h"
+#include "game/services/flight_mode_controller.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/gender_button.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu_debug.h"
 #include "game/ui/screen_autoplay.h"
+#include "game/ui/settings_panel.h"
 #include "game/ui/ui_animators.h"
 #include "game/ui/upgrades.h"
 #include "game/ui/upgrades_button.h"
@@ -202,7 +204,8 @@ void MainMenuView::Refresh() {
             m_ShopButton->SetActive(fsm && fsm->m_ShopView);
             m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
             balancePanel->SetActive(true);
-            const MenuShopPort* shop = FindPort<MenuShopPort>();
+            // The shop the phase machine opens is the one whose stock the badge tells of.
+            const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_ShopView.Get()) : nullptr;
             const bool badge = (shop && gm->totalCoins >= shop->BuyPrice() && shop->HasLockedCharacter()) ||
                                (level == 1 && !m_ClickedShop);
             engine::Transform* icon = m_ShopNewIcon->transform();
@@ -247,7 +250,10 @@ void MainMenuView::OnPlayButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->gameStarted || gm->IsBuildingLevel()) return;
     // The offline-mode prompt is the gate in front of StartGame; without one the run starts at once.
-    gm->StartGame();
+    engine::Ref<GameManager> manager(gm);
+    FlightModeController::TryStartGame([manager] {
+        if (GameManager* m = manager.Get()) m->StartGame();
+    });
 }
 
 void MainMenuView::OnShopButtonClicked() {
@@ -296,12 +302,13 @@ void MainMenuView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
     FSMManager* fsm = FSMManager::Instance();
     // Only in the menu's own phase: a screen shown over the menu (a level end) has the bot's eye.
-    if (!IsInteractive() || !gm || gm->gameStarted || gm->IsBuildingLevel() || m_WaitingForVideo || !fsm ||
-        fsm->CurrentPhase != GamePhase::MAIN_MENU) {
-        m_AutoplayReadyAt = -1;
-        return;
-    }
-    if (ScreenAutoplay::LookedLongEnough(m_AutoplayReadyAt, m_AutoplayThinkTime)) ScreenAutoplay::Tap(m_PlayButton);
+    // A pop-up over the menu (the survey's, the offline gate's) is answered first, or waited out.
+    const SurveyPort* survey = FindPort<SurveyPort>();
+    const FlightModeController* offline = FlightModeController::Instance();
+    const bool canAct = IsInteractive() && gm && !gm->gameStarted && !gm->IsBuildingLevel() && !m_WaitingForVideo && fsm &&
+                        fsm->CurrentPhase == GamePhase::MAIN_MENU && !(survey && survey->IsPopUpOpen()) &&
+                        !(offline && offline->IsPopUpShown());
+    if (m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) ScreenAutoplay::Press(m_PlayButton);
 }
 
 // ---- building ----
@@ -322,7 +329,8 @@ engine::GameObject* BuildStartYounger(engine::Transform* root, const MenuSetting
     using namespace ui_style;
     glm::vec4 face = Vec(ColorOf(menu.startYoungerColor));
     // The offer's image is its face, so greying it out greys the whole offer.
-    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::Right(), {-30, 400}, {300, 250}, face, "");
+    engine::Button* b = engine::UI::MakeButton(root, "StartYoungerButton", Anchors::At({1.f, 1.f}, {1.f, 0.5f}), {-30, -560},
+                                               {300, 250}, face, "");
     b->GetComponent<engine::Image>()->sprite = "rounded";
     engine::Transform* t = b->transform();
     Plate(t, "Bevel", Anchors::BottomStretch(), {0, 0}, {0, 14}, glm::vec4(0, 0, 0, 0.22f), "rounded_small");
@@ -390,7 +398,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     engine::Ref<MainMenuView> self(view);
     auto bind = [view](engine::Button* b, void (MainMenuView::*handler)()) { b->onClick.AddListener(view, handler); };
 
-    view->m_LevelsProgress = UILevelsProgress::Build(root, {0, 690}, ui);
+    // The menu's parts hang from the top edge (strip, balance, offers) or the bottom one (play,
+    // hint, cards), so a taller or wider screen opens up the view of the road between them.
+    view->m_LevelsProgress = UILevelsProgress::Build(root, {0, -270}, ui);
     BuildBalancePanel(root, view);
 
     engine::Button* shop = engine::UI::MakeButton(root, "ShopButton", Anchors::TopLeft(), {30, -40}, {170, 170},
@@ -409,6 +419,9 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
     GenderButton::Look female{"circle", Vec(ColorOf(menu.femaleColor)), "\u2640"};
     view->m_GenderButton = GenderButton::Build(root, {30, -40}, male, female);
     view->m_GenderButton->gameObject()->SetActive(false);
+
+    // Beside the balance, clear of the level strip below.
+    Quillon::Visual::UI::BuildSettingsButton(root, Anchors::TopRight(), {-390, -40}, 124);
 
     engine::Button* debug = engine::UI::MakeButton(root, "DebugButton", Anchors::TopLeft(), {30, -240}, {120, 120}, kShadow, "");
     debug->GetComponent<engine::Image>()->sprite = "circle";

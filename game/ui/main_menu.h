@@ -12,6 +12,7 @@
 #include "engine/color.h"
 #include "engine/ui.h"
 #include "game/core/flow_ports.h"
+#include "game/ui/screen_autoplay.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
 
@@ -111,6 +112,8 @@ public:
     engine::Ptr<UIInputField> adCamRotY;
     engine::Ptr<UIInputField> adCamRotZ;
     engine::Ptr<engine::Text> restartText;
+    // Where the panel's switches go: the game manager, found on first use.
+    PortRef<DevelopmentControlsPort> m_DevelopmentControls;
 
     engine::Ptr<engine::GameObject> m_PlayButton;
     float m_AutoplayThinkTime = 0.8f;
@@ -180,9 +183,10 @@ private:
     void AutoplayStep();
     void PlayButtonSound() const;
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
+    DevelopmentControlsPort* Dev();
 
     bool m_WaitingForVideo = false;
-    float m_AutoplayReadyAt = -1;
+    AutoplayPause m_AutoplayPause;
 };
 
 }  // namespace game

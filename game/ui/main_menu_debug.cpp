@@ -118,8 +118,9 @@ UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, g
 
 // ---- the menu's panel operations ----
 
+DevelopmentControlsPort* MainMenuView::Dev() { return m_DevelopmentControls.Get(); }
+
 namespace {
-DevelopmentControlsPort* Dev() { return FindPort<DevelopmentControlsPort>(); }
 ColorScheme* EditableScheme() {
     GameManager* gm = GameManager::Instance();
     return gm && !gm->colorSchemes.empty() ? &gm->colorSchemes.back() : nullptr;

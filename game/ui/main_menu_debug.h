@@ -9,37 +9,9 @@
 
 #include "engine/color.h"
 #include "engine/ui.h"
+#include "game/core/flow_ports.h"
 
 namespace game {
-
-// The game manager's development and ad-capture switches the panel forwards to. The one who
-// implements them answers this port; until then the panel's forwarded controls do nothing.
-class DevelopmentControlsPort {
-public:
-    virtual ~DevelopmentControlsPort() = default;
-    virtual void ToggleColorOverride(bool toggle, int scheme) = 0;
-    virtual void SetColorScheme(int scheme) = 0;
-    virtual void ApplyColors() = 0;
-    virtual void CopyColors1() = 0;
-    virtual void CopyColors2() = 0;
-    virtual void CopyColors3() = 0;
-    virtual void ResetAdCam() = 0;
-    virtual void ToggleAdCam(bool toggle) = 0;
-    virtual void ToggleOverrideAge(bool toggle) = 0;
-    virtual void ToggleSassyFemale(bool toggle) = 0;
-    virtual void ToggleHideUI(bool toggle) = 0;
-    virtual void ToggleColorWater(bool toggle) = 0;
-    virtual void ToggleLevelOverride(bool toggle) = 0;
-    virtual void ToggleNoEnvironment(bool toggle) = 0;
-    virtual void SetGameLevel(const std::string& level) = 0;
-    virtual void FinishEditAge() = 0;
-    virtual void SetCamPosX(const std::string& value) = 0;
-    virtual void SetCamPosY(const std::string& value) = 0;
-    virtual void SetCamPosZ(const std::string& value) = 0;
-    virtual void SetCamRotX(const std::string& value) = 0;
-    virtual void SetCamRotY(const std::string& value) = 0;
-    virtual void SetCamRotZ(const std::string& value) = 0;
-};
 
 // A drop-down reduced to what a thumb needs on a test device: a tap moves to the next option.
 class UIDropdown : public engine::ComponentT<UIDropdown> {

@@ -7,6 +7,11 @@
 //
 // The switch is the bot's own (Autoplay::enabled): the program's --autoplay, a QA script's
 // "autoplay" step or a test turns the runner's bot and the screens' steps on together.
+//
+// The bot taps with a finger like a player (Press): the touch goes through the engine's input, so
+// a recording of the run holds it and a replay repeats it. The click lands when the UI sees the
+// finger lift, two frames on; a screen waits its think time before it tries again.
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -28,25 +33,56 @@ public:
         return local && local->adBehaviour() == AdBehaviour::Watch && Brinekit::IsRewardedVideoAvailable();
     }
 
-    // The bot's look at a screen before it taps: true once `thinkTime` unscaled seconds have passed
-    // since it began looking (`readyAt` < 0: not yet begun), and then it begins again. A screen
-    // puts `readyAt` back to -1 whenever it is not ready to be tapped.
-    static bool LookedLongEnough(float& readyAt, float thinkTime) {
-        const float now = engine::Time::unscaledTime();
-        if (readyAt < 0) readyAt = now + thinkTime;
-        if (now < readyAt) return false;
-        readyAt = -1;
+    // The finger the screens tap with; the runner's bot steers with finger 0.
+    static constexpr int kFinger = 1;
+
+    // Taps a button (or a toggle) with a finger (down and up at its centre, through the touch
+    // input); false when it cannot take a tap right now.
+    static bool Press(engine::GameObject* buttonObject) {
+        engine::Selectable* b = Tappable(buttonObject);
+        engine::RectTransform* rect = b ? b->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return false;
+        const glm::vec2 centre = rect->ScreenRect().center();
+        engine::Input::FeedPointer(kFinger, true, centre);
+        engine::Input::FeedPointer(kFinger, false, centre);
         return true;
     }
 
-    // Presses a button as a finger would; false when it cannot take a tap right now.
+    // Clicks a button (or flips a toggle) at once, as tests of a screen do; false when it cannot
+    // take a tap now.
     static bool Tap(engine::GameObject* buttonObject) {
-        if (!buttonObject || !buttonObject->activeInHierarchy()) return false;
-        engine::Button* b = buttonObject->GetComponent<engine::Button>();
-        if (!b || !b->IsInteractable()) return false;
+        engine::Selectable* b = Tappable(buttonObject);
+        if (!b) return false;
         b->OnPointerClick();
         return true;
     }
+
+private:
+    static engine::Selectable* Tappable(engine::GameObject* buttonObject) {
+        if (!buttonObject || !buttonObject->activeInHierarchy()) return nullptr;
+        engine::Selectable* b = buttonObject->GetComponent<engine::Selectable>();
+        return b && b->IsInteractable() ? b : nullptr;
+    }
+};
+
+// The bot's look at a screen before it acts: Ready is true once `thinkTime` seconds of unscaled
+// time have passed since the screen could first be acted on, and starts over whenever it cannot.
+class AutoplayPause {
+public:
+    bool Ready(bool canAct, float thinkTime) {
+        if (!canAct) {
+            m_ReadyAt = -1;
+            return false;
+        }
+        const float now = engine::Time::unscaledTime();
+        if (m_ReadyAt < 0) m_ReadyAt = now + thinkTime;
+        if (now < m_ReadyAt) return false;
+        m_ReadyAt = -1;
+        return true;
+    }
+
+private:
+    float m_ReadyAt = -1;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
+#include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
@@ -52,6 +53,7 @@ void RVMultiplierButton::Init(const RVMultiplierData& _Data, float currentMultip
     m_MultiplierText->text = "x" + std::to_string(engine::RoundToInt(float(_Data.multiplier) * currentMultiplier));
     m_RVMultiplierButtonFill->color = ToVec(_Data.color);
     m_MultiplierText->fontSize = engine::RoundToInt(_Data.fontsize);
+    m_MultiplierText->autoSizeMax = m_MultiplierText->fontSize;
     engine::Transform* t = m_MultiplierText->transform();
     engine::TweenManager::Get().KillByTarget(t);
     t->SetLocalScale(glm::vec3(1.f));
@@ -62,6 +64,7 @@ void RVMultiplierButton::InitGauge(uint32_t myColor) {
     m_RVMultiplierButtonFill->color = ToVec(engine::ToColor(engine::Unpack(myColor)));
     m_RVMultiplierButtonFill->fillAmount = 1;
     m_MultiplierText->fontSize = 70;
+    m_MultiplierText->autoSizeMax = 70;
 }
 
 void RVMultiplierButton::SetText(const std::string& text) { m_MultiplierText->text = text; }
@@ -107,6 +110,7 @@ void SuccessView::Show() {
     m_WaitingForVideo = false;
     m_OfferOpen = false;
     m_AutoplayReadyAt = -1;
+    if (SoundManager* sound = SoundManager::Instance(); sound && m_ShowSound) sound->PlaySoundOneShot(m_ShowSound, false, 0.8f, 1.f);
 
     GameManager* gm = GameManager::Instance();
     if (!m_RVsMultiplierDatas.empty()) {
@@ -157,6 +161,7 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
 
     if (!gauge) {
         m_RVMultiplierButton->Init(m_CurrentRVMultiplierData, currentMultiplier);
+        if (FirstWin()) m_RVMultiplierButton->SetText(OfferVerb() + m_RVMultiplierButton->m_MultiplierText->text);
         m_RVMultiplierButton->DecreaseFill(m_CurrentRVMultiplierData.waitTime);
         engine::DelayedCall(m_CurrentRVMultiplierData.waitTime, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();
@@ -181,7 +186,8 @@ void SuccessView::Update() {
         float a = std::fmod(m_RVGaugeNeedle->transform()->localEulerAngles().z, 360.f);
         if (a < 0) a += 360.f;
         m_GaugeMultiplier = GaugeMultiplierAt(a);
-        m_RVMultiplierButton->SetText(std::to_string(engine::RoundToInt(m_CurrentMultiplier * m_GaugeMultiplier * m_CurrentCoins)));
+        m_RVMultiplierButton->SetText(OfferVerb() +
+                                      std::to_string(engine::RoundToInt(m_CurrentMultiplier * m_GaugeMultiplier * m_CurrentCoins)));
     }
     if (ScreenAutoplay::Enabled()) AutoplayStep();
 }
@@ -277,6 +283,7 @@ void SuccessView::TransferCollectables() {
     const int startBalance = m_TotalCoins;
     const int endBalance = gm ? gm->totalCoins : m_TotalCoins;
     auto landed = std::make_shared<int>(0);
+    float lastLanding = 0;
     for (int i = 0; i < kFlyingIconCount; ++i) {
         engine::GameObject* icon = engine::Instantiate(m_CollectableIconTemplate, space);
         icon->tag = "Icon";
@@ -291,6 +298,7 @@ void SuccessView::TransferCollectables() {
         float scale = engine::Random::Range(0.7f, 1.f);
         glm::vec2 burst = from + glm::vec2(engine::Random::Range(-200.f, 200.f), engine::Random::Range(-200.f, 200.f));
         float wait2 = engine::Random::Range(0.1f, 0.4f);
+        lastLanding = std::max(lastLanding, wait1 + 0.35f + wait2 + 0.5f);
         engine::Ref<SuccessView> self(this);
         engine::NewSequence()
             .AppendInterval(wait1)
@@ -314,14 +322,17 @@ void SuccessView::TransferCollectables() {
             .SetTarget(t)
             .SetLink(icon->AliveFlag());
     }
-    ContinueAfterCoins();
+    ContinueAfterCoins(lastLanding);
 }
 
-void SuccessView::ContinueAfterCoins() {
+void SuccessView::ContinueAfterCoins(float lastLanding) {
     GameManager* gm = GameManager::Instance();
     const CookieConfig& cookie = RemoteConfigLoader::CookieConfig;
-    auto next = [] {
-        engine::DelayedCall(1.25f, [] {
+    // The next level waits until the last coin has landed and the balance has its final number
+    // for a moment; the flight is usually over sooner than that anyway.
+    const float wait = std::max(1.25f, lastLanding + 0.6f);
+    auto next = [wait] {
+        engine::DelayedCall(wait, [] {
             GameManager* g = GameManager::Instance();
             LockedItemSource* shop = FindPort<LockedItemSource>();
             if (ABTestingManager::CurrentConfig.ShopConfig.UseCharactersShop && shop && shop->GetFirstLockedItemID() >= 0) {
@@ -339,6 +350,11 @@ void SuccessView::ContinueAfterCoins() {
     next();
 }
 
+std::string SuccessView::OfferVerb() const {
+    // The first win's bonus is free: without a video icon on it, the button says what it does.
+    return FirstWin() ? ui_style::Tr("UI.Claim", "Claim") + " " : std::string();
+}
+
 void SuccessView::PlayButtonSound() const {
     GameManager* gm = GameManager::Instance();
     if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.7f, 1.f);
@@ -353,9 +369,11 @@ void SuccessView::AutoplayStep() {
     if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
     if (now < m_AutoplayReadyAt) return;
     engine::GameObject* bonus = m_RVMultiplierButton->gameObject();
-    if (bonus->activeInHierarchy() && (FirstWin() || ScreenAutoplay::AdvertsEarned())) ScreenAutoplay::Tap(bonus);
-    else if (m_NoThanksButton->activeInHierarchy()) ScreenAutoplay::Tap(m_NoThanksButton);
-    // Otherwise the offer closes by itself.
+    bool pressed = false;
+    if (bonus->activeInHierarchy() && (FirstWin() || ScreenAutoplay::AdvertsEarned())) pressed = ScreenAutoplay::Press(bonus);
+    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
+    // Otherwise the offer closes by itself. After a tap, give it time to land.
+    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
 }
 
 // ---- layout ----
@@ -376,7 +394,7 @@ void DialZone(engine::Transform* dial, const std::string& name, float from, floa
 
 void DialLabel(engine::Transform* dial, const std::string& text, float angle) {
     float r = glm::radians(angle);
-    glm::vec2 at = glm::vec2(-std::sin(r), std::cos(r)) * 205.f;
+    glm::vec2 at = glm::vec2(-engine::maths::Sin(r), engine::maths::Cos(r)) * 205.f;
     ui_style::Label(dial, "Zone" + text, Anchors::Center(), at, {120, 70}, text, 50, ui_style::kInk);
 }
 
@@ -434,7 +452,9 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     engine::Image* offerFill = Plate(offer->transform(), "Fill", Anchors::Stretch(), {0, 6}, {0, -12}, kGreen, "pill");
     offerFill->type = engine::ImageType::Filled;
     engine::GameObject* video = Plate(offer->transform(), "VideoIcon", Anchors::Left(), {60, 6}, {110, 110}, kWhite, "icon_video")->gameObject();
-    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {0, 10}, {-240, 0}, "x2", 90);
+    engine::Text* offerText = Label(offer->transform(), "Label", Anchors::Stretch(), {0, 10}, {-290, 0}, "x2", 90);
+    offerText->autoSize = true;
+    offerText->autoSizeMin = 40;
     // The gauge offers coins, so its number gets a coin beside it.
     engine::GameObject* offerCoin =
         Plate(offer->transform(), "CoinIcon", Anchors::Right(), {-60, 6}, {96, 96}, kGold, "icon_coin")->gameObject();
@@ -471,6 +491,7 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_TotalCoinsLabel = balance;
     view->m_RVCoinIcon = offerCoin;
     view->m_AutoplayThinkTime = settings.autoplayThinkTime;
+    view->m_ShowSound = engine::AudioClips::Register(settings.successSound, 0.f);
     engine::Ref<SuccessView> self(view);
     offer->onClick.AddListener(view, &SuccessView::OnMultiplierButtonClicked);
     noThanks->onClick.AddListener([self] {

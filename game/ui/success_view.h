@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/color.h"
+#include "engine/audio.h"
 #include "engine/ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
@@ -77,6 +78,8 @@ public:
     // A coin beside the button's number in the gauge design (it offers coins, not a factor).
     engine::Ptr<engine::GameObject> m_RVCoinIcon;
     float m_AutoplayThinkTime = 0.8f;
+    // The fanfare as the screen opens.
+    engine::AudioClipPtr m_ShowSound;
 
     void Show() override;
     void Update() override;
@@ -95,8 +98,10 @@ private:
     void DecideOffer(bool earned);
     void ProcessCoinAnimation(float endCoinAmount);
     void TransferCollectables();
-    void ContinueAfterCoins();
+    // `lastLanding`: seconds from now until the last flying coin reaches the balance.
+    void ContinueAfterCoins(float lastLanding);
     void PlayButtonSound() const;
+    std::string OfferVerb() const;
     void AutoplayStep();
 
     bool m_WaitingForVideo = false;

@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
+#include "engine/maths.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ void UIScale::ProcessScale(float _Scale, int _Loop) {
 void UIScaleWave::Awake() { _text = GetComponent<engine::Text>(); }
 
 void UIScaleWave::Update() {
-    float k = 1.f + _amount * std::sin(engine::Time::time() * _speed);
+    float k = 1.f + _amount * engine::maths::Sin(engine::Time::time() * _speed);
     transform()->SetLocalScale(glm::vec3(k));
 }
 
@@ -27,7 +28,7 @@ void UIMoveWave::Awake() {
 }
 
 void UIMoveWave::Update() {
-    transform()->SetLocalPosition(_initialPosition + _offset * std::sin(engine::Time::time() * _speed));
+    transform()->SetLocalPosition(_initialPosition + _offset * engine::maths::Sin(engine::Time::time() * _speed));
 }
 
 void UISlideToMove::StartSlide() {

@@ -58,6 +58,11 @@ const FieldTable<UiSettings>& UiSettings::Fields() {
         {"nextColor", &S::levelNextColor},
     };
     static const FieldTable<S> autoplay{{"thinkTime", &S::autoplayThinkTime}};
+    // The clips the success and failure screens open with.
+    static const FieldTable<S> sounds{
+        {"success", &S::successSound, NonEmpty("expected a clip name")},
+        {"failure", &S::failureSound, NonEmpty("expected a clip name")},
+    };
     static const FieldTable<S> fields{
         {"fades", fades},
         {"feverBar", feverBar},
@@ -65,6 +70,7 @@ const FieldTable<UiSettings>& UiSettings::Fields() {
         {"failure", failure},
         {"levelsProgress", levelsProgress},
         {"autoplay", autoplay},
+        {"sounds", sounds},
     };
     return fields;
 }

@@ -49,6 +49,9 @@ struct UiSettings {
     engine::Color32 levelNextColor{200, 205, 215, 255};
     // How long the autoplay bot looks at a screen before it taps.
     float autoplayThinkTime = 0.8f;
+    // What the player hears as the success and the failure screen open.
+    std::string successSound = "sound_win";
+    std::string failureSound = "sound_fail";
 
     static const FieldTable<UiSettings>& Fields();
     // Throws engine::DataError naming the file and the field.

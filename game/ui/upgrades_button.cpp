@@ -44,6 +44,8 @@ void UpgradeButton::Refresh() {
     }
 
     m_LevelLabel->text = std::to_string(L + 1);
+    // The badge says "you can buy this now": only a card the balance pays for carries it.
+    m_ExclamationIcon->SetActive(!isRVButton);
 
     if (!isMaxLvl) {
         m_CurrencyLabel->text = std::to_string(currentCost);
@@ -194,7 +196,8 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
     engine::Image* videoTab = Plate(card, "RVTab", Anchors::Bottom(), {0, 26}, tabSize, look.videoTab, "pill");
     b->m_RVTab = videoTab->gameObject();
     Plate(videoTab->transform(), "VideoIcon", Anchors::Left(), {24, 0}, {70, 70}, kWhite, "icon_video");
-    Label(videoTab->transform(), "FreeLabel", Anchors::Center(), {36, 2}, {tabSize.x - 100, 90}, Tr("UI.Free", "Free"), 50);
+    // Beside the video icon: the level is paid for with an advert, so the tab says to watch one.
+    Label(videoTab->transform(), "WatchLabel", Anchors::Center(), {36, 2}, {tabSize.x - 100, 90}, Tr("UI.Watch", "Watch"), 50);
     b->m_RVTab->SetActive(false);
 
     // A small nudge that another level is there to take.

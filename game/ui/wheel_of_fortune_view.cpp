@@ -26,7 +26,6 @@ void WheelOfFortuneView::Show() {
     View::Show();
     m_tapToSpinClicked = false;
     m_RespinOpen = m_WaitingForVideo = false;
-    m_AutoplayReadyAt = -1;
     SetActive(m_NoThanksButton, false);
     SetActive(m_RespinButton, false);
     engine::Transform* prompt = m_TapToSpin->transform();
@@ -56,7 +55,6 @@ void WheelOfFortuneView::ShowRespinButton() {
         return;
     }
     m_RespinOpen = true;
-    m_AutoplayReadyAt = -1;
     Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kRespinWOFButton);
     DecreaseFill(m_RespinButtonTime);
     engine::Ref<WheelOfFortuneView> self(this);
@@ -130,14 +128,11 @@ void WheelOfFortuneView::PlayButtonSound() const {
 // otherwise says no thanks once it can.
 void WheelOfFortuneView::AutoplayStep() {
     const bool prompt = !m_tapToSpinClicked && m_TapToSpin->activeInHierarchy();
-    if (!IsInteractive() || m_WaitingForVideo || (!prompt && !m_RespinOpen)) {
-        m_AutoplayReadyAt = -1;
-        return;
-    }
-    if (!ScreenAutoplay::LookedLongEnough(m_AutoplayReadyAt, m_AutoplayThinkTime)) return;
-    if (prompt) ScreenAutoplay::Tap(m_TapToSpin);
-    else if (ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Tap(m_RespinButton);
-    else ScreenAutoplay::Tap(m_NoThanksButton);
+    const bool canAct = IsInteractive() && !m_WaitingForVideo && (prompt || m_RespinOpen);
+    if (!m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) return;
+    if (prompt) ScreenAutoplay::Press(m_TapToSpin);
+    else if (ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Press(m_RespinButton);
+    else ScreenAutoplay::Press(m_NoThanksButton);
 }
 
 WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, const WheelSettings& settings, float autoplayThinkTime) {

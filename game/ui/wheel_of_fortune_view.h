@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "game/ui/in_game_view.h"
+#include "game/ui/screen_autoplay.h"
 #include "game/ui/view.h"
 
 namespace game {
@@ -58,7 +59,7 @@ private:
 
     bool m_RespinOpen = false;
     bool m_WaitingForVideo = false;
-    float m_AutoplayReadyAt = -1;
+    AutoplayPause m_AutoplayPause;
 };
 
 }  // namespace game

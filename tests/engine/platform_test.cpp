@@ -55,6 +55,28 @@ TEST_F(PlatformTest, DeepLinksReachSubscribersUntilTheyLeave) {
     EXPECT_EQ(Application::absoluteURL(), "agesprint://redeem?t=2");
 }
 
+TEST_F(PlatformTest, ADeepLinksQueryNeverReachesTheLog) {
+    const std::string token = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    Application::PushDeepLink("agesprint://redeem?t=" + token);
+    Application::PushDeepLink("agesprint://" + token);
+    Application::PushDeepLink(token);
+    EXPECT_TRUE(Log::Contains("Deep link: agesprint://redeem (85 characters)"));
+    for (const LogLine& line : Log::Lines()) EXPECT_EQ(line.text.find(token.substr(0, 16)), std::string::npos) << line.text;
+}
+
+TEST_F(PlatformTest, ReachabilityAsksThePlatformUntilQaFixesIt) {
+    NetworkReachability device = NetworkReachability::NotReachable;
+    Application::SetReachabilitySource([&] { return device; });
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+    device = NetworkReachability::ReachableViaCarrierDataNetwork;
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+    Application::SetInternetReachability(NetworkReachability::NotReachable);  // --offline, a script step
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+    // The desktop's own answer is one of the two, whatever this machine has.
+    const NetworkReachability desktop = DesktopNetworkReachability();
+    EXPECT_TRUE(desktop == NetworkReachability::NotReachable || desktop == NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
 TEST_F(PlatformTest, OpenURLIsRecordedAndLogged) {
     Application::OpenURL("https://example.org/survey?id=7");
     ASSERT_EQ(Application::OpenedURLs().size(), 1u);

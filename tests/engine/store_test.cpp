@@ -361,6 +361,16 @@ TEST(StoreDamagedFile, IsKeptAsideByteForByteAndANewStoreStarts) {
              sqlite3_close(db);
          },
          "wrong columns"},
+        {"our columns with a declared value type",
+         [](const fs::path& d) {
+             // TEXT affinity would turn every number into text at the next write.
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "save.db").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE save(key TEXT PRIMARY KEY, type TEXT, value TEXT);"
+                              "INSERT INTO save VALUES('Coins', 'int', 1);", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "wrong columns"},
         {"earlier aside files of the same name",
          [](const fs::path& d) {
              // Decoys for every stamp the move could take; none of them may be overwritten.
@@ -428,6 +438,37 @@ TEST(StoreDamagedFile, IsKeptAsideByteForByteAndANewStoreStarts) {
         EXPECT_EQ(CountLines(LogLevel::Warning), 0u);
         Storage::Get().Close();
     }
+}
+
+TEST_F(StoreTest, ASaveOverAnUnreadableRowKeepsTheOldRowAside) {
+    Storage::Get().Close();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(File().c_str(), &db);
+        sqlite3_exec(db, "INSERT INTO save VALUES('Level', 'int', 'seven');"   // right name, wrong value
+                         "INSERT INTO save VALUES('Coins', 'string', 'lots');" // another type altogether
+                         "INSERT INTO save VALUES('Item_0', 'bool', 1);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(Storage::Get().Open(m_dir.path()));
+    EXPECT_EQ(SaveStore::Load("Level", 1), 1);
+    ASSERT_TRUE(SaveStore::Save("Level", 2));
+    ASSERT_TRUE(SaveStore::Save("Coins", 40));
+    ASSERT_TRUE(SaveStore::Save("Item_0", true));  // readable: simply replaced
+    EXPECT_EQ(SaveStore::Load("Level", 1), 2);
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 40);
+
+    Reopen();
+    const std::vector<engine::KeptRow> kept = Storage::Get().Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].table, "save");
+    EXPECT_EQ(kept[0].row.key, "Level");
+    EXPECT_EQ(kept[0].row.type, "int");
+    EXPECT_EQ(kept[0].row.value.bytes, "seven");
+    EXPECT_EQ(kept[1].row.key, "Coins");
+    EXPECT_EQ(kept[1].row.value.bytes, "lots");
+    EXPECT_FALSE(kept[0].at.empty());
 }
 
 TEST(StoreFallback, UnusableFolderKeepsProgressInMemoryWithoutCrashing) {

@@ -87,6 +87,19 @@ TEST_F(UITest, CanvasScalesTheReferenceToTheScreen) {
         EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f) << what;
         ExpectRect(full->ScreenRect(), {0, 0}, {float(c.w), float(c.h)}, what);
     }
+    // Expand: the reference rectangle always fits, and the canvas grows along the longer side.
+    struct Expand {
+        int w, h;
+        glm::vec2 size;
+    } expand[] = {{1080, 1920, {1080, 1920}}, {1080, 2400, {1080, 2400}}, {1536, 2048, {1440, 1920}}, {1280, 720, {3413.33f, 1920}}};
+    canvas->scaler.screenMatch = CanvasScaler::ScreenMatch::Expand;
+    for (const Expand& c : expand) {
+        Screen::SetSize(c.w, c.h);
+        std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " expand";
+        EXPECT_NEAR(canvas->Size().x, c.size.x, 0.5f) << what;
+        EXPECT_NEAR(canvas->Size().y, c.size.y, 0.5f) << what;
+        ExpectRect(full->ScreenRect(), {0, 0}, {float(c.w), float(c.h)}, what);
+    }
 }
 
 TEST_F(UITest, GroupsMultiplyAlphaAndAndTheirFlags) {

@@ -56,7 +56,7 @@ TEST_F(LevelEndShots, TheWheelOfFortuneWithItsPromptAndItsRespinOffer) {
 // the year of birth and of death.
 TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
     engine::DeviceClock::SetYear(2024);
-    game_test::GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 2); }, .cohort = "ControlV1.6"});
+    game_test::GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 2); }, .services = [](game::ServicesSettings& s) { s.cohort = "ControlV1.6"; }});
     game::GameManager* gm = g.gm();
     ASSERT_TRUE(gm->spawnedLevel->endPlatformAlt) << "the grave cohort ends on the grave platform";
     gm->StartGame();

@@ -1,7 +1,8 @@
 // Pictures of the main menu as a returning player sees it, drawn by the real renderer (Mesa's
 // software GL under Xvfb) from the real game scene and written to <build>/screens/: the upgrade
 // cards in their coin and video states with the start-younger offer and the balance, the boy/girl
-// switch of games without the shop with a maxed card, and the development panel. Each shot also
+// switch of games without the shop with a maxed card, and the development panel (also after its
+// "Play level" control built level 5). Each shot also
 // checks that every label and button lies on the screen and that buttons are big enough for a thumb.
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +46,21 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         menu.view()->OpenDebugMenu();
         menu.world().Frame();
         Shoot(menu, "main_menu_debug");
+
+        // "Play level" on, then the field's plus button up to 5: each step rebuilds, the last wins.
+        engine::Transform* row = menu.view()->mainButtons->transform()->Find("LevelOverride");
+        ASSERT_TRUE(row);
+        row->Find("Toggle")->gameObject()->GetComponent<engine::Toggle>()->OnPointerClick();
+        engine::Button* plus = row->Find("GameLevel/Plus")->gameObject()->GetComponent<engine::Button>();
+        for (int i = 0; i < 5; ++i) plus->OnPointerClick();
+        menu.g.RunUntilMenu();
+        menu.world().Seconds(0.6);
+        EXPECT_EQ(menu.gm()->currentLevel, 5);
+        EXPECT_EQ(menu.gm()->builtLevelName(), "Level5");
+        Shoot(menu, "main_menu_debug_play_level_5");
+        menu.view()->CloseDebugMenu();
+        menu.world().Frame();
+        Shoot(menu, "main_menu_level_5");
     }
     {
         menu_test::MenuOptions o;

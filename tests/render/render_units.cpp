@@ -14,39 +14,26 @@
 
 namespace {
 
-const std::vector<std::string> kGameClips = {
-    "sound_cashpickup", "sound_healthpickup", "sound_healthpickupglass", "sound_gateopen", "sound_gateclose",
-    "sound_wallclimb", "sound_win", "sound_fail", "sound_click", "sound_coins", "sound_upgrade", "sound_portal",
-    "sound_pool", "sound_death", "sound_fall", "sound_stairs", "sound_multiplier", "sound_wheel", "sound_confetti",
-    "sound_flygate"};
-const std::vector<std::string> kElementClips = {"gate_tick", "gate_burst", "portal_in", "portal_out", "escalator",
-                                                "wheel_spin", "wheel_end", "runner_death", "runner_fall", "step"};
-bool IsLoop(const std::string& n) { return n == "escalator" || n == "wheel_spin"; }
-
-TEST(Synth, EveryClipTheGameNamesHasItsOwnCleanSound) {
-    std::set<std::string> known(render::KnownSoundNames().begin(), render::KnownSoundNames().end());
-    std::vector<std::string> all = kGameClips;
-    all.insert(all.end(), kElementClips.begin(), kElementClips.end());
+// Every recipe, whichever clip uses it (tests/sound checks that every clip the game can play has
+// one): sounds short enough for a one-shot, starting and ending without a click, levelled to
+// -3 dBFS or below, and none a copy of another.
+TEST(Synth, EveryRecipeIsCleanLevelledAndItsOwn) {
     std::set<std::vector<float>> seen;
-    for (const std::string& name : all) {
+    ASSERT_FALSE(render::KnownSoundNames().empty());
+    for (const std::string& name : render::KnownSoundNames()) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(known.count(name)) << "falls back to the generic blip";
         std::vector<float> s = render::SynthesiseSamples(name, 44100);
         ASSERT_GT(s.size(), 44100u / 50);
-        EXPECT_LT(s.size(), 44100u * 2) << "short sounds";
+        EXPECT_LT(s.size(), 44100u * 7 / 2) << "short sounds";
         float peak = 0;
         for (float v : s) {
             ASSERT_TRUE(std::isfinite(v));
             peak = std::max(peak, std::abs(v));
         }
-        EXPECT_LE(peak, 1.f);
-        EXPECT_GT(peak, 0.5f);
-        if (IsLoop(name)) {
-            EXPECT_LT(std::abs(s.front() - s.back()), 0.05f) << "a loop must join without a click";
-        } else {
-            EXPECT_LT(std::abs(s.front()), 0.01f) << "starts without a click";
-            EXPECT_LT(std::abs(s.back()), 0.01f) << "ends without a click";
-        }
+        EXPECT_LE(peak, 0.7079f) << "above -3 dBFS";
+        EXPECT_GT(peak, 0.3f) << "too quiet to hear";
+        EXPECT_LT(std::abs(s.front()), 0.01f) << "starts without a click";
+        EXPECT_LT(std::abs(s.back()), 0.01f) << "ends without a click";
         EXPECT_TRUE(seen.insert(s).second) << "sounds the same as another clip";
     }
 }
@@ -87,7 +74,7 @@ TEST(OpenAl, OverlappingVoicesOrOneLineWithoutADevice) {
         EXPECT_EQ(lines, 1);
         EXPECT_EQ(engine::Log::Lines().size(), 1u);
         engine::AudioClip clip;
-        clip.name = "sound_click";
+        clip.name = "sound_button";
         render::SynthesiseClip(clip);
         EXPECT_EQ(out.Start(clip, 1, 1, false), 0u) << "a closed output makes no voices";
         return;

@@ -2,7 +2,8 @@
 #   cmake -DAGESPRINT=<exe> -DDATA=<data dir> -DFIXTURES=<layouts> -DWORK=<scratch dir> -DCASE=<name>
 #         -P run_check.cmake
 # The game reads a copy of the shipped data with our layouts added and listed as its levels
-# (level 1 RunSkull, 2 RunCheckpoint, 3 RunFull); the shipped files are never touched.
+# (level 1 RunSkull, 2 RunCheckpoint, 3 RunFull); the shipped files are never touched. The cases
+# of what happens between levels (shop_unlock, settings_switches) play the shipped levels.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -11,7 +12,9 @@ file(COPY "${DATA}/" DESTINATION "${WORK}/data")
 file(GLOB layouts "${FIXTURES}/*.json")
 file(COPY ${layouts} DESTINATION "${WORK}/data/levels/LevelsRedZone")
 file(READ "${WORK}/data/settings/game.json" settings)
-string(JSON settings SET "${settings}" gameManager levelNamesRedZone "[\"RunSkull\", \"RunCheckpoint\", \"RunFull\"]")
+if(NOT CASE MATCHES "^(shop_unlock|settings_switches)$")
+  string(JSON settings SET "${settings}" gameManager levelNamesRedZone "[\"RunSkull\", \"RunCheckpoint\", \"RunFull\"]")
+endif()
 file(WRITE "${WORK}/data/settings/game.json" "${settings}")
 
 # play(<save dir> <flags...>): one headless run on the overlay; a non-zero exit fails the check.
@@ -21,6 +24,11 @@ function(play save)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "agesprint ${ARGN} exited with ${rc}:\n${out}${err}")
   endif()
+  # One line per haptic pulse drowns what a player running the game needs to read.
+  string(FIND "${out}${err}" "Haptic" haptic)
+  if(NOT haptic EQUAL -1)
+    message(FATAL_ERROR "agesprint ${ARGN} printed haptic pulses without --verbose")
+  endif()
   # A refused settings file or layout would quietly play some other level.
   string(REGEX MATCH "(settings/game\\.json|LevelsRedZone/Run[A-Za-z]+\\.json):[^\n]*" refused "${out}${err}")
   if(refused)
@@ -28,29 +36,7 @@ function(play save)
   endif()
 endfunction()
 
-# A script file from a template whose @WORK@ names the scratch folder.
-function(script name text)
-  string(REPLACE "@WORK@" "${WORK}" text "${text}")
-  file(WRITE "${WORK}/${name}" "${text}")
-endfunction()
-
-function(value out file)
-  file(READ "${file}" doc)
-  string(JSON v ERROR_VARIABLE error GET "${doc}" ${ARGN})
-  if(error)
-    message(FATAL_ERROR "${file}: ${ARGN}: ${error}")
-  endif()
-  set(${out} "${v}" PARENT_SCOPE)
-endfunction()
-
-function(expect file)
-  set(args ${ARGN})
-  list(POP_BACK args expected)
-  value(v "${file}" ${args})
-  if(NOT "${v}" STREQUAL "${expected}")
-    message(FATAL_ERROR "${file}: ${args} is '${v}', expected '${expected}'")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/dump_checks.cmake)
 
 # expect_between(<file> <json path...> <low> <high>): a number within [low, high].
 function(expect_between file)
@@ -176,6 +162,90 @@ elseif(CASE STREQUAL "wheel_respin")
   if(NOT offered)
     message(FATAL_ERROR "the respin offer was never reported shown")
   endif()
+
+elseif(CASE STREQUAL "shop_unlock")
+  # From a fresh save in the default cohort the bot wins levels until the first gradual unlock is
+  # full and takes it for a watched video (cookie screens on the way); then the player opens the
+  # shop, earns coins with the video, buys a random character, picks another and picks it again,
+  # and the next level runs with it.
+  # (The wheel of fortune from level 3 on makes each level some ten seconds longer.)
+  play(save --autoplay --ads watch --seconds 800 --dump-state "${WORK}/unlocked.json")
+  expect_between("${WORK}/unlocked.json" currentLevel 7 99)
+  expect("${WORK}/unlocked.json" saved Item_1 ON)
+  expect("${WORK}/unlocked.json" saved SelectedCharacterID 1)
+  expect("${WORK}/unlocked.json" selectedCharacter 1)
+  expect("${WORK}/unlocked.json" runners 0 character RunnerGirl)
+  expect("${WORK}/unlocked.json" events skin_purchase 1)
+  expect_between("${WORK}/unlocked.json" events chinese_cookie 1 99)
+
+  script(buy.json [=[[{"at": 2.0, "tap": "ShopButton"},
+   {"at": 2.8, "tap": "ShopRVButton"},
+   {"at": 9.0, "dump": "@WORK@/before.json"},
+   {"at": 9.1, "tap": "BuyButton"},
+   {"at": 14.0, "dump": "@WORK@/bought.json"}]]=])
+  play(save --ads watch --seconds 14.5 --script "${WORK}/buy.json")
+  expect("${WORK}/before.json" phase SHOP)
+  value(before "${WORK}/before.json" totalCoins)
+  value(after "${WORK}/bought.json" totalCoins)
+  value(savedAfter "${WORK}/bought.json" saved Coins)
+  value(price "${WORK}/data/settings/shop.json" buyPrice)
+  math(EXPR paid "${before} - ${after}")
+  if(NOT paid EQUAL price OR NOT savedAfter EQUAL after)
+    message(FATAL_ERROR "the purchase took ${paid} coins (saved ${savedAfter} of ${after}), the price is ${price}")
+  endif()
+  value(bought "${WORK}/bought.json" selectedCharacter)
+  if(bought LESS 2)
+    message(FATAL_ERROR "the random purchase chose character ${bought}, which was owned already")
+  endif()
+  expect("${WORK}/bought.json" saved "Item_${bought}" ON)
+  expect("${WORK}/bought.json" saved SelectedCharacterID ${bought})
+  string(JSON look GET "${settings}" gameManager characterTemplates ${bought})
+
+  # Back to the boy and then the new character again, each chosen with a tap and the shop closed.
+  script(pick.json [=[[{"at": 2.0, "tap": "ShopButton"},
+   {"at": 2.6, "tap": "ShopItemButton0"},
+   {"at": 3.0, "tap": "CloseButton"},
+   {"at": 5.0, "dump": "@WORK@/boy.json"},
+   {"at": 5.2, "tap": "ShopButton"},
+   {"at": 5.8, "tap": "ShopItemButton@N@"},
+   {"at": 6.2, "tap": "CloseButton"},
+   {"at": 8.0, "dump": "@WORK@/closed.json"}]]=])
+  file(READ "${WORK}/pick.json" text)
+  string(REPLACE "@N@" "${bought}" text "${text}")
+  file(WRITE "${WORK}/pick.json" "${text}")
+  play(save --seconds 8.5 --script "${WORK}/pick.json")
+  expect("${WORK}/boy.json" selectedCharacter 0)
+  expect("${WORK}/boy.json" runners 0 character RunnerBoy)
+  expect("${WORK}/closed.json" phase MAIN_MENU)
+  expect("${WORK}/closed.json" selectedCharacter ${bought})
+  expect("${WORK}/closed.json" saved SelectedCharacterID ${bought})
+  expect("${WORK}/closed.json" runners 0 character "${look}")
+
+  play(save --autoplay --seconds 8 --dump-state "${WORK}/next.json")
+  expect("${WORK}/next.json" phase GAME)
+  expect("${WORK}/next.json" runners 0 character "${look}")
+
+elseif(CASE STREQUAL "settings_switches")
+  # Sound and haptics switched off in the settings pop-up: nothing sounds or pulses in the run that
+  # follows, nor after a restart; a player who leaves them on hears and feels the run.
+  script(off.json [=[[{"at": 1.5, "tap": "SettingsButton"},
+   {"at": 2.2, "tap": "SoundToggle"},
+   {"at": 2.5, "tap": "HapticToggle"},
+   {"at": 2.8, "tap": "CloseSettingsButton"},
+   {"at": 3.5, "autoplay": true}]]=])
+  play(off --level 2 --seconds 40 --script "${WORK}/off.json" --dump-state "${WORK}/off.json.end")
+  play(off --autoplay --seconds 40 --dump-state "${WORK}/restart.json")
+  play(on --level 2 --autoplay --seconds 40 --dump-state "${WORK}/on.json")
+  foreach(dump off.json.end restart.json)
+    expect("${WORK}/${dump}" phase GAME)
+    expect("${WORK}/${dump}" saved SoundOff ON)
+    expect("${WORK}/${dump}" saved VibrateOff ON)
+    expect("${WORK}/${dump}" audioPlays 0)
+    expect("${WORK}/${dump}" audioVoices 0)
+    expect("${WORK}/${dump}" hapticPulses 0)
+  endforeach()
+  expect_between("${WORK}/on.json" audioPlays 1 100000)
+  expect_between("${WORK}/on.json" hapticPulses 1 100000)
 
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")

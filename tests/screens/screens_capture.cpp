@@ -52,16 +52,6 @@ protected:
         EXPECT_GE(seen.size(), 16u) << name << " looks blank";
     }
 
-    // Runs frames until `done` or `limit` seconds of simulated time.
-    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
-        double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
-
     game::GameConfig m_savedConfig;
 };
 
@@ -90,17 +80,17 @@ TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
     glm::vec3 end = gm->spawnedLevel->transform()->TransformPoint(gm->spawnedLevel->endPlaformPos);
     gm->character->SetPathPosition(std::max(0.f, main->ClosestDistance(end) - 6.f), main);
     gm->AddScore(170 - gm->currentCoins);  // a typical run's 17 coins
-    bool climbing = RunUntil(g, [&] { return gm->currentMultiplier >= 1.4f || !gm->gameStarted; }, 20.0);
+    bool climbing = g.RunUntil([&] { return gm->currentMultiplier >= 1.4f || !gm->gameStarted; }, 20.0);
     if (!climbing) ADD_FAILURE() << "the runner did not reach the staircase's third step";
     Shoot(g, "end_staircase");
 
     // The run ends on the staircase by itself; a stuck runner is sent there.
-    if (!RunUntil(g, [&] { return !gm->gameStarted; }, 30.0)) {
+    if (!g.RunUntil([&] { return !gm->gameStarted; }, 30.0)) {
         ADD_FAILURE() << "the runner did not finish the staircase";
         gm->OnLevelComplete(0.5f);
     }
     game::SuccessView* success = game::SuccessView::Instance();
-    ASSERT_TRUE(RunUntil(g, [&] { return success->IsInteractive(); }, 30.0)) << "no success screen";
+    ASSERT_TRUE(g.RunUntil([&] { return success->IsInteractive(); }, 30.0)) << "no success screen";
     g.world.Seconds(0.6);
     Shoot(g, "success");
     ExpectLaidOutForAPhone(success->gameObject(), "success");
@@ -115,7 +105,7 @@ TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
     gm->NotifyCheckpoint(gm->character->distanceTravelled, 240, 90);
     gm->LevelFail(0.5f, 300, "car");
     game::FailureView* failure = game::FailureView::Instance();
-    ASSERT_TRUE(RunUntil(g, [&] { return failure->IsInteractive(); }, 5.0)) << "no failure screen";
+    ASSERT_TRUE(g.RunUntil([&] { return failure->IsInteractive(); }, 5.0)) << "no failure screen";
     g.world.Seconds(1.8);
     Shoot(g, "failure");
     ExpectLaidOutForAPhone(failure->gameObject(), "failure");
@@ -128,7 +118,7 @@ TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
     gm->AddScore(240 - gm->currentCoins);
     gm->currentMultiplier = 1.5f;
     gm->OnLevelComplete(0.2f);
-    ASSERT_TRUE(RunUntil(g, [&] { return success->IsInteractive(); }, 5.0)) << "no success screen";
+    ASSERT_TRUE(g.RunUntil([&] { return success->IsInteractive(); }, 5.0)) << "no success screen";
     g.world.Seconds(3.0);
     Shoot(g, "success_offer");
     ExpectLaidOutForAPhone(success->gameObject(), "success offer");

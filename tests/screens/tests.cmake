@@ -1,3 +1,6 @@
 # Screenshots of the game's screens: the main menu, the HUD in a run, the end staircase, the
 # success and the failure screen.
 agesprint_screen_capture(screens_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/screens_capture.cpp)
+# The first minutes of a new player: the first levels' menus, a gate row behind the runner's
+# label, the menu and HUD in a landscape window, a 9:20 phone and a 4:3 tablet, the first pay-out.
+agesprint_screen_capture(first_minutes_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/first_minutes_capture.cpp 2600x2600x24)

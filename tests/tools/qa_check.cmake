@@ -15,19 +15,7 @@ function(run_game)
   endif()
 endfunction()
 
-# expect(<file> <json path...> <expected>): the value at the path, as CMake reads it.
-function(expect file)
-  set(args ${ARGN})
-  list(POP_BACK args expected)
-  file(READ "${file}" doc)
-  string(JSON value ERROR_VARIABLE error GET "${doc}" ${args})
-  if(error)
-    message(FATAL_ERROR "${file}: ${args}: ${error}")
-  endif()
-  if(NOT "${value}" STREQUAL "${expected}")
-    message(FATAL_ERROR "${file}: ${args} is '${value}', expected '${expected}'")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/dump_checks.cmake)
 
 function(expect_missing file)
   file(READ "${file}" doc)
@@ -102,6 +90,92 @@ elseif(CASE STREQUAL "bad_settings")
   endif()
   expect("${WORK}/s.json" phase MAIN_MENU)
   expect("${WORK}/s.json" saved Level 4)
+
+elseif(CASE STREQUAL "autoplay_replay")
+  # The bot's run, screens and adverts included, is all in its recording: the replay ends where it did.
+  run_game(--autoplay --seconds 270 --seed 1 --ads close --save "${WORK}/a" --record "${WORK}/run.jsonl"
+           --dump-state "${WORK}/a.json")
+  run_game(--save "${WORK}/b" --replay "${WORK}/run.jsonl" --dump-state "${WORK}/b.json")
+  expect("${WORK}/a.json" events game_start 4)  # a few levels, lost and won, with no-thanks taps
+  file(READ "${WORK}/a.json" a)
+  file(READ "${WORK}/b.json" b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "the replay of the bot's run ended elsewhere:\n--- recorded\n${a}\n--- replayed\n${b}")
+  endif()
+
+elseif(CASE STREQUAL "refusals")
+  # Bad input stops the program with its documented status and a line naming the file and field,
+  # and touches no save.
+  file(WRITE "${WORK}/cut.jsonl" "{\"agesprint_recording\":1,\"frameTime\":0.0166,\"seed\":1}\n{\"frame\":0,\"touches\":[[0]]}\n")
+  file(WRITE "${WORK}/slow.json" [=[[{"at": 1, "drag": [0, 0, 10, 10], "seconds": "slow"}]]=])
+  set(cases
+    "2|cut.jsonl: line 2: touches\\[0\\]: expected \\[finger, down, x, y\\]|--replay@${WORK}/cut.jsonl"
+    "2|data folder '${WORK}/nowhere' does not exist|--data@${WORK}/nowhere"
+    "2|--level needs a level number from 1 to 1000000|--level@2147483647"
+    "2|--seconds needs a number of seconds from 0 to 1000000|--seconds@nan"
+    "3|slow.json: step \\[0\\].seconds: expected a number of seconds|--frames@2@--script@${WORK}/slow.json")
+  foreach(c ${cases})
+    string(REPLACE "|" ";" parts "${c}")
+    list(POP_FRONT parts status pattern)
+    string(REPLACE "@" ";" parts "${parts}")
+    execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --save "${WORK}/save" ${parts}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL status)
+      message(FATAL_ERROR "${parts}: exited with ${rc}, expected ${status}:\n${out}${err}")
+    endif()
+    if(NOT "${out}${err}" MATCHES "${pattern}")
+      message(FATAL_ERROR "${parts}: no line matching '${pattern}':\n${out}${err}")
+    endif()
+    if(status EQUAL 2 AND EXISTS "${WORK}/save")
+      message(FATAL_ERROR "${parts}: a refused start touched the save folder")
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "full_disk")
+  # A player's save on a disk that is full at launch: the game plays on from it, moves nothing
+  # aside, and the progress is still there once space is freed. Needs a tiny tmpfs (root).
+  file(MAKE_DIRECTORY "${WORK}/disk")
+  execute_process(COMMAND mount -t tmpfs -o size=256k tmpfs "${WORK}/disk" RESULT_VARIABLE mounted OUTPUT_QUIET ERROR_QUIET)
+  if(NOT mounted EQUAL 0)
+    message(STATUS "cannot mount a tmpfs here: skipped")
+    return()
+  endif()
+  run_game(--frames 2 --level 5 --save "${WORK}/disk/s")
+  execute_process(COMMAND dd if=/dev/zero of=${WORK}/disk/fill bs=4k OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --seconds 3 --save "${WORK}/disk/s"
+                  --dump-state "${WORK}/full.json" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(REMOVE "${WORK}/disk/fill")
+  file(GLOB aside "${WORK}/disk/s/*corrupt*")
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --frames 2 --save "${WORK}/disk/s"
+                  --dump-state "${WORK}/after.json" OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND umount "${WORK}/disk")
+  if(NOT rc EQUAL 0 OR aside)
+    message(FATAL_ERROR "the full disk was taken for damage (${rc}, ${aside}):\n${out}${err}")
+  endif()
+  string(FIND "${out}${err}" "cannot be written" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no line saying the save cannot be written:\n${out}${err}")
+  endif()
+  expect("${WORK}/full.json" currentLevel 5)
+  expect("${WORK}/after.json" saved Level 5)
+
+elseif(CASE STREQUAL "window_seconds")
+  # --seconds ends a windowed run as it ends a headless one (under Xvfb when there is no display).
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    message(STATUS "no xvfb-run: skipped")
+    return()
+  endif()
+  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1080x1920x24" "${AGESPRINT}" --data "${DATA}" --seconds 2
+                          --save "${WORK}/save" --dump-state "${WORK}/s.json"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the windowed run did not end by itself (${rc}):\n${out}${err}")
+  endif()
+  if("${out}${err}" MATCHES "running headless")
+    message(FATAL_ERROR "no window could be opened, so nothing was checked:\n${out}${err}")
+  endif()
+  expect("${WORK}/s.json" phase MAIN_MENU)
 
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")

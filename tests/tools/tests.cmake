@@ -10,9 +10,17 @@ endif()
 
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
-  foreach(case fresh_save failed_run replay bad_settings)
+  foreach(case fresh_save failed_run replay bad_settings autoplay_replay refusals full_disk window_seconds)
     add_test(NAME qa_${case}
              COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
                      -DWORK=${CMAKE_BINARY_DIR}/qa/${case} -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/qa_check.cmake)
   endforeach()
+  set_tests_properties(qa_window_seconds PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+endif()
+
+# The real program killed with SIGKILL mid-play and started again: a short run of the kill test
+# (scripts/killtest.sh 100 is the long one).
+if(TARGET agesprint)
+  add_test(NAME kill_restart COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/killtest.sh 4 $<TARGET_FILE:agesprint> ${CMAKE_SOURCE_DIR}/data)
+  set_tests_properties(kill_restart PROPERTIES TIMEOUT 120)
 endif()

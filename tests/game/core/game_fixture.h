@@ -7,7 +7,6 @@
 #include <functional>
 #include <unistd.h>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,8 +33,10 @@ struct GameOptions {
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
     bool interstitials = false;
-    // The player's cohort as the services layer reports it (none when unset).
-    std::optional<std::string> cohort;
+    // Runs once the services layer is in, before the game scene is built (a launch link, ...).
+    std::function<void()> beforeBuild;
+    // Changes to the services layer's settings (consent rules, ...).
+    std::function<void(game::ServicesSettings&)> services;
 };
 
 class GameWorld {
@@ -52,9 +53,10 @@ public:
         services.settings.readyDelay = 0.f;
         services.settings.interstitialAvailable = options.interstitials;
         services.settings.rewardedLength = 1.f;
-        services.settings.cohort = options.cohort;
         services.remoteRecords = nlohmann::json::object();
+        if (options.services) options.services(services.settings);
         m_services = &game::LocalBrinekit::Install(services);
+        if (options.beforeBuild) options.beforeBuild();
 
         game::GameSettings s = game::GameSettings::Load();
         if (options.settings) options.settings(s);
@@ -73,9 +75,9 @@ public:
         ADD_FAILURE() << "the level was not ready within " << limit << " s";
     }
 
-    // Frames until `done` holds; false when `limit` seconds of unscaled time passed first.
+    // Frames until `done` holds; false when `limit` seconds of simulated time passed first.
     bool RunUntil(const std::function<bool()>& done, double limit) {
-        const double start = world.scene().time().unscaledTime;
+        double start = world.scene().time().unscaledTime;
         while (!done()) {
             if (world.scene().time().unscaledTime - start > limit) return false;
             world.Frame();
@@ -101,8 +103,8 @@ private:
     game::LocalBrinekit* m_services = nullptr;
 };
 
-// A copy of the repository's data folder with `count` layouts named Level1..LevelN, copies of the
-// first shipped layout, layout k starting at age 10·k so a test can tell which one was built.
+// A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
+// starting at age 10·k so a test can tell which one was built.
 // Loads one shipped layout by name through the game's own loader and places a copy in the active
 // scene; a layout that does not load fails the calling test with the loader's message.
 inline engine::GameObject* InstantiateLayout(const std::string& name) {

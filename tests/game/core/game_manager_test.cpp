@@ -1,7 +1,9 @@
 // The game manager: start from the save, level wrap-around, the run's events, score, coins,
 // upgrades, revive and portal pairs, in a live game scene.
+#include <cmath>
 #include <variant>
 
+#include "game/core/level_path.h"
 #include "game/core/saved_state.h"
 #include "game/services/localization.h"
 #include "tests/game/core/game_fixture.h"
@@ -196,10 +198,13 @@ TEST(Hud, TheProgressFillUsesSquaredDistancesToTheEnd) {
     EXPECT_FALSE(hud->barVisible);
     EXPECT_FALSE(hud->barActive);
     gm->character->speedForward = 0;
-    glm::vec3 end = gm->spawnedLevel->endPlaformPos;
-    gm->character->transform()->SetPosition(end * 0.5f);
     g.world.Frame();
-    EXPECT_NEAR(hud->fill, 0.75f, 1e-4f);  // half the distance is a quarter of the squared one
+    EXPECT_NEAR(hud->fill, 0.f, 1e-4f) << "empty where the run starts";
+    // Half-way along the road to the finish: half the distance is a quarter of the squared one.
+    game::LevelPath* main = gm->spawnedLevel->path.front();
+    gm->character->SetPathPosition(0.5f * std::sqrt(gm->totalDistance), main);
+    g.world.Frame();
+    EXPECT_NEAR(hud->fill, 0.75f, 1e-3f);
 }
 
 TEST(WheelOfFortune, AResultPaysItsPrizeAndHandsTheRunBack) {

@@ -1,11 +1,14 @@
-// Building a level in the live game scene: start age and the cookie factor, the wheel from level 3,
+// Building a level in the live game scene: start age and the cookie's boosts, the wheel from level 3,
 // colours on the shared materials, refused layouts and settings, the loading overlay.
+#include <cmath>
 #include <fstream>
 
 #include "engine/graphics.h"
 #include "engine/log.h"
+#include "game/core/level_path.h"
 #include "game/level_end/end_platform.h"
 #include "game/core/saved_state.h"
+#include "game/meta/chinese_cookie_manager.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
@@ -13,21 +16,15 @@ namespace {
 using game_test::GameOptions;
 using game_test::GameWorld;
 
-// Stands in for the fortune cookie's answers.
-class FakeCookie : public engine::ComponentT<FakeCookie>, public game::CookiePort {
-public:
-    float startAge = 1.f, coins = 1.f;
-    bool baby = false;
-    bool StartWithBaby() const override { return baby; }
-    float StartingAgeModifier() const override { return startAge; }
-    float BonusCoinModification() const override { return coins; }
-    float MaxAgeModifier() const override { return 1.f; }
-};
+// The game scene's fortune cookie, switched on, with one boost won on its last screen.
+void WinBoost(game::CookieType type, int strength) {
+    game::RemoteConfigLoader::CookieConfig.Enabled = true;
+    game::ChineseCookieManager::Instance()->m_ActivatedBoosts = {{"test", type, "", "", strength}};
+}
 
 TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
     GameWorld g;
-    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
-    cookie->startAge = 0.8f;
+    WinBoost(game::CookieType::StartYounger, 20);
     g.gm()->modifiedStartAge = 215;
     g.gm()->ContinueGame();
     g.RunUntilMenu();
@@ -36,8 +33,7 @@ TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
 
 TEST(LevelBuild, TheCookieCoinFactorScalesTheRunScoreAtASuccess) {
     GameWorld g;
-    auto* cookie = g.world.Create("Cookie")->AddComponent<FakeCookie>();
-    cookie->coins = 1.25f;
+    WinBoost(game::CookieType::MoneyBoost, 25);
     g.gm()->StartGame();
     g.gm()->AddScore(1000);
     g.gm()->OnLevelComplete(1.f);
@@ -47,7 +43,7 @@ TEST(LevelBuild, TheCookieCoinFactorScalesTheRunScoreAtASuccess) {
 
 TEST(LevelBuild, TheCookieBabyBoostAddsATwelveMonthBabyAtTheStart) {
     GameWorld g;
-    g.world.Create("Cookie")->AddComponent<FakeCookie>()->baby = true;
+    WinBoost(game::CookieType::Baby, 0);
     g.gm()->StartGame();
     ASSERT_EQ(g.gm()->runnerStack.size(), 2u);
     EXPECT_EQ(g.gm()->runnerStack[1]->ageMonths, 12);
@@ -69,14 +65,37 @@ TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
     }
 }
 
-TEST(LevelBuild, TheEndPlatformSitsWhereTheLayoutSaysAndDistanceIsSquared) {
+TEST(LevelBuild, TheEndPlatformSitsWhereTheLayoutSays) {
     GameWorld g;
     game::LevelDefiner* def = g.gm()->spawnedLevel;
     ASSERT_TRUE(def && def->endPlatform1);
     EXPECT_EQ(def->endPlatform1->transform()->localPosition(), def->endPlaformPos);
-    glm::vec3 runner = g.gm()->character->transform()->position();
-    float dx = def->endPlaformPos.x - runner.x, dz = def->endPlaformPos.z - runner.z;
-    EXPECT_FLOAT_EQ(g.gm()->totalDistance, dx * dx + dz * dz);
+}
+
+// Every shipped level: the runner waits on the road where its run begins (not at the world's
+// origin), and the progress bar's distance is the road's length from there to the finish.
+TEST(LevelBuild, EveryShippedLevelStartsItsRunnerAtThePathStart) {
+    const std::vector<std::string> names = game::GameSettings::Load().levelNamesRedZone;
+    ASSERT_FALSE(names.empty());
+    for (size_t k = 0; k < names.size(); ++k) {
+        GameWorld g({.save = [k] { engine::SaveStore::Save<int>("Level", int(k) + 1); }});
+        game::GameManager* gm = g.gm();
+        ASSERT_EQ(gm->builtLevelName(), names[k]);
+        game::LevelDefiner* def = gm->spawnedLevel;
+        ASSERT_TRUE(def && !def->path.empty() && gm->character) << names[k];
+        game::LevelPath* main = def->path.front();
+        const glm::vec3 start = main->PointAtDistance(0.f);
+        EXPECT_LT(glm::length(gm->character->transform()->position() - start), 1e-3f) << names[k];
+        EXPECT_EQ(gm->character->myPath, main) << names[k];
+        EXPECT_EQ(gm->character->distanceTravelled, 0.f) << names[k];
+
+        const glm::vec3 finish = def->transform()->TransformPoint(def->endPlaformPos);
+        EXPECT_LT(glm::length(main->PointAtDistance(main->ClosestDistance(finish)) - finish), 0.5f)
+            << names[k] << ": the end platform is not on the road";
+        const float toFinish = main->ClosestDistance(finish);
+        EXPECT_GT(toFinish, 50.f) << names[k];
+        EXPECT_NEAR(std::sqrt(gm->totalDistance), toFinish, 1e-2f) << names[k];
+    }
 }
 
 // The level's own scheme, or its alternative in cohorts with new levels.
@@ -99,18 +118,23 @@ TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
     }
 }
 
-TEST(LevelBuild, TheLoadingOverlayShowsUntilASecondAfterTheLevelIsReady) {
-    GameWorld g;
+// The splash covers the game's start until a second after the first level is ready; the next
+// level, a retry and a revive are built between two frames, with no splash and the menu at once.
+TEST(LevelBuild, TheSplashShowsAtTheStartOnlyAndARebuildTakesAFrame) {
+    GameWorld g;  // runs until the first build has finished
     engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_LoadingScreen;
-    g.world.Seconds(1.2);
+    EXPECT_GE(g.world.scene().time().unscaledTime, 1.1) << "the splash stayed a second after the first level was ready";
     EXPECT_FALSE(overlay->activeSelf());
+
+    g.gm()->StartGame();
+    g.gm()->AddScore(50);
     g.gm()->ContinueGame();
-    EXPECT_TRUE(overlay->activeSelf());
     EXPECT_EQ(g.gm()->currentCoins, 0);
-    g.world.Seconds(0.6);
-    EXPECT_TRUE(overlay->activeSelf());
-    g.world.Seconds(0.6);
+    g.world.Frames(2);
     EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(g.gm()->IsBuildingLevel()) << "the play button takes taps at once";
+    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+    EXPECT_TRUE(g.gm()->character);
 }
 
 // A broken layout is refused with its file and field named; the next good layout is built and

@@ -43,7 +43,7 @@ TEST_P(EveryCohort, WinsALevelOnItsPlatformPaidAsShownAndReportedOnce) {
                                 engine::SaveStore::Save<int>("Level", kLevel);
                                 engine::SaveStore::Save<int>("UpgradeMultiplierLevel", kMultiplierLevel);
                             },
-                            .cohort = GetParam()});
+                            .services = [cohort = GetParam()](game::ServicesSettings& s) { s.cohort = cohort; }});
     const bool grave = game::ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform;
     EXPECT_EQ(grave, GetParam() == "ControlV1.6");
     g.services().SetAdBehaviour(game::AdBehaviour::Close);  // the bot declines every offer

@@ -25,7 +25,7 @@ using game::Grave;
 // The grave cohort's game on level 2 (no wheel), the year fixed for the tombstone.
 class GraveGame : public ::testing::Test {
 protected:
-    GraveGame() : g({.save = [] { engine::SaveStore::Save<int>("Level", 2); }, .cohort = "ControlV1.6"}) {
+    GraveGame() : g({.save = [] { engine::SaveStore::Save<int>("Level", 2); }, .services = [](game::ServicesSettings& s) { s.cohort = "ControlV1.6"; }}) {
         engine::DeviceClock::SetYear(2024);
     }
     ~GraveGame() override { engine::DeviceClock::ResetForTests(); }

@@ -1,5 +1,5 @@
-// Ageing and life stages: the stage table's edges, the years label, blends that cannot be
-// interrupted, old age, constant and red-zone ageing, and pools.
+// Ageing and life stages: the stage table's edges, the years label, blends that follow the age,
+// old age, constant and red-zone ageing, and pools.
 #include <cmath>
 
 #include "engine/numbers.h"
@@ -97,17 +97,34 @@ TEST_F(AgeingTest, PortalTakesABabyStraightToTeenInOneBlendWithTheOlderSound) {
     EXPECT_EQ(r->labelText->text, "Teen");
 }
 
-TEST_F(AgeingTest, AnAgeThatMovesOnDuringABlendIsHonouredAfterIt) {
-    Character* r = Running(140);
-    r->ageMonths = 200;  // to kid
-    world.Frame();
-    ASSERT_TRUE(r->_inProgress);
-    r->ageMonths = 100;  // back to baby while the blend runs
-    world.Seconds(1.0);
-    EXPECT_EQ(r->stackToIndex, game::kStageKid) << "the running blend is not interrupted";
-    world.Seconds(1.1);
-    EXPECT_EQ(r->stackToIndex, game::kStageBaby) << "the next blend starts once the first has ended";
-    EXPECT_EQ(engine::Audio::PlayCount("morph_younger"), 1);
+// An age that moves on during a blend takes the running blend with it, so the body is never a
+// whole blend behind the label: onwards to a newer stage, or back to the one it was leaving.
+TEST_F(AgeingTest, ABlendOvertakenByANewerStageGoesStraightToIt) {
+    struct Case {
+        int second;  // the age half-way through the baby-to-kid blend
+        int stage;
+    };
+    for (Case c : {Case{400, game::kStageTeen}, Case{100, game::kStageBaby}}) {
+        Character* r = Running(140);
+        r->ageMonths = 200;  // to kid
+        world.Frame();
+        ASSERT_TRUE(r->_inProgress);
+        world.Seconds(r->_blendTime * 0.5);
+        r->ageMonths = c.second;
+        world.Frame();
+        EXPECT_EQ(r->stackToIndex, c.stage) << c.second;
+        EXPECT_EQ(r->activeCharacter, r->characterStack[size_t(c.stage)]) << c.second;
+        world.Seconds(r->_blendTime * 0.5 + 0.1);
+        EXPECT_FALSE(r->_inProgress) << c.second << ": one blend's time in all";
+        EXPECT_EQ(r->characterStackIndex, c.stage) << c.second;
+        for (size_t k = 0; k < r->characterStack.size(); ++k) {
+            if (r->characterStack[k]) {
+                EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << c.second << " model " << k;
+            }
+        }
+        EXPECT_EQ(r->labelText->text, c.stage == game::kStageTeen ? "Teen" : "Baby");
+        gm->runnerStack.clear();
+    }
 }
 
 TEST_F(AgeingTest, AdultPushedPastTheDeathAgeBlendsToSeniorBeforeDying) {
@@ -189,8 +206,7 @@ TEST_F(AgeingTest, DeathStopsTheAgeingButAnOldAgeCompletionDoesNot) {
         world.Seconds(1.0);
         if (dies) EXPECT_EQ(r->ageMonths, age) << "no tick after the death";
         else EXPECT_GT(r->ageMonths, age);
-        engine::Destroy(r->gameObject());
-        world.Frame();
+        gm->runnerStack.clear();
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -243,6 +244,44 @@ TEST_F(LocalBrinekitTest, GameCountCohortAndUserIdSurviveARestart) {
     Brinekit::SetPlayerCohort("");
     b.SetCohortOverride(std::nullopt);
     EXPECT_EQ(Brinekit::GetPlayerCohort(), std::nullopt) << "an empty name is no cohort";
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(LocalBrinekitTest, ALineCutShortInTheAnalyticsFileDoesNotSwallowTheNextEvent) {
+    auto dir = services_test::FreshDir("cut_line");
+    std::ofstream(dir / "analytics.jsonl", std::ios::binary) << "{\"time\":1,\"name\":\"game_start\"}\n{\"time\":2,\"na";
+    LocalBrinekit& b = Install(Quick(), dir);
+    Brinekit::TrackCustomEvent("game_finish", {{"won", true}}, std::nullopt, {AnalyticsProvider::Mixpanel});
+
+    std::ifstream in(*b.AnalyticsPath());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "{\"time\":2,\"na") << "the cut line is left as it was, on its own";
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["name"], "game_finish");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(LocalBrinekitTest, EveryDamagedStateFileIsKeptUnderItsOwnName) {
+    auto dir = services_test::FreshDir("damaged_state");
+    const std::vector<std::string> damaged = {"{\"gameCount\": ", "not json at all"};
+    for (const std::string& bytes : damaged) {
+        std::ofstream(dir / "brinekit.json", std::ios::binary | std::ios::trunc) << bytes;
+        Install(Quick(), dir);
+        EXPECT_EQ(AnalyticsStorageHelper::GetGameCount(), 0);
+        Brinekit::OnGameStarted("00001");  // writes a fresh state file
+        Brinekit::Uninstall();
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("brinekit.json.corrupt-")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = damaged;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected) << "both damaged copies are kept, byte for byte";
     std::filesystem::remove_all(dir);
 }
 

@@ -195,7 +195,7 @@ TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
                                    {"dynamicHeight", true}};
     engine::GameObject* g = Place("GateRow3");
     for (const auto& [name, value] : fields.items()) {
-        auto field = std::find_if(element->fields.begin(), element->fields.end(), [&](const auto& f) { return f.name == name; });
+        auto field = std::find_if(element->fields.begin(), element->fields.end(), [&key = name](const auto& f) { return f.name == key; });
         ASSERT_NE(field, element->fields.end()) << name;
         ASSERT_TRUE(game::JsonMatches(value, field->type)) << name;
         field->apply(*g, value);

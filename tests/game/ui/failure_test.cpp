@@ -113,7 +113,7 @@ TEST(Failure, TheBotRevivesOnlyWhenItWouldWatchTheVideo) {
         Screens s(Ads(AdBehaviour::Watch));
         game::ScreenAutoplay::SetEnabled(true);
         s.Die(30.f);
-        s.world().Seconds(3.0);
+        // The revived level's menu, before the bot taps play on it.
         s.g.RunUntilMenu();
         EXPECT_FLOAT_EQ(s.gm()->character->distanceTravelled, 30.f);
     }

@@ -77,11 +77,22 @@ TEST(MainMenu, FromLevelTwoTheCohortsUpgradesShowWithTheBalanceAndTheLevelStrip)
         ASSERT_TRUE(Menu::Active(v->m_LevelsProgress));
         EXPECT_EQ(v->m_LevelsProgress->level1Text->text, "6");
         EXPECT_EQ(v->m_LevelsProgress->level2Text->text, "7");
-        // Without a shop screen in this build the shop button waits; the boy/girl switch belongs to
-        // games without the shop.
-        EXPECT_FALSE(Menu::Active(v->m_ShopButton));
+        // The shop button shows with the cohort's shop flag; the boy/girl switch belongs to games
+        // without the shop.
+        EXPECT_TRUE(Menu::Active(v->m_ShopButton));
         EXPECT_FALSE(Menu::Active(v->m_GenderButton));
     }
+}
+
+TEST(MainMenu, TheBalanceFollowsEveryCoinChangeInAGameOpenedPastLevelOne) {
+    // The balance is up from the first frame here, before the game manager exists.
+    Menu menu(AtLevel(3, {}, 100));
+    MainMenuView* v = menu.view();
+    ASSERT_EQ(v->m_DollarAmountLabel->text, "100");
+    menu.gm()->ChangeCoins(1000);
+    EXPECT_EQ(v->m_DollarAmountLabel->text, "1100");
+    menu.gm()->ChangeCoins(-250, game::GamePhase::MAIN_MENU);
+    EXPECT_EQ(v->m_DollarAmountLabel->text, "850");
 }
 
 TEST(MainMenu, TheLevelStripShowsTheGroupOfFiveOfTheLevel) {
@@ -338,6 +349,7 @@ TEST(DevelopmentPanel, CameraFieldsShowTheAdvertPoseAndEditsReachTheGameManager)
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
+    v->m_DevelopmentControls.Set(dev);
     game::MainCamera* cam = menu.world().scene().FindObjectOfType<game::MainCamera>();
     ASSERT_TRUE(cam);
     cam->m_AdCamPos = {1.5f, 3.25f, -6.f};
@@ -371,6 +383,7 @@ TEST(DevelopmentPanel, TheColourEditorWorksOnTheLastSchemeAndCopiesShowItsWaterS
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
+    v->m_DevelopmentControls.Set(dev);
     std::vector<game::ColorScheme>& schemes = menu.gm()->colorSchemes;
     ASSERT_GE(schemes.size(), 2u);
     const int last = int(schemes.size()) - 1;

@@ -1,6 +1,8 @@
 // The success screen: the offer in both designs, the pay-out and count-up, the coin flight and the
 // way on to the next level.
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/character_sensor.h"
 #include "game/services/ads_wrapper.h"
+#include "game/ui/main_menu.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace {
@@ -50,7 +53,16 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     s.world().Seconds(0.5);
     EXPECT_EQ(s.world().scene().FindGameObjectsWithTag("Icon").size(), size_t(SuccessView::kFlyingIconCount));
     EXPECT_TRUE(s.g.Events("game_finish").empty()) << "a won run reports when its screens are left";
-    s.world().Seconds(1.3);
+    // The balance beside the currency icon climbs as the coins land, and reaches the new balance
+    // while the screen is still up.
+    std::vector<std::string> shown;
+    while (s.g.fsm()->CurrentPhase == GamePhase::SUCCESS && shown.size() < 600) {
+        if (shown.empty() || shown.back() != v->m_TotalCoinsLabel->text) shown.push_back(v->m_TotalCoinsLabel->text);
+        s.world().Frame();
+    }
+    ASSERT_GE(shown.size(), 5u) << "the balance jumped instead of counting up";
+    EXPECT_EQ(shown.front(), std::to_string(before));
+    EXPECT_EQ(shown.back(), std::to_string(before + 23));
     s.g.RunUntilMenu();
     EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
     EXPECT_TRUE(s.world().scene().FindGameObjectsWithTag("Icon").empty());
@@ -98,7 +110,7 @@ TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
         EXPECT_FALSE(Screens::Active(v->m_RVVideoIcon));
-        EXPECT_EQ(ButtonText(v), "x4");
+        EXPECT_EQ(ButtonText(v), "Claim x4") << "a free bonus says what the button does";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 0);
         s.world().Seconds(3.2);
         EXPECT_FALSE(Screens::Active(v->m_NoThanksButton)) << "the first win has no way to refuse";
@@ -136,6 +148,7 @@ TEST(Success, ALaterOfferCostsAVideoAndOnlyAWatchedOnePaysTheBonus) {
         s.Win(170, 1.4f);
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_EQ(ButtonText(v), "x4") << "the video icon says what a paid offer costs";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 1);
         int before = s.SavedCoins();
         ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
@@ -200,7 +213,7 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     for (int i = 0; i < 360; ++i) {
         s.world().Frame();
         seen.insert(v->m_GaugeMultiplier);
-        ASSERT_EQ(ButtonText(v), std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
+        ASSERT_EQ(ButtonText(v), "Claim " + std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
     }
     EXPECT_EQ(seen, (std::set<float>{2.f, 3.f, 5.f}));
     EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject())) << "the gauge never times out";
@@ -235,6 +248,8 @@ TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
         Screens s(o);
         game::ScreenAutoplay::SetEnabled(true);
         int before = s.SavedCoins();
+        // The bot taps like a finger: the menu is hidden, as it is once a run has started.
+        game::MainMenuView::Instance()->HideInstant();
         s.Win(170, 1.4f);
         s.world().Seconds(4.5);
         EXPECT_EQ(s.SavedCoins(), before + 23) << "no thanks, once it shows";

@@ -116,8 +116,15 @@ protected:
         return o;
     }
     void SetCoins(int coins) { menu.gm()->totalCoins = coins; }
-    bool CoinState() const { return Menu::Active(card->m_CurrencyTab) && !Menu::Active(card->m_RVTab) && !card->isRVButton; }
-    bool VideoState() const { return !Menu::Active(card->m_CurrencyTab) && Menu::Active(card->m_RVTab) && card->isRVButton; }
+    // The "!" badge marks a card the balance pays for, and only such a card.
+    bool CoinState() const {
+        return Menu::Active(card->m_CurrencyTab) && !Menu::Active(card->m_RVTab) && !card->isRVButton &&
+               Menu::Active(card->m_ExclamationIcon);
+    }
+    bool VideoState() const {
+        return !Menu::Active(card->m_CurrencyTab) && Menu::Active(card->m_RVTab) && card->isRVButton &&
+               !Menu::Active(card->m_ExclamationIcon);
+    }
     void Press() { ASSERT_TRUE(game::ScreenAutoplay::Tap(card->gameObject())); }
 
     Menu menu;

@@ -1,0 +1,26 @@
+#pragma once
+// Where the program meets the platform it runs on: the desktop, node (the headless WebAssembly
+// build) or a browser page. Off the browser these are small answers; in the browser the page's
+// animation frames drive the game, the starting quality suits the device, and the page can ask
+// the game for its state (app/web/ holds the page itself).
+#include <functional>
+
+namespace app {
+
+// A window can be opened: a desktop with DISPLAY or WAYLAND_DISPLAY, or a browser page.
+bool HasDisplay();
+
+// Phones' browsers start at quality level 1: full resolution, 4× multisampling and 2048² shadows
+// cost them several times the frame time of the lower levels. Later changes belong to the quality
+// tuner, which starts from whatever level is set here. Elsewhere the engine's default stands.
+void ChooseStartQuality(bool headless);
+
+// True in the browser: main returns and the page calls `frame` once per animation frame until it
+// answers false, then `shutdown` once.
+bool BrowserDrivesFrames();
+void RunInBrowser(std::function<bool()> frame, std::function<int()> shutdown);
+
+// Tells the page the first frame is on screen (its start-up figure; hides the loading bar).
+void FirstFrameDrawn();
+
+}  // namespace app

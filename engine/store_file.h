@@ -1,0 +1,38 @@
+#pragma once
+// Opening the save file and telling damage from trouble: the checks a file must pass before the
+// stores use it, and the way a damaged one is kept aside. Internal to the stores.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace engine::store_file {
+
+// The tables of a save file; creating them is a no-op on a file that has them.
+extern const char* const kCreateTables;
+
+// Damaged: the file itself is wrong and may be moved aside. Busy: another program holds it.
+// Unavailable: the file may be fine but cannot be used now (I/O error, full disk, permissions).
+enum class Verdict { Ok, Damaged, Busy, Unavailable };
+
+struct Outcome {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+};
+
+Outcome FromCode(sqlite3* db, int rc);
+int Exec(sqlite3* db, const char* sql);
+// WAL with a full sync per commit, and our tables.
+Outcome Configure(sqlite3* db);
+// A connection to a file that passed the integrity and shape checks, or null with `out` saying why.
+// Exclusive locking keeps the WAL index in the process's own memory: the file can then be read
+// (and written once there is room) even where the shared-memory file cannot grow.
+sqlite3* OpenConnection(const std::filesystem::path& file, int flags, Outcome& out, bool exclusive = false);
+bool Exists(const std::filesystem::path& p);
+// Local time as YYYYMMDD-HHMMSS.
+std::string Stamp();
+// A text column, or nothing for NULL.
+std::optional<std::string> ColumnText(sqlite3_stmt* stmt, int i);
+
+}  // namespace engine::store_file

@@ -1,0 +1,175 @@
+#include "game/meta/chinese_cookie_manager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "game/config/remote_config_loader.h"
+#include "game/meta/cookie_screen.h"
+#include "game/services/brinekit.h"
+#include "game/services/field_table.h"
+#include "game/ui/main_canvas_view.h"
+
+namespace game {
+
+const char* CookieTypeName(CookieType type) {
+    switch (type) {
+        case CookieType::Baby: return "Baby";
+        case CookieType::StartYounger: return "StartYounger";
+        case CookieType::MoneyBoost: return "MoneyBoost";
+        case CookieType::MaxAge: return "MaxAge";
+    }
+    return "";
+}
+
+std::string CookieBoost::GetDescription() const {
+    std::string out = Desciption;
+    const std::string value = std::to_string(Strength);
+    for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + value.size()))
+        out.replace(at, 3, value);
+    return out;
+}
+
+// ---- data ----
+
+namespace {
+game::CookieType ParseCookieType(const engine::JsonReader& r) {
+    const std::string type = r.As<std::string>();
+    for (CookieType t : {CookieType::Baby, CookieType::StartYounger, CookieType::MoneyBoost, CookieType::MaxAge})
+        if (type == CookieTypeName(t)) return t;
+    r.Fail("expected \"Baby\", \"StartYounger\", \"MoneyBoost\" or \"MaxAge\", got \"" + type + "\"");
+}
+}  // namespace
+
+const FieldTable<CookieSettings>& CookieSettings::Fields() {
+    using B = CookieBoost;
+    static const FieldTable<B> boost(
+        {
+            {"ID", &B::ID},
+            {"CookieType", &B::CookieType, ParseCookieType},
+            {"Prediction", &B::Prediction},
+            {"Desciption", &B::Desciption},
+            {"Strength", &B::Strength},
+        },
+        [](const FieldReader& r, const B& b) {
+            // A younger start beyond 100 % would start below zero months.
+            const int maxStrength = b.CookieType == CookieType::StartYounger ? 100 : 1000;
+            if (b.Strength < 0 || b.Strength > maxStrength)
+                r.Fail("Strength", "expected a percentage from 0 to " + std::to_string(maxStrength));
+        });
+    using S = CookieSettings;
+    static const FieldTable<S> fields(
+        {
+            {"sceneName", &S::sceneName, NonEmpty("expected the cookie scene's name")},
+            {"boosts", &S::boosts, boost},
+        },
+        [](const FieldReader& r, const S& s) {
+            std::set<CookieType> kinds;
+            for (const CookieBoost& b : s.boosts) kinds.insert(b.CookieType);
+            if (kinds.size() < 3) r.Fail("boosts", "expected boosts of at least three kinds, got " + std::to_string(kinds.size()));
+        });
+    return fields;
+}
+
+CookieSettings CookieSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
+
+CookieSettings CookieSettings::Load(const std::string& resource) {
+    try {
+        return FromJson(engine::Resources::Open(resource));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(e.what()) + "; the fortune cookie has no boosts to give");
+        return CookieSettings{};
+    }
+}
+
+// ---- the game's questions ----
+
+const CookieBoost* ChineseCookieManager::Activated(game::CookieType type) const {
+    if (!RemoteConfigLoader::CookieConfig.Enabled) return nullptr;
+    for (const CookieBoost& b : m_ActivatedBoosts)
+        if (b.CookieType == type) return &b;
+    return nullptr;
+}
+
+bool ChineseCookieManager::StartWithBaby() const { return Activated(CookieType::Baby) != nullptr; }
+
+float ChineseCookieManager::StartingAgeModifier() const {
+    const CookieBoost* b = Activated(CookieType::StartYounger);
+    return b ? 1.f - float(b->Strength) / 100.f : 1.f;
+}
+
+float ChineseCookieManager::BonusCoinModification() const {
+    const CookieBoost* b = Activated(CookieType::MoneyBoost);
+    return b ? 1.f + float(b->Strength) / 100.f : 1.f;
+}
+
+float ChineseCookieManager::MaxAgeModifier() const {
+    const CookieBoost* b = Activated(CookieType::MaxAge);
+    return b ? 1.f + float(b->Strength) / 100.f : 1.f;
+}
+
+// ---- the screen ----
+
+void ChineseCookieManager::ShowCookieScreen(std::function<void()> _onCompleteScreen) {
+    _AvailableBoosts = m_AllBoosts;
+    m_ActivatedBoosts.clear();
+    if (MainCanvasView* canvas = MainCanvasView::Instance()) canvas->Hide();
+    Brinekit::HideCrossPromo();
+    if (engine::Scene* scene = engine::Scene::Active()) m_Scene = scene->LoadSceneAdditive(m_SceneName);
+    OnCompleteScreen = std::move(_onCompleteScreen);
+    // Without its scene the player would be stuck behind a hidden canvas: carry on at once.
+    if (m_Scene == 0) RefuseCookie();
+}
+
+void ChineseCookieManager::Register(CookieScreen* screen) { _cookieScreen = screen; }
+
+std::vector<CookieBoost> ChineseCookieManager::GetBoosts(int count) {
+    std::vector<CookieBoost> out;
+    for (int i = 0; i < count && !_AvailableBoosts.empty(); ++i) {
+        CookieBoost boost = _AvailableBoosts[size_t(engine::Random::Range(0, int(_AvailableBoosts.size())))];
+        m_ActivatedBoosts.push_back(boost);
+        out.push_back(boost);
+        ReduceAvailableBoosts(boost);
+    }
+    return out;
+}
+
+void ChineseCookieManager::ReduceAvailableBoosts(const CookieBoost& selectedBoost) {
+    std::erase_if(_AvailableBoosts, [&](const CookieBoost& b) { return b.CookieType == selectedBoost.CookieType; });
+}
+
+void ChineseCookieManager::OpenFreeCookieCallBack() {
+    if (CookieScreen* screen = _cookieScreen.Get()) screen->StartCoroutine(screen->FreeCookieRoutine());
+}
+
+void ChineseCookieManager::OpenCookie() {
+    engine::Ref<ChineseCookieManager> self(this);
+    if (CookieScreen* screen = _cookieScreen.Get())
+        screen->ShowAnimation(
+            [self] {
+                if (ChineseCookieManager* m = self.Get()) m->RefuseCookie();
+            },
+            GetBoosts(2));
+}
+
+void ChineseCookieManager::RefuseCookie() {
+    if (engine::Scene* scene = engine::Scene::Active(); scene && m_Scene) scene->UnloadScene(m_Scene);
+    m_Scene = 0;
+    _cookieScreen = nullptr;
+    if (MainCanvasView* canvas = MainCanvasView::Instance()) canvas->Show();
+    std::function<void()> done = std::move(OnCompleteScreen);
+    OnCompleteScreen = nullptr;
+    if (done) done();
+}
+
+ChineseCookieManager* ChineseCookieManager::Build(engine::Scene& scene, const CookieSettings& settings) {
+    engine::Scene::RegisterScene(settings.sceneName, CookieScreen::BuildScene);
+    auto* m = scene.CreateObject("ChineseCookieManager")->AddComponent<ChineseCookieManager>();
+    m->m_SceneName = settings.sceneName;
+    m->m_AllBoosts = settings.boosts;
+    return m;
+}
+
+}  // namespace game

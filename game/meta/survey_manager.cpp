@@ -1,0 +1,292 @@
+#include "game/meta/survey_manager.h"
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/game_manager.h"
+#include "game/meta/deeplink_manager.h"
+#include "game/meta/encryption_manager.h"
+#include "game/services/analytics_wrapper.h"
+#include "game/ui/main_canvas_view.h"
+#include "game/ui/screen_autoplay.h"
+
+namespace game {
+
+using engine::Anchors;
+
+// ---- settings ----
+
+namespace {
+// Error text may quote what the file held (a parser shows what it last read): cut it there, so a
+// key can never reach the log through a message.
+std::string WithoutQuotedText(const std::string& message) { return message.substr(0, message.find_first_of("'\"")); }
+
+bool PrintableAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x21 || c > 0x7e) return false;
+    return true;
+}
+}  // namespace
+
+SurveySettings SurveySettings::FromJson(const engine::JsonReader& root) {
+    root.RejectUnknown({"liveSurveyUrl", "testSurveyUrl", "liveTokenKey", "testTokenKey"});
+    SurveySettings s;
+    const std::pair<const char*, std::string*> fields[] = {{"liveSurveyUrl", &s.liveSurveyUrl},
+                                                           {"testSurveyUrl", &s.testSurveyUrl},
+                                                           {"liveTokenKey", &s.liveTokenKey},
+                                                           {"testTokenKey", &s.testTokenKey}};
+    for (auto [name, field] : fields) *field = root.Get<std::string>(name);
+    for (const char* name : {"liveSurveyUrl", "testSurveyUrl"}) {
+        const std::string& url = name[0] == 'l' ? s.liveSurveyUrl : s.testSurveyUrl;
+        const std::string tail = "?playerid=";
+        if (url.rfind("https://", 0) != 0 || url.size() < tail.size() ||
+            url.compare(url.size() - tail.size(), tail.size(), tail) != 0 || !PrintableAscii(url))
+            root.Child(name).Fail("expected an https address ending in ?playerid=");
+    }
+    for (const char* name : {"liveTokenKey", "testTokenKey"}) {
+        const std::string& key = name[0] == 'l' ? s.liveTokenKey : s.testTokenKey;
+        if (key.size() != EncryptionManager::kKeyLength || !PrintableAscii(key))
+            root.Child(name).Fail("expected 32 printable ASCII characters");
+    }
+    return s;
+}
+
+std::optional<SurveySettings> SurveySettings::Load(const std::string& resource) {
+    try {
+        return FromJson(engine::Resources::Open(resource));
+    } catch (const std::exception& e) {
+        engine::Log::Error(WithoutQuotedText(e.what()) + "; the player survey is off");
+        return std::nullopt;
+    }
+}
+
+// ---- analytics ----
+
+const ProviderList& SurveyAnalytics::_analyticsProvider() { return AnalyticsWrapper::_providers(); }
+void SurveyAnalytics::SendClicked(int gameCount) { AnalyticsWrapper::SendTraitsModuleClicked(gameCount); }
+void SurveyAnalytics::SendCompleted(int gameCount) { AnalyticsWrapper::SendTraitsModuleCompleted(gameCount); }
+
+// ---- the pop-ups ----
+
+namespace {
+// The bot answers a pop-up the way most players do, after a look at it.
+constexpr float kAutoplayThinkTime = 0.8f;
+}  // namespace
+
+template <class T>
+void SurveyPanelView<T>::Awake() {
+    View<T>::Awake();
+    if (_rewardText) _rewardText->text = std::to_string(RemoteConfigLoader::SurveyConfig.Reward);
+}
+
+template <class T>
+void SurveyPanelView<T>::Update() {
+    View<T>::Update();
+    if (!ScreenAutoplay::Enabled() || !this->IsInteractive()) {
+        m_AutoplayAt = -1;
+        return;
+    }
+    const float now = engine::Time::unscaledTime();
+    if (m_AutoplayAt < 0) m_AutoplayAt = now + kAutoplayThinkTime;
+    if (now < m_AutoplayAt) return;
+    m_AutoplayAt = -1;
+    AutoplayAnswer();
+}
+
+template class SurveyPanelView<OpeningPanelView>;
+template class SurveyPanelView<SurveyRewardPanelView>;
+
+void OpeningPanelView::AcceptSurvey() {
+    SurveyAnalytics::SendClicked(AnalyticsStorageHelper::GetGameCount());
+    Hide();
+    if (SurveyManager* survey = SurveyManager::Instance()) engine::Application::OpenURL(survey->GetUrl());
+}
+
+void OpeningPanelView::CancelSurvey() { Hide(); }
+
+void SurveyRewardPanelView::TakeReward() { Hide(); }
+
+void SurveyCanvas::Start() {
+    // The backdrop goes once a pop-up has faded out and no other one is up.
+    engine::Ref<SurveyCanvas> self(this);
+    auto hidden = [self] {
+        if (SurveyCanvas* c = self.Get()) c->HideBackgroundOnceHidden();
+    };
+    if (_askSurveyPopUp) _askSurveyPopUp->OnTransitionFinished.AddListener(hidden);
+    if (_comeBackSurveyPopUp) _comeBackSurveyPopUp->OnTransitionFinished.AddListener(hidden);
+}
+
+template <class P>
+void SurveyCanvas::ShowPanel(P* panel) {
+    if (!panel) return;
+    panel->Show();
+    if (_backGround) _backGround->SetActive(true);
+}
+
+void SurveyCanvas::ShowSurveyPopUp() { ShowPanel(_askSurveyPopUp.Get()); }
+void SurveyCanvas::ShowRewardPopUp() { ShowPanel(_comeBackSurveyPopUp.Get()); }
+
+void SurveyCanvas::HideBackgroundOnceHidden() {
+    const bool askUp = _askSurveyPopUp && _askSurveyPopUp->visible();
+    const bool rewardUp = _comeBackSurveyPopUp && _comeBackSurveyPopUp->visible();
+    if (!askUp && !rewardUp && _backGround) _backGround->SetActive(false);
+}
+
+// ---- the survey ----
+
+EncryptionManager* SurveyManager::Crypto() const { return GetComponent<EncryptionManager>(); }
+
+void SurveyManager::ShowSurveyPopUp() {
+    const SurveyConfig& config = RemoteConfigLoader::SurveyConfig;
+    if (!config.Enabled || !m_Settings || !EncryptionManager::Available()) return;
+    const int n = AnalyticsStorageHelper::GetGameCount();
+    if (n <= 0 || engine::Prefs::GetInt(PlayerPrefsCompleted, 0) != 0) return;
+    // A count of 0 would divide by zero: such a record never offers the survey.
+    if (config.GameCount == 0 || n % config.GameCount != 0 || n == engine::Prefs::GetInt(PlayerPrefsLastShown, 0)) return;
+    if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowSurveyPopUp();
+    engine::Prefs::SetInt(PlayerPrefsLastShown, n);
+}
+
+bool SurveyManager::IsPopUpOpen() const {
+    SurveyCanvas* canvas = SurveyCanvas::Instance();
+    return canvas && canvas->IsOpen();
+}
+
+std::string SurveyManager::GetUrl() const {
+    if (!m_Settings || !Crypto()) return {};
+    const std::string& page = RemoteConfigLoader::SurveyConfig.TestMode ? m_Settings->testSurveyUrl : m_Settings->liveSurveyUrl;
+    return page + Crypto()->GetEncryptedPlayerID();
+}
+
+bool SurveyManager::ReadyToRedeem() {
+    // The coins must land on the loaded balance, and the test-mode switch must be the remote one.
+    GameManager* gm = GameManager::Instance();
+    RemoteConfigLoader* loader = RemoteConfigLoader::Instance();
+    return gm && gm->HasLoadedProgress() && (!loader || loader->fetchCount() > 0);
+}
+
+void SurveyManager::ReceivedToken(const std::string& token) {
+    if (ReadyToRedeem() && m_PendingTokens.empty()) {
+        Redeem(token);
+        return;
+    }
+    if (m_PendingTokens.size() < kMaxPendingTokens) m_PendingTokens.push_back(token);
+}
+
+void SurveyManager::Update() {
+    if (m_PendingTokens.empty() || !ReadyToRedeem()) return;
+    std::vector<std::string> tokens = std::move(m_PendingTokens);
+    m_PendingTokens.clear();
+    for (const std::string& t : tokens) Redeem(t);
+}
+
+void SurveyManager::Redeem(const std::string& token) {
+    EncryptionManager* crypto = Crypto();
+    if (!m_Settings || !crypto) return;
+    const std::string& key = RemoteConfigLoader::SurveyConfig.TestMode ? m_Settings->testTokenKey : m_Settings->liveTokenKey;
+    const std::string playerId = crypto->GetEncryptedPlayerID();
+    const std::optional<std::string> text = crypto->GetDecryptedToken(token, EncryptionManager::kPlayerIdLength, key);
+    if (!text || !EncryptionManager::SameText(*text, playerId)) {
+        engine::Log::Info("Survey: a redeem link was ignored (its token does not name this player)");
+        return;
+    }
+    if (engine::Prefs::GetInt(PlayerPrefsCompleted, 0) != 0) {
+        engine::Log::Info("Survey: the reward was paid before");
+        return;
+    }
+    SurveyAnalytics::SendCompleted(AnalyticsStorageHelper::GetGameCount());
+    engine::Prefs::SetInt(PlayerPrefsCompleted, 1);
+    if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowRewardPopUp();
+    if (GameManager* gm = GameManager::Instance()) gm->ChangeCoins(kRewardCoins);
+    engine::Log::Info("Survey: reward paid");
+}
+
+// ---- building ----
+
+namespace {
+
+struct PanelLook {
+    const char* icon;
+    glm::vec4 iconColor;
+    std::string title;
+    std::string message;
+};
+
+// A card with its icon, title, message and the coin amount row, fading as one group; the reward
+// label gets the record's amount when the panel wakes.
+template <class V>
+V* BuildPanel(engine::Transform* parent, const std::string& name, const PanelLook& look) {
+    using namespace ui_style;
+    engine::RectTransform* rect = engine::UI::MakeRect(parent, name, Anchors::Center(), {0, 60}, {940, 1000});
+    auto* group = rect->gameObject()->AddComponent<engine::CanvasGroup>();
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    engine::Transform* t = rect->transform();
+    Plate(t, "Card", Anchors::Stretch(), {0, 0}, {0, 0}, kWhite, "rounded");
+    Plate(t, "Icon", Anchors::Top(), {0, -40}, {180, 180}, look.iconColor, look.icon);
+    Label(t, "Title", Anchors::Top(), {0, -235}, {860, 100}, look.title, 66, kInk);
+    Label(t, "Message", Anchors::Top(), {0, -345}, {820, 130}, look.message, 44, Rgb(90, 86, 120))->lineSpacing = 0.95f;
+    engine::Image* pill = Plate(t, "Reward", Anchors::Top(), {0, -495}, {460, 140}, Rgb(255, 244, 214), "pill");
+    Plate(pill->transform(), "CoinIcon", Anchors::Left(), {28, 0}, {110, 110}, kWhite, "icon_coin");
+    engine::Text* amount = Label(pill->transform(), "RewardText", Anchors::Right(), {-40, 2}, {280, 130}, "1000", 84, kInk,
+                                 engine::TextAnchor::MiddleRight);
+    V* view = rect->gameObject()->AddComponent<V>();
+    view->m_Group = group;
+    view->_rewardText = amount;
+    return view;
+}
+
+}  // namespace
+
+SurveyManager* SurveyManager::Build(engine::Scene& scene, std::optional<SurveySettings> settings) {
+    using namespace ui_style;
+    engine::Canvas* canvas = engine::UI::MakeCanvas("SurveyCanvas", SurveyCanvas::kSortingOrder);
+    engine::Transform* root = canvas->transform();
+    engine::Image* back = engine::UI::MakeImage(root, "SurveyBackground", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop);
+    back->gameObject()->SetActive(false);
+
+    OpeningPanelView* ask = BuildPanel<OpeningPanelView>(
+        root, "OpeningPanelView",
+        {"icon_gift", kOrange, Tr("Survey.Title", "Tell us about you!"), Tr("Survey.Message", "Answer a short questionnaire and earn coins.")});
+    engine::Button* accept = Button(ask->transform(), OpeningPanelView::kAcceptButtonName, Anchors::Bottom(), {0, 175}, {600, 150},
+                                    kGreen, Tr("Survey.Accept", "Let's go!"), 60);
+    engine::Button* cancel = Button(ask->transform(), OpeningPanelView::kCancelButtonName, Anchors::Bottom(), {0, 40}, {420, 110},
+                                    kGrey, Tr("Survey.Cancel", "No thanks"), 44);
+
+    SurveyRewardPanelView* reward = BuildPanel<SurveyRewardPanelView>(
+        root, "SurveyRewardPanelView",
+        {"icon_star", kGold, Tr("Survey.ThanksTitle", "Thank you!"),
+         Tr("Survey.ThanksMessage", "Thanks for answering. Here is your reward.")});
+    engine::Button* take = Button(reward->transform(), SurveyRewardPanelView::kTakeRewardButtonName, Anchors::Bottom(), {0, 110},
+                                  {600, 150}, kGreen, Tr("Survey.Collect", "Collect"), 60);
+
+    auto* surveyCanvas = canvas->gameObject()->AddComponent<SurveyCanvas>();
+    surveyCanvas->_backGround = back->gameObject();
+    surveyCanvas->_askSurveyPopUp = ask;
+    surveyCanvas->_comeBackSurveyPopUp = reward;
+    engine::Ref<OpeningPanelView> askRef(ask);
+    accept->onClick.AddListener([askRef] {
+        if (OpeningPanelView* v = askRef.Get()) v->AcceptSurvey();
+    });
+    cancel->onClick.AddListener([askRef] {
+        if (OpeningPanelView* v = askRef.Get()) v->CancelSurvey();
+    });
+    take->onClick.AddListener([rewardRef = engine::Ref<SurveyRewardPanelView>(reward)] {
+        if (SurveyRewardPanelView* v = rewardRef.Get()) v->TakeReward();
+    });
+
+    engine::GameObject* managers = scene.CreateObject("SurveyManager");
+    managers->SetActive(false);
+    managers->AddComponent<EncryptionManager>();
+    SurveyManager* survey = managers->AddComponent<SurveyManager>();
+    survey->SetSettings(std::move(settings));
+    managers->AddComponent<DeeplinkManager>();  // last: a launch link reaches a manager that is set up
+    managers->SetActive(true);
+    return survey;
+}
+
+}  // namespace game

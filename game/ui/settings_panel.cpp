@@ -1,0 +1,252 @@
+#include "game/ui/settings_panel.h"
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "game/services/brinekit.h"
+#include "game/services/field_table.h"
+#include "game/services/sound_manager.h"
+#include "game/services/vibration_manager.h"
+#include "game/ui/main_canvas_view.h"
+
+namespace game::Quillon::Visual::UI {
+
+using engine::Anchors;
+
+// ---- handlers ----
+
+void SettingsHandler::SetIsActive(bool active) {
+    m_IsActive = active;
+    if (!m_SearchedRow) {
+        m_SearchedRow = true;
+        m_SubElement = GetComponentInParent<ListSubElement>();
+    }
+    if (ListSubElement* row = m_SubElement.Get()) row->gameObject()->SetActive(active);
+    else engine::Log::Warning("A settingsHandler requires a listSubElement to use IsActive");
+}
+
+void ButtonHandler::Initialize() {
+    m_Button = GetComponent<engine::Button>();
+    if (!m_Button) return;
+    engine::Ref<ButtonHandler> self(this);
+    m_Button->onClick.AddListener([self] {
+        if (ButtonHandler* h = self.Get()) h->OnButtonClicked();
+    });
+}
+
+void ToggleHandler::Initialize() {
+    m_Toggle = GetComponent<engine::Toggle>();
+    if (!m_Toggle) return;
+    engine::Ref<ToggleHandler> self(this);
+    m_Toggle->onValueChanged.AddListener([self](bool on) {
+        if (ToggleHandler* h = self.Get()) h->OnButtonClicked(on);
+    });
+}
+
+// ---- rows ----
+
+void SettingsButton::Awake() {
+    Initialize();
+    engine::Scene* scene = engine::Scene::Active();
+    if (!scene || scene->FindObjectOfType<PopUpSettings>(true) || !m_SettingsCanvasTemplate) return;
+    engine::GameObject* canvas = engine::Instantiate(m_SettingsCanvasTemplate);
+    m_PopUpSettings = canvas->GetComponentInChildren<PopUpSettings>(true);
+}
+
+void SettingsButton::OnButtonClicked() {
+    if (m_PopUpSettings) m_PopUpSettings->Show();
+}
+
+void CloseSettingsButton::OnButtonClicked() {
+    if (PopUpSettings* popUp = PopUpSettings::Instance()) popUp->Hide();
+}
+
+void SoundToggle::Refresh() {
+    SetIsActive(true);
+    SoundManager* sound = SoundManager::Instance();
+    if (m_Toggle) m_Toggle->SetIsOnWithoutNotify(!(sound && sound->SoundOff()));
+}
+
+void SoundToggle::OnButtonClicked(bool _IsSelected) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->OnSoundChanged(_IsSelected);
+}
+
+void HapticToggle::Refresh() {
+    SetIsActive(true);
+    if (m_Toggle) m_Toggle->SetIsOnWithoutNotify(!VibrationManager::VibrateOff());
+}
+
+void HapticToggle::OnButtonClicked(bool _IsSelected) { VibrationManager::OnVibrationChange(_IsSelected); }
+
+void WithdrawConsentButton::Refresh() {
+    engine::Ref<WithdrawConsentButton> self(this);
+    Brinekit::RequestGdprApplicability([self](bool applies) {
+        if (WithdrawConsentButton* b = self.Get()) b->SetIsActive(applies);
+    });
+}
+
+void WithdrawConsentButton::OnButtonClicked() {
+    Brinekit::HideCrossPromo();
+    Brinekit::ShowGDPRSettings([] {
+        if (!Brinekit::IsChinaApp()) Brinekit::ShowCrossPromo();
+    });
+    if (PopUpSettings* popUp = PopUpSettings::Instance()) popUp->HideInstant();
+}
+
+// ---- the pop-up ----
+
+void PopUpSettings::Show() {
+    if (m_Content) m_Content->SetActive(true);
+    View::Show();
+}
+
+void PopUpSettings::Update() {
+    View::Update();
+    // Put away once faded out, so the next opening enables (and refreshes) every row again.
+    if (!m_Visible && !m_InTransition && m_Content && m_Content->activeSelf()) m_Content->SetActive(false);
+}
+
+// ---- theme colours ----
+
+const FieldTable<SettingsThemeData>& SettingsThemeData::Fields() {
+    using T = SettingsThemeData;
+    static const FieldTable<T> fields{
+        {"m_MainColor", &T::m_MainColor},
+        {"m_SecondaryColor", &T::m_SecondaryColor},
+    };
+    return fields;
+}
+
+SettingsThemeData SettingsThemeData::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
+
+std::vector<SettingsThemeData> SettingsThemeData::LoadAll() {
+    std::vector<SettingsThemeData> out;
+    for (const std::string& name : engine::Resources::List("ThemeData")) {
+        try {
+            out.push_back(FromJson(engine::Resources::Open("ThemeData/" + name)));
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(e.what()) + "; that theme is left out");
+        }
+    }
+    return out;
+}
+
+void SettingsColor::Initialize() {
+    m_ThemesData = SettingsThemeData::LoadAll();
+    if (m_ThemesData.empty()) engine::Log::Error("ThemeData: no settings theme found; the pop-up keeps its built colours");
+    else m_ThemeData = m_ThemesData.front();
+}
+
+namespace {
+glm::vec4 Vec(engine::Color32 c) { return glm::vec4(c.r, c.g, c.b, c.a) / 255.f; }
+}  // namespace
+
+void MainSettingsColor::Initialize() {
+    SettingsColor::Initialize();
+    m_Image = GetComponent<engine::Image>();
+}
+void MainSettingsColor::SetColor() {
+    if (m_Image && !m_ThemesData.empty()) m_Image->color = Vec(m_ThemeData.m_MainColor);
+}
+
+void SecondarySettingsColor::Initialize() {
+    SettingsColor::Initialize();
+    m_Image = GetComponent<engine::Image>();
+}
+void SecondarySettingsColor::SetColor() {
+    if (m_Image && !m_ThemesData.empty()) m_Image->color = Vec(m_ThemeData.m_SecondaryColor);
+}
+
+// ---- building ----
+
+namespace {
+
+// A switch: a grey track, and a green one with the knob on the right while on.
+engine::Toggle* Switch(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
+    using namespace ui_style;
+    engine::Toggle* t = engine::UI::MakeToggle(parent, name, Anchors::Right(), pos, {200, 110}, true, kGrey, kGreen);
+    engine::Image* track = t->GetComponent<engine::Image>();
+    track->sprite = "pill";
+    // Under the green track, which covers it while the switch is on.
+    Plate(t->transform(), "KnobOff", Anchors::Left(), {10, 0}, {90, 90}, kWhite, "circle")->transform()->SetAsFirstSibling();
+    if (engine::Transform* check = t->transform()->Find("Checkmark")) {
+        auto* rect = check->gameObject()->GetComponent<engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->anchoredPosition = {0, 0};
+        rect->sizeDelta = {0, 0};
+        if (auto* img = check->gameObject()->GetComponent<engine::Image>()) img->sprite = "pill";
+        Plate(check, "KnobOn", Anchors::Right(), {-10, 0}, {90, 90}, kWhite, "circle");
+    }
+    return t;
+}
+
+engine::Transform* Row(engine::Transform* list, const std::string& name, float y, const std::string& icon, const std::string& label) {
+    using namespace ui_style;
+    engine::Image* row = Plate(list, name, Anchors::Top(), {0, y}, {760, 150}, kPanel, "rounded");
+    row->gameObject()->AddComponent<ListSubElement>();
+    row->gameObject()->AddComponent<SecondarySettingsColor>();
+    Plate(row->transform(), "Icon", Anchors::Left(), {30, 0}, {96, 96}, kWhite, icon);
+    Label(row->transform(), "Label", Anchors::Left(), {150, 0}, {360, 110}, label, 56, kWhite, engine::TextAnchor::MiddleLeft);
+    return row->transform();
+}
+
+void BuildSettingsCanvas(engine::GameObject& root) {
+    using namespace ui_style;
+    engine::Canvas* canvas = engine::UI::MakeCanvas("SettingsCanvas", 60, root.transform());
+    engine::RectTransform* popRect = engine::UI::MakeRect(canvas->transform(), "PopUpSettings", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::GameObject* pop = popRect->gameObject();
+    auto* group = pop->AddComponent<engine::CanvasGroup>();
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    engine::RectTransform* content = engine::UI::MakeRect(popRect->transform(), "Content", Anchors::Stretch(), {0, 0}, {0, 0});
+    // The dim takes the taps meant for the menu below while the pop-up is open.
+    engine::UI::MakeImage(content->transform(), "Dim", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop, "white");
+    engine::Image* panel = Plate(content->transform(), "Panel", Anchors::Center(), {0, 60}, {860, 980}, Rgb(48, 40, 96), "rounded");
+    panel->raycastTarget = true;
+    panel->gameObject()->AddComponent<MainSettingsColor>();
+    engine::Transform* p = panel->transform();
+    Title(p, "Title", Anchors::Top(), {0, -50}, {700, 130}, Tr("UI.Settings", "Settings"), 84, kWhite);
+
+    engine::Transform* sound = Row(p, "SoundRow", -200, "icon_sound", Tr("UI.Sound", "Sound"));
+    Switch(sound, "SoundToggle", {-30, 0})->gameObject()->AddComponent<SoundToggle>();
+    engine::Transform* haptics = Row(p, "HapticRow", -370, "icon_vibrate", Tr("UI.Haptics", "Haptics"));
+    Switch(haptics, "HapticToggle", {-30, 0})->gameObject()->AddComponent<HapticToggle>();
+    engine::Transform* consent = Row(p, "ConsentRow", -540, "icon_gear", Tr("UI.Privacy", "Privacy"));
+    engine::Button* withdraw = Button(consent, "WithdrawConsentButton", Anchors::Right(), {-30, 0}, {260, 110}, kOrange,
+                                      Tr("UI.Manage", "Manage"), 48);
+    withdraw->gameObject()->AddComponent<WithdrawConsentButton>();
+
+    engine::Button* close = Button(p, "CloseSettingsButton", Anchors::Bottom(), {0, 50}, {420, 130}, kGreen, Tr("UI.Close", "Close"), 60);
+    close->gameObject()->AddComponent<ListSubElement>();
+    close->gameObject()->AddComponent<CloseSettingsButton>();
+
+    auto* view = pop->AddComponent<PopUpSettings>();
+    view->m_Group = group;
+    view->m_Content = content->gameObject();
+    content->gameObject()->SetActive(false);
+}
+
+}  // namespace
+
+void RegisterSettingsCanvas() { engine::Templates::Register(kSettingsCanvasTemplate, BuildSettingsCanvas); }
+
+SettingsButton* BuildSettingsButton(engine::Transform* parent, engine::Anchors anchors, glm::vec2 pos, float size) {
+    using namespace ui_style;
+    if (!engine::Templates::Has(kSettingsCanvasTemplate)) RegisterSettingsCanvas();
+    engine::Button* b = engine::UI::MakeButton(parent, "SettingsButton", anchors, pos, {size, size}, kShadow, "");
+    b->GetComponent<engine::Image>()->sprite = "circle";
+    Plate(b->transform(), "Icon", Anchors::Center(), {0, 0}, {size * 0.66f, size * 0.66f}, kWhite, "icon_gear");
+    // The template is set before the button wakes: it makes the pop-up when it is created.
+    engine::GameObject* g = b->gameObject();
+    const bool wasActive = g->activeSelf();
+    g->SetActive(false);
+    g->AddComponent<ListSubElement>();  // the gear is a row of its own
+    auto* button = g->AddComponent<SettingsButton>();
+    button->m_SettingsCanvasTemplate = engine::Templates::Get(kSettingsCanvasTemplate);
+    g->SetActive(wasActive);
+    return button;
+}
+
+}  // namespace game::Quillon::Visual::UI

@@ -1,0 +1,21 @@
+# Fuzz harnesses. With AGESPRINT_FUZZ (clang) they are libFuzzer programs, run by scripts/fuzz.sh;
+# in every other build each runs once over its seed corpus and the kept crashers as a test.
+set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
+set(AGESPRINT_FUZZERS layout settings remote_records locale qa_input command_line save_store)
+add_custom_target(fuzzers)
+foreach(name ${AGESPRINT_FUZZERS})
+  set(target fuzz_${name})
+  if(AGESPRINT_FUZZ)
+    add_executable(${target} ${FUZZ_DIR}/fuzz_${name}.cpp)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${FUZZ_DIR}/fuzz_${name}.cpp ${FUZZ_DIR}/fuzz_main.cpp)
+    add_test(NAME ${target}_corpus
+             COMMAND ${target} ${FUZZ_DIR}/corpus/${name} ${FUZZ_DIR}/regressions/${name})
+    set_tests_properties(${target}_corpus PROPERTIES LABELS fuzz)
+  endif()
+  target_link_libraries(${target} PRIVATE agesprint_app)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${AGESPRINT_WARNINGS})
+  add_dependencies(fuzzers ${target})
+endforeach()

@@ -1,0 +1,153 @@
+// The settings pop-up: the sound and haptics switches obeyed at once and remembered at the next
+// start, the consent row where consent rules apply (and hidden where they do not), a row handler
+// without a row, and the theme colours.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/store.h"
+#include "game/core/game_scene.h"
+#include "game/services/sound_manager.h"
+#include "game/services/vibration_manager.h"
+#include "game/ui/screen_autoplay.h"
+#include "game/ui/settings_panel.h"
+#include "tests/game/core/game_fixture.h"
+
+namespace {
+
+using game::Quillon::Visual::UI::PopUpSettings;
+
+engine::GameObject* Named(engine::Scene& scene, const char* name) { return scene.Find(name); }
+
+// Opens the pop-up with the gear, as a player does, and waits for it to fade in.
+PopUpSettings* OpenSettings(testing_world::TestWorld& world) {
+    engine::GameObject* gear = Named(world.scene(), "SettingsButton");
+    EXPECT_TRUE(gear && game::ScreenAutoplay::Tap(gear));
+    world.Seconds(0.5);
+    PopUpSettings* p = PopUpSettings::Instance();
+    EXPECT_TRUE(p && p->IsInteractive());
+    return p;
+}
+
+engine::Toggle* ToggleNamed(testing_world::TestWorld& world, const char* name) {
+    engine::GameObject* g = Named(world.scene(), name);
+    return g ? g->GetComponent<engine::Toggle>() : nullptr;
+}
+
+// The next start of the game on the same save: the switches' statics start from their defaults.
+class NextStart {
+public:
+    NextStart() {
+        game::VibrationManager::ResetForTests();
+        game::GameScenes::BuildGame(world.scene());
+        for (int i = 0; i < 600 && !(game::GameManager::Instance() && !game::GameManager::Instance()->IsBuildingLevel() &&
+                                      game::FSMManager::Instance()->CurrentPhase == game::GamePhase::MAIN_MENU);
+             ++i)
+            world.Frame();
+        world.Seconds(0.5);
+    }
+    testing_world::TestWorld world;
+};
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Audio::ResetForTests();
+        game::VibrationManager::ResetForTests();
+    }
+    engine::AudioClipPtr loop = engine::AudioClips::Register("settings_test_loop", 3.f);
+};
+
+TEST_F(Settings, SoundOffSilencesTheGameAtOnceAndStaysOffAtTheNextStart) {
+    {
+        game_test::GameWorld g;
+        game::SoundManager* sound = game::SoundManager::Instance();
+        sound->PlaySound(loop, true, 1.f, 1.f);
+        ASSERT_EQ(engine::Audio::Simulated().ActiveVoices(), 1);
+        OpenSettings(g.world);
+        engine::Toggle* toggle = ToggleNamed(g.world, "SoundToggle");
+        ASSERT_TRUE(toggle && toggle->isOn());
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+        EXPECT_FALSE(toggle->isOn());
+        EXPECT_TRUE(engine::SaveStore::Load<bool>(game::SoundManager::kSaveKey, false));
+        EXPECT_EQ(engine::Audio::Simulated().ActiveVoices(), 0) << "the loop stops with the switch";
+        engine::Audio::ClearRecentPlays();
+        g.gm()->StartGame();
+        g.world.Seconds(3.0);
+        EXPECT_TRUE(engine::Audio::RecentPlays().empty());
+        EXPECT_EQ(engine::Audio::Simulated().ActiveVoices(), 0);
+    }
+    NextStart next;
+    ASSERT_TRUE(game::SoundManager::Instance()->SoundOff());
+    OpenSettings(next.world);
+    EXPECT_FALSE(ToggleNamed(next.world, "SoundToggle")->isOn()) << "the pop-up shows the stored switch";
+    EXPECT_TRUE(engine::Audio::RecentPlays().empty()) << "not even the button's click";
+}
+
+TEST_F(Settings, HapticsOffPlaysNoPulseAndIsRememberedAtTheNextStart) {
+    {
+        game_test::GameWorld g;
+        OpenSettings(g.world);
+        engine::Toggle* toggle = ToggleNamed(g.world, "HapticToggle");
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+        game::VibrationManager::Vibrate(game::HapticTypes::HeavyImpact);
+        EXPECT_EQ(game::VibrationManager::pulseCount(), 0);
+        EXPECT_TRUE(engine::SaveStore::Load<bool>(game::VibrationManager::kSaveKey, false));
+    }
+    NextStart next;
+    EXPECT_TRUE(game::VibrationManager::VibrateOff());
+    OpenSettings(next.world);
+    engine::Toggle* toggle = ToggleNamed(next.world, "HapticToggle");
+    EXPECT_FALSE(toggle->isOn());
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+    game::VibrationManager::Vibrate(game::HapticTypes::LightImpact);
+    EXPECT_EQ(game::VibrationManager::pulseCount(), 1);
+}
+
+TEST_F(Settings, TheConsentRowShowsOnlyWhereConsentRulesApplyAndOpensTheConsentScreen) {
+    for (bool applies : {true, false}) {
+        SCOPED_TRACE(applies);
+        game_test::GameWorld g({.services = [applies](game::ServicesSettings& s) { s.gdprApplies = applies; }});
+        OpenSettings(g.world);
+        g.world.Frames(2);  // the layer answers at its next update
+        engine::GameObject* row = nullptr;
+        for (engine::GameObject* o : g.world.scene().RootObjects())
+            if (engine::Transform* t = o->transform()->FindDeep("ConsentRow")) row = t->gameObject();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->activeSelf(), applies);
+        if (!applies) continue;
+        engine::Log::Clear();
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(Named(g.world.scene(), "WithdrawConsentButton")));
+        EXPECT_FALSE(PopUpSettings::Instance()->visible()) << "hidden at once";
+        EXPECT_FALSE(g.services().crossPromoShown());
+        g.world.Frames(2);
+        EXPECT_TRUE(g.world.LogContains("Consent settings shown"));
+        EXPECT_TRUE(g.services().crossPromoShown()) << "the badge returns once the consent screen closes";
+    }
+}
+
+TEST_F(Settings, AHandlerWithoutARowSaysSoAndStaysVisible) {
+    testing_world::TestWorld w;
+    engine::GameObject* g = w.Create("Loose");
+    g->AddComponent<engine::Button>();
+    auto* handler = g->AddComponent<game::Quillon::Visual::UI::CloseSettingsButton>();
+    handler->SetIsActive(false);
+    EXPECT_TRUE(w.LogContains("A settingsHandler requires a listSubElement to use IsActive"));
+    EXPECT_TRUE(g->activeSelf());
+    EXPECT_FALSE(handler->IsActive());
+}
+
+TEST_F(Settings, ThePopUpTakesTheFirstThemesColours) {
+    game_test::GameWorld g;
+    OpenSettings(g.world);
+    engine::Scene& scene = g.world.scene();
+    auto* main = scene.FindObjectOfType<game::Quillon::Visual::UI::MainSettingsColor>();
+    auto* row = scene.FindObjectOfType<game::Quillon::Visual::UI::SecondarySettingsColor>();
+    ASSERT_TRUE(main && row);
+    const auto themes = game::Quillon::Visual::UI::SettingsThemeData::LoadAll();
+    ASSERT_FALSE(themes.empty());
+    const engine::Color32 m = themes.front().m_MainColor, r = themes.front().m_SecondaryColor;
+    EXPECT_EQ(main->m_Image->color, glm::vec4(m.r, m.g, m.b, m.a) / 255.f);
+    EXPECT_EQ(row->m_Image->color, glm::vec4(r.r, r.g, r.b, r.a) / 255.f);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The first minutes as a new player sees them, drawn by the real renderer (Mesa's software GL under
+// Xvfb) from the real game scene and written to <build>/screens/: the menu of the first three
+// levels with the runner on the road, a gate row with the runner's label in front of it, the menu
+// and the HUD in a landscape desktop window, a tall 9:20 phone and a 4:3 tablet, and the first
+// win's pay-out. Each shot also checks what a player would notice: everything to read or tap on
+// the screen, the runner where its run begins, and no gate number hidden behind the label.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/graphics.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "engine/ui.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
+#include "game/runner/character.h"
+#include "game/track/obstacle.h"
+#include "game/track/obstacle_row.h"
+#include "game/ui/in_game_view.h"
+#include "game/ui/screen_autoplay.h"
+#include "game/ui/success_view.h"
+#include "render/gl_context.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
+#include "tests/game/core/game_fixture.h"
+#include "tests/screens/screen_capture.h"
+
+namespace {
+
+using screen_capture::ShotDir;
+
+// A window of one size with the real renderer; skips the test when no X server can be had.
+class Window {
+public:
+    bool Open(int w, int h) {
+        if (!m_context.Create(w, h)) return false;
+        if (!m_renderer.Init()) return false;
+        engine::Screen::SetSize(m_context.width(), m_context.height());
+        engine::QualitySettings::SetLevel(2);
+        std::filesystem::create_directories(ShotDir());
+        return true;
+    }
+    int width() const { return m_context.width(); }
+    int height() const { return m_context.height(); }
+    void Shoot(engine::Scene& scene, const std::string& name) {
+        m_renderer.Render(scene, width(), height());
+        EXPECT_TRUE(render::WritePng((ShotDir() / (name + ".png")).string(), width(), height(), m_renderer.ReadPixels(width(), height())))
+            << name;
+    }
+
+private:
+    render::HiddenGlContext m_context;
+    render::Renderer m_renderer;
+};
+
+class FirstMinutes : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = game::ABTestingManager::CurrentConfig; }
+    void TearDown() override {
+        game::ABTestingManager::CurrentConfig = m_saved;
+        engine::Screen::ResetForTests();
+        engine::QualitySettings::ResetForTests();
+    }
+    std::unique_ptr<Window> OpenWindow(int w, int h) {
+        auto win = std::make_unique<Window>();
+        if (!win->Open(w, h)) return nullptr;
+        return win;
+    }
+    game::GameConfig m_saved;
+};
+
+// The screen rectangle, in pixels, that a world-space caption covers as drawn.
+engine::UIRect CaptionRect(const engine::TextLabel* label, const engine::Camera* cam, float widthPerChar) {
+    glm::vec3 c = cam->WorldToScreenPoint(label->transform()->position());
+    glm::vec3 up = cam->WorldToScreenPoint(label->transform()->position() + cam->transform()->up() * (label->fontSize * 0.5f *
+                                                                                                        label->transform()->lossyScale().y));
+    float half = std::abs(up.y - c.y);
+    float w = half * 2.f * widthPerChar * float(label->DisplayText().size());
+    return {{c.x - w * 0.5f, c.y - half}, {c.x + w * 0.5f, c.y + half}};
+}
+
+bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Everything of a screen a player reads or taps lies inside the window, buttons that take taps
+// are a thumb wide in the layout's own units.
+void ExpectLaidOut(engine::GameObject* screen, int w, int h, const std::string& name) {
+    ASSERT_TRUE(screen) << name;
+    const engine::UIRect frame{{-1.f, -1.f}, {float(w) + 1.f, float(h) + 1.f}};
+    auto inside = [&](const engine::UIRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
+    for (engine::Text* t : screen->GetComponentsInChildren<engine::Text>()) {
+        if (t->DisplayText().empty() || t->EffectiveAlpha() <= 0.01f) continue;
+        engine::UIRect r = t->GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_TRUE(inside(r)) << name << ": label " << t->gameObject()->name << " \"" << t->text << "\"";
+    }
+    for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
+        auto* rect = b->GetComponent<engine::RectTransform>();
+        EXPECT_TRUE(inside(rect->ScreenRect())) << name << ": button " << b->gameObject()->name;
+        if (b->IsInteractable()) {
+            engine::UIRect units = rect->CanvasRect();
+            EXPECT_GE(std::min(units.width(), units.height()), screen_capture::kMinButtonPixels) << name << ": button " << b->gameObject()->name;
+        }
+    }
+}
+
+// The runner steered into a closed lane of the first row, waiting at its clock: its label stands
+// right in front of the row's numbers, so there it fades to a ghost and every number stays readable.
+TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
+    auto win = OpenWindow(1080, 1920);
+    if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+    game_test::GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    game::Character* runner = gm->character;
+    game::LevelPath* main = gm->spawnedLevel->path.front();
+    // The first row of the first level stands 54 m along the road, closed in its outer lanes.
+    runner->SetPathPosition(46.f, main);
+    runner->rotateY->SetLocalPositionX(-1.8f);
+    runner->xPos = -1.8f;
+    ASSERT_TRUE(g.RunUntil([&] { return runner->timeTicking; }, 5.0)) << "the runner did not stop at the clock";
+    g.world.Seconds(0.8);
+    win->Shoot(g.world.scene(), "gate_row_label");
+
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam && runner->labelText);
+    const engine::UIRect label = CaptionRect(runner->labelText, cam, 0.6f);
+    int covered = 0, shown = 0;
+    for (game::Obstacle* gate : runner->currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
+        if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
+        ++shown;
+        if (!Overlap(label, CaptionRect(gate->textLabel, cam, 0.6f))) continue;
+        ++covered;
+        EXPECT_LT(runner->labelText->color.w, 0.3f) << "the label hides gate number " << gate->textLabel->text;
+    }
+    EXPECT_GE(shown, 2);
+    EXPECT_GE(covered, 1) << "the shot is meant to show the label in front of a number";
+}
+
+engine::GameObject* ScreenObject(game::PhaseScreen* s) {
+    auto* c = dynamic_cast<engine::Component*>(s);
+    return c ? c->gameObject() : nullptr;
+}
+
+// The menu of each of the first three levels: the runner stands on the road where its run begins.
+TEST_F(FirstMinutes, TheMenuOfTheFirstLevelsWithTheRunnerOnTheRoad) {
+    for (int level : {1, 2, 3}) {
+        auto win = OpenWindow(1080, 1920);
+        if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+        game_test::GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
+        g.world.Seconds(0.6);
+        const std::string name = "menu_level" + std::to_string(level);
+        win->Shoot(g.world.scene(), name);
+        ExpectLaidOut(ScreenObject(g.fsm()->m_MainMenuView), win->width(), win->height(), name);
+        // On the road, in the lower half, below the play button: where the camera frames a run.
+        const engine::Camera* cam = engine::Camera::main();
+        glm::vec3 at = cam->WorldToScreenPoint(g.gm()->character->transform()->position());
+        EXPECT_GT(at.z, 0.f) << name;
+        EXPECT_GT(at.x, 0.3f * float(win->width())) << name;
+        EXPECT_LT(at.x, 0.7f * float(win->width())) << name;
+        EXPECT_GT(at.y, 0.f) << name;
+        EXPECT_LT(at.y, 0.5f * float(win->height())) << name;
+    }
+}
+
+// The menu of a returning player (upgrade cards, the balance, the level strip) and the HUD of a
+// run, in a landscape desktop window, on a tall 9:20 phone and on a 4:3 tablet.
+TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{1280, 720}, Shape{1080, 2400}, Shape{1536, 2048}}) {
+        auto win = OpenWindow(shape.w, shape.h);
+        if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+        ASSERT_EQ(win->width(), shape.w);
+        ASSERT_EQ(win->height(), shape.h);
+        const std::string size = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        game_test::GameWorld g({.save = [] {
+            engine::SaveStore::Save<int>("Level", 3);
+            engine::SaveStore::Save<int>("Coins", 120);
+        }});
+        g.world.Seconds(0.6);
+        win->Shoot(g.world.scene(), "menu_" + size);
+        ExpectLaidOut(ScreenObject(g.fsm()->m_MainMenuView), shape.w, shape.h, "menu " + size);
+
+        g.gm()->StartGame();
+        g.world.Seconds(1.0);
+        g.gm()->character->m_MaxAge = 900;
+        g.world.Seconds(1.5);
+        win->Shoot(g.world.scene(), "hud_" + size);
+        ExpectLaidOut(game::InGameView::Instance()->gameObject(), shape.w, shape.h, "HUD " + size);
+        // The runner's label: on the screen whole, in any shape.
+        const engine::Camera* cam = engine::Camera::main();
+        engine::UIRect label = CaptionRect(g.gm()->character->labelText, cam, 0.6f);
+        EXPECT_GE(label.min.x, 0.f) << size;
+        EXPECT_LE(label.max.x, float(shape.w)) << size;
+    }
+}
+
+// The first win pays out: the free bonus says what it does, and the balance counts up as the
+// coins land on it.
+TEST_F(FirstMinutes, TheFirstWinsPayOut) {
+    auto win = OpenWindow(1080, 1920);
+    if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+    game_test::GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    g.world.Seconds(1.0);
+    gm->AddScore(760 - gm->currentCoins);
+    gm->currentMultiplier = 1.5f;
+    gm->OnLevelComplete(0.2f);
+    game::SuccessView* success = game::SuccessView::Instance();
+    ASSERT_TRUE(g.RunUntil([&] { return success->IsInteractive(); }, 5.0)) << "no success screen";
+    g.world.Seconds(0.8);
+    win->Shoot(g.world.scene(), "first_win_payout");
+    ExpectLaidOut(success->gameObject(), win->width(), win->height(), "first win");
+    EXPECT_EQ(success->m_RVMultiplierButton->m_MultiplierText->text.rfind("Claim ", 0), 0u)
+        << success->m_RVMultiplierButton->m_MultiplierText->text;
+
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(success->m_RVMultiplierButton->gameObject()));
+    const std::string before = success->m_TotalCoinsLabel->text;
+    ASSERT_TRUE(g.RunUntil([&] { return success->m_TotalCoinsLabel->text != before; }, 5.0)) << "the balance never moved";
+    g.world.Seconds(0.25);
+    win->Shoot(g.world.scene(), "first_win_coins");
+}
+
+}  // namespace
