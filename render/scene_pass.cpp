@@ -181,7 +181,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
         build(casters, shadowRuns, true);
     }
 
-    stats.prepareMs += ThreadCpuMs() - prep0;
+    stats.sceneMs = ThreadCpuMs() - prep0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(InstanceData);
     // Fresh storage every frame (orphaning): writing into a buffer the GPU may still be reading
