@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/collision.h"
+#include "engine/draw_list.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -187,40 +188,14 @@ private:
 using MaterialPtr = std::shared_ptr<Material>;
 
 // ---------------------------------------------------------------------------------------------
-// Components the renderer reads. Each keeps a process-wide list so the renderer finds them
-// without walking the scene; All() includes every scene's, the renderer filters by scene.
-
-template <class T>
-class DrawList {
-public:
-    static const std::vector<T*>& All() { return Items(); }
-
-protected:
-    void Enlist(T* self) { m_index = Items().size(); Items().push_back(self); }
-    void Delist() {
-        auto& v = Items();
-        if (m_index >= v.size()) return;
-        v[m_index] = v.back();
-        v[m_index]->m_index = m_index;
-        v.pop_back();
-        m_index = SIZE_MAX;
-    }
-
-private:
-    // Never freed: the template scene, a static too, still delists its renderers at exit.
-    static std::vector<T*>& Items() {
-        static auto* items = new std::vector<T*>;
-        return *items;
-    }
-    size_t m_index = SIZE_MAX;
-};
+// Components the renderer reads. Each keeps lists of its kind (engine/draw_list.h) so the renderer
+// finds them without walking the scene: All() every scene's, In(scene) one scene's.
 
 class MeshRenderer : public ComponentT<MeshRenderer>, public DrawList<MeshRenderer> {
 public:
-    MeshRenderer();
+    MeshRenderer() = default;
     MeshRenderer(MeshPtr mesh, MaterialPtr material);
     MeshRenderer(const MeshRenderer& other);
-    ~MeshRenderer() override;
 
     MeshPtr mesh;
     // One per sub-mesh slot; a slot without a material uses the last one.
@@ -244,10 +219,6 @@ private:
 
 class Camera : public ComponentT<Camera>, public DrawList<Camera> {
 public:
-    Camera();
-    Camera(const Camera& other);
-    ~Camera() override;
-
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
@@ -292,10 +263,6 @@ enum class LightShadows { None, Hard, Soft };
 // The sun: lights along its transform's forward direction.
 class Light : public ComponentT<Light>, public DrawList<Light> {
 public:
-    Light();
-    Light(const Light& other);
-    ~Light() override;
-
     LightType type = LightType::Directional;
     glm::vec4 color{1.f, 0.96f, 0.9f, 1.f};
     float intensity = 1.f;
@@ -313,10 +280,8 @@ enum class TextVerticalAlignment { Top, Middle, Bottom };
 // and seen from -z.
 class TextLabel : public ComponentT<TextLabel>, public DrawList<TextLabel> {
 public:
-    TextLabel();
+    TextLabel() = default;
     explicit TextLabel(std::string text, float fontSize = 1.f, glm::vec4 color = glm::vec4(1.f));
-    TextLabel(const TextLabel& other);
-    ~TextLabel() override;
 
     std::string text;            // UTF-8; "\n" breaks lines
     float fontSize = 1.f;        // height of one line in world units (before the object's scale)

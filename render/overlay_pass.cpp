@@ -91,8 +91,8 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     size_t start = overlay.size();
     const Sprite& dot = sprites.Find("circle");
     glm::vec2 duv[4] = {dot.uvMin, {dot.uvMax.x, dot.uvMin.y}, dot.uvMax, {dot.uvMin.x, dot.uvMax.y}};
-    for (engine::ParticleEffect* fx : scene.FindObjectsOfType<engine::ParticleEffect>()) {
-        if (!fx->enabled() || !cam.ShouldDraw(fx->gameObject()->layer, {fx->transform()->position(), fx->transform()->position()}))
+    for (engine::ParticleEffect* fx : engine::ParticleEffect::In(scene).items) {
+        if (!fx || !fx->isActiveAndEnabled() || !cam.ShouldDraw(fx->gameObject()->layer, {fx->transform()->position(), fx->transform()->position()}))
             continue;
         for (const engine::Particle& p : fx->particles()) {
             if (p.color.w <= 0.003f || p.size <= 0) continue;
@@ -109,9 +109,9 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     // Labels: depth-tested ones, then those drawn on top of everything.
     auto labels = [&](bool depthTested) {
         size_t first = overlay.size();
-        for (engine::TextLabel* l : engine::TextLabel::All()) {
+        for (engine::TextLabel* l : engine::TextLabel::In(scene).items) {
+            if (!l || l->depthTest != depthTested || !l->isActiveAndEnabled()) continue;
             engine::GameObject* g = l->gameObject();
-            if (!g || g->scene() != &scene || l->depthTest != depthTested || !l->isActiveAndEnabled()) continue;
             if (l->text.empty() || l->color.w <= 0.003f || l->fontSize <= 0) continue;
             const engine::Transform* t = g->transform();
             glm::vec3 anchor = t->position();

@@ -15,27 +15,6 @@ namespace render {
 
 namespace {
 
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        glm::mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-    }
-    bool Intersects(const engine::Aabb& b) const {
-        glm::vec3 c = b.Center(), h = b.HalfExtents();
-        for (const glm::vec4& p : planes) {
-            float r = h.x * std::abs(p.x) + h.y * std::abs(p.y) + h.z * std::abs(p.z);
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        }
-        return true;
-    }
-};
-
 int FogModeOf(engine::FogMode m) {
     switch (m) {
         case engine::FogMode::Linear: return 1;
@@ -46,10 +25,8 @@ int FogModeOf(engine::FogMode m) {
 }
 
 engine::Light* SceneLight(engine::Scene& scene) {
-    for (engine::Light* l : engine::Light::All()) {
-        engine::GameObject* g = l->gameObject();
-        if (g && g->scene() == &scene && l->isActiveAndEnabled()) return l;
-    }
+    for (engine::Light* l : engine::Light::In(scene).items)
+        if (l && l->isActiveAndEnabled()) return l;
     return nullptr;
 }
 
@@ -110,12 +87,19 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     const Frustum frustum(viewProj);
     const glm::vec3 camPos = cam.transform()->position();
 
-    for (engine::MeshRenderer* mr : engine::MeshRenderer::All()) {
+    // Only the renderers near the view are looked at, in creation order, as a walk over all of
+    // them would meet them.
+    const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
+    MeshGrid& grid = grids[&scene];
+    grid.Sync(list);
+    grid.Query(frustum, candidates);
+    for (uint32_t slot : candidates) {
+        engine::MeshRenderer* mr = list.items[slot];
+        if (!mr->isActiveAndEnabled()) continue;
         engine::GameObject* g = mr->gameObject();
-        if (!g || g->scene() != &scene || !mr->isActiveAndEnabled()) continue;
         const engine::MeshPtr& mesh = mr->mesh;
         if (!mesh || mesh->indices().empty()) continue;
-        engine::Aabb wb = mr->worldBounds();
+        const engine::Aabb& wb = grid.Bounds(slot);
         if (!cam.ShouldDraw(g->layer, wb) || !frustum.Intersects(wb)) {
             ++stats.culled;
             continue;
