@@ -62,11 +62,6 @@ void MeshGrid::Sync(const engine::MeshRenderer::SceneList& list) {
             continue;
         }
         if (!e.transform) e.transform = mr->transform();
-        if (slot + 8 < list.items.size()) {
-            // The walk is bound by memory: ask for what comes next early.
-            __builtin_prefetch(list.items[slot + 8]);
-            __builtin_prefetch(m_entries[slot + 8].transform);
-        }
         const engine::Mesh* mesh = mr->mesh.get();
         const uint64_t meshId = mesh ? mesh->id() : 0, meshVersion = mesh ? mesh->version() : 0;
         const uint64_t version = e.transform->worldVersion();

@@ -34,7 +34,7 @@ struct RenderStats {
     int drawCalls = 0;       // every glDraw* of the frame, shadow pass included
     int meshBatches = 0;     // instanced scene draws (opaque + transparent)
     int instances = 0;       // mesh renderers drawn
-    int culled = 0;          // mesh renderers skipped by mask, distance or frustum
+    int culled = 0;          // mesh renderers near the view skipped by mask, distance or frustum
     int labels = 0;
     int particles = 0;
     int uiElements = 0;

@@ -136,6 +136,7 @@ struct Renderer::Impl {
     std::vector<DrawItem> opaque, transparent;
     std::unordered_map<const engine::Scene*, MeshGrid> grids;  // kept from frame to frame
     std::vector<uint32_t> candidates;
+    std::vector<engine::TextLabel*> shownLabels[2];  // depth-tested, on top
     std::vector<InstanceData> instances;
     std::vector<OverlayVertex> overlay;
     engine::MaterialPtr defaultMaterial;
