@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> g_nextMeshId{1};
 std::atomic<int> g_liveMeshes{0};
+uint64_t g_meshChanges = 0;
 }  // namespace
 
 Mesh::Mesh(std::string n) : name(std::move(n)), m_id(g_nextMeshId++) { ++g_liveMeshes; }
@@ -27,6 +28,7 @@ Mesh::Mesh(const Mesh& o)
     ++g_liveMeshes;
 }
 int Mesh::LiveCount() { return g_liveMeshes.load(); }
+uint64_t Mesh::ChangeCount() { return g_meshChanges; }
 
 void Mesh::SetPositions(std::vector<glm::vec3> p) { m_positions = std::move(p); Changed(); }
 void Mesh::SetNormals(std::vector<glm::vec3> n) { m_normals = std::move(n); Changed(); }
@@ -47,6 +49,7 @@ void Mesh::MarkChanged() { Changed(); }
 
 void Mesh::Changed() {
     ++m_version;
+    ++g_meshChanges;
     m_bounds = Aabb{};
     for (const glm::vec3& p : m_positions) m_bounds.Grow(p);
     if (m_subMeshes.empty() || (m_subMeshes.size() == 1 && m_subMeshes[0].firstIndex == 0))

@@ -75,6 +75,8 @@ public:
 
     // Meshes alive in the process; lets tests prove rebuilt meshes are freed.
     static int LiveCount();
+    // Changes of any mesh so far (lets the renderer skip looking for changed meshes).
+    static uint64_t ChangeCount();
 
 private:
     void Changed();
@@ -191,13 +193,39 @@ using MaterialPtr = std::shared_ptr<Material>;
 // Components the renderer reads. Each keeps lists of its kind (engine/draw_list.h) so the renderer
 // finds them without walking the scene: All() every scene's, In(scene) one scene's.
 
+// The mesh a renderer draws. It reads like a MeshPtr; assignments are counted, so the renderer
+// looks for renderers that were given another mesh only after some were.
+class MeshField {
+public:
+    MeshField() = default;
+    MeshField(MeshPtr m) : m_mesh(std::move(m)) {}
+    MeshField(const MeshField&) = default;
+    MeshField& operator=(MeshPtr m) {
+        m_mesh = std::move(m);
+        ++s_assignments;
+        return *this;
+    }
+    MeshField& operator=(std::nullptr_t) { return *this = MeshPtr(); }
+    MeshField& operator=(const MeshField& o) { return *this = o.m_mesh; }
+    operator const MeshPtr&() const { return m_mesh; }
+    Mesh* get() const { return m_mesh.get(); }
+    Mesh* operator->() const { return m_mesh.get(); }
+    Mesh& operator*() const { return *m_mesh; }
+    explicit operator bool() const { return m_mesh != nullptr; }
+    static uint64_t AssignmentCount() { return s_assignments; }
+
+private:
+    MeshPtr m_mesh;
+    static inline uint64_t s_assignments = 0;
+};
+
 class MeshRenderer : public ComponentT<MeshRenderer>, public DrawList<MeshRenderer> {
 public:
     MeshRenderer() = default;
     MeshRenderer(MeshPtr mesh, MaterialPtr material);
     MeshRenderer(const MeshRenderer& other);
 
-    MeshPtr mesh;
+    MeshField mesh;
     // One per sub-mesh slot; a slot without a material uses the last one.
     std::vector<MaterialPtr> materials;
     bool castShadows = true;
@@ -213,8 +241,13 @@ public:
     // World-space bounds of the mesh under the object's transform.
     Aabb worldBounds() const;
 
+    // Counts the renderers switched on so far (lets the renderer skip looking for them).
+    void OnEnable() final { ++s_enables; }
+    static uint64_t EnableCount() { return s_enables; }
+
 private:
     std::vector<bool> m_ownMaterial;
+    static inline uint64_t s_enables = 0;
 };
 
 class Camera : public ComponentT<Camera>, public DrawList<Camera> {

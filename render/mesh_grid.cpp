@@ -44,35 +44,69 @@ bool FrustumReachXZ(const Frustum& f, float grow, glm::vec2* lo, glm::vec2* hi) 
     return true;
 }
 
-void MeshGrid::Sync(const engine::MeshRenderer::SceneList& list) {
+void MeshGrid::Sync(const engine::MeshRenderer::SceneList& list, bool hooksRun) {
+    constexpr uint32_t kAhead = 16;
     if (list.layout != m_layout) {
         // Positions moved: start again.
         m_layout = list.layout;
+        m_watch.clear();
         m_entries.clear();
         m_cells.clear();
         m_large.clear();
+        m_known = 0;
     }
-    if (m_entries.size() < list.items.size()) m_entries.resize(list.items.size());
-    for (uint32_t slot = 0; slot < list.items.size(); ++slot) {
-        Entry& e = m_entries[slot];
+    // What can change without a renderer's transform moving: its mesh (given another or edited),
+    // and whether it can be drawn (switched on). Counters say whether any such change happened
+    // since the last frame; most frames none did, and only the transforms are read.
+    const uint64_t meshChanges = engine::MeshField::AssignmentCount() + engine::Mesh::ChangeCount();
+    const uint64_t enables = engine::MeshRenderer::EnableCount();
+    const bool meshesChanged = meshChanges != m_meshChanges;
+    // A scene that runs no hooks says nothing when its renderers switch on.
+    const bool mayHaveWoken = enables != m_enables || !hooksRun;
+    m_meshChanges = meshChanges;
+    m_enables = enables;
+
+    const uint32_t n = uint32_t(list.items.size());
+    if (m_entries.size() < n) {
+        m_watch.resize(n);
+        m_entries.resize(n);
+    }
+    for (uint32_t slot = 0; slot < n; ++slot) {
+        // The walk is bound by memory: ask early for the line it reads next, the end of a placed
+        // renderer's transform (its dirty flag and version).
+        if (slot + kAhead < n)
+            if (const engine::Transform* t = m_watch[slot + kAhead].transform)
+                __builtin_prefetch(reinterpret_cast<const char*>(t) + sizeof(engine::Transform) - 1);
+        Watch& w = m_watch[slot];
         const engine::MeshRenderer* mr = list.items[slot];
         if (!mr) {
             // Destroyed: its transform may be gone too, so only forget it.
-            if (e.where != Where::Nowhere) Remove(slot);
+            if (w.transform) Remove(slot);
             continue;
         }
-        if (!e.transform) e.transform = mr->transform();
+        if (!w.transform) {
+            // Not placed: new, or unable to be drawn when last asked. A placed renderer that is
+            // switched off stays placed (the frame skips it).
+            if (slot < m_known && !mayHaveWoken) continue;
+            if (!mr->isActiveAndEnabled()) continue;
+            w.transform = mr->transform();
+        } else {
+            const uint64_t version = w.transform->worldVersion();
+            if (version == w.version && !meshesChanged) continue;
+            const engine::Mesh* mesh = mr->mesh.get();
+            const Entry& e = m_entries[slot];
+            if (version == w.version && (mesh ? mesh->id() : 0) == e.meshId && (mesh ? mesh->version() : 0) == e.meshVersion)
+                continue;
+        }
+        Entry& e = m_entries[slot];
         const engine::Mesh* mesh = mr->mesh.get();
-        const uint64_t meshId = mesh ? mesh->id() : 0, meshVersion = mesh ? mesh->version() : 0;
-        const uint64_t version = e.transform->worldVersion();
-        if (e.where != Where::Nowhere && version == e.transformVersion && meshId == e.meshId && meshVersion == e.meshVersion)
-            continue;
-        e.transformVersion = version;
-        e.meshId = meshId;
-        e.meshVersion = meshVersion;
+        w.version = w.transform->worldVersion();
+        e.meshId = mesh ? mesh->id() : 0;
+        e.meshVersion = mesh ? mesh->version() : 0;
         e.bounds = mr->worldBounds();
         Place(slot);
     }
+    m_known = n;
 }
 
 void MeshGrid::Place(uint32_t slot) {
@@ -83,7 +117,7 @@ void MeshGrid::Place(uint32_t slot) {
     const uint64_t key = fits ? CellKey(int64_t(std::floor(c.x / kCell)), int64_t(std::floor(c.z / kCell))) : 0;
     if (e.where == Where::Cell && fits && e.cell == key) return;
     if (e.where == Where::Large && !fits) return;
-    if (e.where != Where::Nowhere) Remove(slot);
+    if (e.where != Where::Nowhere) Unfile(slot);
     if (fits) {
         std::vector<uint32_t>& cell = m_cells[key];
         e.where = Where::Cell;
@@ -98,6 +132,11 @@ void MeshGrid::Place(uint32_t slot) {
 }
 
 void MeshGrid::Remove(uint32_t slot) {
+    Unfile(slot);
+    m_watch[slot].transform = nullptr;
+}
+
+void MeshGrid::Unfile(uint32_t slot) {
     Entry& e = m_entries[slot];
     auto take = [&](std::vector<uint32_t>& v) {
         const uint32_t last = v.back();
@@ -123,25 +162,30 @@ void MeshGrid::Query(const Frustum& f, std::vector<uint32_t>& slots) const {
             if (m_entries[s].where != Where::Nowhere) slots.push_back(s);
         return;
     }
-    slots = m_large;
+    // Marks in a bit per position, read back in order: creation order without a sort.
+    m_marks.assign((m_entries.size() + 63) / 64, 0);
+    auto mark = [&](const std::vector<uint32_t>& v) {
+        for (uint32_t s : v) m_marks[s >> 6] |= uint64_t(1) << (s & 63);
+    };
+    mark(m_large);
     const double x0 = std::floor(double(lo.x) / kCell), x1 = std::floor(double(hi.x) / kCell);
     const double z0 = std::floor(double(lo.y) / kCell), z1 = std::floor(double(hi.y) / kCell);
-    auto inRange = [&](uint64_t key) {
-        const double x = int32_t(uint32_t(key >> 32)), z = int32_t(uint32_t(key));
-        return x >= x0 && x <= x1 && z >= z0 && z <= z1;
-    };
     if ((x1 - x0 + 1) * (z1 - z0 + 1) > double(m_cells.size())) {
         // A view wider than the level: the occupied cells are fewer than those it covers.
-        for (const auto& [key, cell] : m_cells)
-            if (inRange(key)) slots.insert(slots.end(), cell.begin(), cell.end());
+        for (const auto& [key, cell] : m_cells) {
+            const double x = int32_t(uint32_t(key >> 32)), z = int32_t(uint32_t(key));
+            if (x >= x0 && x <= x1 && z >= z0 && z <= z1) mark(cell);
+        }
     } else {
         for (int64_t x = int64_t(x0); x <= int64_t(x1); ++x)
             for (int64_t z = int64_t(z0); z <= int64_t(z1); ++z) {
                 auto it = m_cells.find(CellKey(x, z));
-                if (it != m_cells.end()) slots.insert(slots.end(), it->second.begin(), it->second.end());
+                if (it != m_cells.end()) mark(it->second);
             }
     }
-    std::sort(slots.begin(), slots.end());
+    for (size_t w = 0; w < m_marks.size(); ++w)
+        for (uint64_t bits = m_marks[w]; bits; bits &= bits - 1)
+            slots.push_back(uint32_t(w * 64 + size_t(__builtin_ctzll(bits))));
 }
 
 }  // namespace render

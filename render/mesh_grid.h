@@ -46,9 +46,12 @@ public:
     static constexpr float kCell = 16.f;  // metres; also the largest half-size a cell holds
 
     // Follows the scene's renderers: new, destroyed, moved, or given another or a changed mesh.
-    void Sync(const engine::MeshRenderer::SceneList& list);
+    // Those that cannot be drawn (inactive or disabled) are placed once they can; `hooksRun` is
+    // false for a scene that runs no lifecycle hooks (a template scene), which is then asked every
+    // time.
+    void Sync(const engine::MeshRenderer::SceneList& list, bool hooksRun = true);
     // Positions in the scene's list of the renderers whose bounds may pass the frustum, in
-    // creation order.
+    // creation order (some may have been switched off since they were placed).
     void Query(const Frustum& f, std::vector<uint32_t>& slots) const;
     // World bounds of the renderer at a position, as of the last Sync.
     const engine::Aabb& Bounds(uint32_t slot) const { return m_entries[slot].bounds; }
@@ -56,22 +59,32 @@ public:
 
 private:
     enum class Where : uint8_t { Nowhere, Cell, Large };
-    struct Entry {
+    // What every frame reads, kept small and apart: the transform of a placed renderer (null
+    // while it is not placed) and its version when it was.
+    struct Watch {
         const engine::Transform* transform = nullptr;
-        uint64_t transformVersion = 0, meshId = 0, meshVersion = 0;
+        uint64_t version = 0;
+    };
+    struct Entry {
+        uint64_t meshId = 0, meshVersion = 0;
         engine::Aabb bounds;
         uint64_t cell = 0;
         uint32_t pos = 0;  // in its cell's list or in m_large
         Where where = Where::Nowhere;
     };
-    void Place(uint32_t slot);
-    void Remove(uint32_t slot);
+    void Place(uint32_t slot);   // files it where its bounds are
+    void Unfile(uint32_t slot);  // takes it out of its cell or the large list
+    void Remove(uint32_t slot);  // unplaced: forgotten until it can be drawn again
     static uint64_t CellKey(int64_t x, int64_t z) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(z)); }
 
     uint64_t m_layout = 0;
+    uint32_t m_known = 0;  // positions seen by the last Sync
+    uint64_t m_meshChanges = ~uint64_t(0), m_enables = ~uint64_t(0);
+    std::vector<Watch> m_watch;    // by position in the scene's list
     std::vector<Entry> m_entries;  // by position in the scene's list
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
     std::vector<uint32_t> m_large;
+    mutable std::vector<uint64_t> m_marks;  // scratch for Query
 };
 
 }  // namespace render

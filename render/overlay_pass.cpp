@@ -93,8 +93,9 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     glm::vec2 duv[4] = {dot.uvMin, {dot.uvMax.x, dot.uvMin.y}, dot.uvMax, {dot.uvMin.x, dot.uvMax.y}};
     for (engine::ParticleEffect* fx : engine::ParticleEffect::In(scene).items) {
         // Most effects are idle: their empty list is the cheapest thing to look at.
-        if (!fx || fx->particles().empty() || !fx->isActiveAndEnabled() || !cam.ShouldDraw(fx->gameObject()->layer, {fx->transform()->position(), fx->transform()->position()}))
-            continue;
+        if (!fx || fx->particles().empty() || !fx->isActiveAndEnabled()) continue;
+        const glm::vec3 at = fx->transform()->position();
+        if (!cam.ShouldDraw(fx->gameObject()->layer, {at, at})) continue;
         for (const engine::Particle& p : fx->particles()) {
             if (p.color.w <= 0.003f || p.size <= 0) continue;
             glm::vec3 c = fx->WorldPosition(p);

@@ -91,7 +91,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     // them would meet them.
     const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
     MeshGrid& grid = grids[&scene];
-    grid.Sync(list);
+    grid.Sync(list, scene.IsLive());
     grid.Query(frustum, candidates);
     for (uint32_t slot : candidates) {
         engine::MeshRenderer* mr = list.items[slot];

@@ -234,9 +234,10 @@ TEST(SurfaceTextures, KnownNamesAreTiledPicturesUnknownAreEmpty) {
 
 }  // namespace
 
-// The grid may name more renderers than a frame draws, never fewer: every renderer whose bounds
-// pass the frustum test is named, as boxes move, ride moving parents, change mesh, come and go,
-// and the camera turns anywhere. Far ones are left out, or it would save nothing.
+// The grid may name more renderers than a frame draws, never fewer: every renderer that can be
+// drawn and whose bounds pass the frustum test is named, as boxes move, ride moving parents,
+// change mesh, switch off and on, come and go, and the camera turns anywhere. Far ones are left
+// out, or it would save nothing.
 TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
     testing_world::TestWorld world;
     engine::Screen::SetSize(1080, 1920);
@@ -271,10 +272,16 @@ TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
         for (int k = 0; k < 20; ++k) {
             engine::GameObject* g = boxes[rng() % boxes.size()];
             if (!g) continue;
-            switch (rng() % 4) {
+            switch (rng() % 6) {
                 case 0: g->transform()->SetLocalPosition({uni(-60.f, 60.f), uni(-5.f, 20.f), uni(-100.f, 3000.f)}); break;
                 case 1: g->GetComponent<engine::MeshRenderer>()->mesh = meshes[rng() % 3]; break;
                 case 2: g->transform()->SetLocalEulerAngles({0.f, uni(0, 360), 0.f}); break;
+                case 3: g->SetActive(!g->activeSelf()); break;
+                case 4: {
+                    auto* mr = g->GetComponent<engine::MeshRenderer>();
+                    mr->SetEnabled(!mr->enabled());
+                    break;
+                }
                 default: add();
             }
         }
@@ -297,7 +304,7 @@ TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
         const std::set<uint32_t> named_(slots.begin(), slots.end());
         for (uint32_t s = 0; s < list.items.size(); ++s) {
             const engine::MeshRenderer* mr = list.items[s];
-            if (!mr) continue;
+            if (!mr || !mr->isActiveAndEnabled()) continue;
             ++total;
             const engine::Aabb wb = mr->worldBounds();
             if (named_.count(s)) EXPECT_EQ(grid.Bounds(s).min, wb.min) << "bounds as of this frame";
