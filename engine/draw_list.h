@@ -16,8 +16,10 @@ namespace engine {
 template <class T>
 class DrawList {
 public:
-    // Every scene's, in no particular order.
+    // Every scene's, in the order they were made, except that a destroyed one's place goes to the
+    // last one. The renderer draws ties in this order, so it keeps to it.
     static const std::vector<T*>& All() { return S().all; }
+    size_t AllIndex() const { return m_all; }  // this one's place in All()
 
     // The components on one scene's objects, in creation order (object, then component). A
     // destroyed component leaves a null hole, so everyone keeps its position from frame to frame;

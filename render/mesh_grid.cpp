@@ -162,30 +162,22 @@ void MeshGrid::Query(const Frustum& f, std::vector<uint32_t>& slots) const {
             if (m_entries[s].where != Where::Nowhere) slots.push_back(s);
         return;
     }
-    // Marks in a bit per position, read back in order: creation order without a sort.
-    m_marks.assign((m_entries.size() + 63) / 64, 0);
-    auto mark = [&](const std::vector<uint32_t>& v) {
-        for (uint32_t s : v) m_marks[s >> 6] |= uint64_t(1) << (s & 63);
-    };
-    mark(m_large);
+    slots = m_large;
     const double x0 = std::floor(double(lo.x) / kCell), x1 = std::floor(double(hi.x) / kCell);
     const double z0 = std::floor(double(lo.y) / kCell), z1 = std::floor(double(hi.y) / kCell);
     if ((x1 - x0 + 1) * (z1 - z0 + 1) > double(m_cells.size())) {
         // A view wider than the level: the occupied cells are fewer than those it covers.
         for (const auto& [key, cell] : m_cells) {
             const double x = int32_t(uint32_t(key >> 32)), z = int32_t(uint32_t(key));
-            if (x >= x0 && x <= x1 && z >= z0 && z <= z1) mark(cell);
+            if (x >= x0 && x <= x1 && z >= z0 && z <= z1) slots.insert(slots.end(), cell.begin(), cell.end());
         }
     } else {
         for (int64_t x = int64_t(x0); x <= int64_t(x1); ++x)
             for (int64_t z = int64_t(z0); z <= int64_t(z1); ++z) {
                 auto it = m_cells.find(CellKey(x, z));
-                if (it != m_cells.end()) mark(it->second);
+                if (it != m_cells.end()) slots.insert(slots.end(), it->second.begin(), it->second.end());
             }
     }
-    for (size_t w = 0; w < m_marks.size(); ++w)
-        for (uint64_t bits = m_marks[w]; bits; bits &= bits - 1)
-            slots.push_back(uint32_t(w * 64 + size_t(__builtin_ctzll(bits))));
 }
 
 }  // namespace render

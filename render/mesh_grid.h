@@ -50,8 +50,8 @@ public:
     // false for a scene that runs no lifecycle hooks (a template scene), which is then asked every
     // time.
     void Sync(const engine::MeshRenderer::SceneList& list, bool hooksRun = true);
-    // Positions in the scene's list of the renderers whose bounds may pass the frustum, in
-    // creation order (some may have been switched off since they were placed).
+    // Positions in the scene's list of the renderers whose bounds may pass the frustum, in no
+    // particular order (some may have been switched off since they were placed).
     void Query(const Frustum& f, std::vector<uint32_t>& slots) const;
     // World bounds of the renderer at a position, as of the last Sync.
     const engine::Aabb& Bounds(uint32_t slot) const { return m_entries[slot].bounds; }
@@ -84,7 +84,6 @@ private:
     std::vector<Entry> m_entries;  // by position in the scene's list
     std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
     std::vector<uint32_t> m_large;
-    mutable std::vector<uint64_t> m_marks;  // scratch for Query
 };
 
 }  // namespace render

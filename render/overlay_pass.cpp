@@ -121,6 +121,11 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
         if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
         shownLabels[l->depthTest ? 0 : 1].push_back(l);
     }
+    // Overlapping labels blend in the order of the process-wide list, as they always did.
+    for (auto& shown : shownLabels)
+        std::sort(shown.begin(), shown.end(), [](const engine::TextLabel* a, const engine::TextLabel* b) {
+            return a->AllIndex() < b->AllIndex();
+        });
     auto labels = [&](const std::vector<engine::TextLabel*>& shown) {
         size_t first = overlay.size();
         for (engine::TextLabel* l : shown) {

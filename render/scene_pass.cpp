@@ -24,10 +24,12 @@ int FogModeOf(engine::FogMode m) {
     return 0;
 }
 
+// The first in the process-wide list, as the renderer has always picked it.
 engine::Light* SceneLight(engine::Scene& scene) {
+    engine::Light* first = nullptr;
     for (engine::Light* l : engine::Light::In(scene).items)
-        if (l && l->isActiveAndEnabled()) return l;
-    return nullptr;
+        if (l && l->isActiveAndEnabled() && (!first || l->AllIndex() < first->AllIndex())) first = l;
+    return first;
 }
 
 void SetInstancePointers(size_t firstInstance) {
@@ -87,12 +89,14 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     const Frustum frustum(viewProj);
     const glm::vec3 camPos = cam.transform()->position();
 
-    // Only the renderers near the view are looked at, in creation order, as a walk over all of
-    // them would meet them.
+    // Only the renderers near the view are looked at, in the order of the process-wide list: ties
+    // in depth and batch order then fall exactly as they always did, so the picture is the same.
     const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
     MeshGrid& grid = grids[&scene];
     grid.Sync(list, scene.IsLive());
     grid.Query(frustum, candidates);
+    std::sort(candidates.begin(), candidates.end(),
+              [&](uint32_t a, uint32_t b) { return list.items[a]->AllIndex() < list.items[b]->AllIndex(); });
     for (uint32_t slot : candidates) {
         engine::MeshRenderer* mr = list.items[slot];
         if (!mr->isActiveAndEnabled()) continue;

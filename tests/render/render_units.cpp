@@ -300,7 +300,6 @@ TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
         grid.Sync(list);
         const render::Frustum frustum(cam->ViewProjection());
         grid.Query(frustum, slots);
-        ASSERT_TRUE(std::is_sorted(slots.begin(), slots.end())) << "in creation order";
         const std::set<uint32_t> named_(slots.begin(), slots.end());
         for (uint32_t s = 0; s < list.items.size(); ++s) {
             const engine::MeshRenderer* mr = list.items[s];
