@@ -7,11 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/xvfb.h"
 #include "engine/graphics.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -102,23 +101,10 @@ void BM_FrameWithGpu(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithGpu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// No screen: run again inside a virtual one with the software rasteriser.
-void ReexecUnderXvfb(int argc, char** argv) {
-    if (std::getenv("DISPLAY") || std::getenv("AGESPRINT_BENCH_NO_XVFB")) return;
-    setenv("AGESPRINT_BENCH_NO_XVFB", "1", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "No DISPLAY and xvfb-run could not be started\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ReexecUnderXvfb(argc, argv);
+    bench::ReexecUnderXvfb(argc, argv, "1280x1024x24");
     engine::Log::SetEcho(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,7 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> g_nextMeshId{1};
 std::atomic<int> g_liveMeshes{0};
+uint64_t g_meshChanges = 0;
 }  // namespace
 
 Mesh::Mesh(std::string n) : name(std::move(n)), m_id(g_nextMeshId++) { ++g_liveMeshes; }
@@ -28,6 +29,7 @@ Mesh::Mesh(const Mesh& o)
     ++g_liveMeshes;
 }
 int Mesh::LiveCount() { return g_liveMeshes.load(); }
+uint64_t Mesh::ChangeCount() { return g_meshChanges; }
 
 void Mesh::SetPositions(std::vector<glm::vec3> p) { m_positions = std::move(p); Changed(); }
 void Mesh::SetNormals(std::vector<glm::vec3> n) { m_normals = std::move(n); Changed(); }
@@ -48,6 +50,7 @@ void Mesh::MarkChanged() { Changed(); }
 
 void Mesh::Changed() {
     ++m_version;
+    ++g_meshChanges;
     m_bounds = Aabb{};
     for (const glm::vec3& p : m_positions) m_bounds.Grow(p);
     if (m_subMeshes.empty() || (m_subMeshes.size() == 1 && m_subMeshes[0].firstIndex == 0))
@@ -124,18 +127,13 @@ bool Material::IsTransparent() const {
 
 // ---- MeshRenderer ----
 
-MeshRenderer::MeshRenderer() { Enlist(this); }
 MeshRenderer::MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)) {
     if (mat) materials.push_back(std::move(mat));
-    Enlist(this);
 }
 // Copies share the materials (as instantiated objects do) but not the ownership of a private copy.
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
     : ComponentT<MeshRenderer>(o), DrawList<MeshRenderer>(), mesh(o.mesh), materials(o.materials),
-      castShadows(o.castShadows), receiveShadows(o.receiveShadows) {
-    Enlist(this);
-}
-MeshRenderer::~MeshRenderer() { Delist(); }
+      castShadows(o.castShadows), receiveShadows(o.receiveShadows) {}
 
 void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
     if (materials.empty()) materials.push_back(std::move(m));
@@ -170,15 +168,6 @@ Aabb MeshRenderer::worldBounds() const {
 
 // ---- Camera ----
 
-Camera::Camera() { Enlist(this); }
-Camera::Camera(const Camera& o)
-    : ComponentT<Camera>(o), DrawList<Camera>(), fieldOfView(o.fieldOfView), nearClipPlane(o.nearClipPlane),
-      farClipPlane(o.farClipPlane), backgroundColor(o.backgroundColor), cullingMask(o.cullingMask),
-      layerCullDistances(o.layerCullDistances), depth(o.depth) {
-    Enlist(this);
-}
-Camera::~Camera() { Delist(); }
-
 Camera* Camera::main() {
     Scene* active = Scene::Active();
     return active ? MainIn(*active) : nullptr;
@@ -187,9 +176,9 @@ Camera* Camera::main() {
 Camera* Camera::MainIn(const Scene& scene) {
     Camera* best = nullptr;
     bool bestTagged = false;
-    for (Camera* c : All()) {
+    for (Camera* c : In(scene).items) {
+        if (!c || !c->isActiveAndEnabled()) continue;
         GameObject* g = c->gameObject();
-        if (!g || g->scene() != &scene || !c->isActiveAndEnabled()) continue;
         bool tagged = g->CompareTag("MainCamera");
         if (!best || (tagged && !bestTagged) || (tagged == bestTagged && c->depth < best->depth) ||
             (tagged == bestTagged && c->depth == best->depth && c->InstanceId() < best->InstanceId())) {
@@ -251,29 +240,11 @@ bool Camera::ShouldDraw(int layer, const Aabb& b) const {
 
 // ---- Light ----
 
-Light::Light() { Enlist(this); }
-Light::Light(const Light& o)
-    : ComponentT<Light>(o), DrawList<Light>(), type(o.type), color(o.color), intensity(o.intensity), shadows(o.shadows),
-      shadowStrength(o.shadowStrength) {
-    Enlist(this);
-}
-Light::~Light() { Delist(); }
 glm::vec3 Light::direction() const { return glm::normalize(transform()->forward()); }
 
 // ---- TextLabel ----
 
-TextLabel::TextLabel() { Enlist(this); }
-TextLabel::TextLabel(std::string t, float size, glm::vec4 c) : text(std::move(t)), fontSize(size), color(c) {
-    Enlist(this);
-}
-TextLabel::TextLabel(const TextLabel& o)
-    : ComponentT<TextLabel>(o), DrawList<TextLabel>(), text(o.text), fontSize(o.fontSize), color(o.color),
-      alignment(o.alignment), verticalAlignment(o.verticalAlignment), lowerCase(o.lowerCase), upperCase(o.upperCase),
-      bold(o.bold), outlineWidth(o.outlineWidth), outlineColor(o.outlineColor), faceCamera(o.faceCamera),
-      depthTest(o.depthTest) {
-    Enlist(this);
-}
-TextLabel::~TextLabel() { Delist(); }
+TextLabel::TextLabel(std::string t, float size, glm::vec4 c) : text(std::move(t)), fontSize(size), color(c) {}
 
 std::string TextLabel::DisplayText() const {
     if (!lowerCase && !upperCase) return text;

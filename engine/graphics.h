@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/collision.h"
+#include "engine/draw_list.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -74,6 +75,8 @@ public:
 
     // Meshes alive in the process; lets tests prove rebuilt meshes are freed.
     static int LiveCount();
+    // Changes of any mesh so far (lets the renderer skip looking for changed meshes).
+    static uint64_t ChangeCount();
 
 private:
     void Changed();
@@ -187,42 +190,42 @@ private:
 using MaterialPtr = std::shared_ptr<Material>;
 
 // ---------------------------------------------------------------------------------------------
-// Components the renderer reads. Each keeps a process-wide list so the renderer finds them
-// without walking the scene; All() includes every scene's, the renderer filters by scene.
+// Components the renderer reads. Each keeps lists of its kind (engine/draw_list.h) so the renderer
+// finds them without walking the scene: All() every scene's, In(scene) one scene's.
 
-template <class T>
-class DrawList {
+// The mesh a renderer draws. It reads like a MeshPtr; assignments are counted, so the renderer
+// looks for renderers that were given another mesh only after some were.
+class MeshField {
 public:
-    static const std::vector<T*>& All() { return Items(); }
-
-protected:
-    void Enlist(T* self) { m_index = Items().size(); Items().push_back(self); }
-    void Delist() {
-        auto& v = Items();
-        if (m_index >= v.size()) return;
-        v[m_index] = v.back();
-        v[m_index]->m_index = m_index;
-        v.pop_back();
-        m_index = SIZE_MAX;
+    MeshField() = default;
+    MeshField(MeshPtr m) : m_mesh(std::move(m)) {}
+    MeshField(const MeshField&) = default;
+    MeshField& operator=(MeshPtr m) {
+        m_mesh = std::move(m);
+        ++s_assignments;
+        return *this;
     }
+    MeshField& operator=(std::nullptr_t) { return *this = MeshPtr(); }
+    MeshField& operator=(const MeshField& o) { return *this = o.m_mesh; }
+    operator const MeshPtr&() const { return m_mesh; }
+    Mesh* get() const { return m_mesh.get(); }
+    Mesh* operator->() const { return m_mesh.get(); }
+    Mesh& operator*() const { return *m_mesh; }
+    explicit operator bool() const { return m_mesh != nullptr; }
+    static uint64_t AssignmentCount() { return s_assignments; }
 
 private:
-    // Never freed: the template scene, a static too, still delists its renderers at exit.
-    static std::vector<T*>& Items() {
-        static auto* items = new std::vector<T*>;
-        return *items;
-    }
-    size_t m_index = SIZE_MAX;
+    MeshPtr m_mesh;
+    static inline uint64_t s_assignments = 0;
 };
 
 class MeshRenderer : public ComponentT<MeshRenderer>, public DrawList<MeshRenderer> {
 public:
-    MeshRenderer();
+    MeshRenderer() = default;
     MeshRenderer(MeshPtr mesh, MaterialPtr material);
     MeshRenderer(const MeshRenderer& other);
-    ~MeshRenderer() override;
 
-    MeshPtr mesh;
+    MeshField mesh;
     // One per sub-mesh slot; a slot without a material uses the last one.
     std::vector<MaterialPtr> materials;
     bool castShadows = true;
@@ -238,16 +241,17 @@ public:
     // World-space bounds of the mesh under the object's transform.
     Aabb worldBounds() const;
 
+    // Counts the renderers switched on so far (lets the renderer skip looking for them).
+    void OnEnable() final { ++s_enables; }
+    static uint64_t EnableCount() { return s_enables; }
+
 private:
     std::vector<bool> m_ownMaterial;
+    static inline uint64_t s_enables = 0;
 };
 
 class Camera : public ComponentT<Camera>, public DrawList<Camera> {
 public:
-    Camera();
-    Camera(const Camera& other);
-    ~Camera() override;
-
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
@@ -292,10 +296,6 @@ enum class LightShadows { None, Hard, Soft };
 // The sun: lights along its transform's forward direction.
 class Light : public ComponentT<Light>, public DrawList<Light> {
 public:
-    Light();
-    Light(const Light& other);
-    ~Light() override;
-
     LightType type = LightType::Directional;
     glm::vec4 color{1.f, 0.96f, 0.9f, 1.f};
     float intensity = 1.f;
@@ -313,10 +313,8 @@ enum class TextVerticalAlignment { Top, Middle, Bottom };
 // and seen from -z.
 class TextLabel : public ComponentT<TextLabel>, public DrawList<TextLabel> {
 public:
-    TextLabel();
+    TextLabel() = default;
     explicit TextLabel(std::string text, float fontSize = 1.f, glm::vec4 color = glm::vec4(1.f));
-    TextLabel(const TextLabel& other);
-    ~TextLabel() override;
 
     std::string text;            // UTF-8; "\n" breaks lines
     float fontSize = 1.f;        // height of one line in world units (before the object's scale)

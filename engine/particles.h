@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/draw_list.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ struct ParticleBurst {
 enum class ParticleShape { Point, Box, Sphere };
 enum class ParticleSpace { Local, World };
 
-class ParticleEffect : public ComponentT<ParticleEffect> {
+class ParticleEffect : public ComponentT<ParticleEffect>, public DrawList<ParticleEffect> {
 public:
     float duration = 5;  // one cycle; a looping effect repeats it, bursts included
     bool loop = true;

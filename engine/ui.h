@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/draw_list.h"
 #include "engine/event.h"
 #include "engine/input.h"
 #include "engine/object.h"
@@ -48,16 +49,58 @@ struct CanvasScaler {
     float constantScale = 1.f;  // for ConstantPixelSize
 };
 
-class Canvas : public ComponentT<Canvas> {
+namespace detail {
+// Tells the draw order that what it was built from may have changed.
+void UIChanged();
+// A member of graphics and canvases: making, copying or freeing one is such a change, whether
+// or not its scene runs hooks for it.
+struct UIChangeMark {
+    UIChangeMark() { UIChanged(); }
+    UIChangeMark(const UIChangeMark&) { UIChanged(); }
+    UIChangeMark& operator=(const UIChangeMark&) { return *this; }
+    ~UIChangeMark() { UIChanged(); }
+};
+}  // namespace detail
+
+// A canvas setting that decides the draw order: it reads like its value, and writing a new value
+// has the order sorted again.
+template <class T>
+class OrderField {
 public:
-    int sortingOrder = 0;
+    OrderField() = default;
+    OrderField(const T& v) : m_value(v) {}
+    OrderField(const OrderField&) = default;
+    OrderField& operator=(const T& v) {
+        if (m_value != v) {
+            m_value = v;
+            detail::UIChanged();
+        }
+        return *this;
+    }
+    OrderField& operator=(const OrderField& o) { return *this = o.m_value; }
+    operator const T&() const { return m_value; }
+
+private:
+    T m_value{};
+};
+
+class Canvas : public ComponentT<Canvas>, public DrawList<Canvas> {
+public:
+    OrderField<int> sortingOrder = 0;
     // A canvas inside another canvas normally draws as part of it; with this it sorts on its own.
-    bool overrideSorting = false;
+    OrderField<bool> overrideSorting = false;
     CanvasScaler scaler;
 
     float ScaleFactor() const;  // screen pixels per canvas unit
     glm::vec2 Size() const;     // the whole screen in canvas units
     bool IsRoot() const;        // no canvas above it
+
+    // Switching on or off changes what is drawn.
+    void OnEnable() final { detail::UIChanged(); }
+    void OnDisable() final { detail::UIChanged(); }
+
+private:
+    detail::UIChangeMark m_changeMark;
 };
 
 // The rectangle of a UI element relative to its parent's rectangle. The object's Transform supplies
@@ -117,6 +160,13 @@ public:
     RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
     float EffectiveAlpha() const;  // colour alpha × group alpha
     bool ContainsScreenPoint(glm::vec2 pixel) const;
+
+    // Switching on or off changes what is drawn.
+    void OnEnable() final { detail::UIChanged(); }
+    void OnDisable() final { detail::UIChanged(); }
+
+private:
+    detail::UIChangeMark m_changeMark;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -274,8 +324,9 @@ public:
                               bool isOn, glm::vec4 background = glm::vec4(1.f), glm::vec4 check = glm::vec4(0, 0, 0, 1));
     static Transform* TransformOf(Component* c) { return c ? c->transform() : nullptr; }
 
-    // Every graphic that can be seen, bottom first: active, enabled, on an enabled canvas.
-    static std::vector<Graphic*> DrawOrder(const Scene& scene);
+    // Every graphic that can be seen, bottom first: active, enabled, on an enabled canvas. Kept
+    // between calls and built again only when the UI changed; valid until it does.
+    static const std::vector<Graphic*>& DrawOrder(const Scene& scene);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
-// Draw order, hit tests and the per-frame step that turns touches into clicks.
+// Draw order (kept between frames), hit tests and the per-frame step that turns touches into clicks.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -26,17 +27,99 @@ bool CanvasChainEnabled(const Canvas* c) {
     return true;
 }
 
-void Collect(GameObject* g, GameObject* root, std::vector<Graphic*>& out) {
-    if (!g->activeSelf()) return;
+uint64_t g_uiVersion = 1;
+
+// A draw order with what it was built from. The UI's hooks bump the version for graphics and
+// canvases that come, go or switch, and for sorting settings; moves in the hierarchy (reparenting,
+// sibling order) reach no hook, so the order also keeps the shape of the hierarchy it walked and
+// the ancestors of every active canvas, and compares them (pointers only) before it is reused.
+struct OrderCache {
+    uint64_t version = 0;
+    std::vector<Graphic*> order;
+    std::vector<Ref<Canvas>> canvases;  // every active canvas of the scene, the drawn ones first
+    size_t drawn = 0;
+    std::vector<const Transform*> chains;  // per canvas its ancestors, each run ended by null
+    struct Node {
+        const Transform* t;
+        uint32_t children;  // kNotWalked: its branch was not walked
+        bool active;
+    };
+    static constexpr uint32_t kNotWalked = ~0u;
+    std::vector<Node> shape;  // the drawn canvases' branches, depth first, in draw order
+};
+
+void Collect(GameObject* g, GameObject* root, OrderCache& cache) {
+    const bool active = g->activeSelf();
+    const size_t node = cache.shape.size();
+    cache.shape.push_back({g->transform(), OrderCache::kNotWalked, active});
+    if (!active) return;
     if (g != root)
         if (Canvas* c = g->GetComponent<Canvas>(); c && c->overrideSorting) return;  // sorted on its own
     for (Graphic* gr : g->GetComponents<Graphic>())
-        if (gr->enabled()) out.push_back(gr);
-    for (Transform* child : g->transform()->children()) Collect(child->gameObject(), root, out);
+        if (gr->enabled()) cache.order.push_back(gr);
+    const auto& children = g->transform()->children();
+    cache.shape[node].children = uint32_t(children.size());
+    for (Transform* child : children) Collect(child->gameObject(), root, cache);
+}
+
+bool SameShape(const Transform* t, const OrderCache& cache, size_t& n) {
+    if (n >= cache.shape.size()) return false;
+    const OrderCache::Node& node = cache.shape[n++];
+    if (node.t != t || node.active != t->gameObject()->activeSelf()) return false;
+    if (node.children == OrderCache::kNotWalked) return true;
+    const auto& children = t->children();
+    if (children.size() != node.children) return false;
+    for (const Transform* child : children)
+        if (!SameShape(child, cache, n)) return false;
+    return true;
+}
+
+bool StillHolds(const OrderCache& cache) {
+    if (cache.version != g_uiVersion) return false;
+    for (const Ref<Canvas>& c : cache.canvases)
+        if (!c) return false;  // gone with its scene, which tells no hook
+    size_t k = 0;
+    for (const Ref<Canvas>& c : cache.canvases) {
+        for (const Transform* t = c->transform();;) {
+            const Transform* parent = t->parent();
+            if (k >= cache.chains.size() || cache.chains[k++] != parent) return false;
+            if (!parent) break;
+            t = parent;
+        }
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < cache.drawn; ++i)
+        if (!SameShape(cache.canvases[i]->transform(), cache, n)) return false;
+    return n == cache.shape.size();
+}
+
+void Build(const Scene& scene, OrderCache& cache) {
+    cache.version = g_uiVersion;
+    cache.order.clear();
+    cache.chains.clear();
+    cache.shape.clear();
+    // Canvases in creation order, as the scene's objects are; an object counts its first canvas.
+    std::vector<Canvas*> drawn, others;
+    for (Canvas* c : Canvas::In(scene).items) {
+        if (!c) continue;
+        GameObject* g = c->gameObject();
+        if (!g->activeInHierarchy() || g->GetComponent<Canvas>() != c) continue;
+        bool draws = (c->IsRoot() || c->overrideSorting) && CanvasChainEnabled(c);
+        (draws ? drawn : others).push_back(c);
+    }
+    std::stable_sort(drawn.begin(), drawn.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    cache.drawn = drawn.size();
+    cache.canvases.assign(drawn.begin(), drawn.end());
+    cache.canvases.insert(cache.canvases.end(), others.begin(), others.end());
+    for (const Ref<Canvas>& c : cache.canvases) {
+        for (const Transform* t = c->transform()->parent(); t; t = t->parent()) cache.chains.push_back(t);
+        cache.chains.push_back(nullptr);
+    }
+    for (Canvas* c : drawn) Collect(c->gameObject(), c->gameObject(), cache);
 }
 
 Graphic* RaycastIn(const Scene& scene, glm::vec2 pixel) {
-    std::vector<Graphic*> order = UI::DrawOrder(scene);
+    const std::vector<Graphic*>& order = UI::DrawOrder(scene);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget || !CanvasGroup::EffectiveFor(g->gameObject()).blocksRaycasts) continue;
@@ -47,18 +130,16 @@ Graphic* RaycastIn(const Scene& scene, glm::vec2 pixel) {
 
 }  // namespace
 
-std::vector<Graphic*> UI::DrawOrder(const Scene& scene) {
-    std::vector<Canvas*> canvases;
-    for (auto& o : scene.Objects()) {
-        if (!o->activeInHierarchy()) continue;
-        Canvas* c = o->GetComponent<Canvas>();
-        if (!c || !(c->IsRoot() || c->overrideSorting) || !CanvasChainEnabled(c)) continue;
-        canvases.push_back(c);
-    }
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::vector<Graphic*> out;
-    for (Canvas* c : canvases) Collect(c->gameObject(), c->gameObject(), out);
-    return out;
+namespace detail {
+void UIChanged() { ++g_uiVersion; }
+}  // namespace detail
+
+const std::vector<Graphic*>& UI::DrawOrder(const Scene& scene) {
+    static auto* caches = new std::unordered_map<const Scene*, OrderCache>;
+    OrderCache& cache = (*caches)[&scene];
+    // A template scene runs no hooks, so nothing would tell its order to change.
+    if (!scene.IsLive() || !StillHolds(cache)) Build(scene, cache);
+    return cache.order;
 }
 
 Graphic* UIEvents::Raycast(glm::vec2 pixel) {
@@ -70,7 +151,7 @@ std::vector<Graphic*> UIEvents::RaycastAll(glm::vec2 pixel) {
     std::vector<Graphic*> out;
     const Scene* s = Scene::Active();
     if (!s) return out;
-    std::vector<Graphic*> order = UI::DrawOrder(*s);
+    const std::vector<Graphic*>& order = UI::DrawOrder(*s);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* g = *it;
         if (g->raycastTarget && CanvasGroup::EffectiveFor(g->gameObject()).blocksRaycasts && g->ContainsScreenPoint(pixel))

@@ -91,9 +91,11 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     size_t start = overlay.size();
     const Sprite& dot = sprites.Find("circle");
     glm::vec2 duv[4] = {dot.uvMin, {dot.uvMax.x, dot.uvMin.y}, dot.uvMax, {dot.uvMin.x, dot.uvMax.y}};
-    for (engine::ParticleEffect* fx : scene.FindObjectsOfType<engine::ParticleEffect>()) {
-        if (!fx->enabled() || !cam.ShouldDraw(fx->gameObject()->layer, {fx->transform()->position(), fx->transform()->position()}))
-            continue;
+    for (engine::ParticleEffect* fx : engine::ParticleEffect::In(scene).items) {
+        // Most effects are idle: their empty list is the cheapest thing to look at.
+        if (!fx || fx->particles().empty() || !fx->isActiveAndEnabled()) continue;
+        const glm::vec3 at = fx->transform()->position();
+        if (!cam.ShouldDraw(fx->gameObject()->layer, {at, at})) continue;
         for (const engine::Particle& p : fx->particles()) {
             if (p.color.w <= 0.003f || p.size <= 0) continue;
             glm::vec3 c = fx->WorldPosition(p);
@@ -106,19 +108,29 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     }
     *particleQuads = (overlay.size() - start) / 4;
 
-    // Labels: depth-tested ones, then those drawn on top of everything.
-    auto labels = [&](bool depthTested) {
+    // Labels: depth-tested ones, then those drawn on top of everything; one look at each label
+    // sorts the shown ones into the two.
+    shownLabels[0].clear();
+    shownLabels[1].clear();
+    for (engine::TextLabel* l : engine::TextLabel::In(scene).items) {
+        if (!l || l->text.empty() || l->color.w <= 0.003f || l->fontSize <= 0 || !l->isActiveAndEnabled()) continue;
+        engine::GameObject* g = l->gameObject();
+        glm::vec3 anchor = g->transform()->position();
+        if (!cam.ShouldDraw(g->layer, {anchor, anchor})) continue;
+        float depth = glm::dot(anchor - camPos, camFwd);
+        if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
+        shownLabels[l->depthTest ? 0 : 1].push_back(l);
+    }
+    // Overlapping labels blend in the order of the process-wide list, as they always did.
+    for (auto& shown : shownLabels)
+        std::sort(shown.begin(), shown.end(), [](const engine::TextLabel* a, const engine::TextLabel* b) {
+            return a->AllIndex() < b->AllIndex();
+        });
+    auto labels = [&](const std::vector<engine::TextLabel*>& shown) {
         size_t first = overlay.size();
-        for (engine::TextLabel* l : engine::TextLabel::All()) {
-            engine::GameObject* g = l->gameObject();
-            if (!g || g->scene() != &scene || l->depthTest != depthTested || !l->isActiveAndEnabled()) continue;
-            if (l->text.empty() || l->color.w <= 0.003f || l->fontSize <= 0) continue;
-            const engine::Transform* t = g->transform();
+        for (engine::TextLabel* l : shown) {
+            const engine::Transform* t = l->transform();
             glm::vec3 anchor = t->position();
-            if (!cam.ShouldDraw(g->layer, {anchor, anchor})) continue;
-            float depth = glm::dot(anchor - camPos, camFwd);
-            if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
-
             TextLayoutOptions o;
             o.size = 1;
             o.bold = l->bold;
@@ -152,8 +164,8 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
         }
         return (overlay.size() - first) / 4;
     };
-    *depthQuads = labels(true);
-    *topQuads = labels(false);
+    *depthQuads = labels(shownLabels[0]);
+    *topQuads = labels(shownLabels[1]);
 }
 
 void Renderer::Impl::BuildUI(engine::Scene& scene, int width, int height) {

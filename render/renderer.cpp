@@ -237,7 +237,7 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
         r.DrawScene(scene, *cam, offscreen ? sw : width, offscreen ? sh : height, q);
         double p0 = ThreadCpuMs();
         r.BuildWorldOverlay(scene, *cam, &depthLabelQuads, &topLabelQuads, &particleQuads);
-        r.stats.prepareMs += ThreadCpuMs() - p0;
+        r.stats.overlayMs = ThreadCpuMs() - p0;
     } else {
         glViewport(0, 0, offscreen ? sw : width, offscreen ? sh : height);
         glClearColor(0, 0, 0, 1);
@@ -247,7 +247,8 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
     size_t worldQuads = r.overlay.size() / 4;
     double ui0 = ThreadCpuMs();
     r.BuildUI(scene, width, height);
-    r.stats.prepareMs += ThreadCpuMs() - ui0;
+    r.stats.uiMs = ThreadCpuMs() - ui0;
+    r.stats.prepareMs = r.stats.sceneMs + r.stats.overlayMs + r.stats.uiMs;
     r.FetchFallbackFont();
     r.UploadOverlay();
 

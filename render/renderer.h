@@ -34,7 +34,7 @@ struct RenderStats {
     int drawCalls = 0;       // every glDraw* of the frame, shadow pass included
     int meshBatches = 0;     // instanced scene draws (opaque + transparent)
     int instances = 0;       // mesh renderers drawn
-    int culled = 0;          // mesh renderers skipped by mask, distance or frustum
+    int culled = 0;          // mesh renderers near the view skipped by mask, distance or frustum
     int labels = 0;
     int particles = 0;
     int uiElements = 0;
@@ -43,6 +43,9 @@ struct RenderStats {
     double cpuMs = 0;        // CPU time of the calling thread in Render() (waits on the GPU excluded)
     double wallMs = 0;       // wall-clock time of Render()
     double prepareMs = 0;    // of cpuMs, the renderer's own work: scene walk, culling, batching, text and UI layout
+    double sceneMs = 0;      // of prepareMs: finding, culling and batching the mesh renderers
+    double overlayMs = 0;    // of prepareMs: particles and 3D labels
+    double uiMs = 0;         // of prepareMs: the UI canvases
 };
 
 class FontAtlas;

@@ -11,6 +11,7 @@
 #include "engine/graphics.h"
 #include "render/font.h"
 #include "render/gl.h"
+#include "render/mesh_grid.h"
 #include "render/renderer.h"
 #include "render/textures.h"
 
@@ -133,6 +134,9 @@ struct Renderer::Impl {
     std::vector<MaterialState> states;
     std::unordered_map<const engine::Material*, int> stateOf;
     std::vector<DrawItem> opaque, transparent;
+    std::unordered_map<const engine::Scene*, MeshGrid> grids;  // kept from frame to frame
+    std::vector<uint32_t> candidates;
+    std::vector<engine::TextLabel*> shownLabels[2];  // depth-tested, on top
     std::vector<InstanceData> instances;
     std::vector<OverlayVertex> overlay;
     engine::MaterialPtr defaultMaterial;

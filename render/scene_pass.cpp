@@ -15,27 +15,6 @@ namespace render {
 
 namespace {
 
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        glm::mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-    }
-    bool Intersects(const engine::Aabb& b) const {
-        glm::vec3 c = b.Center(), h = b.HalfExtents();
-        for (const glm::vec4& p : planes) {
-            float r = h.x * std::abs(p.x) + h.y * std::abs(p.y) + h.z * std::abs(p.z);
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        }
-        return true;
-    }
-};
-
 int FogModeOf(engine::FogMode m) {
     switch (m) {
         case engine::FogMode::Linear: return 1;
@@ -45,12 +24,12 @@ int FogModeOf(engine::FogMode m) {
     return 0;
 }
 
+// The first in the process-wide list, as the renderer has always picked it.
 engine::Light* SceneLight(engine::Scene& scene) {
-    for (engine::Light* l : engine::Light::All()) {
-        engine::GameObject* g = l->gameObject();
-        if (g && g->scene() == &scene && l->isActiveAndEnabled()) return l;
-    }
-    return nullptr;
+    engine::Light* first = nullptr;
+    for (engine::Light* l : engine::Light::In(scene).items)
+        if (l && l->isActiveAndEnabled() && (!first || l->AllIndex() < first->AllIndex())) first = l;
+    return first;
 }
 
 void SetInstancePointers(size_t firstInstance) {
@@ -110,12 +89,21 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     const Frustum frustum(viewProj);
     const glm::vec3 camPos = cam.transform()->position();
 
-    for (engine::MeshRenderer* mr : engine::MeshRenderer::All()) {
+    // Only the renderers near the view are looked at, in the order of the process-wide list: ties
+    // in depth and batch order then fall exactly as they always did, so the picture is the same.
+    const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
+    MeshGrid& grid = grids[&scene];
+    grid.Sync(list, scene.IsLive());
+    grid.Query(frustum, candidates);
+    std::sort(candidates.begin(), candidates.end(),
+              [&](uint32_t a, uint32_t b) { return list.items[a]->AllIndex() < list.items[b]->AllIndex(); });
+    for (uint32_t slot : candidates) {
+        engine::MeshRenderer* mr = list.items[slot];
+        if (!mr->isActiveAndEnabled()) continue;
         engine::GameObject* g = mr->gameObject();
-        if (!g || g->scene() != &scene || !mr->isActiveAndEnabled()) continue;
         const engine::MeshPtr& mesh = mr->mesh;
         if (!mesh || mesh->indices().empty()) continue;
-        engine::Aabb wb = mr->worldBounds();
+        const engine::Aabb& wb = grid.Bounds(slot);
         if (!cam.ShouldDraw(g->layer, wb) || !frustum.Intersects(wb)) {
             ++stats.culled;
             continue;
@@ -181,7 +169,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
         build(casters, shadowRuns, true);
     }
 
-    stats.prepareMs += ThreadCpuMs() - prep0;
+    stats.sceneMs = ThreadCpuMs() - prep0;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(InstanceData);
     // Fresh storage every frame (orphaning): writing into a buffer the GPU may still be reading

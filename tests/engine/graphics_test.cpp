@@ -168,6 +168,29 @@ TEST(MeshRenderer, OwnMaterialIsCopiedOnceAndNotSharedWithInstances) {
     EXPECT_EQ(std::count(engine::MeshRenderer::All().begin(), engine::MeshRenderer::All().end(), mr), 1);
 }
 
+TEST(MeshRenderer, EachSceneListsItsOwnInCreationOrderAndKeepsPlacesAcrossDestruction) {
+    testing_world::TestWorld world;
+    engine::GameObject* a = world.Create("A");
+    engine::GameObject* b = world.Create("B");
+    auto* rb = b->AddComponent<engine::MeshRenderer>();
+    auto* ra = a->AddComponent<engine::MeshRenderer>();  // later, but on the earlier object
+    engine::GameObject* shape = engine::Scene::TemplateScene().CreateObject("Template");
+    shape->AddComponent<engine::MeshRenderer>();
+    engine::GameObject* copy = world.scene().Instantiate(shape);
+    auto* rc = copy->GetComponent<engine::MeshRenderer>();
+
+    const auto& list = engine::MeshRenderer::In(world.scene());
+    EXPECT_EQ(list.items, (std::vector<engine::MeshRenderer*>{ra, rb, rc})) << "objects in creation order, no template";
+    ASSERT_EQ(engine::MeshRenderer::In(engine::Scene::TemplateScene()).items.size(), 1u);
+
+    const uint64_t layout = list.layout;
+    world.scene().DestroyImmediate(b);
+    const auto& after = engine::MeshRenderer::In(world.scene());
+    EXPECT_EQ(after.items, (std::vector<engine::MeshRenderer*>{ra, nullptr, rc})) << "the others keep their places";
+    EXPECT_EQ(after.layout, layout);
+    engine::Scene::TemplateScene().DestroyImmediate(shape);
+}
+
 class CameraMaths : public ::testing::Test {
 protected:
     void SetUp() override { engine::Screen::SetSize(540, 960); }

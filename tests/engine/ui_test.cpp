@@ -1,5 +1,6 @@
 #include "engine/ui.h"
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,57 @@ TEST_F(UITest, DrawOrderFollowsCanvasOrderThenHierarchy) {
     EXPECT_EQ(UI::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label, t1}));
     top->SetEnabled(false);
     EXPECT_EQ(UI::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label}));
+}
+
+// The order is kept between calls; every change that moves or hides a graphic shows in the next
+// call, including the moves no hook reports (sibling order, reparenting).
+TEST_F(UITest, DrawOrderFollowsEveryChangeOfTheHierarchy) {
+    auto image = [](Transform* parent, const char* name) {
+        return UI::MakeImage(parent, name, Anchors::Center(), {}, {10, 10});
+    };
+    Canvas* base = UI::MakeCanvas("Base", 0);
+    Image* a = image(base->transform(), "A");
+    Image* b = image(base->transform(), "B");
+    RectTransform* group = UI::MakeRect(base->transform(), "Group", Anchors::Center(), {}, {10, 10});
+    Image* c = image(group->transform(), "C");
+    Canvas* top = UI::MakeCanvas("Top", 5);
+    Image* t = image(top->transform(), "T");
+    GameObject* holder = world.Create("Holder");
+    Canvas* side = UI::MakeCanvas("Side", 2, holder->transform());
+    Image* s = image(side->transform(), "S");
+    Canvas* off = UI::MakeCanvas("Off", 1);
+    image(off->transform(), "O");
+    off->SetEnabled(false);
+    Image* n = nullptr;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<std::vector<Graphic*>()> expected;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, [&] { return std::vector<Graphic*>{a, b, c, s, t}; }},
+        {"sibling order", [&] { b->transform()->SetAsFirstSibling(); }, [&] { return std::vector<Graphic*>{b, a, c, s, t}; }},
+        {"into another canvas", [&] { c->transform()->SetParent(top->transform()); },
+         [&] { return std::vector<Graphic*>{b, a, s, t, c}; }},
+        {"sorting order", [&] { side->sortingOrder = 10; }, [&] { return std::vector<Graphic*>{b, a, t, c, s}; }},
+        {"canvas inside a canvas", [&] { holder->transform()->SetParent(base->transform()); },
+         [&] { return std::vector<Graphic*>{b, a, s, t, c}; }},
+        {"sorted on its own", [&] { side->overrideSorting = true; }, [&] { return std::vector<Graphic*>{b, a, t, c, s}; }},
+        {"object switched off", [&] { c->gameObject()->SetActive(false); }, [&] { return std::vector<Graphic*>{b, a, t, s}; }},
+        {"graphic switched off", [&] { a->SetEnabled(false); }, [&] { return std::vector<Graphic*>{b, t, s}; }},
+        {"new graphic", [&] { n = image(base->transform(), "N"); }, [&] { return std::vector<Graphic*>{b, n, t, s}; }},
+        {"under a switched-off canvas", [&] { holder->transform()->SetParent(off->transform()); },
+         [&] { return std::vector<Graphic*>{b, n, t}; }},
+        {"out again", [&] { holder->transform()->SetParent(nullptr); }, [&] { return std::vector<Graphic*>{b, n, t, s}; }},
+        {"destroyed", [&] { world.scene().DestroyImmediate(b->gameObject()); }, [&] { return std::vector<Graphic*>{n, t, s}; }},
+        {"canvas switched off", [&] { top->SetEnabled(false); }, [&] { return std::vector<Graphic*>{n, s}; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(UI::DrawOrder(world.scene()), step.expected());
+    }
 }
 
 TEST_F(UITest, TextCaseFlags) {

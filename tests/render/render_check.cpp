@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -227,6 +228,46 @@ TEST_F(RenderCheck, CullingMaskAndLayerDistancesHideObjects) {
         glm::vec3 p = Draw().At(centre);
         EXPECT_TRUE(Near(p, c.visible ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1), 0.02f)) << p.x << " " << p.y << " " << p.z;
     }
+}
+
+// The renderer keeps where objects are from frame to frame: what moves into view, switches on, gets
+// a mesh or sits on a moving parent shows that frame; what leaves or goes stops showing; the
+// template scene's copies never show.
+TEST_F(RenderCheck, ObjectsShowTheFrameTheyComeIntoViewAndStopWhenTheyGo) {
+    engine::Camera* cam = MakeCamera({0, 0, 1, 1});
+    const glm::vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+    const glm::vec3 red(1, 0, 0), blue(0, 0, 1);
+    engine::GameObject* shape = engine::Scene::TemplateScene().CreateObject("Template");
+    shape->AddComponent<engine::MeshRenderer>(UnitBox(), Flat({0, 1, 0, 1}));
+    engine::GameObject* box = Box({0, 0, 5000}, Flat({1, 0, 0, 1}));
+    engine::GameObject* carrier = m_world->Create("Carrier");
+    carrier->transform()->SetLocalPosition({0, 0, -8000});
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int drawn;
+        glm::vec3 colour;
+    };
+    const Step steps[] = {
+        {"far away", [] {}, 0, blue},
+        {"moved into view", [&] { box->transform()->SetLocalPosition({0, 0, 0}); }, 1, red},
+        {"switched off", [&] { box->SetActive(false); }, 0, blue},
+        {"switched on", [&] { box->SetActive(true); }, 1, red},
+        {"without a mesh", [&] { box->GetComponent<engine::MeshRenderer>()->mesh = nullptr; }, 0, blue},
+        {"given one again", [&] { box->GetComponent<engine::MeshRenderer>()->mesh = UnitBox(); }, 1, red},
+        {"on a far parent", [&] { box->transform()->SetParent(carrier->transform(), false); }, 0, blue},
+        {"the parent comes", [&] { carrier->transform()->SetLocalPosition({0, 0, 0}); }, 1, red},
+        {"destroyed", [&] { m_world->scene().DestroyImmediate(box); }, 0, blue},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        const glm::vec3 p = Draw().At(centre);
+        EXPECT_EQ(m_renderer.stats().instances, s.drawn);
+        EXPECT_TRUE(Near(p, s.colour, 0.02f)) << p.x << " " << p.y << " " << p.z;
+    }
+    engine::Scene::TemplateScene().DestroyImmediate(shape);
 }
 
 TEST_F(RenderCheck, TransparentObjectsBlendBackToFront) {

@@ -1,16 +1,23 @@
-// Renderer parts that need no display: synthesised sounds, text layout, sprites and textures.
+// Renderer parts that need no display: synthesised sounds, text layout, sprites and textures, and
+// the grid that finds the mesh renderers near the view.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 
+#include "engine/graphics.h"
 #include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
 #include "render/audio_openal.h"
 #include "render/font.h"
+#include "render/mesh_grid.h"
 #include "render/synth.h"
 #include "render/textures.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -213,3 +220,121 @@ TEST(SurfaceTextures, KnownNamesAreTiledPicturesUnknownAreEmpty) {
 }
 
 }  // namespace
+
+// The grid may name more renderers than a frame draws, never fewer: every renderer that can be
+// drawn and whose bounds pass the frustum test is named, as boxes move, ride moving parents,
+// change mesh, switch off and on, come and go, and the camera turns anywhere. Far ones are left
+// out, or it would save nothing.
+TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
+    testing_world::TestWorld world;
+    engine::Screen::SetSize(1080, 1920);
+    std::mt19937 rng(7);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    const engine::MeshPtr meshes[] = {engine::MeshBuilder::UnitBox(), engine::MeshBuilder::UnitSphere(),
+                                      engine::MeshBuilder::Plane({6.f, 3.f})};
+    std::vector<engine::GameObject*> carriers;
+    for (int i = 0; i < 12; ++i) carriers.push_back(world.Create("Carrier"));
+    std::vector<engine::GameObject*> boxes;
+    auto add = [&] {
+        engine::GameObject* parent = rng() % 4 == 0 ? carriers[rng() % carriers.size()] : nullptr;
+        engine::GameObject* g = world.Create("Box", parent ? parent->transform() : nullptr);
+        g->transform()->SetLocalPosition({uni(-60.f, 60.f), uni(-5.f, 20.f), uni(-100.f, 3000.f)});
+        g->transform()->SetLocalEulerAngles({uni(0, 360), uni(0, 360), uni(0, 360)});
+        // Mostly props, many as big as a cell holds (they reach furthest out of their cells), a few
+        // too big for one.
+        const int kind = int(rng() % 20);
+        const float big = kind == 0 ? uni(20.f, 70.f) : kind < 10 ? uni(10.f, 18.f) : uni(0.2f, 4.f);
+        g->transform()->SetLocalScale({big, uni(0.2f, 4.f), uni(0.2f, 4.f)});
+        g->AddComponent<engine::MeshRenderer>(meshes[rng() % 3], nullptr);
+        boxes.push_back(g);
+    };
+    for (int i = 0; i < 800; ++i) add();
+    engine::GameObject* camObj = world.Create("Camera");
+    engine::Camera* cam = camObj->AddComponent<engine::Camera>();
+
+    render::MeshGrid grid;
+    std::vector<uint32_t> slots;
+    size_t named = 0, total = 0, seen = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (int k = 0; k < 20; ++k) {
+            engine::GameObject* g = boxes[rng() % boxes.size()];
+            if (!g) continue;
+            switch (rng() % 6) {
+                case 0: g->transform()->SetLocalPosition({uni(-60.f, 60.f), uni(-5.f, 20.f), uni(-100.f, 3000.f)}); break;
+                case 1: g->GetComponent<engine::MeshRenderer>()->mesh = meshes[rng() % 3]; break;
+                case 2: g->transform()->SetLocalEulerAngles({0.f, uni(0, 360), 0.f}); break;
+                case 3: g->SetActive(!g->activeSelf()); break;
+                case 4: {
+                    auto* mr = g->GetComponent<engine::MeshRenderer>();
+                    mr->SetEnabled(!mr->enabled());
+                    break;
+                }
+                default: add();
+            }
+        }
+        for (auto& g : boxes)
+            if (g && rng() % 100 == 0) {
+                world.scene().DestroyImmediate(g);
+                g = nullptr;
+            }
+        carriers[rng() % carriers.size()]->transform()->SetLocalPosition({uni(-40.f, 40.f), 0.f, uni(0.f, 2500.f)});
+        camObj->transform()->SetLocalPosition({uni(-30.f, 30.f), uni(1.f, 40.f), uni(-150.f, 3100.f)});
+        camObj->transform()->SetLocalEulerAngles({uni(-80.f, 80.f), uni(0, 360), uni(-20.f, 20.f)});
+        cam->fieldOfView = uni(30.f, 90.f);
+        cam->farClipPlane = uni(60.f, 700.f);
+
+        const auto& list = engine::MeshRenderer::In(world.scene());
+        grid.Sync(list);
+        const render::Frustum frustum(cam->ViewProjection());
+        grid.Query(frustum, slots);
+        const std::set<uint32_t> named_(slots.begin(), slots.end());
+        for (uint32_t s = 0; s < list.items.size(); ++s) {
+            const engine::MeshRenderer* mr = list.items[s];
+            if (!mr || !mr->isActiveAndEnabled()) continue;
+            ++total;
+            const engine::Aabb wb = mr->worldBounds();
+            if (named_.count(s)) EXPECT_EQ(grid.Bounds(s).min, wb.min) << "bounds as of this frame";
+            if (!frustum.Intersects(wb)) continue;
+            ++seen;
+            EXPECT_TRUE(named_.count(s)) << "round " << round << ": renderer " << s << " passes the frustum but is not named";
+        }
+        named += slots.size();
+    }
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(named, total / 3) << "the grid leaves out what is far from the view";
+    engine::Screen::ResetForTests();
+}
+
+// Boxes near the corners of the view (where a box can pass the test while lying outside the
+// frustum's own box) have their centres inside the ground-plane reach the grid looks in.
+TEST(MeshGrid, ReachHoldsTheCentreOfEveryPassingBoxUpToACellInSize) {
+    testing_world::TestWorld world;
+    engine::Screen::SetSize(1080, 1920);
+    std::mt19937 rng(11);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    engine::GameObject* camObj = world.Create("Camera");
+    engine::Camera* cam = camObj->AddComponent<engine::Camera>();
+    int passing = 0;
+    for (int view = 0; view < 200; ++view) {
+        camObj->transform()->SetLocalPosition({uni(-50.f, 50.f), uni(-10.f, 50.f), uni(-50.f, 50.f)});
+        camObj->transform()->SetLocalEulerAngles({uni(-89.f, 89.f), uni(0, 360), uni(-30.f, 30.f)});
+        cam->fieldOfView = uni(20.f, 100.f);
+        cam->farClipPlane = uni(20.f, 800.f);
+        const glm::mat4 vp = cam->ViewProjection();
+        const render::Frustum f(vp);
+        glm::vec2 lo, hi;
+        ASSERT_TRUE(render::FrustumReachXZ(f, render::MeshGrid::kCell, &lo, &hi));
+        const glm::mat4 inv = glm::inverse(vp);
+        for (int k = 0; k < 400; ++k) {
+            glm::vec4 corner = inv * glm::vec4(rng() % 2 ? 1.f : -1.f, rng() % 2 ? 1.f : -1.f, rng() % 2 ? 1.f : -1.f, 1.f);
+            glm::vec3 half(uni(0.f, 1.f), uni(0.f, 1.f), uni(0.f, 1.f));
+            half *= render::MeshGrid::kCell;
+            const glm::vec3 c = glm::vec3(corner) / corner.w + glm::vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)) * 2.f * half;
+            if (!f.Intersects(engine::Aabb::FromCenterHalf(c, half))) continue;
+            ++passing;
+            EXPECT_TRUE(c.x >= lo.x && c.x <= hi.x && c.z >= lo.y && c.z <= hi.y) << "view " << view;
+        }
+    }
+    EXPECT_GT(passing, 1000);
+    engine::Screen::ResetForTests();
+}
