@@ -29,6 +29,9 @@ struct ElementField {
     FieldType type = FieldType::Float;
     // Applies an already type-checked value to the placed copy.
     std::function<void(engine::GameObject& placed, const nlohmann::json& value)> apply;
+    // What is wrong with an already type-checked value ("expected at least one pad"), or empty
+    // when it is good (optional).
+    std::function<std::string(const nlohmann::json& value)> check;
 };
 
 // Where a placed copy sits: on `path` at `distance`, `offset` to the right of the curve.

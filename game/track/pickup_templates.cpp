@@ -15,15 +15,6 @@ using engine::GameObject;
 
 namespace {
 
-engine::BoxCollider* TriggerVolume(GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center) {
-    g.tag = tag;
-    auto* box = g.AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
-    box->center = center;
-    return box;
-}
-
 engine::GameObject* Aura(GameObject& g, glm::vec4 color) {
     GameObject* aura = Sphere(g, "Aura", {0.f, 0.75f, 0.f}, glm::vec3(0.85f),
                               Shared("PickupAura" + std::to_string(int(color.x * 255)), color, engine::ShaderKind::Transparent))
@@ -164,6 +155,8 @@ void RegisterPickupTemplates() {
 void RegisterTrackElements() {
     RegisterGateTemplates();
     RegisterPickupTemplates();
+    RegisterHazardTemplates();
+    RegisterMachineTemplates();
 }
 
 void RegisterTrackContacts(ContactTable& table) {
@@ -171,6 +164,8 @@ void RegisterTrackContacts(ContactTable& table) {
     RegisterRowContacts(table);
     RegisterPortalContacts(table);
     RegisterPickupContacts(table);
+    RegisterHazardContacts(table);
+    RegisterMachineContacts(table);
 }
 
 }  // namespace game
