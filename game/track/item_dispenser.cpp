@@ -59,6 +59,7 @@ void ItemDispenser::OnDestroy() { RestoreGameCamera(); }
 void ItemDispenser::StartItemDispenser() {
     if (m_IsActive) return;
     m_IsActive = true;
+    if (m_TotalCoins_Text) m_TotalCoins_Text->text = std::to_string(TotalCoins());
     if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_atmbeeps, 0.75f);
     StartCoroutine(Opening());
 }
@@ -181,24 +182,28 @@ void ItemDispenser::DestroyItemDispenser() {
     engine::Destroy(gameObject());
 }
 
-// The bot takes the offer that takes the most years off among those it can have and would use in
-// full (the runner is at least that old), the cheaper one on a tie; otherwise it leaves.
+const ItemSold* ItemDispenser::BestOfferFor(int ageMonths, bool advertsWatched) const {
+    const ItemSold* best = nullptr;
+    for (const ItemSold* item : {&Item1, &Item2, &Item3}) {
+        const bool affordable = item->IsAd ? advertsWatched : item->Price <= TotalCoins();
+        if (!affordable || item->EffectYearGained <= 0 || ageMonths < 12 * item->EffectYearGained) continue;
+        if (!best || item->EffectYearGained > best->EffectYearGained ||
+            (item->EffectYearGained == best->EffectYearGained && item->Price < best->Price))
+            best = item;
+    }
+    return best;
+}
+
+// The bot looks at the screen for a moment, then buys the offer worth most to its runner, or leaves.
 void ItemDispenser::AutoplayStep() {
     if (!ScreenReady()) return;
     const float now = engine::Time::unscaledTime();
     if (m_AutoplayAt < 0) m_AutoplayAt = now + kAutoplayLook;
     if (now < m_AutoplayAt) return;
+    m_AutoplayAt = now + kAutoplayLook;
     GameManager* gm = GameManager::Instance();
     const int age = gm && !gm->runnerStack.empty() && gm->runnerStack.front() ? gm->runnerStack.front()->ageMonths : 0;
-    ItemSold* best = nullptr;
-    for (ItemSold* item : {&Item1, &Item2, &Item3}) {
-        const bool affordable = item->IsAd ? ScreenAutoplay::AdvertsEarned() : item->Price <= TotalCoins();
-        if (!affordable || item->EffectYearGained <= 0 || age < 12 * item->EffectYearGained) continue;
-        if (!best || item->EffectYearGained > best->EffectYearGained ||
-            (item->EffectYearGained == best->EffectYearGained && item->Price < best->Price))
-            best = item;
-    }
-    m_AutoplayAt = now + kAutoplayLook;
+    const ItemSold* best = BestOfferFor(age, ScreenAutoplay::AdvertsEarned());
     if (best && best->BuyButton && ScreenAutoplay::Tap(best->BuyButton->gameObject())) return;
     if (m_ExitButton) ScreenAutoplay::Tap(m_ExitButton->gameObject());
 }

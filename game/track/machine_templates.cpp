@@ -95,8 +95,9 @@ GameObject* ItemModel(GameObject& shelf, int which) {
     GameObject* item = Child(shelf, "Item" + std::to_string(which + 1), {0.f, 0.f, 0.f});
     switch (which) {
         case 0:  // vitamins: a white bottle with a green cap
-            Cylinder(*item, "Bottle", {0.f, 0.14f, 0.f}, {0.2f, 0.28f, 0.2f}, Shared("ItemBottle", Rgb(245, 245, 245)));
-            Cylinder(*item, "Cap", {0.f, 0.31f, 0.f}, {0.16f, 0.06f, 0.16f}, Shared("ItemCap", Rgb(60, 200, 110)));
+            Cylinder(*item, "Bottle", {0.f, 0.14f, 0.f}, {0.2f, 0.28f, 0.2f}, Shared("ItemBottle", Rgb(250, 250, 250)));
+            Cylinder(*item, "Label", {0.f, 0.14f, 0.f}, {0.21f, 0.12f, 0.21f}, Shared("ItemLabel", Rgb(60, 190, 110)));
+            Cylinder(*item, "Cap", {0.f, 0.31f, 0.f}, {0.16f, 0.06f, 0.16f}, Shared("ItemCap", Rgb(60, 190, 110)));
             break;
         case 1:  // a heart
             for (float x : {-0.06f, 0.06f}) Sphere(*item, "Lobe", {x, 0.2f, 0.f}, {0.16f, 0.16f, 0.12f}, Shared("ItemHeart", Rgb(235, 40, 70)));
@@ -115,18 +116,19 @@ GameObject* ItemModel(GameObject& shelf, int which) {
 // The offer cards of the screen, left to right.
 void OfferCard(engine::Transform* screen, ItemSold& item, int index, const DispenserOffer& offer) {
     static const char* kIcons[] = {"icon_pills", "icon_heart", "icon_star"};
+    static const glm::vec4 kTints[] = {Rgb(60, 190, 110), Rgb(235, 50, 80), Rgb(160, 80, 240)};
     const float x = -340.f + 340.f * float(index);
     engine::Button* button = engine::UI::MakeButton(screen, "Item" + std::to_string(index + 1) + "BuyButton", Anchors::Bottom(),
-                                                    {x, 330.f}, {300.f, 430.f}, Rgb(255, 255, 255));
+                                                    {x, 230.f}, {300.f, 360.f}, Rgb(255, 255, 255));
     engine::Transform* card = button->transform();
-    engine::UI::MakeImage(card, "Icon", Anchors::Top(), {0.f, -40.f}, {150.f, 150.f}, glm::vec4(1.f), kIcons[index % 3]);
-    engine::UI::MakeImage(card, "Younger", Anchors::Center(), {-95.f, 15.f}, {60.f, 60.f}, Rgb(60, 190, 90), "icon_up")
+    engine::UI::MakeImage(card, "Icon", Anchors::Top(), {0.f, -30.f}, {110.f, 110.f}, kTints[index % 3], kIcons[index % 3]);
+    engine::UI::MakeImage(card, "Younger", Anchors::Center(), {-95.f, 5.f}, {60.f, 60.f}, Rgb(60, 190, 90), "icon_up")
         ->transform()
         ->SetLocalEulerAngles({0.f, 0.f, 180.f});
-    item.Effect_Text = engine::UI::MakeText(card, "Effect", Anchors::Center(), {0.f, 15.f}, {110.f, 90.f}, "", 78, Rgb(40, 40, 50));
+    item.Effect_Text = engine::UI::MakeText(card, "Effect", Anchors::Center(), {0.f, 5.f}, {110.f, 90.f}, "", 78, Rgb(40, 40, 50));
     item.Effect_Text->bold = true;
-    engine::UI::MakeImage(card, "Years", Anchors::Center(), {95.f, 15.f}, {64.f, 64.f}, Rgb(40, 40, 50), "icon_clock");
-    engine::Image* price = engine::UI::MakeImage(card, "PriceBar", Anchors::Bottom(), {0.f, 70.f}, {250.f, 90.f}, Rgb(60, 60, 75), "rounded");
+    engine::UI::MakeImage(card, "Years", Anchors::Center(), {95.f, 5.f}, {64.f, 64.f}, Rgb(40, 40, 50), "icon_clock");
+    engine::Image* price = engine::UI::MakeImage(card, "PriceBar", Anchors::Bottom(), {0.f, 60.f}, {250.f, 90.f}, Rgb(60, 60, 75), "rounded");
     engine::Transform* bar = price->transform();
     item.Price_Text = engine::UI::MakeText(bar, "Price", Anchors::Center(), {-25.f, 0.f}, {160.f, 80.f}, "", 54, glm::vec4(1.f));
     item.Price_Text->bold = true;
@@ -154,7 +156,11 @@ void BuildDispenser(GameObject& root) {
         const float y = 1.78f - 0.45f * float(i);
         Box(root, "Shelf", {-0.14f, y - 0.02f, -0.08f}, {0.9f, 0.03f, 0.2f}, metal);
         GameObject* shelf = Child(root, "Shelf" + std::to_string(i + 1), {-0.14f, y, -0.1f});
-        for (float x : {-0.28f, 0.f, 0.28f}) ItemModel(*shelf, i)->transform()->SetLocalPosition({x, 0.f, 0.f});
+        for (float x : {-0.28f, 0.f, 0.28f}) {
+            GameObject* model = ItemModel(*shelf, i);
+            model->transform()->SetLocalPosition({x, 0.f, 0.f});
+            model->transform()->SetLocalScale(glm::vec3(0.8f));
+        }
         items[i]->Object = shelf;
     }
     Box(root, "Glass", {-0.14f, 1.32f, -0.06f}, {0.95f, 1.36f, 0.02f},
@@ -164,8 +170,9 @@ void BuildDispenser(GameObject& root) {
     Box(root, "Tray", {-0.14f, 0.42f, -0.03f}, {0.9f, 0.26f, 0.06f}, dark);
 
     // The close-up of the machine's front and the screen of offers that comes with it.
-    GameObject* cameraObject = Child(root, "ScreenCamera", {-0.05f, 1.2f, -2.8f});
-    cameraObject->transform()->SetLocalEulerAngles({-6.f, 0.f, 0.f});
+    // From above the runner's head, so the machine's window shows over it.
+    GameObject* cameraObject = Child(root, "ScreenCamera", {0.f, 2.6f, -3.3f});
+    cameraObject->transform()->SetLocalEulerAngles({16.f, 0.f, 0.f});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->fieldOfView = 52.f;
     camera->nearClipPlane = 0.1f;
@@ -174,11 +181,12 @@ void BuildDispenser(GameObject& root) {
     machine->m_ScreenCamera = camera;
     engine::Canvas* canvas = engine::UI::MakeCanvas("DispenserScreen", 40, cameraObject->transform());
     engine::Transform* screen = canvas->transform();
-    engine::UI::MakeImage(screen, "CoinsBack", Anchors::Top(), {0.f, -150.f}, {420.f, 110.f}, Rgb(40, 40, 55, 200), "rounded");
-    engine::UI::MakeImage(screen, "CoinsIcon", Anchors::Top(), {-130.f, -150.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_coin");
-    machine->m_TotalCoins_Text = engine::UI::MakeText(screen, "TotalCoins", Anchors::Top(), {40.f, -150.f}, {260.f, 90.f}, "0", 64);
+    // Below the run's own bar and counter, which stay on top.
+    engine::UI::MakeImage(screen, "CoinsBack", Anchors::Top(), {0.f, -440.f}, {420.f, 110.f}, Rgb(40, 40, 55, 200), "rounded");
+    engine::UI::MakeImage(screen, "CoinsIcon", Anchors::Top(), {-130.f, -440.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_coin");
+    machine->m_TotalCoins_Text = engine::UI::MakeText(screen, "TotalCoins", Anchors::Top(), {40.f, -440.f}, {260.f, 90.f}, "0", 64);
     machine->m_TotalCoins_Text->bold = true;
-    machine->m_ExitButton = engine::UI::MakeButton(screen, "DispenserExitButton", Anchors::TopRight(), {-110.f, -150.f}, {130.f, 130.f},
+    machine->m_ExitButton = engine::UI::MakeButton(screen, "DispenserExitButton", Anchors::TopRight(), {-110.f, -440.f}, {130.f, 130.f},
                                                    Rgb(230, 60, 70));
     engine::UI::MakeImage(machine->m_ExitButton->transform(), "Close", Anchors::Center(), {0.f, 0.f}, {80.f, 80.f}, glm::vec4(1.f),
                           "icon_close");

@@ -109,6 +109,10 @@ public:
     bool ScreenReady() const { return m_IsActive && m_ScreenShown && !m_IsExiting && !m_WaitingForAdvert; }
     // Whether the offer can be had now: enough coins (exactly the price is enough) or an advert.
     bool CanBuy(const ItemSold& item) const;
+    // The offer a player of this age would take: the most years off among those it can have and
+    // would use in full (it is at least that old), the cheaper on a tie; null when none is worth it.
+    // `advertsWatched`: an advert offer counts only when its advert would be watched to the end.
+    const ItemSold* BestOfferFor(int ageMonths, bool advertsWatched) const;
 
 private:
     void ItemBought(ItemSold& item);
