@@ -19,14 +19,20 @@ namespace game::autoplay_hazards {
 namespace {
 
 constexpr float kRunnerHalf = 0.4f;     // the runner's volume, half its width and depth
-constexpr float kClearance = 0.12f;     // what the bot keeps from a car or a machine on top
+constexpr float kClearance = 0.06f;     // what the bot keeps from a car or a machine, on top
+constexpr float kTimePad = 0.02f;       // seconds of slack either side of a car's crossing
 constexpr float kMachineHalf = 0.75f;   // half a machine's width
 constexpr float kPlankLead = 0.7f;      // how far ahead on a bridge the bot looks for its plank
 constexpr float kXStep = 0.05f;         // the places across the road the bot weighs
 constexpr int kCarSamples = 8;          // moments of a car's crossing weighed
+// Cars the runner meets later than this are left for later: there is time to move then, and
+// weighing them now with the next ones could leave no place free at all.
+constexpr float kReactTime = 0.6f;
+constexpr float kWallTime = 0.05f;
 
 struct Span {
     float lo, hi;
+    bool wall = false;  // a car the runner is already crossing the lane of: no way through it now
     bool Holds(float x) const { return x > lo && x < hi; }
 };
 
@@ -50,19 +56,20 @@ void CarSpans(const View& v, const CarsObstacle& cars, std::vector<Span>* out) {
     const glm::vec3 size = cars.CarSize();
     const float hx = std::fabs(along.x) * size.z * 0.5f + std::fabs(along.z) * size.x * 0.5f;
     const float hz = std::fabs(along.z) * size.z * 0.5f + std::fabs(along.x) * size.x * 0.5f;
-    const float horizon = v.settings.lookAhead / speed;
     for (int car = 0; car < 2; ++car) {
+        // The cars seen now moved last frame; the runner has moved this frame already.
+        const float lag = engine::Time::deltaTime();
         glm::vec3 now;
-        cars.Forecast(car, 0.f, &now);
+        cars.Forecast(car, lag, &now);
         const float z = v.Relative(now).z;
-        const float from = std::max(0.f, (z - hz - kRunnerHalf - kClearance) / speed);
-        const float to = (z + hz + kRunnerHalf + kClearance) / speed;
-        if (to < 0.f || from > horizon) continue;
+        const float from = std::max(0.f, (z - hz - kRunnerHalf) / speed - kTimePad);
+        const float to = (z + hz + kRunnerHalf) / speed + kTimePad;
+        if (to < 0.f || from > kReactTime) continue;
         for (int k = 0; k <= kCarSamples; ++k) {
             glm::vec3 at;
-            if (!cars.Forecast(car, from + (to - from) * float(k) / float(kCarSamples), &at)) continue;
+            if (!cars.Forecast(car, lag + from + (to - from) * float(k) / float(kCarSamples), &at)) continue;
             const float x = v.Relative(at).x;
-            out->push_back({x - hx - kRunnerHalf - kClearance, x + hx + kRunnerHalf + kClearance});
+            out->push_back({x - hx - kRunnerHalf - kClearance, x + hx + kRunnerHalf + kClearance, from <= kWallTime});
         }
     }
 }
@@ -144,7 +151,18 @@ float Dodge(const View& v, float x, float lo, float hi) {
         if (!atm->InOrder()) MachineSpan(v, *atm, &spans);
     for (const ItemDispenser* d : v.sight.dispensers)
         if (!WorthVisiting(*d, v.runner)) MachineSpan(v, *d, &spans);
-    if (!Blocked(spans, x)) return x;
+    const float here = v.runner.rotateY ? v.runner.rotateY->localPosition().x : x;
+    // How far the runner can slide either way before a car it is crossing beside stands in the way.
+    float reachLo = lo, reachHi = hi;
+    bool trapped = false;
+    for (const Span& s : spans) {
+        if (!s.wall) continue;
+        if (s.Holds(here)) trapped = true;
+        else if (s.hi <= here) reachLo = std::max(reachLo, s.hi);
+        else reachHi = std::min(reachHi, s.lo);
+    }
+    auto reachable = [&](float c) { return trapped || (c >= reachLo && c <= reachHi); };
+    if (!Blocked(spans, x) && reachable(x)) return x;
     // Skulls count too once the bot has to move.
     for (const DeathSkull* skull : v.sight.skulls) {
         if (skull->pickedUp || !skull->skull) continue;
@@ -152,11 +170,13 @@ float Dodge(const View& v, float x, float lo, float hi) {
         if (rel.z > -0.2f && rel.z <= v.settings.lookAhead)
             spans.push_back({rel.x - v.settings.hazardMargin, rel.x + v.settings.hazardMargin});
     }
-    float best = x, bestOff = 1e30f;
+    // The free place nearest the aim; out of a car's way by the shortest slide when already in it.
+    const float from = trapped ? here : x;
+    float best = here, bestOff = 1e30f;
     for (float c = lo; c <= hi + 1e-4f; c += kXStep)
-        if (!Blocked(spans, c) && std::fabs(c - x) < bestOff) {
+        if (reachable(c) && !Blocked(spans, c) && std::fabs(c - from) < bestOff) {
             best = c;
-            bestOff = std::fabs(c - x);
+            bestOff = std::fabs(c - from);
         }
     return best;
 }

@@ -97,7 +97,8 @@ void TrackAhead::Build(engine::Scene& scene) {
             add(kind, c, r, t->TransformPoint({0.f, 0.f, std::min(d, from + length)}));
     };
     rank = 0;
-    for (CarsObstacle* cars : scene.FindObjectsOfType<CarsObstacle>(true)) add(Kind::Cars, cars, rank++, cars->transform()->position());
+    // A crossing counts until the runner is past its far lane.
+    for (CarsObstacle* cars : scene.FindObjectsOfType<CarsObstacle>(true)) stretch(Kind::Cars, cars, rank++, cars->transform(), -2.f, 4.f);
     rank = 0;
     for (JumpObstacle* jump : scene.FindObjectsOfType<JumpObstacle>(true)) {
         add(Kind::Jump, jump, rank, jump->transform()->position());

@@ -36,31 +36,31 @@ GameObject* BuildCar(GameObject& road, const std::string& name, glm::vec3 at, gl
     GameObject* car = Child(road, name, at);
     car->tag = CarsObstacle::kCarTag;
     auto* box = car->AddComponent<engine::BoxCollider>();
-    box->size = glm::vec3(1.f, 1.2f, 1.9f);
+    box->size = glm::vec3(1.f, 1.2f, 1.7f);
     box->center = glm::vec3(0.f, 0.6f, 0.f);
     const std::string id = std::to_string(int(paint.x * 255)) + "_" + std::to_string(int(paint.z * 255));
     auto body = Shared("CarPaint" + id, paint);
     auto glass = Shared("CarGlass", Rgb(60, 80, 110));
     auto tyre = Shared("CarTyre", Rgb(25, 25, 28));
     auto chrome = Shared("CarTrim", Rgb(200, 205, 210));
-    Box(*car, "Body", {0.f, 0.42f, 0.f}, {1.f, 0.42f, 1.9f}, body);
-    Box(*car, "Cabin", {0.f, 0.82f, 0.12f}, {0.86f, 0.4f, 1.05f}, glass);
-    Box(*car, "Roof", {0.f, 1.04f, 0.12f}, {0.9f, 0.06f, 0.96f}, body);
-    Box(*car, "Pillar", {0.f, 0.82f, -0.38f}, {0.9f, 0.38f, 0.06f}, body);
-    Box(*car, "BumperFront", {0.f, 0.28f, -0.97f}, {1.02f, 0.14f, 0.08f}, chrome);
-    Box(*car, "BumperBack", {0.f, 0.28f, 0.97f}, {1.02f, 0.14f, 0.08f}, chrome);
+    Box(*car, "Body", {0.f, 0.42f, 0.f}, {1.f, 0.42f, 1.7f}, body);
+    Box(*car, "Cabin", {0.f, 0.82f, 0.1f}, {0.86f, 0.4f, 0.96f}, glass);
+    Box(*car, "Roof", {0.f, 1.04f, 0.1f}, {0.9f, 0.06f, 0.88f}, body);
+    Box(*car, "Pillar", {0.f, 0.82f, -0.36f}, {0.9f, 0.38f, 0.05f}, body);
+    Box(*car, "BumperFront", {0.f, 0.28f, -0.87f}, {1.02f, 0.14f, 0.08f}, chrome);
+    Box(*car, "BumperBack", {0.f, 0.28f, 0.87f}, {1.02f, 0.14f, 0.08f}, chrome);
     for (float x : {-0.34f, 0.34f}) {
-        Box(*car, "Headlight", {x, 0.5f, -0.96f}, {0.2f, 0.1f, 0.04f}, Shared("CarHeadlight", Rgb(255, 250, 200), engine::ShaderKind::Unlit));
-        Box(*car, "Taillight", {x, 0.5f, 0.96f}, {0.2f, 0.1f, 0.04f}, Shared("CarTaillight", Rgb(230, 20, 30), engine::ShaderKind::Unlit));
+        Box(*car, "Headlight", {x, 0.5f, -0.86f}, {0.2f, 0.1f, 0.04f}, Shared("CarHeadlight", Rgb(255, 250, 200), engine::ShaderKind::Unlit));
+        Box(*car, "Taillight", {x, 0.5f, 0.86f}, {0.2f, 0.1f, 0.04f}, Shared("CarTaillight", Rgb(230, 20, 30), engine::ShaderKind::Unlit));
     }
     for (float x : {-0.5f, 0.5f})
-        for (float z : {-0.62f, 0.62f})
+        for (float z : {-0.55f, 0.55f})
             Cylinder(*car, "Wheel", {x, 0.22f, z}, {0.44f, 0.16f, 0.44f}, tyre)->transform()->SetLocalEulerAngles({0.f, 0.f, 90.f});
     return car;
 }
 
 engine::ParticleEffect* Exhaust(GameObject& car) {
-    GameObject* g = Child(car, "Smoke", {0.3f, 0.22f, 1.05f});
+    GameObject* g = Child(car, "Smoke", {0.3f, 0.22f, 0.95f});
     auto* fx = g->AddComponent<engine::ParticleEffect>();
     fx->loop = true;
     fx->emissionRate = 14.f;
@@ -185,9 +185,11 @@ void LayBridge(GameObject& root) {
     const float length = bridge->m_Length, width = TrackWidth() + 1.f;
     hazard_art::Channel(*span, length, TrackWidth());
     hazard_art::BridgeRails(*span, length, TrackWidth());
-    GameObject* enter = Child(*span, "Enter", {0.f, 0.f, 0.3f});
+    // The runner looks down from its middle: it is over the first plank by the time its front
+    // meets the entry, and still over the last when it meets the exit.
+    GameObject* enter = Child(*span, "Enter", {0.f, 0.f, 1.f});
     TriggerVolume(*enter, Bridge::kEnterTag, {width, 3.f, 0.3f}, {0.f, 1.5f, 0.f});
-    GameObject* exit = Child(*span, "Exit", {0.f, 0.f, length - 0.3f});
+    GameObject* exit = Child(*span, "Exit", {0.f, 0.f, length - 1.f});
     TriggerVolume(*exit, Bridge::kExitTag, {width, 3.f, 0.3f}, {0.f, 1.5f, 0.f});
 
     bridge->m_Button = hazard_art::PushButton(*span, {plan->buttonOffset, 0.f, -s.buttonDistance}, Bridge::kButtonTag);
