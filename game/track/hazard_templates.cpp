@@ -291,8 +291,11 @@ void Register(std::string name, std::function<void(GameObject&)> build, std::vec
 }  // namespace
 
 void RegisterHazardTemplates() {
+    // Where each car starts its pass along the road (a moveZ of 0 parks it there).
     Register("CarsObstacle", BuildCars,
-             {FloatField("moveZ", [](GameObject& g, float v) { Cars(g)->moveZ = v; })});
+             {FloatField("moveZ", [](GameObject& g, float v) { Cars(g)->moveZ = v; }),
+              FloatField("car1Depth", [](GameObject& g, float v) { Cars(g)->car1->transform()->SetLocalPositionZ(v); }),
+              FloatField("car2Depth", [](GameObject& g, float v) { Cars(g)->car2->transform()->SetLocalPositionZ(v); })});
     Register("JumpObstacle", BuildJump,
              {BoolField("m_MovingPads", [](GameObject& g, bool v) { Jump(g)->m_MovingPads = v; }),
               FloatField("m_MinX", [](GameObject& g, float v) { Jump(g)->m_MinX = v; }),

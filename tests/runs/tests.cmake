@@ -1,7 +1,8 @@
 # Whole runs of the headless game on small layouts of our own: a death at a skull, a checkpoint's
-# revive data, and the bot playing a layout with every core track element to the end.
+# revive data, the bot playing a layout with every core track element to the end, a car death and
+# a fall in a jump section (and the same stretches played well), and the cash machine's deal.
 if(TARGET agesprint)
-  foreach(case skull_death checkpoint_revive autoplay_course)
+  foreach(case skull_death checkpoint_revive autoplay_course car_death jump_fall atm_deal)
     add_test(NAME run_${case}
              COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
                      -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures -DWORK=${CMAKE_BINARY_DIR}/runs/${case}
