@@ -105,8 +105,8 @@ void Plank(GameObject& plank, glm::vec3 size) {
 
 void RedZoneRoad(GameObject& zone, float length, float width, float fastSide, glm::vec4 slowColor, glm::vec4 fastColor) {
     const float laneWidth = width * 0.5f - 0.2f, laneX = width * 0.25f + 0.05f;
-    Box(zone, "SlowLane", {-fastSide * laneX, 0.035f, length * 0.5f}, {laneWidth, 0.07f, length}, Shared("RedZoneSlow", slowColor));
-    Box(zone, "FastLane", {fastSide * laneX, 0.035f, length * 0.5f}, {laneWidth, 0.07f, length}, Shared("RedZoneFast", fastColor));
+    Box(zone, "SlowRoad", {-fastSide * laneX, 0.035f, length * 0.5f}, {laneWidth, 0.07f, length}, Shared("RedZoneSlow", slowColor));
+    Box(zone, "FastRoad", {fastSide * laneX, 0.035f, length * 0.5f}, {laneWidth, 0.07f, length}, Shared("RedZoneFast", fastColor));
     // The divider: red and white blocks.
     auto red = Shared("DividerRed", Rgb(220, 30, 35)), white = Shared("DividerWhite", Rgb(245, 245, 245));
     int i = 0;

@@ -54,9 +54,10 @@ public:
     bool InOrder() const { return m_RVIcon && m_RVIcon->activeSelf(); }
     // The bar's fill, 0..1.
     float Fill() const;
+    // The video's end: pays (when watched) and lets the runner go, once however often it is reported.
+    void OnVideoClosed(bool earned);
 
 private:
-    void OnVideoClosed(bool earned);
     void Remove();
 
     bool m_VideoAsked = false;
