@@ -68,6 +68,12 @@ public:
     static void RegisterStarterElements();
 };
 
+// A placed element in one call: its name, template builder, editor fields and (optionally) how a
+// copy fits itself to its path.
+void RegisterPlacedElement(std::string name, std::function<void(engine::GameObject& root)> build,
+                           std::vector<ElementField> fields = {},
+                           std::function<void(engine::GameObject& placed, const PlaceContext& where)> place = nullptr);
+
 // Every element of the game: the starter set, then each subsystem's own registration as it lands.
 void RegisterGameElements();
 

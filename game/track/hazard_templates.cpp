@@ -278,25 +278,15 @@ ElementField With(ElementField field, std::function<std::string(const nlohmann::
 
 std::string PositiveValue(const nlohmann::json& v) { return v.get<double>() > 0 ? "" : "expected a positive number"; }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields,
-              std::function<void(GameObject&, const PlaceContext&)> place = nullptr) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    element.fields = std::move(fields);
-    element.place = std::move(place);
-    ElementRegistry::Register(std::move(element));
-}
-
 }  // namespace
 
 void RegisterHazardTemplates() {
     // Where each car starts its pass along the road (a moveZ of 0 parks it there).
-    Register("CarsObstacle", BuildCars,
+    RegisterPlacedElement("CarsObstacle", BuildCars,
              {FloatField("moveZ", [](GameObject& g, float v) { Cars(g)->moveZ = v; }),
               FloatField("car1Depth", [](GameObject& g, float v) { Cars(g)->car1->transform()->SetLocalPositionZ(v); }),
               FloatField("car2Depth", [](GameObject& g, float v) { Cars(g)->car2->transform()->SetLocalPositionZ(v); })});
-    Register("JumpObstacle", BuildJump,
+    RegisterPlacedElement("JumpObstacle", BuildJump,
              {BoolField("m_MovingPads", [](GameObject& g, bool v) { Jump(g)->m_MovingPads = v; }),
               FloatField("m_MinX", [](GameObject& g, float v) { Jump(g)->m_MinX = v; }),
               FloatField("m_MaxX", [](GameObject& g, float v) { Jump(g)->m_MaxX = v; }),
@@ -305,7 +295,7 @@ void RegisterHazardTemplates() {
               With(FloatField("m_Pitch", [](GameObject& g, float v) { Jump(g)->m_Pitch = v; }), PositiveValue),
               With(IntField("padCount", [](GameObject& g, int v) { LayJumpSection(g, v); }),
                    [](const nlohmann::json& v) { return v.get<int>() >= 1 ? "" : "expected at least one pad"; })});
-    Register("Bridge", BuildBridge,
+    RegisterPlacedElement("Bridge", BuildBridge,
              {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<Bridge>()->m_Length = v; }), PositiveValue),
               FloatField("buttonOffset", [](GameObject& g, float v) { g.GetComponent<BridgePlan>()->buttonOffset = v; }),
               With(IntList("layouts", [](GameObject& g, const std::vector<int>& v) { g.GetComponent<BridgePlan>()->layouts = v; }),
@@ -317,7 +307,7 @@ void RegisterHazardTemplates() {
                        return "";
                    })},
              [](GameObject& g, const PlaceContext&) { LayBridge(g); });
-    Register("RedZone", BuildRedZone,
+    RegisterPlacedElement("RedZone", BuildRedZone,
              {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<RedZonePlan>()->length = v; }), PositiveValue),
               BoolField("fastLaneRight", [](GameObject& g, bool v) { g.GetComponent<RedZonePlan>()->fastLaneRight = v; })},
              [](GameObject& g, const PlaceContext&) { LayRedZone(g); });

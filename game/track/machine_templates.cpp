@@ -214,18 +214,10 @@ void RegisterBurst(const std::string& name, glm::vec4 color) {
     ElementRegistry::Register(std::move(element));
 }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    element.fields = std::move(fields);
-    ElementRegistry::Register(std::move(element));
-}
-
 }  // namespace
 
 void RegisterMachineTemplates() {
-    Register("ATM", BuildAtm,
+    RegisterPlacedElement("ATM", BuildAtm,
              {FloatField("m_RVTime", [](GameObject& g, float v) { g.GetComponent<ATMScript>()->m_RVTime = v; })});
     std::vector<ElementField> offers;
     for (int i = 0; i < 3; ++i) {
@@ -234,7 +226,7 @@ void RegisterMachineTemplates() {
         offers.push_back(IntField(item + "Years", [i](GameObject& g, int v) { Offer(g, i).EffectYearGained = v; }));
         offers.push_back(BoolField(item + "IsAd", [i](GameObject& g, bool v) { Offer(g, i).IsAd = v; }));
     }
-    Register("ItemDispenser", BuildDispenser, std::move(offers));
+    RegisterPlacedElement("ItemDispenser", BuildDispenser, std::move(offers));
     RegisterBurst(ATMScript::kCashBurst, Rgb(80, 200, 90));
     RegisterBurst(ItemDispenser::kExitBurst, Rgb(255, 120, 190));
 }
