@@ -23,6 +23,7 @@ constexpr float kClearance = 0.06f;     // what the bot keeps from a car or a ma
 constexpr float kTimePad = 0.02f;       // seconds of slack either side of a car's crossing
 constexpr float kMachineHalf = 0.75f;   // half a machine's width
 constexpr float kPlankLead = 0.7f;      // how far ahead on a bridge the bot looks for its plank
+constexpr float kMachineNotice = 8.f;   // how far ahead a machine passed by starts to count
 constexpr float kXStep = 0.05f;         // the places across the road the bot weighs
 constexpr int kCarSamples = 8;          // moments of a car's crossing weighed
 // Cars the runner meets later than this are left for later: there is time to move then, and
@@ -33,6 +34,7 @@ constexpr float kWallTime = 0.05f;
 struct Span {
     float lo, hi;
     bool wall = false;  // a car the runner is already crossing the lane of: no way through it now
+    bool soft = false;  // a machine or a skull: kept from unless a car leaves no other place
     bool Holds(float x) const { return x > lo && x < hi; }
 };
 
@@ -74,14 +76,15 @@ void CarSpans(const View& v, const CarsObstacle& cars, std::vector<Span>* out) {
     }
 }
 
+// A machine passed by, once it is near enough that the runner should be steering round it.
 void MachineSpan(const View& v, const engine::Component& machine, std::vector<Span>* out) {
     const glm::vec3 rel = v.Relative(machine.transform()->position());
-    if (rel.z < -kMachineHalf || rel.z > v.settings.lookAhead) return;
-    out->push_back({rel.x - kMachineHalf - kRunnerHalf - kClearance, rel.x + kMachineHalf + kRunnerHalf + kClearance});
+    if (rel.z < -kMachineHalf || rel.z > kMachineNotice) return;
+    out->push_back({rel.x - kMachineHalf - kRunnerHalf - kClearance, rel.x + kMachineHalf + kRunnerHalf + kClearance, false, true});
 }
 
-bool Blocked(const std::vector<Span>& spans, float x) {
-    return std::any_of(spans.begin(), spans.end(), [x](const Span& s) { return s.Holds(x); });
+bool Blocked(const std::vector<Span>& spans, float x, bool hardOnly = false) {
+    return std::any_of(spans.begin(), spans.end(), [x, hardOnly](const Span& s) { return (!hardOnly || !s.soft) && s.Holds(x); });
 }
 
 }  // namespace
@@ -168,17 +171,24 @@ float Dodge(const View& v, float x, float lo, float hi) {
         if (skull->pickedUp || !skull->skull) continue;
         const glm::vec3 rel = v.Relative(skull->skull->transform()->position());
         if (rel.z > -0.2f && rel.z <= v.settings.lookAhead)
-            spans.push_back({rel.x - v.settings.hazardMargin, rel.x + v.settings.hazardMargin});
+            spans.push_back({rel.x - v.settings.hazardMargin, rel.x + v.settings.hazardMargin, false, true});
     }
     // The free place nearest the aim; out of a car's way by the shortest slide when already in it.
+    // The finger stops within its dead zone of the aim, so a place that leaves that much to spare
+    // comes first.
     const float from = trapped ? here : x;
-    float best = here, bestOff = 1e30f;
-    for (float c = lo; c <= hi + 1e-4f; c += kXStep)
-        if (reachable(c) && !Blocked(spans, c) && std::fabs(c - from) < bestOff) {
-            best = c;
-            bestOff = std::fabs(c - from);
+    for (bool hardOnly : {false, true})
+        for (float spare : {v.settings.deadZone + 0.02f, 0.f}) {
+            float best = here, bestOff = 1e30f;
+            for (float c = lo; c <= hi + 1e-4f; c += kXStep)
+                if (reachable(c) && !Blocked(spans, c - spare, hardOnly) && !Blocked(spans, c, hardOnly) &&
+                    !Blocked(spans, c + spare, hardOnly) && std::fabs(c - from) < bestOff) {
+                    best = c;
+                    bestOff = std::fabs(c - from);
+                }
+            if (bestOff < 1e30f) return best;
         }
-    return best;
+    return here;
 }
 
 }  // namespace game::autoplay_hazards

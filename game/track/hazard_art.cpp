@@ -112,10 +112,13 @@ void RedZoneRoad(GameObject& zone, float length, float width, float fastSide, gl
     int i = 0;
     for (float z = 0.f; z < length - 0.01f; z += 1.f, ++i)
         Box(zone, "Divider", {0.f, 0.35f, z + 0.5f}, {0.3f, 0.7f, std::min(1.f, length - z)}, i % 2 ? white : red);
-    // The arch over the entrance.
-    for (float sign : {-1.f, 1.f}) Cylinder(zone, "ArchPole", {sign * (width * 0.5f + 0.2f), 1.7f, 0.f}, {0.2f, 3.4f, 0.2f}, red);
-    Box(zone, "ArchBanner", {0.f, 3.25f, 0.f}, {width + 0.8f, 0.45f, 0.15f}, red);
-    Box(zone, "ArchStripe", {0.f, 3.25f, -0.08f}, {width + 0.6f, 0.12f, 0.02f}, white);
+    // Posts at the entrance and a line across it (nothing overhead: the camera passes there).
+    for (float sign : {-1.f, 1.f}) {
+        Cylinder(zone, "Post", {sign * (width * 0.5f + 0.2f), 1.2f, 0.f}, {0.2f, 2.4f, 0.2f}, red);
+        Sphere(zone, "PostLight", {sign * (width * 0.5f + 0.2f), 2.5f, 0.f}, glm::vec3(0.32f),
+               Shared("ZoneLight", Rgb(255, 80, 70), engine::ShaderKind::Unlit));
+    }
+    Box(zone, "StartLine", {0.f, 0.075f, 0.15f}, {width, 0.012f, 0.3f}, white);
     // Clocks on the slow lane: time runs there.
     auto face = Shared("ZoneClockFace", Rgb(250, 248, 240)), ink = Shared("ZoneClockInk", Rgb(30, 30, 36));
     for (float z = 2.5f; z < length - 1.f; z += 4.f) {

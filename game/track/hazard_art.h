@@ -23,7 +23,7 @@ void BridgeRails(engine::GameObject& parent, float length, float trackWidth);
 engine::GameObject* PushButton(engine::GameObject& parent, glm::vec3 at, const char* tag);
 // The wooden look of a plank of `size` whose top lies at the plank's origin.
 void Plank(engine::GameObject& plank, glm::vec3 size);
-// The red zone's two lane surfaces, the striped divider, the entrance arch, the clocks painted on
+// The red zone's two lane surfaces, the striped divider, the entrance posts, the clocks painted on
 // the slow lane and the arrows on the fast lane (on the right when `fastSide` is +1).
 void RedZoneRoad(engine::GameObject& zone, float length, float width, float fastSide, glm::vec4 slowColor, glm::vec4 fastColor);
 // A floating board with a play symbol: an advert can be watched here.
