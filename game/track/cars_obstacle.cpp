@@ -35,7 +35,10 @@ void CarsObstacle::Start() {
                          .SetEase(engine::Ease::Linear)
                          .SetLoops(-1, engine::LoopType::Restart)
                          .SetTarget(t)
-                         .SetLink(car->AliveFlag());
+                         .SetLink(car->AliveFlag())
+                         // Endless and exact: a road far from the camera costs nothing, and its
+                         // cars stand where they would have been when it comes near.
+                         .SetDecorative(t->parent() ? t->parent() : t);
     }
     Update();
 }

@@ -31,7 +31,8 @@ void JumpObstacle::Start() {
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetTarget(pad)
-            .SetLink(pad->gameObject()->AliveFlag());
+            .SetLink(pad->gameObject()->AliveFlag())
+            .SetDecorative(transform());  // sweeps far from the camera cost nothing
         side = -side;
     }
 }
