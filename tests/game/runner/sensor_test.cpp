@@ -321,6 +321,7 @@ struct RowBodies {
     }
     static void MachinesStopTheRunner(SensorTest& t) {
         auto* atm = t.Place("ATM")->GetComponent<game::ATMScript>();
+        engine::Ref<game::ATMScript> atmRef(atm);
         t.Enter(atm->m_BC);
         EXPECT_TRUE(t.front->timeTicking);
         EXPECT_FALSE(t.front->labelObject->activeSelf());
@@ -332,6 +333,7 @@ struct RowBodies {
         EXPECT_TRUE(t.front->labelObject->activeSelf());
         EXPECT_FALSE(atm->alreadyStarted) << "the bar stopped";
         auto* dispenser = t.Place("ItemDispenser")->GetComponent<game::ItemDispenser>();
+        engine::Ref<game::ItemDispenser> dispenserRef(dispenser);
         t.Enter(dispenser->m_BC);
         EXPECT_TRUE(dispenser->m_IsActive);
         t.Exit(dispenser->m_BC);
@@ -342,8 +344,8 @@ struct RowBodies {
             t.Enter(past->gameObject()->GetComponent<engine::BoxCollider>());
         }
         t.world.Frame();
-        EXPECT_FALSE(atm->IsAlive());
-        EXPECT_FALSE(dispenser->IsAlive());
+        EXPECT_FALSE(atmRef);
+        EXPECT_FALSE(dispenserRef);
     }
     static void EndSectionStartsTheClockOnlyWhenFirst(SensorTest& t) {
         struct Case { bool first; float multiplier; };

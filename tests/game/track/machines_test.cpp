@@ -36,11 +36,12 @@ protected:
         return g->GetComponent<T>();
     }
     // The runner in the machine's volume for `seconds` (touching it every physics step).
-    void StandAt(engine::Collider* volume, double seconds) {
-        sensor->OnTriggerEnter(volume);
+    void StandAt(engine::Collider* collider, double seconds) {
+        engine::Ref<engine::Collider> volume(collider);
+        sensor->OnTriggerEnter(collider);
         const double end = world.scene().time().unscaledTime + seconds;
         while (world.scene().time().unscaledTime < end) {
-            if (volume->IsAlive() && volume->enabled()) sensor->OnTriggerStay(volume);
+            if (volume && volume->enabled()) sensor->OnTriggerStay(volume.Get());
             world.Frame();
         }
     }
