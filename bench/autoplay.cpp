@@ -1,8 +1,12 @@
-// What one plan of the autoplay bot costs as a level grows: level 4 repeated 1, 3, 10 and 30 times
-// along its track, played by the bot; at points along the run the front runner's plan is timed
-// (CPU time, many plans at each point). The bot should read only what lies ahead of it, so the
-// last line, autoplay_plan_growth_30x_over_1x, should stay near 1.
+// What one plan of the autoplay bot costs as a level grows: level 4 (gates, pools, pickups, skulls)
+// and level 10 (cars, red zones, a bridge and both machines besides) repeated 1, 3, 10 and 30
+// times along their tracks, played by the bot; at points along the run the front runner's plan is
+// timed (CPU time, many plans at each point). The bot should read only what lies ahead of it, so
+// the last line, autoplay_plan_growth_30x_over_1x (the larger of the two levels' growths), should
+// stay near 1.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <ctime>
 
 #include "bench/game_world.h"
@@ -18,8 +22,8 @@ double ThreadSeconds() {
 }
 
 // Mean microseconds of one plan, over 1200 frames of running.
-double PlanMicros(int times) {
-    const auto data = bench::MakeScaledData("Level4", times);
+double PlanMicros(const std::string& level, int times) {
+    const auto data = bench::MakeScaledData(level, times);
     double total = 0;
     int plans = 0;
     {
@@ -45,14 +49,18 @@ double PlanMicros(int times) {
 }  // namespace
 
 int main() {
-    std::printf("%-6s %10s\n", "size", "plan us");
-    double first = 0, last = 0;
-    for (int times : {1, 3, 10, 30}) {
-        const double us = PlanMicros(times);
-        std::printf("%-6s %10.3f\n", (std::to_string(times) + "x").c_str(), us);
-        if (times == 1) first = us;
-        last = us;
+    std::printf("%-8s %-6s %10s\n", "level", "size", "plan us");
+    double growth = 0;
+    for (const char* level : {"Level4", "Level10"}) {
+        double first = 0, last = 0;
+        for (int times : {1, 3, 10, 30}) {
+            const double us = PlanMicros(level, times);
+            std::printf("%-8s %-6s %10.3f\n", level, (std::to_string(times) + "x").c_str(), us);
+            if (times == 1) first = us;
+            last = us;
+        }
+        growth = std::max(growth, first > 0 ? last / first : 0.0);
     }
-    std::printf("autoplay_plan_growth_30x_over_1x %.2f\n", first > 0 ? last / first : 0.0);
+    std::printf("autoplay_plan_growth_30x_over_1x %.2f\n", growth);
     return 0;
 }

@@ -29,6 +29,9 @@ struct ElementField {
     FieldType type = FieldType::Float;
     // Applies an already type-checked value to the placed copy.
     std::function<void(engine::GameObject& placed, const nlohmann::json& value)> apply;
+    // What is wrong with an already type-checked value ("expected at least one pad"), or empty
+    // when it is good (optional).
+    std::function<std::string(const nlohmann::json& value)> check;
 };
 
 // Where a placed copy sits: on `path` at `distance`, `offset` to the right of the curve.
@@ -67,6 +70,12 @@ public:
     // and age particle bursts.
     static void RegisterStarterElements();
 };
+
+// A placed element in one call: its name, template builder, editor fields and (optionally) how a
+// copy fits itself to its path.
+void RegisterPlacedElement(std::string name, std::function<void(engine::GameObject& root)> build,
+                           std::vector<ElementField> fields = {},
+                           std::function<void(engine::GameObject& placed, const PlaceContext& where)> place = nullptr);
 
 // Every element of the game: the starter set, then each subsystem's own registration as it lands.
 void RegisterGameElements();

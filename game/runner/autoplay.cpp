@@ -10,6 +10,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/runner/autoplay_hazards.h"
 #include "game/runner/character.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/track_ahead.h"
@@ -71,6 +72,11 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
     for (const Cash* cash : sight.cash)
         if (!cash->pickedUp) consider(relative(cash->transform()->position()), relative(cash->transform()->position()).x);
 
+    // The road's machines, buttons and lanes, then where the road leaves no choice.
+    const autoplay_hazards::View view{r, s, toRunner, sight};
+    autoplay_hazards::Aims(view, consider);
+    autoplay_hazards::Forced(view, &aim);
+
     // Away from skulls between here and the aim (a sweeping skull counts where it is now).
     const float lo = r.edgeValueMin, hi = r.edgeValueMax;
     float x = std::clamp(aim.x, lo, hi);
@@ -88,7 +94,7 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
         }
         if (!moved) break;
     }
-    aim.x = std::clamp(x, lo, hi);
+    aim.x = autoplay_hazards::Dodge(view, std::clamp(x, lo, hi), lo, hi);
     return aim;
 }
 

@@ -7,9 +7,9 @@
 #include "engine/tween.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
-#include "game/runner/station_ports.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
+#include "game/track/jump_pads.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle_row.h"
 
@@ -265,7 +265,7 @@ void Character::DoJump(engine::GameObject* jumpPad) {
             .SetLink(AliveFlag())
             .OnComplete([this] { jumpingModeCheckGround = true; });
     }
-    if (auto* pad = FindInParents<JumpPadPort>(jumpPad)) pad->Activate();
+    if (auto* pad = jumpPad ? jumpPad->GetComponentInParent<JumpPad>() : nullptr) pad->Activate();
     const std::vector<Character*> stack = Stack();
     if (stack.size() >= 2)
         for (Character* c : stack)

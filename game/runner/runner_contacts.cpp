@@ -1,6 +1,5 @@
-// The runner's own contact rows (a waiting runner joining the stack, lane barriers), and the rows
-// of elements that live in other folders and are reached through the station ports: cars,
-// roadside machines, bridges, jump sections, potholes and the partner pickup.
+// The runner's own contact rows (a waiting runner joining the stack, lane barriers, potholes), and
+// the row of the partner pickup, reached through its station port.
 #include <algorithm>
 
 #include "engine/tween.h"
@@ -64,63 +63,11 @@ void Partner(const Contact& c) {
     gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
 }
 
-void StartAtm(const Contact& c) {
-    if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->StartATM();
-    c.front->EnterATM();
-}
-
-void StartItemDispenser(const Contact& c) {
-    if (auto* d = FindInParents<ItemDispenserPort>(c.other->gameObject())) d->StartItemDispenser();
-    c.front->EnterItemDispenser();
-}
-
 void RegisterStationContacts(ContactTable& table) {
-    table.Register("Car", {.enter = [](const Contact& c) {
-        if (auto* car = FindInParents<CarObstaclePort>(c.other->gameObject())) car->StopCar(c.other->gameObject());
-        VibrationManager::Vibrate(HapticTypes::HeavyImpact);
-        c.front->Die(true);
-    }});
-    table.Register("RoadEnd", {.enter = [](const Contact& c) {
-        if (auto* car = FindOn<CarObstaclePort>(c.other->gameObject())) car->StopAll();
-    }});
     table.Register("LoveOfLife", {.enter = Partner});
-    table.Register("ATM", {.enter = StartAtm, .stay = StartAtm, .exit = [](const Contact& c) {
-        if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->StopATM();
-        c.front->ExitATM();
-    }});
-    table.Register("ItemDispenser", {.enter = StartItemDispenser, .stay = StartItemDispenser, .exit = [](const Contact& c) {
-        if (auto* d = FindInParents<ItemDispenserPort>(c.other->gameObject())) d->StopItemDispenser();
-        c.front->ExitItemDispenser();
-    }});
-    table.Register("ATMDestroy", {.enter = [](const Contact& c) {
-        if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->DestroyATM();
-    }});
-    table.Register("ItemDispenserDestroy", {.enter = [](const Contact& c) {
-        if (auto* d = FindInParents<ItemDispenserPort>(c.other->gameObject())) d->DestroyItemDispenser();
-    }});
-    table.Register("BridgeButton", {.enter = [](const Contact& c) {
-        if (auto* bridge = FindInParents<BridgePort>(c.other->gameObject())) bridge->ActivateBridge();
-    }});
-    auto bridge = [](const Contact& c) {
-        for (Character* r : c.EveryRunner()) r->isOnBridge = c.tag == "BridgeEnter";
-    };
-    table.Register("BridgeEnter", {.enter = bridge});
-    table.Register("BridgeExit", {.enter = bridge});
     table.Register("Pothole", {.enter = [](const Contact& c) {
         VibrationManager::Vibrate(HapticTypes::Failure);
         c.front->DieFall(false);
-    }});
-    table.Register("JumpEnter", {.enter = [](const Contact& c) {
-        for (Character* r : c.EveryRunner()) {
-            r->jumpingMode = true;
-            r->jumpingModeCheckGround = true;
-        }
-    }});
-    table.Register("JumpExit", {.enter = [](const Contact& c) {
-        for (Character* r : c.EveryRunner()) {
-            r->jumpingMode = false;
-            r->SetAnimStateRun();
-        }
     }});
 }
 

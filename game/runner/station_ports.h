@@ -1,46 +1,11 @@
 #pragma once
-// What the runner's contact handling asks of track elements that live in other folders (cars,
-// bridges, jump pads, roadside machines, the partner pickup). An element implements
+// What the runner's contact handling asks of track elements that live in other folders and are not
+// built yet (the partner pickup). An element implements
 // the interface on a component of the volume the runner touches, or of one of its parents; the
 // dispatch finds it there, so the element's folder never needs to know the runner's.
 #include "engine/object.h"
 
 namespace game {
-
-class CarObstaclePort {
-public:
-    virtual ~CarObstaclePort() = default;
-    virtual void StopCar(engine::GameObject* car) = 0;
-    virtual void StopAll() = 0;
-};
-
-class AtmPort {
-public:
-    virtual ~AtmPort() = default;
-    virtual void StartATM() = 0;
-    virtual void StopATM() = 0;
-    virtual void DestroyATM() = 0;
-};
-
-class ItemDispenserPort {
-public:
-    virtual ~ItemDispenserPort() = default;
-    virtual void StartItemDispenser() = 0;
-    virtual void StopItemDispenser() = 0;
-    virtual void DestroyItemDispenser() = 0;
-};
-
-class BridgePort {
-public:
-    virtual ~BridgePort() = default;
-    virtual void ActivateBridge() = 0;
-};
-
-class JumpPadPort {
-public:
-    virtual ~JumpPadPort() = default;
-    virtual void Activate() = 0;
-};
 
 // The partner pickup ("LoveOfLife").
 class PartnerPickupPort {

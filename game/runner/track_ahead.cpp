@@ -5,15 +5,21 @@
 
 #include "engine/scene.h"
 #include "game/runner/death_skull.h"
+#include "game/track/bridge.h"
+#include "game/track/cars_obstacle.h"
+#include "game/track/jump_pads.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/pickups.h"
+#include "game/track/red_zone.h"
+#include "game/track/roadside_machines.h"
 
 namespace game {
 
 namespace {
 
 constexpr float kCell = 8.f;  // metres of ground per cell side
+constexpr float kStretchStep = 4.f;  // metres between the binned points of a long element
 
 template <class T>
 size_t Count(engine::Scene& scene) {
@@ -30,13 +36,27 @@ TrackAhead& TrackAhead::For(engine::Scene& scene) {
     return index;
 }
 
+void TrackAhead::Counts(engine::Scene& scene, size_t out[kKinds]) const {
+    out[int(Kind::GateRow)] = Count<ObstacleRow>(scene);
+    out[int(Kind::PortalRow)] = Count<ObstaclePortalRow>(scene);
+    out[int(Kind::Pill)] = Count<HealthPickup>(scene);
+    out[int(Kind::Cash)] = Count<Cash>(scene);
+    out[int(Kind::Skull)] = Count<DeathSkull>(scene);
+    out[int(Kind::Cars)] = Count<CarsObstacle>(scene);
+    out[int(Kind::Jump)] = Count<JumpObstacle>(scene);
+    out[int(Kind::Bridge)] = Count<Bridge>(scene);
+    out[int(Kind::RedZone)] = Count<RedZoneFastPathCollider>(scene);
+    out[int(Kind::Atm)] = Count<ATMScript>(scene);
+    out[int(Kind::Dispenser)] = Count<ItemDispenser>(scene);
+}
+
 bool TrackAhead::Stale(engine::Scene& scene) {
     if (&scene != m_scene) return true;
     // Every element of the last level gone: a new level (or a new scene in the old one's place).
     if (!m_entries.empty() && !*m_entries.front().alive) return true;
-    const size_t now[5] = {Count<ObstacleRow>(scene), Count<ObstaclePortalRow>(scene), Count<HealthPickup>(scene),
-                           Count<Cash>(scene), Count<DeathSkull>(scene)};
-    for (int k = 0; k < 5; ++k) {
+    size_t now[kKinds];
+    Counts(scene, now);
+    for (int k = 0; k < kKinds; ++k) {
         if (now[k] > m_counts[k]) return true;  // something new to bin
         m_counts[k] = now[k];                   // fewer: the dead are skipped where they lie
     }
@@ -71,11 +91,39 @@ void TrackAhead::Build(engine::Scene& scene) {
             m_margin = std::max(m_margin, (glm::length(skull->skull->transform()->localPosition()) + 2.f) *
                                               MaxAbs(skull->transform()->lossyScale()));
     }
-    m_counts[0] = Count<ObstacleRow>(scene);
-    m_counts[1] = Count<ObstaclePortalRow>(scene);
-    m_counts[2] = Count<HealthPickup>(scene);
-    m_counts[3] = Count<Cash>(scene);
-    m_counts[4] = Count<DeathSkull>(scene);
+    // A long element is binned along its length, from `from` for `length` along `t`'s forward.
+    auto stretch = [&](Kind kind, engine::Component* c, int r, const engine::Transform* t, float from, float length) {
+        for (float d = from; d < from + length + kStretchStep; d += kStretchStep)
+            add(kind, c, r, t->TransformPoint({0.f, 0.f, std::min(d, from + length)}));
+    };
+    rank = 0;
+    // A crossing counts until the runner is past its far lane.
+    for (CarsObstacle* cars : scene.FindObjectsOfType<CarsObstacle>(true)) stretch(Kind::Cars, cars, rank++, cars->transform(), -2.f, 4.f);
+    rank = 0;
+    for (JumpObstacle* jump : scene.FindObjectsOfType<JumpObstacle>(true)) {
+        add(Kind::Jump, jump, rank, jump->transform()->position());
+        for (engine::GameObject* pad : jump->m_JumpPads)
+            if (pad) add(Kind::Jump, jump, rank, pad->transform()->position());
+        ++rank;
+        // Pads sweep across the road.
+        m_margin = std::max(m_margin, std::max(std::fabs(jump->m_MinX), std::fabs(jump->m_MaxX)) * MaxAbs(jump->transform()->lossyScale()));
+    }
+    rank = 0;
+    for (Bridge* bridge : scene.FindObjectsOfType<Bridge>(true)) {
+        if (bridge->m_Button) add(Kind::Bridge, bridge, rank, bridge->m_Button->transform()->position());
+        stretch(Kind::Bridge, bridge, rank++, bridge->transform(), 0.f, bridge->m_Length);
+    }
+    rank = 0;
+    for (RedZoneFastPathCollider* lane : scene.FindObjectsOfType<RedZoneFastPathCollider>(true)) {
+        const engine::Transform* zone = lane->transform()->parent() ? lane->transform()->parent() : lane->transform();
+        const auto* box = lane->GetComponent<engine::BoxCollider>();
+        stretch(Kind::RedZone, lane, rank++, zone, 0.f, box ? box->center.Get().z + box->size.Get().z * 0.5f : 0.f);
+    }
+    rank = 0;
+    for (ATMScript* atm : scene.FindObjectsOfType<ATMScript>(true)) add(Kind::Atm, atm, rank++, atm->transform()->position());
+    rank = 0;
+    for (ItemDispenser* d : scene.FindObjectsOfType<ItemDispenser>(true)) add(Kind::Dispenser, d, rank++, d->transform()->position());
+    Counts(scene, m_counts);
 
     m_cellStart.clear();
     m_cellEntries.clear();
@@ -118,6 +166,12 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
     m_band.pills.clear();
     m_band.cash.clear();
     m_band.skulls.clear();
+    m_band.cars.clear();
+    m_band.jumps.clear();
+    m_band.bridges.clear();
+    m_band.redZones.clear();
+    m_band.atms.clear();
+    m_band.dispensers.clear();
     m_found.clear();
     if (m_entries.empty()) return m_band;
 
@@ -160,6 +214,13 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
             case Kind::Pill: m_band.pills.push_back(static_cast<HealthPickup*>(e.component)); break;
             case Kind::Cash: m_band.cash.push_back(static_cast<Cash*>(e.component)); break;
             case Kind::Skull: m_band.skulls.push_back(static_cast<DeathSkull*>(e.component)); break;
+            case Kind::Cars: m_band.cars.push_back(static_cast<CarsObstacle*>(e.component)); break;
+            case Kind::Jump: m_band.jumps.push_back(static_cast<JumpObstacle*>(e.component)); break;
+            case Kind::Bridge: m_band.bridges.push_back(static_cast<Bridge*>(e.component)); break;
+            case Kind::RedZone: m_band.redZones.push_back(static_cast<RedZoneFastPathCollider*>(e.component)); break;
+            case Kind::Atm: m_band.atms.push_back(static_cast<ATMScript*>(e.component)); break;
+            case Kind::Dispenser: m_band.dispensers.push_back(static_cast<ItemDispenser*>(e.component)); break;
+            case Kind::Count: break;
         }
     }
     return m_band;

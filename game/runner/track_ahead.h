@@ -1,13 +1,16 @@
 #pragma once
 // What the autoplay bot reads of the track, indexed by where it lies: gate rows, portal rows,
-// pills and hearts, cash and skulls of the active scene, binned once per level on a grid over the
+// pills and hearts, cash, skulls, road crossings, jump sections, bridges, red zones and roadside
+// machines of the active scene, binned once per level on a grid over the
 // level's ground. A frame asks for the band in front of the runner and visits only the cells that
 // band crosses, so its cost follows what lies within the look-ahead, not the level's length.
 //
 // The band is the runner's own view ("ahead" is along its heading, sideways without limit), which
 // on a level that turns back on itself takes in the other legs of the path too, as the bot always
 // has. The index is rebuilt when the scene or its set of these elements changes; elements keep
-// their places on the ground (a sweeping skull moves within a margin the index allows for).
+// their places on the ground (a sweeping skull or pad moves within a margin the index allows for).
+// Elements that stretch along the road (jump sections, bridges, red zones) are binned at points
+// along their length, so any part of one in the band brings it in.
 #include <memory>
 #include <vector>
 
@@ -20,11 +23,17 @@ class Scene;
 
 namespace game {
 
+class ATMScript;
+class Bridge;
+class CarsObstacle;
 class Cash;
 class DeathSkull;
 class HealthPickup;
+class ItemDispenser;
+class JumpObstacle;
 class ObstaclePortalRow;
 class ObstacleRow;
+class RedZoneFastPathCollider;
 
 // Live elements of active objects, each list in creation order (the order the scene's own
 // search gives), so whatever reads them decides ties as a search of the whole scene would.
@@ -34,6 +43,12 @@ struct TrackInSight {
     std::vector<HealthPickup*> pills;
     std::vector<Cash*> cash;
     std::vector<DeathSkull*> skulls;
+    std::vector<CarsObstacle*> cars;
+    std::vector<JumpObstacle*> jumps;
+    std::vector<Bridge*> bridges;
+    std::vector<RedZoneFastPathCollider*> redZones;  // each zone by its fast lane
+    std::vector<ATMScript*> atms;
+    std::vector<ItemDispenser*> dispensers;
 };
 
 class TrackAhead {
@@ -49,7 +64,8 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
-    enum class Kind { GateRow, PortalRow, Pill, Cash, Skull };
+    enum class Kind { GateRow, PortalRow, Pill, Cash, Skull, Cars, Jump, Bridge, RedZone, Atm, Dispenser, Count };
+    static constexpr int kKinds = int(Kind::Count);
     struct Entry {
         Kind kind;
         engine::Component* component;
@@ -63,7 +79,9 @@ private:
     void Gather(int cell, const glm::vec3& axis, float offset, float lo, float hi);
 
     engine::Scene* m_scene = nullptr;
-    size_t m_counts[5] = {};
+    void Counts(engine::Scene& scene, size_t out[kKinds]) const;
+
+    size_t m_counts[kKinds] = {};
     std::vector<Entry> m_entries;
     float m_margin = 0;  // farthest an element's tested point may be from where it is binned
     float m_yMin = 0, m_yMax = 0;

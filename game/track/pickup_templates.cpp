@@ -15,15 +15,6 @@ using engine::GameObject;
 
 namespace {
 
-engine::BoxCollider* TriggerVolume(GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center) {
-    g.tag = tag;
-    auto* box = g.AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = size;
-    box->center = center;
-    return box;
-}
-
 engine::GameObject* Aura(GameObject& g, glm::vec4 color) {
     GameObject* aura = Sphere(g, "Aura", {0.f, 0.75f, 0.f}, glm::vec3(0.85f),
                               Shared("PickupAura" + std::to_string(int(color.x * 255)), color, engine::ShaderKind::Transparent))
@@ -135,33 +126,23 @@ std::vector<ElementField> HealthFields() {
     };
 }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields = {},
-              std::function<void(GameObject&, const PlaceContext&)> place = {}) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    element.fields = std::move(fields);
-    element.place = std::move(place);
-    ElementRegistry::Register(std::move(element));
-}
-
 }  // namespace
 
 void RegisterPickupTemplates() {
-    Register("Cash", BuildCash);
-    Register("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
-    Register("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
+    RegisterPlacedElement("Cash", BuildCash);
+    RegisterPlacedElement("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
+    RegisterPlacedElement("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
     // A flag knows where it stands, so a revive can tell the flags behind it from those ahead.
-    Register("Checkpoint", BuildCheckpoint, {}, [](GameObject& placed, const PlaceContext& where) {
+    RegisterPlacedElement("Checkpoint", BuildCheckpoint, {}, [](GameObject& placed, const PlaceContext& where) {
         auto* flag = placed.GetComponent<FlagCheckpoint>();
         flag->m_PathIndex = where.pathIndex;
         flag->m_PathDistance = where.distance;
     });
-    Register("TriggerRelay", BuildRelay,
+    RegisterPlacedElement("TriggerRelay", BuildRelay,
              {StringField("m_tag", [](GameObject& g, const std::string& v) { g.GetComponent<ColliderCaller>()->m_tag = v; }),
               BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_Trigger = v; }),
               BoolField("m_TriggerEXit", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_TriggerEXit = v; })});
-    Register("ScrollingStripes", BuildScrollingStripes,
+    RegisterPlacedElement("ScrollingStripes", BuildScrollingStripes,
              {FloatField("scrollSpeed", [](GameObject& g, float v) { g.GetComponent<ScrollTexture>()->scrollSpeed = v; })});
     engine::Templates::Register("PillYounger", [](GameObject& g) { BuildPillModel(g, Rgb(60, 200, 120)); });
     engine::Templates::Register("PillOlder", [](GameObject& g) { BuildPillModel(g, Rgb(240, 90, 60)); });
@@ -171,6 +152,8 @@ void RegisterPickupTemplates() {
 void RegisterTrackElements() {
     RegisterGateTemplates();
     RegisterPickupTemplates();
+    RegisterHazardTemplates();
+    RegisterMachineTemplates();
 }
 
 void RegisterTrackContacts(ContactTable& table) {
@@ -178,6 +161,8 @@ void RegisterTrackContacts(ContactTable& table) {
     RegisterRowContacts(table);
     RegisterPortalContacts(table);
     RegisterPickupContacts(table);
+    RegisterHazardContacts(table);
+    RegisterMachineContacts(table);
 }
 
 }  // namespace game

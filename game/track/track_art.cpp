@@ -71,6 +71,15 @@ engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& nam
     return fx;
 }
 
+engine::BoxCollider* TriggerVolume(engine::GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center) {
+    g.tag = tag;
+    auto* box = g.AddComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    box->center = center;
+    return box;
+}
+
 engine::TextLabel* Label(engine::GameObject& parent, const std::string& name, glm::vec3 pos, float fontSize,
                          glm::vec4 color, const std::string& text) {
     engine::GameObject* g = Child(parent, name, pos);

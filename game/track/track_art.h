@@ -8,6 +8,7 @@
 #include "engine/color.h"
 #include "engine/graphics.h"
 #include "engine/particles.h"
+#include "engine/physics.h"
 
 namespace game::track_art {
 
@@ -29,6 +30,8 @@ engine::MeshRenderer* Cylinder(engine::GameObject& parent, const std::string& na
 // An inactive one-shot burst that plays when shown.
 engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color,
                               int count, float speed, float size);
+// Makes `g` a tagged trigger volume of this size and centre (in its own space).
+engine::BoxCollider* TriggerVolume(engine::GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center);
 // A floating number or caption.
 engine::TextLabel* Label(engine::GameObject& parent, const std::string& name, glm::vec3 pos, float fontSize,
                          glm::vec4 color, const std::string& text = "");

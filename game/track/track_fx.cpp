@@ -1,5 +1,6 @@
 #include "game/track/track_fx.h"
 
+#include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/services/sound_manager.h"
 
@@ -93,8 +94,8 @@ void PlaySound(const engine::AudioClipPtr& clip, bool loop, float volume, float 
     if (auto* sound = SoundManager::Instance()) sound->PlaySound(clip, loop, volume, pitch);
 }
 
-void PlaySoundOneShot(const engine::AudioClipPtr& clip, float volume) {
-    if (auto* sound = SoundManager::Instance()) sound->PlaySoundOneShot(clip, false, volume, 1.f);
+void PlaySoundOneShot(const engine::AudioClipPtr& clip, float volume, float pitch) {
+    if (auto* sound = SoundManager::Instance()) sound->PlaySoundOneShot(clip, false, volume, pitch);
 }
 
 void PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop, float volume,
@@ -111,5 +112,7 @@ void PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioCl
     source->pitch = pitch;
     source->Play();
 }
+
+void RemoveAfter::Start() { engine::Destroy(gameObject(), seconds); }
 
 }  // namespace game::track_fx

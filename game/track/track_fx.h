@@ -31,9 +31,16 @@ void YoyoInt(int32_t* field, int32_t to, float seconds, int id, const engine::Ob
 
 // Through the sound manager when there is one (it owns the sound switch).
 void PlaySound(const engine::AudioClipPtr& clip, bool loop, float volume, float pitch);
-void PlaySoundOneShot(const engine::AudioClipPtr& clip, float volume);
+void PlaySoundOneShot(const engine::AudioClipPtr& clip, float volume, float pitch = 1.f);
 void PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop, float volume,
                               float pitch);
+
+// Removes its object a while after it starts: spawned one-shot effects.
+class RemoveAfter : public engine::ComponentT<RemoveAfter> {
+public:
+    float seconds = 2.f;
+    void Start() override;
+};
 
 // Null-safe show / hide.
 inline void Show(engine::GameObject* g, bool on) {

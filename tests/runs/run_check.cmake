@@ -2,8 +2,9 @@
 #   cmake -DAGESPRINT=<exe> -DDATA=<data dir> -DFIXTURES=<layouts> -DWORK=<scratch dir> -DCASE=<name>
 #         -P run_check.cmake
 # The game reads a copy of the shipped data with our layouts added and listed as its levels
-# (level 1 RunSkull, 2 RunCheckpoint, 3 RunFull); the shipped files are never touched. The cases
-# of what happens between levels (shop_unlock, settings_switches) play the shipped levels.
+# (level 1 RunSkull, 2 RunCheckpoint, 3 RunFull, 4 RunCars, 5 RunJump, 6 RunAtm); the shipped files
+# are never touched. The cases of what happens between levels (shop_unlock, settings_switches)
+# play the shipped levels.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -13,7 +14,8 @@ file(GLOB layouts "${FIXTURES}/*.json")
 file(COPY ${layouts} DESTINATION "${WORK}/data/levels/LevelsRedZone")
 file(READ "${WORK}/data/settings/game.json" settings)
 if(NOT CASE MATCHES "^(shop_unlock|settings_switches)$")
-  string(JSON settings SET "${settings}" gameManager levelNamesRedZone "[\"RunSkull\", \"RunCheckpoint\", \"RunFull\"]")
+  string(JSON settings SET "${settings}" gameManager levelNamesRedZone
+              "[\"RunSkull\", \"RunCheckpoint\", \"RunFull\", \"RunCars\", \"RunJump\", \"RunAtm\"]")
 endif()
 file(WRITE "${WORK}/data/settings/game.json" "${settings}")
 
@@ -58,6 +60,19 @@ function(finishes out save)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# expect_one_finish(<save dir> <cause>): exactly one "game_finish", with that death cause.
+function(expect_one_finish save cause)
+  finishes(finish ${save})
+  list(LENGTH finish count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one game_finish, got ${count}: ${finish}")
+  endif()
+  string(JSON got GET "${finish}" params death_cause)
+  if(NOT got STREQUAL cause)
+    message(FATAL_ERROR "game_finish with death cause '${got}', expected '${cause}': ${finish}")
+  endif()
+endfunction()
+
 if(CASE STREQUAL "skull_death")
   # The skull stands right of the middle: a runner steered there dies on it, one left alone runs by.
   set(steps [=[[{"at": 2.0, "tap": "PlayButton"},
@@ -84,15 +99,7 @@ if(CASE STREQUAL "skull_death")
   expect("${WORK}/steered-end.json" phase FAILURE)
   expect("${WORK}/steered-end.json" runners 0 isDead ON)
   expect("${WORK}/steered-end.json" events game_finish 1)
-  finishes(finish steered)
-  list(LENGTH finish count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one game_finish, got ${count}: ${finish}")
-  endif()
-  string(JSON cause GET "${finish}" params death_cause)
-  if(NOT cause STREQUAL "killed_by_obstacle")
-    message(FATAL_ERROR "game_finish with death cause '${cause}': ${finish}")
-  endif()
+  expect_one_finish(steered killed_by_obstacle)
 
 elseif(CASE STREQUAL "checkpoint_revive")
   # Cash, a death pool, the checkpoint at 20, then cash, a pill and a skull in the middle: the revive
@@ -246,6 +253,74 @@ elseif(CASE STREQUAL "settings_switches")
   endforeach()
   expect_between("${WORK}/on.json" audioPlays 1 100000)
   expect_between("${WORK}/on.json" hapticPulses 1 100000)
+
+elseif(CASE STREQUAL "car_death" OR CASE STREQUAL "jump_fall")
+  # A runner that keeps to the middle meets the parked car (or misses the pads, all on the far
+  # right); the bot, steering as a player would, dodges the parked and the moving cars (or lands on
+  # every pad) and finishes.
+  if(CASE STREQUAL "car_death")
+    set(level 4)
+    set(cause car)
+  else()
+    set(level 5)
+    set(cause fall)
+  endif()
+  script(straight.json [=[[{"at": 2.0, "tap": "PlayButton"}, {"at": 8.0, "dump": "@WORK@/straight-end.json"}]]=])
+  play(straight --level ${level} --seconds 8.5 --script "${WORK}/straight.json")
+  expect("${WORK}/straight-end.json" phase FAILURE)
+  expect("${WORK}/straight-end.json" runners 0 isDead ON)
+  expect("${WORK}/straight-end.json" events game_finish 1)
+  expect_one_finish(straight ${cause})
+
+  play(steered --level ${level} --autoplay --dump-state "${WORK}/steered-end.json")
+  expect("${WORK}/steered-end.json" phase SUCCESS)
+  expect("${WORK}/steered-end.json" runners 0 isDead OFF)
+  finishes(finish steered)
+  if(finish)
+    message(FATAL_ERROR "a runner steered well reported a finish with a death: ${finish}")
+  endif()
+
+elseif(CASE STREQUAL "atm_deal")
+  # Twelve cash down the middle, then the runner steps up to the cash machine on the right. A
+  # watched video doubles the run's coins once and lets the runner go; a closed one, or none to be
+  # had, changes nothing and the runner runs on.
+  script(run.json [=[[{"at": 2.0, "tap": "PlayButton"},
+   {"at": 5.6, "drag": [540, 500, 720, 500], "seconds": 0.3},
+   {"at": 6.2, "dump": "@WORK@/@ADS@-before.json"},
+   {"at": 11.0, "dump": "@WORK@/@ADS@-mid.json"},
+   {"at": 17.0, "dump": "@WORK@/@ADS@-after.json"}]]=])
+  file(READ "${WORK}/run.json" steps)
+  foreach(ads watch close unavailable)
+    string(REPLACE "@ADS@" "${ads}" text "${steps}")
+    file(WRITE "${WORK}/${ads}.json" "${text}")
+    play(${ads} --level 6 --seconds 17.5 --ads ${ads} --script "${WORK}/${ads}.json")
+    value(before "${WORK}/${ads}-before.json" currentCoins)
+    if(before LESS_EQUAL 100)
+      message(FATAL_ERROR "${ads}: the run reached the machine without its cash (${before})")
+    endif()
+    file(STRINGS "${WORK}/${ads}/analytics.jsonl" videos REGEX "\"placement\":\"atm\"")
+    list(LENGTH videos asked)
+    if(ads STREQUAL "watch")
+      math(EXPR doubled "2 * ${before}")
+      expect("${WORK}/${ads}-after.json" currentCoins ${doubled})
+      set(expectedVideos 1)
+    else()
+      expect("${WORK}/${ads}-mid.json" currentCoins ${before})
+      expect("${WORK}/${ads}-after.json" currentCoins ${before})
+      if(ads STREQUAL "close")
+        set(expectedVideos 1)
+      else()
+        set(expectedVideos 0)
+      endif()
+    endif()
+    if(NOT asked EQUAL expectedVideos)
+      message(FATAL_ERROR "${ads}: ${asked} cash-machine videos asked for, expected ${expectedVideos}")
+    endif()
+    # Let go: well past the machine (at 46) and still running.
+    expect("${WORK}/${ads}-after.json" phase GAME)
+    expect("${WORK}/${ads}-after.json" runners 0 isDead OFF)
+    expect_between("${WORK}/${ads}-after.json" runners 0 distanceTravelled 55 121)
+  endforeach()
 
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")

@@ -4,3 +4,6 @@ agesprint_screen_capture(screens_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/scr
 # The first minutes of a new player: the first levels' menus, a gate row behind the runner's
 # label, the menu and HUD in a landscape window, a 9:20 phone and a 4:3 tablet, the first pay-out.
 agesprint_screen_capture(first_minutes_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/first_minutes_capture.cpp 2600x2600x24)
+# The road's hazards and machines: a car crossing, a jump section, a bridge building, the red zone,
+# the cash machine and the vending machine's screen.
+agesprint_screen_capture(hazards_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/hazards_capture.cpp)

@@ -131,6 +131,11 @@ inline std::filesystem::path MakeNumberedLayouts(int count) {
         layout["definition"]["startAge"] = 10 * k;
         std::ofstream(dir / "levels" / "LevelsRedZone" / ("Level" + std::to_string(k) + ".json")) << layout.dump(2);
     }
+    // The play list is exactly these layouts, whatever the shipped list holds.
+    nlohmann::json game = nlohmann::json::parse(std::ifstream(dir / "settings" / "game.json"));
+    game["gameManager"]["levelNamesRedZone"] = nlohmann::json::array();
+    for (int k = 1; k <= count; ++k) game["gameManager"]["levelNamesRedZone"].push_back("Level" + std::to_string(k));
+    std::ofstream(dir / "settings" / "game.json") << game.dump(2);
     return dir;
 }
 

@@ -1,8 +1,10 @@
 // The shipped layouts: every level the game lists loads through the game's own loader, lays its
-// rows, pools and pickups where a runner can meet them, and can be played from the play button to
-// the staircase by the autoplay bot without dying.
+// rows, pools and pickups where a runner can meet them, its hazards and machines on straight road
+// with the road open over every gap, and can be played from the play button to the staircase by
+// the autoplay bot without dying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +16,8 @@
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_path.h"
+#include "game/track/hazard_settings.h"
+#include "game/track/jump_pads.h"
 #include "game/track/track_settings.h"
 #include "game/ui/wheel_of_fortune_view.h"
 #include "tests/game/core/game_fixture.h"
@@ -94,6 +98,60 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
     }
     for (const char* kind : {"row with an open lane", "row all closed", "PortalRow", "HealPool", "DeathPool", "HealPoolRun",
                              "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint", "DeathSkull"})
+        EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
+}
+
+// Where the road has a gap: a jump section spans its pads, a bridge its length.
+float GapLength(const std::string& what, const json& fields) {
+    if (what == "JumpObstacle")
+        return game::JumpObstacle::GapLength(fields.value("padCount", game::HazardSettings::Get().jump.padCount),
+                                             game::HazardSettings::Get().jump.padSpacing);
+    if (what == "Bridge") return fields.value("length", game::HazardSettings::Get().bridge.length);
+    return 0.f;
+}
+
+TEST(ShippedLayouts, LayTheHazardsAndMachinesOnStraightRoadWithTheRoadOpenOverEveryGap) {
+    testing_world::TestWorld world;
+    game::LevelFormat::ClearCache();
+    game::RegisterGameElements();
+    std::set<std::string> used;
+    for (const std::string& name : LevelNames()) {
+        SCOPED_TRACE(name);
+        engine::GameObject* level = game_test::InstantiateLayout(name);
+        ASSERT_TRUE(level);
+        const game::LevelPath* main = level->GetComponent<game::LevelDefiner>()->path.front();
+        const json doc = LayoutDoc(name);
+        std::vector<std::pair<float, float>> roads;
+        for (const json& e : doc["elements"])
+            if (e["template"] == "TrackPiece") roads.push_back({e["distance"], e["distance"].get<float>() + e["fields"]["length"].get<float>()});
+        for (const json& e : doc["elements"]) {
+            const std::string what = e["template"];
+            const float d = e["distance"];
+            const json fields = e.value("fields", json::object());
+            SCOPED_TRACE(what + " at " + std::to_string(d));
+            const float gap = GapLength(what, fields);
+            // The stretch an element lays straight along its own heading, approach included.
+            float from = d, length = 0;
+            if (what == "CarsObstacle") from = d - 2.f, length = 4.f;
+            else if (what == "JumpObstacle") from = d - 3.f, length = gap + 7.f;
+            else if (what == "Bridge") from = d - 7.f, length = gap + 7.f;
+            else if (what == "RedZone") length = fields.value("length", game::HazardSettings::Get().redZone.length);
+            else if (what == "ATM" || what == "ItemDispenser") from = d - 2.f, length = 4.f;
+            else continue;
+            used.insert(what == "JumpObstacle" && fields.value("m_MovingPads", false) ? "moving pads" : what);
+            EXPECT_LT(Drift(*main, from, length), 0.3f) << "lies on a bend";
+            EXPECT_LE(std::fabs(e.value("offset", 0.f)), what == "ATM" || what == "ItemDispenser" ? 2.1f : 0.f);
+            if (gap <= 0) continue;
+            for (auto [a, b] : roads) EXPECT_FALSE(a < d + gap - 0.05f && b > d + 0.05f) << "road laid over the gap";
+            EXPECT_TRUE(std::any_of(roads.begin(), roads.end(), [&](auto r) { return std::fabs(r.second - d) < 0.05f; }))
+                << "no road up to the gap";
+            EXPECT_TRUE(std::any_of(roads.begin(), roads.end(), [&](auto r) { return std::fabs(r.first - (d + gap)) < 0.05f; }))
+                << "no road after the gap";
+        }
+        engine::Destroy(level);
+        world.Frame();
+    }
+    for (const char* kind : {"CarsObstacle", "JumpObstacle", "moving pads", "Bridge", "RedZone", "ATM", "ItemDispenser"})
         EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
 }
 

@@ -1,5 +1,5 @@
 // Climbing the cohorts' walls and stairs, the end staircase's climb, and jump sections.
-#include "game/runner/station_ports.h"
+#include "game/track/jump_pads.h"
 #include "game/track/obstacle_row.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -7,12 +7,6 @@ namespace {
 
 using game::AnimState;
 using game::Character;
-
-class Pad : public engine::ComponentT<Pad>, public game::JumpPadPort {
-public:
-    int activations = 0;
-    void Activate() override { ++activations; }
-};
 
 class ClimbTest : public runner_test::RunnerTest {
 protected:
@@ -93,11 +87,13 @@ TEST_F(ClimbTest, JumpSectionsJumpOverPadsRunOnSafeGroundAndFallInGaps) {
     const float z = r->transform()->position().z;
     Ground(10, z + 3.5f, 9.f);  // up to the pad
     engine::GameObject* pad = Ground(16, z + 9.f, 2.f, true);
-    auto* activations = pad->AddComponent<Pad>();
+    auto* jumpPad = pad->AddComponent<game::JumpPad>();
     r->SetJumpingMode(true);
-    for (int i = 0; i < 120 && activations->activations == 0; ++i) world.Frame();
+    world.Frame();
+    ASSERT_TRUE(jumpPad->live());
+    for (int i = 0; i < 120 && jumpPad->live(); ++i) world.Frame();
     EXPECT_FALSE(r->isDead) << "safe ground, then a pad";
-    EXPECT_EQ(activations->activations, 1);
+    EXPECT_FALSE(jumpPad->live()) << "the pad was jumped off";
     EXPECT_EQ(r->currentAnimation, AnimState::RunJump);
     EXPECT_FALSE(r->jumpingModeCheckGround);
     world.Seconds(0.5);

@@ -6,9 +6,12 @@
 #include "game/level_end/end_platform.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/station_ports.h"
+#include "game/track/bridge.h"
+#include "game/track/cars_obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/pickups.h"
+#include "game/track/roadside_machines.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -17,22 +20,10 @@ using game::AnimState;
 using game::Character;
 
 // Records what the dispatch asks of the elements of later folders.
-class FakeElement : public engine::ComponentT<FakeElement>, public game::CarObstaclePort, public game::AtmPort,
-                    public game::ItemDispenserPort, public game::BridgePort,
-                    public game::PartnerPickupPort {
+class FakeElement : public engine::ComponentT<FakeElement>, public game::PartnerPickupPort {
 public:
     std::vector<std::string> calls;
-    engine::GameObject* stoppedCar = nullptr;
     bool picked = false;
-    void StopCar(engine::GameObject* car) override { calls.push_back("StopCar"); stoppedCar = car; }
-    void StopAll() override { calls.push_back("StopAll"); }
-    void StartATM() override { calls.push_back("StartATM"); }
-    void StopATM() override { calls.push_back("StopATM"); }
-    void DestroyATM() override { calls.push_back("DestroyATM"); }
-    void StartItemDispenser() override { calls.push_back("StartItemDispenser"); }
-    void StopItemDispenser() override { calls.push_back("StopItemDispenser"); }
-    void DestroyItemDispenser() override { calls.push_back("DestroyItemDispenser"); }
-    void ActivateBridge() override { calls.push_back("ActivateBridge"); }
     bool PickedUp() const override { return picked; }
     void MarkPickedUp() override { picked = true; }
     void ShowEffects() override { calls.push_back("ShowEffects"); }
@@ -191,17 +182,18 @@ struct RowBodies {
         EXPECT_EQ(game::VibrationManager::pulseCount(), 1);
     }
     static void CarStopsAndKills(SensorTest& t) {
-        FakeElement* car = nullptr;
-        engine::Collider* c = t.Volume("Car", &car);
-        t.Enter(c);
-        EXPECT_EQ(car->stoppedCar, c->gameObject());
+        auto* cars = t.Place("CarsObstacle")->GetComponent<game::CarsObstacle>();
+        t.Enter(cars->car2bc);
+        EXPECT_TRUE(cars->stopped2);
+        EXPECT_FALSE(cars->stopped1);
         EXPECT_TRUE(t.front->isDead);
         EXPECT_TRUE(t.front->activeAnim->GetBool("Die2"));
     }
     static void RoadEndStopsAllCars(SensorTest& t) {
-        FakeElement* car = nullptr;
-        t.Enter(t.Volume("RoadEnd", &car));
-        EXPECT_EQ(car->calls, std::vector<std::string>{"StopAll"});
+        auto* cars = t.Place("CarsObstacle")->GetComponent<game::CarsObstacle>();
+        t.Enter(cars->GetComponent<engine::BoxCollider>());
+        EXPECT_TRUE(cars->stopEverything);
+        EXPECT_FALSE(cars->car1->activeSelf() || cars->car2->activeSelf());
         EXPECT_FALSE(t.front->isDead);
     }
     static void PillMakesEveryRunnerYounger(SensorTest& t) {
@@ -337,25 +329,32 @@ struct RowBodies {
         EXPECT_EQ(t.gm->runnerStack.size(), 3u);
     }
     static void MachinesStopTheRunner(SensorTest& t) {
-        FakeElement* atm = nullptr;
-        engine::Collider* c = t.Volume("ATM", &atm);
-        t.Enter(c);
+        auto* atm = t.Place("ATM")->GetComponent<game::ATMScript>();
+        engine::Ref<game::ATMScript> atmRef(atm);
+        t.Enter(atm->m_BC);
         EXPECT_TRUE(t.front->timeTicking);
         EXPECT_FALSE(t.front->labelObject->activeSelf());
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Wait);
-        t.Stay(c);
-        t.Exit(c);
+        EXPECT_TRUE(atm->alreadyStarted) << "the bar fills";
+        t.Stay(atm->m_BC);
+        t.Exit(atm->m_BC);
         EXPECT_FALSE(t.front->timeTicking);
         EXPECT_TRUE(t.front->labelObject->activeSelf());
-        EXPECT_EQ((atm->calls), (std::vector<std::string>{"StartATM", "StartATM", "StopATM"}));
-        FakeElement* dispenser = nullptr;
-        engine::Collider* d = t.Volume("ItemDispenser", &dispenser);
-        t.Enter(d);
-        t.Exit(d);
-        t.Enter(t.Volume("ATMDestroy", &atm));
-        t.Enter(t.Volume("ItemDispenserDestroy", &dispenser));
-        EXPECT_EQ(atm->calls, std::vector<std::string>{"DestroyATM"});
-        EXPECT_EQ(dispenser->calls, std::vector<std::string>{"DestroyItemDispenser"});
+        EXPECT_FALSE(atm->alreadyStarted) << "the bar stopped";
+        auto* dispenser = t.Place("ItemDispenser")->GetComponent<game::ItemDispenser>();
+        engine::Ref<game::ItemDispenser> dispenserRef(dispenser);
+        t.Enter(dispenser->m_BC);
+        EXPECT_TRUE(dispenser->m_IsActive);
+        t.Exit(dispenser->m_BC);
+        EXPECT_FALSE(t.front->timeTicking);
+        for (engine::Component* machine : std::initializer_list<engine::Component*>{atm, dispenser}) {
+            engine::Transform* past = machine->transform()->Find("Past");
+            ASSERT_TRUE(past);
+            t.Enter(past->gameObject()->GetComponent<engine::BoxCollider>());
+        }
+        t.world.Frame();
+        EXPECT_FALSE(atmRef);
+        EXPECT_FALSE(dispenserRef);
     }
     static void EndSectionStartsTheClockOnlyWhenFirst(SensorTest& t) {
         struct Case { bool first; float multiplier; };
@@ -372,9 +371,9 @@ struct RowBodies {
         }
     }
     static void BridgesAndJumpSections(SensorTest& t) {
-        FakeElement* bridge = nullptr;
-        t.Enter(t.Volume("BridgeButton", &bridge));
-        EXPECT_EQ(bridge->calls, std::vector<std::string>{"ActivateBridge"});
+        auto* bridge = t.Place("Bridge")->GetComponent<game::Bridge>();
+        t.Enter(bridge->m_Button->GetComponent<engine::BoxCollider>());
+        EXPECT_TRUE(bridge->activated());
         t.Enter(t.Volume("BridgeEnter"));
         EXPECT_TRUE(t.front->isOnBridge && t.follower->isOnBridge);
         t.Enter(t.Volume("BridgeExit"));

@@ -1,0 +1,232 @@
+// The cash machine, the clearing of the road both machines do, and the machines' runner contacts.
+#include <string>
+
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/tween_shortcuts.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/runner/contact_table.h"
+#include "game/services/brinekit.h"
+#include "game/track/obstacle_row.h"
+#include "game/track/roadside_machines.h"
+#include "game/track/track_fx.h"
+
+namespace game {
+
+namespace {
+
+engine::TweenManager& Tweens() { return engine::TweenManager::Get(); }
+
+void KillIds(int from, int to) {
+    for (int id = from; id <= to; ++id) Tweens().KillById(id);
+}
+
+Character* Leader() {
+    GameManager* gm = GameManager::Instance();
+    return gm && !gm->runnerStack.empty() ? gm->runnerStack.front().Get() : nullptr;
+}
+
+void KillTweensBelow(engine::Transform* t) {
+    track_fx::KillTweens(t);
+    for (engine::Transform* child : t->children()) KillTweensBelow(child);
+}
+
+}  // namespace
+
+namespace roadside {
+
+void ClearAround(glm::vec3 center, float radius) {
+    // Pickups lie on the default layer and gate volumes on the gates' layer; safe ground is swept
+    // too, as for any roadside prop.
+    constexpr uint32_t kMask = 1u << 0 | 1u << 8 | 1u << 10;
+    for (engine::Collider* c : engine::Physics::OverlapSphere(center, radius, kMask, engine::QueryTriggers::Collide)) {
+        engine::GameObject* g = c->gameObject();
+        if (g->CompareTag("Pill") || g->CompareTag("Cash")) {
+            KillTweensBelow(g->transform());
+            engine::Destroy(g);
+        } else if (g->CompareTag("Obstacle")) {
+            auto* row = g->GetComponentInParent<ObstacleRow>();
+            engine::GameObject* whole = row ? row->gameObject() : (g->transform()->parent() ? g->transform()->parent()->gameObject() : g);
+            KillTweensBelow(whole->transform());
+            engine::Destroy(whole);
+        }
+    }
+}
+
+void Burst(engine::GameObject* effect, glm::vec3 at) {
+    if (!effect) return;
+    GameManager* gm = GameManager::Instance();
+    engine::Instantiate(effect, at + glm::vec3(0.f, 1.f, 0.f) + engine::Random::InsideUnitSphere(), effect->transform()->rotation(),
+                        gm ? gm->transform() : nullptr);
+}
+
+}  // namespace roadside
+
+// ---- the cash machine ----
+
+void ATMScript::Start() {
+    if (!m_CashParticlesTemplate) m_CashParticlesTemplate = engine::Templates::Get(kCashBurst);
+    m_OGScale = transform()->localScale().x;
+    if (m_Progressbar) {
+        engine::Transform* bar = m_Progressbar->transform();
+        glm::vec3 s = bar->localScale();
+        bar->SetLocalScale({0.f, s.y, s.z});
+    }
+    if (m_LightBulbSign)
+        if (auto* sign = m_LightBulbSign->GetComponent<engine::MeshRenderer>()) {
+            engine::MaterialPtr bulbs = sign->material(2);
+            const engine::Color c = engine::ToColor(m_BulbColorEnd);
+            Tweens()
+                .ToVec4([bulbs] { return bulbs->color(); }, [bulbs](glm::vec4 v) { bulbs->SetColor(v); }, {c.r, c.g, c.b, c.a}, 0.25f)
+                .SetEase(engine::Ease::Linear)
+                .SetLoops(-1, engine::LoopType::Yoyo)
+                .SetId(kBlinkTweenId)
+                .SetTarget(bulbs.get())
+                .SetLink(AliveFlag());
+        }
+    if (m_OutOfOrderIcon)
+        engine::DOScale(m_OutOfOrderIcon->transform(), m_OutOfOrderIcon->transform()->localScale().x * 0.85f, 0.4f)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetId(kOutOfOrderTweenId);
+    roadside::ClearAround(transform()->position(), 1.5f);
+    if (GameManager* gm = GameManager::Instance(); gm && gm->CanRevive()) {
+        KillIds(kBlinkTweenId, kIconTweenId);
+        engine::Destroy(gameObject());
+        return;
+    }
+    Update();
+}
+
+bool ATMScript::IsAdAvailable() {
+    return (RemoteConfigLoader::FSATMConfig.UseFS && Brinekit::IsInterstitialAvailable()) || Brinekit::IsRewardedVideoAvailable();
+}
+
+void ATMScript::Update() {
+    if (!m_RVIcon || !m_OutOfOrderIcon) return;
+    const bool available = IsAdAvailable();
+    if (!m_RVIcon->activeSelf() && available) {
+        m_RVIcon->SetActive(true);
+        track_fx::Show(m_LightBulbSign, true);
+        m_OutOfOrderIcon->SetActive(false);
+    } else if (!m_OutOfOrderIcon->activeSelf() && !available) {
+        m_RVIcon->SetActive(false);
+        track_fx::Show(m_LightBulbSign, false);
+        m_OutOfOrderIcon->SetActive(true);
+    }
+}
+
+float ATMScript::Fill() const {
+    if (!m_Progressbar || m_ProgressbarFilledScale <= 0.f) return 0.f;
+    return m_Progressbar->transform()->localScale().x / m_ProgressbarFilledScale;
+}
+
+void ATMScript::StartATM() {
+    if ((m_OutOfOrderIcon && m_OutOfOrderIcon->activeSelf()) || alreadyStarted || m_VideoAsked) return;
+    alreadyStarted = true;
+    if (m_RVIcon)
+        engine::DOScale(m_RVIcon->transform(), m_RVIcon->transform()->localScale().x * 0.8f, 0.2f)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetId(kIconTweenId);
+    if (m_Progressbar) {
+        engine::Ref<ATMScript> ref(this);
+        engine::DOScaleX(m_Progressbar->transform(), m_ProgressbarFilledScale, m_RVTime)
+            .SetEase(engine::Ease::Linear)
+            .SetId(kBarTweenId)
+            .OnComplete([ref] {
+                if (ATMScript* atm = ref.Get()) atm->ShowRV();
+            });
+    } else {
+        ShowRV();
+    }
+    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_atmbeeps, 0.75f);
+    engine::DOScale(transform(), m_OGScale * 1.05f, 0.2f).SetLoops(-1, engine::LoopType::Yoyo).SetId(kPulseTweenId);
+}
+
+void ATMScript::StopATM() {
+    KillIds(kBarTweenId, kPulseTweenId);
+    transform()->SetLocalScale(glm::vec3(m_OGScale));
+    alreadyStarted = false;
+}
+
+void ATMScript::ShowRV() {
+    if (m_VideoAsked) return;
+    m_VideoAsked = true;
+    engine::Time::SetTimeScale(0.f);
+    engine::Ref<ATMScript> self(this);
+    auto closed = [self](bool earned) {
+        if (ATMScript* atm = self.Get()) atm->OnVideoClosed(earned);
+        else engine::Time::SetTimeScale(1.f);  // the machine went with its level: the game still resumes
+    };
+    // Where only an interstitial can be had (the remote record allows it), it pays as a video would.
+    if (!Brinekit::IsRewardedVideoAvailable() && RemoteConfigLoader::FSATMConfig.UseFS && Brinekit::IsInterstitialAvailable())
+        Brinekit::ShowInterstitial([closed] { closed(true); }, true, std::string("atm"));
+    else
+        Brinekit::ShowRewardedVideo(closed, "atm");
+}
+
+void ATMScript::OnVideoClosed(bool earned) {
+    if (m_Paid) return;
+    m_Paid = true;
+    GameManager* gm = GameManager::Instance();
+    if (earned && gm) gm->DoubleScore();
+    engine::Time::SetTimeScale(1.f);
+    KillIds(kBlinkTweenId, kPulseTweenId);
+    for (int i = 0; i < 4; ++i) {
+        roadside::Burst(m_CashParticlesTemplate, transform()->position());
+        if (gm) track_fx::PlaySoundOneShot(gm->sound_cashpickup, 0.5f);
+    }
+    Remove();
+}
+
+void ATMScript::DestroyATM() {
+    KillIds(kBarTweenId, kPulseTweenId);
+    Remove();
+}
+
+void ATMScript::Remove() {
+    if (m_BC) m_BC->SetEnabled(false);
+    if (Character* leader = Leader()) leader->ExitATM();
+    engine::Destroy(gameObject());
+}
+
+// ---- the runner's contacts ----
+
+namespace {
+
+// An out-of-order machine ignores the runner: stopping it there would hold it with nothing to wait for.
+void StepUpToAtm(const Contact& c) {
+    auto* atm = c.InParents<ATMScript>();
+    if (atm) atm->StartATM();
+    if (!atm || atm->InOrder()) c.front->EnterATM();
+}
+
+void StepUpToDispenser(const Contact& c) {
+    if (auto* machine = c.InParents<ItemDispenser>()) machine->StartItemDispenser();
+    c.front->EnterItemDispenser();
+}
+
+}  // namespace
+
+void RegisterMachineContacts(ContactTable& table) {
+    table.Register(ATMScript::kTag, {.enter = StepUpToAtm, .stay = StepUpToAtm, .exit = [](const Contact& c) {
+        if (auto* atm = c.InParents<ATMScript>()) atm->StopATM();
+        c.front->ExitATM();
+    }});
+    table.Register(ItemDispenser::kTag, {.enter = StepUpToDispenser, .stay = StepUpToDispenser, .exit = [](const Contact& c) {
+        if (auto* machine = c.InParents<ItemDispenser>()) machine->StopItemDispenser();
+        c.front->ExitItemDispenser();
+    }});
+    table.Register(ATMScript::kDestroyTag, {.enter = [](const Contact& c) {
+        if (auto* atm = c.InParents<ATMScript>()) atm->DestroyATM();
+    }});
+    table.Register(ItemDispenser::kDestroyTag, {.enter = [](const Contact& c) {
+        if (auto* machine = c.InParents<ItemDispenser>()) machine->DestroyItemDispenser();
+    }});
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+// A jump section: a gap in the road crossed on a row of jump pads. Between its "JumpEnter" and
+// "JumpExit" volumes the runner looks down every frame: over a pad it jumps to the next one, over
+// the safe ground before and after the gap it runs on, over the gap it falls. Pads are fixed at
+// random places across the road, or (moving pads) sweep from side to side, neighbours in opposite
+// directions. A pad is live until the runner jumps off it once.
+//
+// The root sits where the gap starts; pad i's near edge lies i pad spacings further on, and the
+// gap ends one spacing past the last pad, where the road must resume (GapLength).
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace game {
+
+class JumpObstacle : public engine::ComponentT<JumpObstacle> {
+public:
+    bool m_MovingPads = false;
+    std::vector<engine::Ptr<engine::GameObject>> m_JumpPads;
+    float m_MinX = -1.4f, m_MaxX = 1.4f;
+    float m_MoveTimeMin = 1.6f, m_MoveTimeMax = 2.4f;
+    float m_Pitch = 1.f;  // of the next pad's sound
+
+    static constexpr const char* kEnterTag = "JumpEnter";
+    static constexpr const char* kExitTag = "JumpExit";
+    static constexpr int kSafeGroundLayer = 10;
+    static constexpr int kPadLayer = 16;
+
+    void Start() override;
+
+    // Length of the gap `pads` pads at `spacing` leave in the road.
+    static float GapLength(int pads, float spacing) { return float(pads) * spacing; }
+};
+
+class JumpPad : public engine::ComponentT<JumpPad> {
+public:
+    engine::Ptr<engine::GameObject> m_SplashParticles;
+    engine::Ptr<engine::BoxCollider> m_BC;
+    engine::Ptr<JumpObstacle> m_JO;
+
+    void Start() override;
+    // The runner jumped off it: the pad stops, bounces, splashes and sounds, a little higher for
+    // every pad of its section before it.
+    void Activate();
+    bool live() const { return m_BC && m_BC->enabled(); }
+};
+
+class ContactTable;
+// The runner's "JumpEnter" and "JumpExit" contacts.
+void RegisterJumpContacts(ContactTable& table);
+
+}  // namespace game

@@ -1,0 +1,144 @@
+#pragma once
+// Two machines by the road that stop a runner who steps up to them and offer a deal. The cash
+// machine doubles the coins earned so far in the level for a rewarded video: its bar fills while
+// the runner waits, then the video plays. The vending machine switches the view to its own screen
+// and sells one of three items, for coins or for an advert, each taking years off every runner.
+// Both clear the road around them when they appear, are gone when a level is replayed after a
+// revive, and release the runner when they are done. A volume past each removes it once passed.
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/color.h"
+#include "engine/graphics.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+
+namespace game {
+
+class ATMScript : public engine::ComponentT<ATMScript> {
+public:
+    float m_RVTime = 1.5f;
+    engine::Ptr<engine::GameObject> m_Progressbar;
+    float m_ProgressbarFilledScale = 1.f;
+    engine::Color32 m_BulbColorEnd{255, 90, 40, 255};
+    engine::Ptr<engine::GameObject> m_RVIcon;
+    engine::Ptr<engine::GameObject> m_OutOfOrderIcon;
+    engine::Ptr<engine::GameObject> m_LightBulbSign;
+    engine::Ptr<engine::GameObject> m_CashParticlesTemplate;  // an effect template (outside the machine)
+    bool alreadyStarted = false;
+    float m_OGScale = 1.f;
+    engine::Ptr<engine::BoxCollider> m_BC;  // the "ATM" volume in front of the machine
+
+    static constexpr const char* kTag = "ATM";
+    static constexpr const char* kDestroyTag = "ATMDestroy";
+    static constexpr const char* kCashBurst = "ATMCashBurst";  // the money burst's effect template
+    // Tween ids: the bar, the sign's blinking, the out-of-order pulse, the advert icon's pulse and
+    // the machine's own pulse.
+    static constexpr int kBarTweenId = 900, kBlinkTweenId = 901, kOutOfOrderTweenId = 902, kIconTweenId = 903,
+                         kPulseTweenId = 904;
+
+    void Start() override;
+    void Update() override;
+
+    void StartATM();
+    void StopATM();
+    void DestroyATM();
+    void ShowRV();
+    // An advert could be played now: a rewarded video, or an interstitial where the remote
+    // record allows one.
+    static bool IsAdAvailable();
+    // Showing its advert icon (not out of order): a runner stepping up is served.
+    bool InOrder() const { return m_RVIcon && m_RVIcon->activeSelf(); }
+    // The bar's fill, 0..1.
+    float Fill() const;
+    // The video's end: pays (when watched) and lets the runner go, once however often it is reported.
+    void OnVideoClosed(bool earned);
+
+private:
+    void Remove();
+
+    bool m_VideoAsked = false;
+    bool m_Paid = false;
+};
+
+// One offer of the vending machine.
+struct ItemSold {
+    int32_t NumberTimeBought = 0;
+    bool IsAd = false;
+    engine::Ptr<engine::GameObject> Object;
+    int32_t Price = 0;
+    int32_t EffectYearGained = 0;
+    engine::Ptr<engine::Button> BuyButton;
+    engine::Ptr<engine::Text> Price_Text;
+    engine::Ptr<engine::GameObject> PriceIcon;
+    engine::Ptr<engine::Image> RVIcon;
+    engine::Ptr<engine::Text> Effect_Text;
+};
+
+class ItemDispenser : public engine::ComponentT<ItemDispenser> {
+public:
+    engine::Ptr<engine::Camera> m_ScreenCamera;
+    engine::Ptr<engine::Text> m_TotalCoins_Text;
+    engine::Ptr<engine::GameObject> m_ExitParticlesTemplate;  // an effect template (outside the machine)
+    engine::Ref<engine::Camera> m_PreviousGameCamera;
+    bool m_IsActive = false;
+    bool m_IsExiting = false;
+    ItemSold Item1, Item2, Item3;
+    engine::Ptr<engine::Button> m_ExitButton;
+    engine::Ptr<engine::BoxCollider> m_BC;  // the "ItemDispenser" volume in front of the machine
+
+    static constexpr const char* kTag = "ItemDispenser";
+    static constexpr const char* kDestroyTag = "ItemDispenserDestroy";
+    static constexpr const char* kExitBurst = "DispenserExitBurst";
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void StartItemDispenser();
+    void StopItemDispenser() {}
+    void DestroyItemDispenser();
+    void Item1Bought() { ItemBought(Item1); }
+    void Item2Bought() { ItemBought(Item2); }
+    void Item3Bought() { ItemBought(Item3); }
+    void OnExitButtonClicked() { Exit(); }
+
+    // The screen is up and takes taps (the opening sequence is over, no advert or exit pending).
+    bool ScreenReady() const { return m_IsActive && m_ScreenShown && !m_IsExiting && !m_WaitingForAdvert; }
+    // Whether the offer can be had now: enough coins (exactly the price is enough) or an advert.
+    bool CanBuy(const ItemSold& item) const;
+    // The offer a player of this age would take: the most years off among those it can have and
+    // would use in full (it is at least that old), the cheaper on a tie; null when none is worth it.
+    // `advertsWatched`: an advert offer counts only when its advert would be watched to the end.
+    const ItemSold* BestOfferFor(int ageMonths, bool advertsWatched) const;
+
+private:
+    void ItemBought(ItemSold& item);
+    void Counted(ItemSold& item);
+    void Exit();
+    void Refresh(ItemSold& item);
+    void RestoreGameCamera();
+    void AutoplayStep();
+    engine::Routine Opening();
+    engine::Routine Closing();
+
+    bool m_ScreenShown = false;
+    bool m_WaitingForAdvert = false;
+    float m_AutoplayAt = -1.f;
+};
+
+class ContactTable;
+// The runner's "ATM", "ATMDestroy", "ItemDispenser" and "ItemDispenserDestroy" contacts.
+void RegisterMachineContacts(ContactTable& table);
+
+namespace roadside {
+// What both machines do when they appear: the pickups and gate rows within `radius` go.
+void ClearAround(glm::vec3 center, float radius);
+// A copy of an effect template at `at`, under the game manager.
+void Burst(engine::GameObject* effect, glm::vec3 at);
+}  // namespace roadside
+
+}  // namespace game
