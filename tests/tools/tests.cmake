@@ -8,6 +8,16 @@ if(TARGET levelcheck)
     PASS_REGULAR_EXPRESSION "bad_layout.json: definition.startAge: expected an integer.*elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
 endif()
 
+# The balance tool on small layouts of our own: its flags, its table and CSV, its chart, and the
+# bot's skills (a steadier player wins more; a skill of zeros is the plain bot; a skilled run replays).
+if(TARGET balance AND TARGET agesprint)
+  add_test(NAME balance_tool
+           COMMAND ${CMAKE_COMMAND} -DBALANCE=$<TARGET_FILE:balance> -DAGESPRINT=$<TARGET_FILE:agesprint>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures
+                   -DWORK=${CMAKE_BINARY_DIR}/balance_check -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
+  set_tests_properties(balance_tool PROPERTIES TIMEOUT 120)
+endif()
+
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
   foreach(case fresh_save failed_run replay bad_settings autoplay_replay refusals full_disk window_seconds)
