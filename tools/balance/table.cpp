@@ -151,6 +151,7 @@ void DrawChart(const fs::path& dir, const std::vector<Row>& rows, const std::vec
     std::vector<int> levels;
     for (const Row& r : rows)
         if (std::find(levels.begin(), levels.end(), r.level) == levels.end()) levels.push_back(r.level);
+    if (levels.empty()) throw std::runtime_error("no run played to the end: nothing to draw");
     {
         std::ofstream dat(dir / "balance_chart.dat");
         dat << "# level";
@@ -182,6 +183,8 @@ void DrawChart(const fs::path& dir, const std::vector<Row>& rows, const std::vec
            << "skills = '" << names << "'\n"
            << "set multiplot layout 2,1 title '" << safeTitle << "'\n"
            << "set grid\nset key outside right top\nset xtics 1\nset xlabel 'level'\n"
+           << "set xrange [" << Fixed(*std::min_element(levels.begin(), levels.end()) - 0.5, 1) << ":"
+           << Fixed(*std::max_element(levels.begin(), levels.end()) + 0.5, 1) << "]\n"
            << "set ylabel 'win rate (%)'\nset yrange [0:105]\n"
            << "plot for [i=1:words(skills)] 'balance_chart.dat' using 1:(column(2*i)) with linespoints lw 2 pt 7 title word(skills, i)\n"
            << "set ylabel 'median play time (s)'\nset yrange [0:*]\n"
