@@ -191,6 +191,13 @@ int main(int argc, char** argv) {
     std::vector<int> levels;
     std::vector<std::pair<fs::path, std::string>> layouts;  // file, name shown in messages
     if (!args.layout.empty()) {
+        // The file plays under its own name, which must be one the game can load by.
+        try {
+            engine::Resources::CheckName(game::LevelFormat::ResourceName(args.layout.stem().string()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "balance: --layout %s: %s\n", args.layout.c_str(), e.what());
+            return 2;
+        }
         levels = {1};
         layouts.emplace_back(args.layout, args.layout.string());
     } else {

@@ -37,11 +37,9 @@ std::string Tail(const fs::path& file, size_t lines) {
 
 // Starts one game; the process id, or -1 with `error` set.
 pid_t Start(const RunSpec& run, const RunnerOptions& o, const fs::path& dir, std::string* error) {
-    std::vector<std::string> args = {o.game.string(), "--headless",   "--autoplay",
-                                      "--data",         o.data.string(), "--save",
-                                      dir.string(),     "--level",       std::to_string(run.level),
-                                      "--seed",         std::to_string(run.seed), "--run-report",
-                                      (dir / "run.json").string()};
+    std::vector<std::string> args = {o.game.string(), "--headless", "--autoplay", "--data", o.data.string(),
+                                      "--save", dir.string(), "--level", std::to_string(run.level),
+                                      "--seed", std::to_string(run.seed), "--run-report", (dir / "run.json").string()};
     if (!run.skill.empty()) args.insert(args.end(), {"--skill", run.skill});
     if (!o.cohort.empty()) args.insert(args.end(), {"--cohort", o.cohort});
     std::vector<char*> argv;
