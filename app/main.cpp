@@ -16,6 +16,7 @@
 #include "app/device_setup.h"
 #include "app/options.h"
 #include "app/qa_session.h"
+#include "app/run_report.h"
 #include "app/state_dump.h"
 #include "app/web_page.h"
 #include "engine/log.h"
@@ -30,6 +31,7 @@
 #include "game/core/game_scene.h"
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
+#include "game/runner/autoplay_skill.h"
 #include "game/services/local_brinekit.h"
 #include "game/services/localization.h"
 
@@ -81,6 +83,8 @@ void PrintProgress(const engine::Scene& scene) {
 struct Program {
     app::Options opts;
     app::QaSession qa;
+    app::RunReport report;
+    uint64_t seed = kDefaultSeed;
     std::unique_ptr<engine::Scene> scene;
     bool headless = true;
     long frames = 0;     // headless: frames to run
@@ -121,7 +125,24 @@ int Init(Program& p, int argc, char** argv) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
+    // The bot's skill, refused before anything starts when the data does not define it.
+    std::optional<game::AutoplaySkillSettings> skill;
+    if (!o.skill.empty()) {
+        engine::Resources::SetDataDir(o.dataDir);
+        try {
+            const game::BalanceSettings balance = game::BalanceSettings::Load();
+            if (const game::AutoplaySkillSettings* found = balance.Find(o.skill)) skill = *found;
+            else error = "--skill " + o.skill + ": no such skill in settings/balance.json (" + balance.Names() + ")";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!skill) {
+            std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+            return 2;
+        }
+    }
     const uint64_t seed = o.seed ? *o.seed : p.qa.recordedSeed() ? *p.qa.recordedSeed() : kDefaultSeed;
+    p.seed = seed;
     if (!o.record.empty() && !p.qa.StartRecording(o.record, o, seed, kFrameTime, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
@@ -144,6 +165,7 @@ int Init(Program& p, int argc, char** argv) {
     if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
     if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
     game::Autoplay::enabled = o.autoplay;
+    if (skill) game::AutoplaySkill::Select(game::AutoplaySkill(*skill, seed));
     // The starting quality level, before anything reads it (a phone's browser starts lower).
     app::ChooseStartQuality(p.headless);
 
@@ -175,9 +197,13 @@ int Init(Program& p, int argc, char** argv) {
         // there then, so that frame's recording is written first.
         engine::Scene& scene = *p.scene;
         app::QaSession& qa = p.qa;
+        app::RunReport& report = p.report;
         const std::optional<double> seconds = o.frames ? std::nullopt : o.seconds;
-        w.beforeTick = [&scene, &qa, seconds](int frame) {
-            if (frame > 0) qa.AfterTick(scene, scene.time().unscaledDeltaTime);
+        w.beforeTick = [&scene, &qa, &report, seconds](int frame) {
+            if (frame > 0) {
+                qa.AfterTick(scene, scene.time().unscaledDeltaTime);
+                report.AfterTick();
+            }
             // --seconds counts game time in a window as it does headless; the run stops at the
             // first frame that starts at or past it.
             if (seconds && scene.time().unscaledTime >= *seconds - 1e-6) engine::Application::Quit();
@@ -201,6 +227,7 @@ bool HeadlessFrame(Program& p) {
     p.qa.BeforeTick(*p.scene, dt);
     p.scene->Tick(dt);
     p.qa.AfterTick(*p.scene, dt);
+    if (!p.opts.runReport.empty()) p.report.AfterTick();
     ++p.frame;
     if (p.opts.progress && p.frame % 60 == 0) PrintProgress(*p.scene);
     return true;
@@ -228,6 +255,7 @@ int Shutdown(Program& p) {
     int rc = p.rc;
     p.qa.Finish();
     if (!p.opts.dumpState.empty() && !app::WriteStateDump(p.opts.dumpState)) rc = rc ? rc : 1;
+    if (!p.opts.runReport.empty() && !p.report.Write(p.opts.runReport, p.seed, p.opts.skill)) rc = rc ? rc : 1;
     if (rc == 0 && p.qa.failures() > 0) rc = 3;
     return rc;
 }

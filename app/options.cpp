@@ -76,6 +76,8 @@ std::string Usage() {
            "  --seconds S           stop after S seconds of game time, 0 to 1000000\n"
            "  --progress            print progress lines while running headless\n"
            "  --autoplay            let the bot play\n"
+           "  --skill NAME          the bot plays as this player (a skill of settings/balance.json)\n"
+           "  --run-report FILE     write how the first run went (result, time, coins, age) as JSON\n"
            "  --data DIR            data folder (levels, settings, locale)\n"
            "  --save DIR            folder of the save file (default: $XDG_DATA_HOME/agesprint)\n"
            "  --seed N              seed of the game's random generator, 0 to 18446744073709551615\n"
@@ -157,6 +159,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                 return fail("--window needs a size in pixels such as 1280x720 (at least 64x64)");
             o.windowWidth = w;
             o.windowHeight = h;
+        } else if (a == "--skill") {
+            if (!value(o.skill) || o.skill.empty()) return fail("--skill needs a skill name from settings/balance.json");
+        } else if (a == "--run-report") {
+            if (!value(o.runReport)) return fail("--run-report needs a file name");
         } else if (a == "--dump-state") {
             if (!value(o.dumpState)) return fail("--dump-state needs a file name");
         } else if (a == "--script") {

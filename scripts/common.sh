@@ -12,6 +12,7 @@ AGESPRINT_PACKAGES=(
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  gnuplot-nox
   clang libclang-rt-14-dev
 )
 

@@ -11,6 +11,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/runner/autoplay_hazards.h"
+#include "game/runner/autoplay_skill.h"
 #include "game/runner/character.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/track_ahead.h"
@@ -29,7 +30,7 @@ bool Ahead(float z, float lookAhead) { return z > kBehind && z <= lookAhead; }
 
 }  // namespace
 
-AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
+AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, AutoplaySkill* skill) {
     AutoplayAim aim;
     engine::Scene* scene = engine::Scene::Active();
     if (!scene) return aim;
@@ -58,13 +59,15 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s) {
                 bestOpen = open;
             }
         }
+        if (best && skill) best = skill->ChooseGate(*row, best);
         if (best) consider(rel, relative(best->transform()->position()).x);
     }
     // A portal row: the side that makes the runners younger.
     for (const ObstaclePortalRow* row : sight.portalRows) {
         if (row->alreadyDeactivated) continue;
+        const bool misread = skill && skill->MisreadsPortals(*row);
         for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
-            if (portal && portal->m_AgeAmount < 0) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
+            if (portal && (portal->m_AgeAmount < 0) != misread) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
     }
     // Pills, hearts and cash.
     for (const HealthPickup* pill : sight.pills)
@@ -149,7 +152,16 @@ void AutoplayBot::Steer() {
         Release();
         return;
     }
-    const float target = PlanAutoplayAim(*runner, s).x;
+    AutoplaySkill* skill = AutoplaySkill::Selected();
+    float target = PlanAutoplayAim(*runner, s, skill).x;
+    if (skill) {
+        const std::optional<float> steered = skill->Steer(target, runner->edgeValueMin, runner->edgeValueMax);
+        if (!steered) {
+            Release();
+            return;
+        }
+        target = *steered;
+    }
     const float error = target - runner->rotateY->localPosition().x;
     if (std::fabs(error) <= s.deadZone) {
         Release();

@@ -4,7 +4,9 @@
 // touch input: it presses the play button in the main menu, then drags sideways toward the open
 // lane or the lowest gate of the next row, the younger portal of a portal row, pills, hearts,
 // cash and heal pools, and away from skulls; the road's hazards and machines it plays as
-// autoplay_hazards.h says. Every runner carries one; only the front runner's acts.
+// autoplay_hazards.h says. Every runner carries one; only the front runner's acts. With a skill
+// selected (autoplay_skill.h) it plays as that player would: late, off its line and now and then
+// wrong.
 #include <glm/glm.hpp>
 
 #include "engine/object.h"
@@ -12,6 +14,7 @@
 
 namespace game {
 
+class AutoplaySkill;
 class Character;
 
 // What the bot aims at next: the sideways offset from the path it wants and how far ahead the
@@ -21,8 +24,9 @@ struct AutoplayAim {
     float ahead = 1e30f;
 };
 
-// Plans the aim from the elements of the active scene in front of `runner`.
-AutoplayAim PlanAutoplayAim(const Character& runner, const AutoplaySettings& s);
+// Plans the aim from the elements of the active scene in front of `runner`, with the misjudged
+// decisions of `skill` when one is given.
+AutoplayAim PlanAutoplayAim(const Character& runner, const AutoplaySettings& s, AutoplaySkill* skill = nullptr);
 
 class AutoplayBot : public engine::ComponentT<AutoplayBot> {
 public:

@@ -5,6 +5,7 @@
 #include "game/config/game_config.h"
 #include "game/core/game_settings.h"
 #include "game/level_end/level_end_templates.h"
+#include "game/runner/autoplay_skill.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/local_brinekit.h"
 #include "game/track/track_settings.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Try([&] { game::EndPlatformSettings::FromJson(root); });
     Try([&] { game::TrackSettings::FromJson(root); });
     Try([&] { game::CameraSettings::FromJson(root); });
+    Try([&] { game::BalanceSettings::FromJson(root); });
     Try([&] { game::ServicesSettings::FromJson(doc, "fuzz.json"); });
     Try([&] { game::CohortBundles::FromJson(doc, "fuzz.json"); });
     return 0;

@@ -113,6 +113,7 @@ elseif(CASE STREQUAL "refusals")
     "2|data folder '${WORK}/nowhere' does not exist|--data@${WORK}/nowhere"
     "2|--level needs a level number from 1 to 1000000|--level@2147483647"
     "2|--seconds needs a number of seconds from 0 to 1000000|--seconds@nan"
+    "2|--skill nosuch: no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
     "3|slow.json: step \\[0\\].seconds: expected a number of seconds|--frames@2@--script@${WORK}/slow.json")
   foreach(c ${cases})
     string(REPLACE "|" ";" parts "${c}")

@@ -13,6 +13,16 @@ if(TARGET levelcheck)
     PASS_REGULAR_EXPRESSION "elements\\[0\\] \\(JumpObstacle\\)\\.fields\\.padCount: expected at least one pad.*elements\\[1\\] \\(Bridge\\)\\.fields\\.layouts: expected plank layout indices below [0-9]+.*elements\\[2\\] \\(RedZone\\)\\.fields\\.length: expected a positive number.*elements\\[3\\] \\(ItemDispenser\\)\\.fields\\.item2IsAd: expected a boolean.*levelcheck: 4 problems")
 endif()
 
+# The balance tool on small layouts of our own: its flags, its table and CSV, its chart, and the
+# bot's skills (a steadier player wins more; a skill of zeros is the plain bot; a skilled run replays).
+if(TARGET balance AND TARGET agesprint)
+  add_test(NAME balance_tool
+           COMMAND ${CMAKE_COMMAND} -DBALANCE=$<TARGET_FILE:balance> -DAGESPRINT=$<TARGET_FILE:agesprint>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures
+                   -DWORK=${CMAKE_BINARY_DIR}/balance_check -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
+  set_tests_properties(balance_tool PROPERTIES TIMEOUT 120)
+endif()
+
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
   foreach(case fresh_save failed_run replay bad_settings autoplay_replay refusals full_disk window_seconds)

@@ -14,6 +14,7 @@
 #include "game/config/remote_records.h"
 #include "game/core/game_settings.h"
 #include "game/level_end/level_end_templates.h"
+#include "game/runner/autoplay_skill.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/field_table.h"
 #include "game/services/local_brinekit.h"
@@ -113,6 +114,7 @@ TEST(FieldTables, EveryRecordRefusesAMistypedOrUnknownFieldNamingFileAndField) {
         Settings<game::MenuSettings>("settings/menu"),
         Settings<game::UpgradesSettings>("settings/upgrades"),
         Settings<game::EndPlatformSettings>("settings/end_platform"),
+        Settings<game::BalanceSettings>("settings/balance"),
         Remote<game::RedZoneConfig>(served),
         Remote<game::FSATMConfig>(served),
         Remote<game::ItemDispenserConfig>(served),

@@ -1,0 +1,104 @@
+#include "app/run_report.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/core/fsm_manager.h"
+#include "game/core/game_manager.h"
+#include "game/runner/character.h"
+#include "game/services/local_brinekit.h"
+
+namespace app {
+
+namespace {
+
+// The cause the game sent with the run's last "game_finish" event, in the report's words.
+std::string SentDeathCause() {
+    const game::LocalBrinekit* services = game::LocalBrinekit::Current();
+    if (!services) return "unknown";
+    for (auto it = services->events().rbegin(); it != services->events().rend(); ++it) {
+        if (it->name != "game_finish") continue;
+        const nlohmann::json params = game::AnalyticsEventToJson(*it).value("params", nlohmann::json::object());
+        const std::string sent = params.value("death_cause", "");
+        if (sent == "car" || sent == "fall") return sent;
+        if (sent == "killed_by_obstacle") return "obstacle";
+        return sent.empty() ? "unknown" : sent;
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+void RunReport::Snapshot() {
+    const game::GameManager* gm = game::GameManager::Instance();
+    m_coins = gm->currentCoins / 10.0;
+    m_multiplier = gm->currentMultiplier;
+    if (gm->runnerStack.empty() || !gm->runnerStack.front()) return;
+    const game::Character& front = *gm->runnerStack.front();
+    m_age = front.ageMonths;
+    m_maxAge = front.m_MaxAge;
+    m_stageName = game::LifeStageName(front.StageIndex());
+}
+
+void RunReport::AfterTick() {
+    const engine::Scene* scene = engine::Scene::Active();
+    game::GameManager* gm = game::GameManager::Instance();
+    if (!scene || !gm || m_stage == Stage::Done) return;
+    const double now = scene->time().unscaledTime;
+    if (m_stage == Stage::BeforePlay) {
+        if (!gm->gameStarted) return;
+        m_stage = Stage::Playing;
+        m_start = now;
+        m_level = gm->currentLevel;
+        m_layout = gm->builtLevelName();
+    }
+    if (m_stage == Stage::Playing) {
+        Snapshot();
+        m_end = now;
+        const auto& stack = gm->runnerStack;
+        const bool lastRunnerDied = stack.size() == 1 && stack.front() && stack.front()->isDead;
+        if (!gm->gameStarted || lastRunnerDied) m_stage = Stage::Decided;
+        return;
+    }
+    // The screen that follows says how it went (a lone runner's grave is a win).
+    const game::FSMManager* fsm = game::FSMManager::Instance();
+    if (!fsm) return;
+    if (fsm->CurrentPhase == game::GamePhase::SUCCESS) {
+        m_result = "won";
+        m_stage = Stage::Done;
+    } else if (fsm->CurrentPhase == game::GamePhase::FAILURE) {
+        m_result = "lost";
+        m_cause = m_maxAge > 0 && m_age > m_maxAge ? "old age" : SentDeathCause();
+        m_stage = Stage::Done;
+    }
+}
+
+nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const {
+    nlohmann::json j;
+    const bool played = m_stage != Stage::BeforePlay;
+    j["level"] = played ? nlohmann::json(m_level) : nlohmann::json(nullptr);
+    j["layout"] = played ? nlohmann::json(m_layout) : nlohmann::json(nullptr);
+    j["seed"] = seed;
+    j["skill"] = skill.empty() ? nlohmann::json(nullptr) : nlohmann::json(skill);
+    j["result"] = m_stage == Stage::Done ? m_result : "unfinished";
+    // Milliseconds are all a frame of 1/60 s can tell apart.
+    j["seconds"] = played ? std::round((m_end - m_start) * 1000.0) / 1000.0 : 0.0;
+    j["coins"] = m_coins;
+    j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
+    j["ageMonths"] = m_age;
+    j["maxAge"] = m_maxAge;
+    j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
+    j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
+    return j;
+}
+
+bool RunReport::Write(const std::string& file, uint64_t seed, const std::string& skill) const {
+    std::ofstream out(file);
+    if (out) out << ToJson(seed, skill).dump(2) << "\n";
+    if (!out) engine::Log::Error("Cannot write the run report " + file);
+    return bool(out);
+}
+
+}  // namespace app

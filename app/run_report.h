@@ -1,0 +1,48 @@
+#pragma once
+// How the first level a program played went, as one JSON object (--run-report FILE), for the
+// balance tool and QA:
+//
+//   {"level": 3, "layout": "Level3", "seed": 5, "skill": "casual", "result": "won",
+//    "seconds": 52.35, "coins": 45.1, "multiplier": 2.0,
+//    "ageMonths": 652, "maxAge": 900, "stage": "adult", "deathCause": null}
+//
+// "seconds" is the play time on the simulated clock from the play tap (the run starting) to the
+// moment the level is decided: the front runner reaching the finish (or its grave, or dying of
+// age on the staircase), or the last runner dying. "result" is "won" or "lost" by the screen that
+// follows, "unfinished" when the program ended first (then "seconds" runs to the program's end).
+// "coins" are the run's own, before the success screen multiplies them; "multiplier" is the
+// staircase step reached. Age, stage and cause are the front runner's at the decision;
+// "deathCause" (lost runs) is "old age", "obstacle" (a skull or anything else that strikes),
+// "car" or "fall". "skill" is null for the plain bot, "level" and "layout" null when nothing
+// was played.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+class RunReport {
+public:
+    // Looks at the game after each frame.
+    void AfterTick();
+    nlohmann::json ToJson(uint64_t seed, const std::string& skill) const;
+    bool Write(const std::string& file, uint64_t seed, const std::string& skill) const;
+
+private:
+    enum class Stage { BeforePlay, Playing, Decided, Done };
+    void Snapshot();
+
+    Stage m_stage = Stage::BeforePlay;
+    double m_start = 0, m_end = 0;
+    int m_level = 0;
+    std::string m_layout;
+    std::string m_result, m_cause;
+    double m_coins = 0;
+    float m_multiplier = 0;
+    int m_age = 0, m_maxAge = 0;
+    std::string m_stageName;
+};
+
+}  // namespace app

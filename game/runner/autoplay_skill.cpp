@@ -1,0 +1,162 @@
+#include "game/runner/autoplay_skill.h"
+
+#include <algorithm>
+
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "game/services/field_table.h"
+#include "game/track/obstacle_portal.h"
+#include "game/track/obstacle_row.h"
+
+namespace game {
+
+namespace {
+
+// Skill names travel on command lines, into CSV columns and chart legends.
+bool PlainName(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+// The skill's stream is the run's seed with a salt of its own, so it never follows the game's.
+constexpr uint64_t kSkillSalt = 0x5C11AB1E0D15EA5Eull;
+
+std::optional<AutoplaySkill>& SelectedSlot() {
+    static std::optional<AutoplaySkill> selected;
+    return selected;
+}
+
+}  // namespace
+
+const FieldTable<BalanceSettings>& BalanceSettings::Fields() {
+    using K = AutoplaySkillSettings;
+    static const FieldTable<K> skill{
+        {"name", &K::name, Required, Rule{PlainName, "expected a name of letters, digits, '-' and '_'"}},
+        {"reactionDelay", &K::reactionDelay, NotNegative()},
+        {"steeringNoise", &K::steeringNoise, NotNegative()},
+        {"noisePeriod", &K::noisePeriod, Positive()},
+        {"misjudgeChance", &K::misjudgeChance, Rule{[](float v) { return v >= 0.f && v <= 1.f; }, "expected a chance from 0 to 1"}},
+    };
+    using B = BalanceSettings;
+    static const FieldTable<B> table{
+        {"skills", &B::tableSkills, NonEmpty("expected at least one skill")},
+        {"seeds", &B::tableSeeds, Positive()},
+    };
+    static const FieldTable<B> fields(
+        {
+            {"skills", &B::skills, skill, Required, NonEmpty("expected at least one skill")},
+            {"table", table},
+        },
+        [](const FieldReader& r, const B& b) {
+            for (size_t i = 0; i < b.skills.size(); ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (b.skills[i].name == b.skills[j].name)
+                        r.Fail("skills[" + std::to_string(i) + "].name", "a second skill named \"" + b.skills[i].name + "\"");
+            for (size_t i = 0; i < b.tableSkills.size(); ++i)
+                if (!b.Find(b.tableSkills[i]))
+                    r.Fail("table.skills[" + std::to_string(i) + "]", "no skill named \"" + b.tableSkills[i] + "\"");
+        });
+    return fields;
+}
+
+BalanceSettings BalanceSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
+
+BalanceSettings BalanceSettings::Load() { return FromJson(engine::Resources::Open(kResource)); }
+
+const AutoplaySkillSettings* BalanceSettings::Find(const std::string& name) const {
+    for (const AutoplaySkillSettings& s : skills)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string BalanceSettings::Names() const {
+    std::string out;
+    for (const AutoplaySkillSettings& s : skills) out += (out.empty() ? "" : ", ") + s.name;
+    return out;
+}
+
+AutoplaySkill::AutoplaySkill(AutoplaySkillSettings settings, uint64_t runSeed)
+    : m_Settings(std::move(settings)), m_Rng(runSeed ^ kSkillSalt) {}
+
+AutoplaySkill* AutoplaySkill::Selected() {
+    auto& slot = SelectedSlot();
+    return slot ? &*slot : nullptr;
+}
+
+void AutoplaySkill::Select(std::optional<AutoplaySkill> skill) { SelectedSlot() = std::move(skill); }
+
+int AutoplaySkill::Judge(uint64_t elementId, int wrongChoices) {
+    if (auto it = m_Judged.find(elementId); it != m_Judged.end()) return it->second;
+    const float chance = m_Settings.misjudgeChance;
+    int verdict = -1;
+    if (wrongChoices > 0 && chance > 0.f && (chance >= 1.f || m_Rng.Value() < chance)) verdict = m_Rng.Range(0, wrongChoices);
+    m_Judged.emplace(elementId, verdict);
+    return verdict;
+}
+
+const Obstacle* AutoplaySkill::ChooseGate(const ObstacleRow& row, const Obstacle* best) {
+    // The wrong gate is fixed by its place in the row when first judged: numbers that move later
+    // do not move the player's mistake with them.
+    const uint64_t id = row.InstanceId();
+    auto it = m_Judged.find(id);
+    if (it == m_Judged.end()) {
+        std::vector<int> others;
+        for (size_t i = 0; i < row.obstacles.size(); ++i)
+            if (row.obstacles[i] && row.obstacles[i].Get() != best) others.push_back(int(i));
+        const int verdict = Judge(id, int(others.size()));
+        it = m_Judged.insert_or_assign(id, verdict < 0 ? -1 : others[size_t(verdict)]).first;
+    }
+    const int gate = it->second;
+    if (gate < 0 || size_t(gate) >= row.obstacles.size() || !row.obstacles[size_t(gate)]) return best;
+    return row.obstacles[size_t(gate)].Get();
+}
+
+bool AutoplaySkill::MisreadsPortals(const ObstaclePortalRow& row) {
+    return Judge(row.InstanceId(), 1) == 0;
+}
+
+std::optional<float> AutoplaySkill::Steer(float plannedX, float lo, float hi) {
+    const float now = engine::Time::unscaledTime();
+    const uint64_t frame = engine::Time::frameCount();
+    // A frame without steering (a gate's wait, a climb, the menu) ends what the finger followed:
+    // the player reacts afresh to the track as it is after the pause.
+    if (m_Steered && frame > m_LastFrame + 1) {
+        m_Seen.clear();
+        m_Acting.reset();
+    }
+    m_Steered = true;
+    m_LastFrame = frame;
+    if (m_Settings.reactionDelay <= 0.f) {
+        m_Acting = plannedX;
+    } else {
+        m_Seen.push_back({now, plannedX});
+        // Half a millisecond of slack: frame times are sums of 1/60 in float.
+        while (!m_Seen.empty() && m_Seen.front().time <= now - m_Settings.reactionDelay + 5e-4f) {
+            m_Acting = m_Seen.front().x;
+            m_Seen.pop_front();
+        }
+    }
+    if (!m_Acting) return std::nullopt;
+    return std::clamp(*m_Acting + Drift(now), lo, hi);
+}
+
+float AutoplaySkill::Drift(float now) {
+    const float amount = m_Settings.steeringNoise;
+    if (amount <= 0.f) return 0.f;
+    const float period = m_Settings.noisePeriod;
+    if (!m_Drifting) {
+        m_Drifting = true;
+        m_DriftFrom = 0.f;
+        m_DriftTo = m_Rng.Range(-amount, amount);
+        m_DriftStart = now;
+    }
+    while (now >= m_DriftStart + period) {
+        m_DriftFrom = m_DriftTo;
+        m_DriftTo = m_Rng.Range(-amount, amount);
+        m_DriftStart += period;
+    }
+    return m_DriftFrom + (m_DriftTo - m_DriftFrom) * (now - m_DriftStart) / period;
+}
+
+}  // namespace game

@@ -1,0 +1,283 @@
+// balance: how hard each level is. Plays every level of the play list (or the levels asked for, or
+// one layout file) headless with the autoplay bot at each skill of settings/balance.json over a
+// number of seeds, each run a fresh game process playing one level from a fresh save, many at a
+// time, and prints a table per level and skill (see tools/balance/table.h for its columns). It
+// writes the table as balance.csv and a chart as balance.png (win rate and play time per level,
+// one line per skill, drawn by gnuplot) into the output folder, and prints its wall time.
+//
+//   balance [--data DIR] [--levels 1-30 | --layout FILE] [--skill casual,skilled] [--seeds 20]
+//           [--jobs N] [--out DIR] [--game FILE] [--cohort NAME]
+//
+// Exits 0 when every run played, 1 when a layout is refused, a run failed or the chart could not
+// be drawn (the table is still printed for the runs that played), 2 on a usage or settings error.
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "game/core/element_registry.h"
+#include "game/core/game_settings.h"
+#include "game/core/level_format.h"
+#include "game/runner/autoplay_skill.h"
+#include "tools/balance/runs.h"
+#include "tools/balance/table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxLevel = 1000000;  // the game's own --level range
+constexpr int kMaxSeeds = 100000;
+constexpr int kDefaultJobs = 8;     // the machine is shared; --jobs asks for more
+
+const char* kUsage =
+    "Usage: balance [options]\n"
+    "  --data DIR        data folder (default: data)\n"
+    "  --levels LIST     levels to play: 3, 1-30 or 1-5,9 (default: every level of the play list)\n"
+    "  --layout FILE     play this one layout file as the only level instead\n"
+    "  --skill LIST      skills of settings/balance.json, comma separated (default: its table.skills)\n"
+    "  --seeds N         seeds 1 to N per level and skill (default: its table.seeds)\n"
+    "  --jobs N          games played at a time (default: 8, at most the number of cores)\n"
+    "  --out DIR         where balance.csv and balance.png go (default: balance/ in the build folder)\n"
+    "  --game FILE       the agesprint program (default: app/agesprint in the build folder)\n"
+    "  --cohort NAME     the players' cohort (default: none given)\n";
+
+struct Args {
+    fs::path data = "data";
+    std::optional<std::vector<int>> levels;
+    fs::path layout;
+    std::optional<std::vector<std::string>> skills;
+    std::optional<int> seeds;
+    std::optional<int> jobs;
+    fs::path out, game;
+    std::string cohort;
+};
+
+std::optional<int> ParseInt(const std::string& s, int lo, int hi) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = s.find(',', start);
+        parts.push_back(s.substr(start, comma - start));
+        if (comma == std::string::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+// "3", "1-30", "1-5,9": in the order given, each level once.
+std::optional<std::vector<int>> ParseLevels(const std::string& s) {
+    std::vector<int> levels;
+    for (const std::string& part : Split(s)) {
+        const size_t dash = part.find('-');
+        const auto lo = ParseInt(part.substr(0, dash), 1, kMaxLevel);
+        const auto hi = dash == std::string::npos ? lo : ParseInt(part.substr(dash + 1), 1, kMaxLevel);
+        if (!lo || !hi || *hi < *lo) return std::nullopt;
+        for (int l = *lo; l <= *hi; ++l)
+            if (std::find(levels.begin(), levels.end(), l) == levels.end()) levels.push_back(l);
+    }
+    return levels;
+}
+
+// Returns the exit code for a bad command line, or nothing.
+std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
+    auto fail = [](const std::string& what) {
+        std::fprintf(stderr, "balance: %s\n\n%s", what.c_str(), kUsage);
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return fail("unknown argument or missing value: '" + flag + "'");
+        const std::string v = argv[++i];
+        if (flag == "--data") a.data = v;
+        else if (flag == "--layout") a.layout = v;
+        else if (flag == "--out") a.out = v;
+        else if (flag == "--game") a.game = v;
+        else if (flag == "--cohort") a.cohort = v;
+        else if (flag == "--levels") {
+            if (!(a.levels = ParseLevels(v))) return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
+        } else if (flag == "--skill") {
+            a.skills = Split(v);
+            for (const std::string& s : *a.skills)
+                if (s.empty()) return fail("--skill needs skill names separated by commas");
+        } else if (flag == "--seeds") {
+            if (!(a.seeds = ParseInt(v, 1, kMaxSeeds))) return fail("--seeds needs a number from 1 to 100000");
+        } else if (flag == "--jobs") {
+            if (!(a.jobs = ParseInt(v, 1, 1024))) return fail("--jobs needs a number from 1 to 1024");
+        } else {
+            return fail("unknown argument '" + flag + "'");
+        }
+    }
+    if (a.levels && !a.layout.empty()) return fail("--levels and --layout cannot be used together");
+    return std::nullopt;
+}
+
+// The problems of a layout file, each naming the file, element and field.
+std::vector<std::string> CheckLayout(const fs::path& file, const std::string& shown) {
+    std::ifstream in(file);
+    if (!in) return {shown + ": cannot be read"};
+    try {
+        return game::LevelFormat::Check(nlohmann::json::parse(in), shown);
+    } catch (const nlohmann::json::parse_error& e) {
+        return {shown + ": " + e.what()};
+    }
+}
+
+fs::path BuildFolder(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0);
+    return self.parent_path().parent_path();  // <build>/tools/balance
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    Args args;
+    if (auto rc = ParseArgs(argc, argv, args)) return *rc;
+    engine::Log::SetEcho(false);
+    engine::Resources::SetDataDir(args.data);
+
+    game::BalanceSettings balance;
+    game::GameSettings settings;
+    try {
+        balance = game::BalanceSettings::Load();
+        settings = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: %s\n", e.what());
+        return 2;
+    }
+    const std::vector<std::string> skills = args.skills.value_or(balance.tableSkills);
+    for (const std::string& s : skills)
+        if (!balance.Find(s)) {
+            std::fprintf(stderr, "balance: --skill %s: no such skill in settings/balance.json (%s)\n", s.c_str(),
+                         balance.Names().c_str());
+            return 2;
+        }
+    if (skills.empty()) {
+        std::fprintf(stderr, "balance: settings/balance.json names no skills to play (table.skills); give --skill\n");
+        return 2;
+    }
+    const int seeds = args.seeds.value_or(balance.tableSeeds);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = args.jobs.value_or(std::min(kDefaultJobs, cores));
+
+    // What to play: level numbers wrap around the play list as the game's do.
+    const std::vector<std::string>& list = settings.levelNamesRedZone;
+    std::vector<int> levels;
+    std::vector<std::pair<fs::path, std::string>> layouts;  // file, name shown in messages
+    if (!args.layout.empty()) {
+        // The file plays under its own name, which must be one the game can load by.
+        try {
+            engine::Resources::CheckName(game::LevelFormat::ResourceName(args.layout.stem().string()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "balance: --layout %s: %s\n", args.layout.c_str(), e.what());
+            return 2;
+        }
+        levels = {1};
+        layouts.emplace_back(args.layout, args.layout.string());
+    } else {
+        if (args.levels) levels = *args.levels;
+        else
+            for (int l = 1; l <= int(list.size()); ++l) levels.push_back(l);
+        for (int l : levels) {
+            const std::string& name = list[size_t(l - 1) % list.size()];
+            const std::string rel = std::string("levels/") + game::LevelFormat::kFolder + "/" + name + ".json";
+            if (std::none_of(layouts.begin(), layouts.end(), [&](const auto& f) { return f.second == rel; }))
+                layouts.emplace_back(args.data / rel, rel);
+        }
+    }
+    game::RegisterGameElements();
+    int refused = 0;
+    for (const auto& [file, shown] : layouts)
+        for (const std::string& problem : CheckLayout(file, shown)) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            ++refused;
+        }
+    if (refused) {
+        std::fprintf(stderr, "balance: %d problem%s in the layouts to play; nothing was played\n", refused, refused == 1 ? "" : "s");
+        return 1;
+    }
+
+    const fs::path build = BuildFolder(argv[0]);
+    const fs::path out = args.out.empty() ? build / "balance" : args.out;
+    balance::RunnerOptions runner;
+    runner.game = args.game.empty() ? build / "app" / "agesprint" : args.game;
+    runner.cohort = args.cohort;
+    runner.jobs = jobs;
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    std::string workTemplate = (fs::temp_directory_path(ec) / "agesprint-balance-XXXXXX").string();
+    if (ec || !mkdtemp(workTemplate.data())) {
+        std::fprintf(stderr, "balance: cannot make a scratch folder in %s\n", fs::temp_directory_path(ec).c_str());
+        return 1;
+    }
+    runner.work = workTemplate;
+    try {
+        runner.data = args.layout.empty() ? fs::absolute(args.data) : balance::MakeSingleLayoutData(args.data, args.layout, runner.work);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: %s\n", e.what());
+        fs::remove_all(runner.work, ec);
+        return 1;
+    }
+
+    std::vector<balance::RunSpec> runs;
+    for (int level : levels)
+        for (const std::string& skill : skills)
+            for (int seed = 1; seed <= seeds; ++seed) runs.push_back({level, skill, uint64_t(seed)});
+    std::printf("balance: %zu level%s x %zu skill%s x %d seed%s = %zu runs, %d at a time\n", levels.size(),
+                levels.size() == 1 ? "" : "s", skills.size(), skills.size() == 1 ? "" : "s", seeds, seeds == 1 ? "" : "s",
+                runs.size(), jobs);
+    std::fflush(stdout);
+    const std::vector<balance::RunResult> results = balance::PlayAll(runs, runner);
+
+    int failed = 0;
+    for (const balance::RunResult& r : results)
+        if (!r.error.empty()) {
+            std::fprintf(stderr, "balance: %s", r.error.c_str());
+            ++failed;
+        }
+    if (!failed) fs::remove_all(runner.work, ec);
+
+    const std::vector<balance::Row> rows = balance::Summarise(results, levels, skills);
+    std::fputs(balance::FormatTable(rows).c_str(), stdout);
+    int rc = failed ? 1 : 0;
+    try {
+        balance::WriteCsv(out / "balance.csv", rows);
+        std::printf("balance: table written to %s\n", (out / "balance.csv").c_str());
+        const std::string title = "Age Sprint balance: " + std::to_string(seeds) + " seeds per level and skill";
+        balance::DrawChart(out, rows, skills, title);
+        std::printf("balance: chart drawn in %s\n", (out / "balance.png").c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: %s\n", e.what());
+        rc = 1;
+    }
+    if (failed) std::fprintf(stderr, "balance: %d of %zu runs failed\n", failed, runs.size());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("balance: %zu runs in %.1f s wall time (%d at a time)\n", runs.size(), wall, jobs);
+    return rc;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The balance tool's runs: each one a fresh headless game process playing one level from a fresh
+// save with the bot at one skill and one seed, many at a time.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace balance {
+
+struct RunSpec {
+    int level = 1;
+    std::string skill;
+    uint64_t seed = 1;
+};
+
+// What the game's run report said (see app/run_report.h), or why there is none.
+struct RunResult {
+    RunSpec spec;
+    std::string error;  // empty when the run played and reported
+    std::string layout;
+    std::string result;  // "won", "lost", "unfinished"
+    double seconds = 0;
+    double coins = 0;
+    double multiplier = 0;
+    int ageMonths = 0;
+    std::string deathCause;  // lost runs
+};
+
+struct RunnerOptions {
+    std::filesystem::path game;  // the agesprint program
+    std::filesystem::path data;
+    std::filesystem::path work;  // scratch folder: one save folder per running game
+    std::string cohort;          // empty: none given
+    int jobs = 1;
+};
+
+// Plays every run, `jobs` at a time; the results come in the order of `runs` whatever order the
+// games finish in. A run's save folder is removed once it reported; a failed run's is kept.
+std::vector<RunResult> PlayAll(const std::vector<RunSpec>& runs, const RunnerOptions& options);
+
+// A data folder that plays one layout file as its only level: `data` mirrored under `dir` by
+// links, with the game settings' level list naming just the file's layout. Throws with the
+// reason when it cannot be made.
+std::filesystem::path MakeSingleLayoutData(const std::filesystem::path& data, const std::filesystem::path& layout,
+                                           const std::filesystem::path& dir);
+
+}  // namespace balance
