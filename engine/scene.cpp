@@ -227,15 +227,22 @@ bool CreatedBefore(const Component* a, const Component* b) {
 }
 }  // namespace
 
+namespace {
+// Usually the newest; a component added to an older object goes to its place.
+void InsertInCreationOrder(std::vector<Component*>& items, Component* c) {
+    if (items.empty() || !CreatedBefore(c, items.back())) items.push_back(c);
+    else items.insert(std::upper_bound(items.begin(), items.end(), c, CreatedBefore), c);
+}
+}  // namespace
+
 void Scene::Register(Component* c) {
     c->m_hooks = c->Hooks();
+    InsertInCreationOrder(m_typeMatches[std::type_index(typeid(*c))].items, c);
     for (int id : MatchingQueries(c)) {
         if (size_t(id) >= m_types.size()) continue;
         TypeList& l = m_types[size_t(id)];
-        if (!l.built) continue;  // built from the whole scene when first asked
-        // Usually the newest; a component added to an older object goes to its place.
-        if (l.items.empty() || !CreatedBefore(c, l.items.back())) l.items.push_back(c);
-        else l.items.insert(std::upper_bound(l.items.begin(), l.items.end(), c, CreatedBefore), c);
+        if (!l.built) continue;  // gathered from the per-type lists when first asked
+        InsertInCreationOrder(l.items, c);
     }
 }
 
@@ -262,6 +269,7 @@ void Scene::ListAdd(int i, Component* c) {
         --l.holes;
         return;
     }
+    if (!l.unsorted) l.sorted = l.items.size();  // everything so far is in order
     if (!l.items.empty() && (!l.items.back() || CreatedBefore(c, l.items.back()))) l.unsorted = true;
     c->m_slot[i] = int32_t(l.items.size());
     c->m_leftList &= uint8_t(~out);
@@ -276,8 +284,11 @@ void Scene::ListRemove(int i, Component* c) {
 void Scene::ListTidy(HookList& l, int i) {
     if (l.walking > 0 || (l.holes == 0 && !l.unsorted)) return;
     const uint8_t out = uint8_t(1u << i);
-    size_t w = 0;
-    for (Component* c : l.items) {
+    // Squeeze out the holes; what stays keeps its order, so only the components that joined out
+    // of order at the end need sorting, then merging in.
+    size_t w = 0, sortedEnd = 0;
+    for (size_t k = 0; k < l.items.size(); ++k) {
+        Component* c = l.items[k];
         if (!c) continue;
         if (c->m_leftList & out) {
             c->m_slot[i] = -1;
@@ -285,12 +296,17 @@ void Scene::ListTidy(HookList& l, int i) {
             continue;
         }
         l.items[w++] = c;
+        if (k < l.sorted) sortedEnd = w;
     }
     l.items.resize(w);
-    if (l.unsorted) std::sort(l.items.begin(), l.items.end(), CreatedBefore);
+    if (l.unsorted) {
+        std::sort(l.items.begin() + std::ptrdiff_t(sortedEnd), l.items.end(), CreatedBefore);
+        std::inplace_merge(l.items.begin(), l.items.begin() + std::ptrdiff_t(sortedEnd), l.items.end(), CreatedBefore);
+    }
     for (size_t k = 0; k < l.items.size(); ++k) l.items[k]->m_slot[i] = int32_t(k);
     l.holes = 0;
     l.unsorted = false;
+    l.sorted = l.items.size();
 }
 
 size_t Scene::ActiveCount(uint32_t hook) const {
@@ -346,9 +362,13 @@ Scene::TypeList& Scene::TypeListFor(int id) const {
     TypeList& l = m_types[size_t(id)];
     if (!l.built) {
         l.built = true;
-        for (auto& o : m_objects)
-            for (auto& c : o->m_components)
-                if (c->IsAlive() && QueryMatchers()[size_t(id)](c.get())) l.items.push_back(c.get());
+        // Whatever order the types come in, the list is sorted into creation order.
+        for (auto& [type, m] : m_typeMatches) {
+            if (m.items.empty()) continue;
+            const std::vector<int>& ids = MatchingQueries(m.items.front());
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) l.items.insert(l.items.end(), m.items.begin(), m.items.end());
+        }
+        std::sort(l.items.begin(), l.items.end(), CreatedBefore);
     }
     return l;
 }
@@ -592,14 +612,19 @@ void Scene::DestroyImmediate(GameObject* obj) {
 void Scene::PurgeDying() {
     if (m_dying.empty()) return;
     std::vector<int> touched;
+    std::vector<std::vector<Component*>*> buckets;
     for (Component* c : m_dying) {
         c->m_dying = true;
+        buckets.push_back(&m_typeMatches[std::type_index(typeid(*c))].items);
         for (int id : MatchingQueries(c))
             if (size_t(id) < m_types.size() && m_types[size_t(id)].built) touched.push_back(id);
     }
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (int id : touched) std::erase_if(m_types[size_t(id)].items, [](Component* c) { return c->m_dying; });
+    std::sort(buckets.begin(), buckets.end());
+    buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+    for (auto* b : buckets) std::erase_if(*b, [](Component* c) { return c->m_dying; });
     m_dying.clear();
 }
 

@@ -197,6 +197,7 @@ private:
         std::vector<Component*> items;
         size_t holes = 0;
         bool unsorted = false;
+        size_t sorted = 0;  // items before this index are in creation order (holes aside)
         int walking = 0;
     };
     HookList m_hooks[3];
@@ -227,7 +228,9 @@ private:
         }
     }
     mutable std::vector<TypeList> m_types;
-    struct TypeMatches { std::vector<int> ids; size_t checked = 0; };
+    // Per concrete type: the queries it answers (learnt as queries appear) and its components in
+    // creation order, so a query seen for the first time gathers from these, not from a scan.
+    struct TypeMatches { std::vector<int> ids; size_t checked = 0; std::vector<Component*> items; };
     mutable std::unordered_map<std::type_index, TypeMatches> m_typeMatches;
     std::vector<Component*> m_dying;  // components leaving this sweep, taken out of the registry at once
 
