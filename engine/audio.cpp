@@ -207,6 +207,7 @@ void AudioSource::DropStaleVoices() const {
 }
 
 void AudioSource::Play() {
+    SetResting(false);
     if (!clip) return;
     if (!isActiveAndEnabled()) {
         Log::Warning("Can not play a disabled audio source ('" + name() + "')");
@@ -223,6 +224,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShotClip, float volumeScale) {
+    SetResting(false);
     if (!oneShotClip) return;
     if (!isActiveAndEnabled()) {
         Log::Warning("Can not play a disabled audio source ('" + name() + "')");
@@ -280,6 +282,7 @@ float AudioSource::time() const {
 }
 
 void AudioSource::FadeTo(float targetVolume, float seconds, std::function<void()> onDone) {
+    SetResting(false);
     m_fade = Fade{true, volume, targetVolume, std::max(0.f, seconds), 0.f, std::move(onDone)};
     if (m_fade.duration == 0) {
         volume = targetVolume;
@@ -308,6 +311,11 @@ void AudioSource::Update() {
         }
     }
     DropStaleVoices();
+    // Silent and not fading: nothing to do each frame until something plays again.
+    if (!m_fade.active && m_voices.main == 0 && m_voices.oneShots.empty()) {
+        SetResting(true);
+        return;
+    }
     float v = EffectiveVolume(volume);
     if (v == m_voices.sentVolume && pitch == m_voices.sentPitch) return;
     AudioOutput& out = Audio::Output();

@@ -272,6 +272,12 @@ void Component::SetEnabled(bool e) {
     m_enabled = e;
     if (m_gameObject && m_gameObject->m_scene) m_gameObject->m_scene->OnComponentEnabledChanged(this);
 }
+void Component::SetResting(bool resting) {
+    if (m_resting == resting) return;
+    m_resting = resting;
+    if (m_gameObject && m_gameObject->m_scene) m_gameObject->m_scene->RefreshMembership(this);
+}
+
 bool Component::isActiveAndEnabled() const {
     return m_enabled && m_gameObject && m_gameObject->activeInHierarchy() && !m_gameObject->m_destroyPending;
 }

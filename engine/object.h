@@ -305,6 +305,11 @@ public:
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;
 
+    // A component with nothing to do in its frame hooks can rest: it leaves the scene's per-hook
+    // lists (its enabled state and everything else stay as they are) until it is woken.
+    void SetResting(bool resting);
+    bool resting() const { return m_resting; }
+
     // Routines (see engine/routine.h): started here, they end with their object.
     class RoutineHandle StartCoroutine(class Routine routine);
     void StopCoroutine(const RoutineHandle& handle);
@@ -324,6 +329,7 @@ private:
     int32_t m_slot[3] = {-1, -1, -1};
     uint8_t m_leftList = 0;  // bit i: left list i while keeping its slot as a hole
     bool m_dying = false;
+    bool m_resting = false;
 };
 
 namespace detail {

@@ -43,6 +43,7 @@ void ParticleEffect::Play(bool withChildren) {
         }
         e->m_playing = true;
         e->m_emitting = true;
+        e->SetResting(false);
     }
 }
 
@@ -64,6 +65,7 @@ void ParticleEffect::Clear(bool withChildren) {
 void ParticleEffect::Emit(int count) {
     for (int i = 0; i < count; ++i) EmitOne();
     if (!m_particles.empty()) m_playing = true;
+    SetResting(false);
 }
 
 void ParticleEffect::EmitScaled(float exactCount) {
@@ -155,7 +157,11 @@ void ParticleEffect::Simulate(float dt) {
     m_playing = m_emitting || !m_particles.empty();
 }
 
-void ParticleEffect::Update() { Simulate(Time::deltaTime()); }
+void ParticleEffect::Update() {
+    Simulate(Time::deltaTime());
+    // Nothing emitting and nothing alive: rest until played or emitted again.
+    if (!m_emitting && m_particles.empty()) SetResting(true);
+}
 
 void ParticleEffect::OnEnable() {
     // Each emitter follows its own flag here, so a child set not to play on its own stays quiet.

@@ -248,8 +248,8 @@ void Scene::Register(Component* c) {
 
 void Scene::RefreshMembership(Component* c) {
     GameObject* g = c->m_gameObject;
-    const bool eligible = m_live && c->IsAlive() && c->m_enabled && c->m_started && g->m_activeInHierarchy &&
-                          !g->m_destroyPending;
+    const bool eligible = m_live && c->IsAlive() && c->m_enabled && c->m_started && !c->m_resting &&
+                          g->m_activeInHierarchy && !g->m_destroyPending;
     for (int i = 0; i < 3; ++i) {
         if (!(c->m_hooks & kListHook[i])) continue;
         const int32_t slot = c->m_slot[i];

@@ -19,9 +19,10 @@ void DeathSkull::Start() {
             .ToEuler([aura] { return aura->localEulerAngles(); }, [aura](glm::vec3 e) { aura->SetLocalEulerAngles(e); },
                      aura->localEulerAngles() + glm::vec3(0.f, 360.f, 0.f), 2.f, engine::RotateMode::FastBeyond360)
             .SetEase(engine::Ease::Linear)
-            .SetLoops(-1, engine::LoopType::Restart)
             .SetTarget(aura)
-            .SetLink(auraParticles->AliveFlag());
+            .SetLink(auraParticles->AliveFlag())
+            .SetLoops(-1, engine::LoopType::Restart)
+            .SetDecorative(aura);
     }
     if (movingSkull && skull) {
         engine::Transform* t = skull->transform();
@@ -29,9 +30,11 @@ void DeathSkull::Start() {
         m_SweepSeconds = engine::Random::Range(1.5f, 2.5f);
         engine::DOTo([t] { return t->localPosition().x; }, [t](float x) { t->SetLocalPositionX(x); }, 1.f, m_SweepSeconds)
             .SetEase(engine::Ease::Linear)
-            .SetLoops(-1, engine::LoopType::Yoyo)
             .SetTarget(t)
-            .SetLink(skull->AliveFlag());
+            .SetLink(skull->AliveFlag())
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            // Far from the camera a sweep rests; near it the skull is exactly where it would be.
+            .SetDecorative(t);
     }
 }
 
