@@ -27,8 +27,17 @@ void* operator new(size_t size) {
     if (void* p = std::calloc(1, size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t size) { return operator new(size); }
+// The nothrow forms too (the standard library's temporary buffers use them), so every allocation
+// and release of this program goes through the same pair.
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::calloc(1, size ? size : 1); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return std::calloc(1, size ? size : 1); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
