@@ -17,8 +17,12 @@ template <class T>
 class DrawList {
 public:
     // Every scene's, in the order they were made, except that a destroyed one's place goes to the
-    // last one. The renderer draws ties in this order, so it keeps to it.
-    static const std::vector<T*>& All() { return S().all; }
+    // last one. The renderer draws ties in this order, so it keeps to it (through AllIndex).
+    static std::vector<T*> All() {
+        std::vector<T*> out;
+        for (DrawList* d : S().all) out.push_back(static_cast<T*>(d));
+        return out;
+    }
     size_t AllIndex() const { return m_all; }  // this one's place in All()
 
     // The components on one scene's objects, in creation order (object, then component). A
@@ -45,9 +49,10 @@ protected:
     ~DrawList() { Delist(); }
 
 private:
+    // Kept as the base until asked for: while the base is being built the component is not yet a T.
     struct Store {
-        std::vector<T*> all;
-        std::vector<T*> inbox;  // made, and not yet found in a scene's list
+        std::vector<DrawList*> all;
+        std::vector<DrawList*> inbox;  // made, and not yet found in a scene's list
         std::unordered_map<const Scene*, SceneList> scenes;
     };
     // Never freed: the template scene, a static too, still destroys its components at exit.
@@ -56,17 +61,19 @@ private:
         return *s;
     }
     static DrawList& Base(T* t) { return *t; }
+    static DrawList& Base(DrawList* d) { return *d; }
     static bool CreatedBefore(const T* a, const T* b) {
         uint64_t ga = a->gameObject()->InstanceId(), gb = b->gameObject()->InstanceId();
         return ga != gb ? ga < gb : a->InstanceId() < b->InstanceId();
     }
     static void Drain(Store& s) {
         size_t keep = 0;
-        for (T* t : s.inbox) {
+        for (DrawList* d : s.inbox) {
+            T* t = static_cast<T*>(d);
             GameObject* g = t->gameObject();
             if (!g || !g->scene()) {
-                Base(t).m_slot = keep;
-                s.inbox[keep++] = t;
+                d->m_slot = keep;
+                s.inbox[keep++] = d;
                 continue;
             }
             SceneList& l = s.scenes[g->scene()];
@@ -91,11 +98,10 @@ private:
     }
     void Enlist() {
         Store& s = S();
-        T* self = static_cast<T*>(this);
         m_all = s.all.size();
-        s.all.push_back(self);
+        s.all.push_back(this);
         m_slot = s.inbox.size();
-        s.inbox.push_back(self);
+        s.inbox.push_back(this);
     }
     void Delist() {
         Store& s = S();

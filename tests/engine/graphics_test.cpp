@@ -165,7 +165,8 @@ TEST(MeshRenderer, OwnMaterialIsCopiedOnceAndNotSharedWithInstances) {
     size_t before = engine::MeshRenderer::All().size();
     world.scene().DestroyImmediate(copy);
     EXPECT_EQ(engine::MeshRenderer::All().size(), before - 1);
-    EXPECT_EQ(std::count(engine::MeshRenderer::All().begin(), engine::MeshRenderer::All().end(), mr), 1);
+    const std::vector<engine::MeshRenderer*> all = engine::MeshRenderer::All();
+    EXPECT_EQ(std::count(all.begin(), all.end(), mr), 1);
 }
 
 TEST(MeshRenderer, EachSceneListsItsOwnInCreationOrderAndKeepsPlacesAcrossDestruction) {
