@@ -128,7 +128,13 @@ json DumpState() {
         json runners = json::array();
         for (game::Character* c : gm->runnerStack) {
             if (!c || !c->IsAlive()) continue;
+            // The level path the runner follows (-1 for a side track's own path).
+            int path = -1;
+            if (gm->spawnedLevel)
+                for (size_t i = 0; i < gm->spawnedLevel->path.size(); ++i)
+                    if (gm->spawnedLevel->path[i] == c->myPath) path = int(i);
             runners.push_back({{"ageMonths", c->ageMonths},
+                               {"path", path},
                                {"stage", game::LifeStageName(c->StageIndex())},
                                {"distanceTravelled", c->distanceTravelled},
                                {"isDead", c->isDead},

@@ -237,6 +237,9 @@ void CheckLayout(Checker& c, const json& doc, Layout& out) {
                 if (!field) c.Error(w + ".fields." + it.key(), "unknown field");
                 else if (!JsonMatches(*it, field->type))
                     c.Error(w + ".fields." + it.key(), std::string("expected ") + FieldTypeDescription(field->type));
+                else if (field->check)
+                    if (std::string problem = field->check(*it, LayoutFacts{pathLengths.size()}); !problem.empty())
+                        c.Error(w + ".fields." + it.key(), problem);
             }
             le.fields = f;
         }

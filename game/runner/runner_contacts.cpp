@@ -1,6 +1,6 @@
 // The runner's own contact rows (a waiting runner joining the stack, lane barriers), and the rows
 // of elements that live in other folders and are reached through the station ports: cars,
-// roadside machines, bridges, jump sections, potholes, the partner pickup and the wheel of fortune.
+// roadside machines, bridges, jump sections, potholes and the wheel of fortune.
 #include <algorithm>
 
 #include "engine/tween.h"
@@ -8,6 +8,7 @@
 #include "game/runner/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/runner/runner_templates.h"
 #include "game/runner/station_ports.h"
 #include "game/services/vibration_manager.h"
@@ -54,16 +55,6 @@ void Join(const Contact& c) {
     joining->StartRunning();
 }
 
-void Partner(const Contact& c) {
-    auto* partner = FindOn<PartnerPickupPort>(c.other->gameObject());
-    GameManager* gm = c.gm;
-    if (!partner || partner->PickedUp() || !gm) return;
-    partner->MarkPickedUp();
-    partner->ShowEffects();
-    Contact::Sound(gm->sound_babypickup, 0.5f);
-    gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
-}
-
 void Wheel(const Contact& c) {
     c.other->SetEnabled(false);
     for (Character* r : c.EveryRunner()) r->SetAnimState(AnimState::Idle);
@@ -95,7 +86,6 @@ void RegisterStationContacts(ContactTable& table) {
         if (auto* car = FindOn<CarObstaclePort>(c.other->gameObject())) car->StopAll();
     }});
     table.Register("Wheel", {.enter = Wheel});
-    table.Register("LoveOfLife", {.enter = Partner});
     table.Register("ATM", {.enter = StartAtm, .stay = StartAtm, .exit = [](const Contact& c) {
         if (auto* atm = FindInParents<AtmPort>(c.other->gameObject())) atm->StopATM();
         c.front->ExitATM();
@@ -150,6 +140,7 @@ void RegisterRunnerContacts(ContactTable& table) {
                                    }});
     RegisterSkullContacts(table);
     RegisterPoolContacts(table);
+    RegisterFollowerContacts(table);
     RegisterStationContacts(table);
 }
 

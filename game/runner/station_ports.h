@@ -1,6 +1,6 @@
 #pragma once
 // What the runner's contact handling asks of track elements that live in other folders (cars,
-// bridges, jump pads, roadside machines, the partner pickup). An element implements
+// bridges, jump pads, roadside machines). An element implements
 // the interface on a component of the volume the runner touches, or of one of its parents; the
 // dispatch finds it there, so the element's folder never needs to know the runner's.
 #include "engine/object.h"
@@ -40,15 +40,6 @@ class JumpPadPort {
 public:
     virtual ~JumpPadPort() = default;
     virtual void Activate() = 0;
-};
-
-// The partner pickup ("LoveOfLife").
-class PartnerPickupPort {
-public:
-    virtual ~PartnerPickupPort() = default;
-    virtual bool PickedUp() const = 0;
-    virtual void MarkPickedUp() = 0;
-    virtual void ShowEffects() = 0;
 };
 
 // The first component implementing T on `obj` or one of its parents, or null.

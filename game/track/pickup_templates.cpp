@@ -164,6 +164,8 @@ void RegisterPickupTemplates() {
 void RegisterTrackElements() {
     RegisterGateTemplates();
     RegisterPickupTemplates();
+    RegisterSwitchTemplates();
+    RegisterClimbTemplates();
 }
 
 void RegisterTrackContacts(ContactTable& table) {

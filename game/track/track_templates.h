@@ -7,7 +7,12 @@ namespace game {
 
 void RegisterGateTemplates();
 void RegisterPickupTemplates();
-// Both of the above; safe to call more than once (a second registration replaces the first).
+// "PathSwitcher", "Fork" (a PathSplitter with its two switchers), "ForkJoin" and the partner side
+// track "SideTrackLoveOfLife"; tuning from data/settings/routes.json.
+void RegisterSwitchTemplates();
+// The climbing block "Steps" (a plain template the runner lays) and "Escalator", "EscalatorDouble".
+void RegisterClimbTemplates();
+// All of the above; safe to call more than once (a second registration replaces the first).
 void RegisterTrackElements();
 
 class ContactTable;

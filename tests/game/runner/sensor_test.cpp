@@ -5,6 +5,7 @@
 #include "game/core/level_definer.h"
 #include "game/level_end/end_platform.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/runner/station_ports.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
@@ -18,12 +19,10 @@ using game::Character;
 
 // Records what the dispatch asks of the elements of later folders.
 class FakeElement : public engine::ComponentT<FakeElement>, public game::CarObstaclePort, public game::AtmPort,
-                    public game::ItemDispenserPort, public game::BridgePort,
-                    public game::PartnerPickupPort {
+                    public game::ItemDispenserPort, public game::BridgePort {
 public:
     std::vector<std::string> calls;
     engine::GameObject* stoppedCar = nullptr;
-    bool picked = false;
     void StopCar(engine::GameObject* car) override { calls.push_back("StopCar"); stoppedCar = car; }
     void StopAll() override { calls.push_back("StopAll"); }
     void StartATM() override { calls.push_back("StartATM"); }
@@ -33,9 +32,6 @@ public:
     void StopItemDispenser() override { calls.push_back("StopItemDispenser"); }
     void DestroyItemDispenser() override { calls.push_back("DestroyItemDispenser"); }
     void ActivateBridge() override { calls.push_back("ActivateBridge"); }
-    bool PickedUp() const override { return picked; }
-    void MarkPickedUp() override { picked = true; }
-    void ShowEffects() override { calls.push_back("ShowEffects"); }
 };
 
 class RecordingHud : public engine::ComponentT<RecordingHud>, public game::HudPort {
@@ -303,14 +299,16 @@ struct RowBodies {
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Idle);
     }
     static void PartnerAddsOneBaby(SensorTest& t) {
-        FakeElement* partner = nullptr;
-        engine::Collider* c = t.Volume("LoveOfLife", &partner);
+        auto* partner = t.Place("LOLPickup")->GetComponent<game::LOLPickup>();
+        engine::Collider* c = partner->GetComponent<engine::BoxCollider>();
         t.gm->character = t.front;  // older than 125 months
         t.Enter(c);
         t.Enter(c);
         ASSERT_EQ(t.gm->runnerStack.size(), 3u);
         EXPECT_EQ(t.gm->runnerStack[2]->ageMonths, 125);
-        EXPECT_EQ(partner->calls, std::vector<std::string>{"ShowEffects"});
+        EXPECT_TRUE(partner->PickedUp);
+        EXPECT_TRUE(partner->_messageParent->activeSelf());
+        EXPECT_EQ(partner->_messageText->text, "Congrats it's a Boy!");
     }
     static void WaitingBabyJoinsAtTheEnd(SensorTest& t) {
         Character* baby = t.Spawn(76, false);
