@@ -124,7 +124,8 @@ void BuildPartnerPickup(GameObject& root) {
     box->size = {2.4f, 2.f, 1.2f};
     box->center = {0.f, 1.f, 0.f};
     auto* pickup = root.AddComponent<LOLPickup>();
-    GameObject* holder = Child(root, "HeartHolder", {0.f, 2.7f, 0.f});
+    // High enough to hang over a side track's arch and out of the camera's view of the runner.
+    GameObject* holder = Child(root, "HeartHolder", {0.f, 4.2f, 1.5f});
     HeartSign(*holder, glm::vec3(0.f), 0.9f);
     holder->AddComponent<HeartBob>();
     GameObject* effect = Child(root, "Hearts", {0.f, 1.6f, 0.f});
@@ -135,8 +136,8 @@ void BuildPartnerPickup(GameObject& root) {
     }
     effect->SetActive(false);
     pickup->_particleEffect = effect;
-    GameObject* message = Child(root, "Message", {0.f, 4.1f, 0.f});
-    pickup->_messageText = Label(*message, "Text", glm::vec3(0.f), 0.7f, Rgb(255, 240, 250));
+    GameObject* message = Child(root, "Message", {0.f, 5.4f, 2.f});
+    pickup->_messageText = Label(*message, "Text", glm::vec3(0.f), 0.36f, Rgb(255, 240, 250));
     message->SetActive(false);
     pickup->_messageParent = message;
 }

@@ -102,18 +102,23 @@ struct BranchPair : engine::ComponentT<BranchPair> {
 
 BranchPair* Branches(GameObject& g) { return g.GetComponent<BranchPair>(); }
 
-// The plate over the flare where the two branches leave (or rejoin) the road.
-void PlaceDeck(GameObject& g, const PlaceContext& where, float from, float to) {
+// The plate over the flare where the two branches leave (or rejoin) the road, from the fork (or
+// to the join) as far as the branches' roads still overlap.
+void PlaceDeck(GameObject& g, const PlaceContext& where, bool atJoin) {
     const BranchPair* b = Branches(g);
     const LevelPath *left = b ? PathAt(where, b->left) : nullptr, *right = b ? PathAt(where, b->right) : nullptr;
     engine::Transform* deckT = g.transform()->Find("Deck");
     if (!where.path || !left || !right || !deckT) return;
-    GameObject* deck = deckT->gameObject();
-    AtLevelOrigin(*deck);
     const float half = HalfRoad();
     const LevelPath& base = *where.path;
+    auto apart = [&](float s) { return Across(base, s, *right) - Across(base, s, *left) >= 2.f * half; };
+    const float reach = RouteSettings::Get().fork.splitLength, step = atJoin ? -0.5f : 0.5f;
+    float end = where.distance;
+    while (std::fabs(end - where.distance) < reach && end + step >= 0.f && end + step <= base.length() && !apart(end + step)) end += step;
+    GameObject* deck = deckT->gameObject();
+    AtLevelOrigin(*deck);
     auto* renderer = deck->GetComponent<engine::MeshRenderer>();
-    renderer->mesh = JunctionDeck(base, std::max(0.f, from), std::min(to, base.length()), [&](float s) {
+    renderer->mesh = JunctionDeck(base, std::min(where.distance, end), std::max(where.distance, end) + 0.5f, [&](float s) {
         return glm::vec2(std::min(-half, Across(base, s, *left) - half), std::max(half, Across(base, s, *right) + half));
     });
     renderer->materials = {RoadMaterials(where)[2]};
@@ -211,7 +216,7 @@ void PlaceFork(GameObject& g, const PlaceContext& where) {
         if (PathSwitcher* l = splitter->Left()) l->m_PathIndex = b->left;
         if (PathSwitcher* r = splitter->Right()) r->m_PathIndex = b->right;
     }
-    PlaceDeck(g, where, where.distance, where.distance + RouteSettings::Get().fork.splitLength);
+    PlaceDeck(g, where, false);
 }
 
 void BuildForkJoin(GameObject& root) {
@@ -250,7 +255,7 @@ GameObject* PushButton(GameObject& parent, const SideTrackSettings& t) {
     Cylinder(*button, "Cap", {0.f, 0.17f, 0.f}, {1.15f, 0.16f, 1.15f}, Shared("SideButtonCap", glm::vec4(ToVec4(t.buttonColor))));
     // A play symbol on the cap: the button starts a video.
     GameObject* play = Child(*button, "Play", {0.06f, 0.27f, 0.f});
-    play->transform()->SetLocalEulerAngles({0.f, 90.f, 0.f});
+    play->transform()->SetLocalEulerAngles({0.f, 0.f, 0.f});
     play->transform()->SetLocalScale({0.5f, 0.02f, 0.5f});
     play->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(0.5f, 2.f, 3), Shared("SideButtonPlay", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
     auto* box = button->AddComponent<engine::BoxCollider>();
@@ -403,7 +408,11 @@ void PlaceSideTrack(GameObject& g, const PlaceContext& where) {
         const float o = side * t.offset * SideBump(s - d0, t);
         return glm::vec2(std::min(-half, o - sideHalf), std::max(half, o + sideHalf));
     };
-    const float bends[2][2] = {{d0, d0 + t.bendLength}, {d0 + t.bendLength + t.straightLength, d0 + total}};
+    // Each plate reaches as far as the two roads overlap.
+    float out = 0.f, back = total;
+    while (out < t.bendLength && t.offset * SideBump(out, t) - sideHalf < half) out += 0.5f;
+    while (back > total - t.bendLength && t.offset * SideBump(back, t) - sideHalf < half) back -= 0.5f;
+    const float bends[2][2] = {{d0, d0 + out + 0.5f}, {d0 + back - 0.5f, d0 + total}};
     const char* decks[2] = {"DeckOut", "DeckBack"};
     for (int i = 0; i < 2; ++i) {
         GameObject* deck = local(decks[i])->gameObject();
@@ -414,8 +423,8 @@ void PlaceSideTrack(GameObject& g, const PlaceContext& where) {
     }
 
     // The way back, where the side track is on the road again.
-    const float back = std::min(total + 1.f, sidePath->length());
-    local("Exit")->SetPositionAndRotation(sidePath->PointAtDistance(back), sidePath->RotationAtDistance(back));
+    const float rejoin = std::min(total + 1.f, sidePath->length());
+    local("Exit")->SetPositionAndRotation(sidePath->PointAtDistance(rejoin), sidePath->RotationAtDistance(rejoin));
     // The partner waits halfway along the run beside the road, facing the runner.
     const float mid = t.bendLength + t.straightLength * 0.5f;
     engine::Transform* spot = local("Partner");
@@ -443,9 +452,7 @@ void Register(std::string name, std::function<void(GameObject&)> build, std::vec
 void RegisterSwitchTemplates() {
     Register("PathSwitcher", BuildLoneSwitcher, LoneSwitcherFields());
     Register("Fork", BuildFork, ForkFields(), PlaceFork);
-    Register("ForkJoin", BuildForkJoin, ForkJoinFields(), [](GameObject& g, const PlaceContext& where) {
-        PlaceDeck(g, where, where.distance - RouteSettings::Get().fork.splitLength, where.distance);
-    });
+    Register("ForkJoin", BuildForkJoin, ForkJoinFields(), [](GameObject& g, const PlaceContext& where) { PlaceDeck(g, where, true); });
     Register("SideTrackLoveOfLife", BuildSideTrack,
              {IntField("side", [](GameObject& g, int v) { g.GetComponent<SideTrackLayout>()->side = v; })}, PlaceSideTrack);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ struct GameOptions {
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
     bool interstitials = false;
+    // The player's cohort, as the services layer reports it.
+    std::optional<std::string> cohort;
 };
 
 class GameWorld {
@@ -51,6 +54,7 @@ public:
         services.settings.rewardedLength = 1.f;
         services.remoteRecords = nlohmann::json::object();
         m_services = &game::LocalBrinekit::Install(services);
+        if (options.cohort) m_services->SetCohortOverride(*options.cohort);
 
         game::GameSettings s = game::GameSettings::Load();
         if (options.settings) options.settings(s);
