@@ -17,6 +17,7 @@
 #include "game/runner/runner_settings.h"
 #include "game/services/field_table.h"
 #include "game/services/local_brinekit.h"
+#include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_manager.h"
@@ -105,6 +106,7 @@ TEST(FieldTables, EveryRecordRefusesAMistypedOrUnknownFieldNamingFileAndField) {
         FileRecord<game::ServicesSettings>("settings/services"),
         FileRecord<game::CohortBundles>("settings/cohorts"),
         Settings<game::TrackSettings>("settings/track"),
+        Settings<game::RouteSettings>("settings/routes"),
         Settings<game::RunnerSettings>("settings/runner"),
         Settings<game::CameraSettings>("settings/camera"),
         Settings<game::UiSettings>("settings/ui"),
