@@ -380,6 +380,7 @@ void PlaceSideTrack(GameObject& g, const PlaceContext& where) {
 
     local("Entry")->SetLocalPosition({side * t.laneOffset, 0.f, 0.3f});
     local("Button")->SetLocalPosition({side * t.laneOffset, 0.f, 0.f});
+    local("Button")->Find("Play")->SetLocalEulerAngles({0.f, side > 0 ? 0.f : 180.f, 0.f});  // points the way off
     local("ArrowHolder")->SetLocalPosition({side * t.laneOffset, 0.f, 0.f});
     local("ArrowHolder")->SetLocalEulerAngles({0.f, 0.f, side > 0 ? 0.f : 180.f});
     local("SignPost")->SetLocalPosition({side * (half + 1.1f), 0.f, -1.5f});
