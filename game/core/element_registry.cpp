@@ -100,6 +100,16 @@ void ElementRegistry::Register(ElementSpec element) {
     Specs()[name] = std::move(element);
 }
 
+void RegisterPlaced(std::string name, std::function<void(engine::GameObject&)> build, std::vector<ElementField> fields,
+                    std::function<void(engine::GameObject&, const PlaceContext&)> place) {
+    ElementSpec element;
+    element.name = std::move(name);
+    element.build = std::move(build);
+    element.fields = std::move(fields);
+    element.place = std::move(place);
+    ElementRegistry::Register(std::move(element));
+}
+
 const ElementSpec* ElementRegistry::Find(const std::string& name) {
     auto it = Specs().find(name);
     return it == Specs().end() ? nullptr : &it->second;

@@ -73,6 +73,10 @@ public:
     static void RegisterStarterElements();
 };
 
+// Registers a placed element from its parts, the common case of ElementRegistry::Register.
+void RegisterPlaced(std::string name, std::function<void(engine::GameObject&)> build, std::vector<ElementField> fields = {},
+                    std::function<void(engine::GameObject&, const PlaceContext&)> place = nullptr);
+
 // Every element of the game: the starter set, then each subsystem's own registration as it lands.
 void RegisterGameElements();
 

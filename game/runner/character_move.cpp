@@ -264,10 +264,11 @@ void Character::Follow() {
     if (!startedRunning || m_StopFollowing || m_Gliding) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
+    int ahead = runnerStackIndex - 1;
+    if (ahead < 0 || size_t(ahead) >= gm->runnerStack.size()) return;
     // The runner ahead in the line; past a runner whose object is gone, the one ahead of it.
     Character* leader = nullptr;
-    for (int ahead = std::min(runnerStackIndex, int(gm->runnerStack.size())) - 1; ahead >= 0 && !leader; --ahead)
-        leader = gm->runnerStack[size_t(ahead)];
+    for (; ahead >= 0 && !leader; --ahead) leader = gm->runnerStack[size_t(ahead)];
     if (!leader || leader == this) return;
     if (engine::BoxCollider* box = boxVolume(); box && box->enabled()) box->SetEnabled(false);
     const float step = engine::Time::fixedDeltaTime();

@@ -142,20 +142,9 @@ void BuildPartnerPickup(GameObject& root) {
     pickup->_messageParent = message;
 }
 
-namespace {
-
-void Register(std::string name, std::function<void(GameObject&)> build) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    ElementRegistry::Register(std::move(element));
-}
-
-}  // namespace
-
 void RegisterFollowerElements() {
-    Register("BabySpawner", BuildBabySpawner);
-    Register("LOLPickup", BuildPartnerPickup);
+    RegisterPlaced("BabySpawner", BuildBabySpawner);
+    RegisterPlaced("LOLPickup", BuildPartnerPickup);
 }
 
 }  // namespace game

@@ -221,25 +221,13 @@ void PlaceDouble(GameObject& g, const PlaceContext& where) {
 
 EscalatorPro* BeltOf(GameObject& g) { return g.GetComponentInChildren<EscalatorPro>(true); }
 
-void RegisterEscalators() {
-    ElementSpec single;
-    single.name = "Escalator";
-    single.build = BuildSingle;
-    single.fields = {BoolField("reversed", [](GameObject& g, bool v) { BeltOf(g)->reversed = v; })};
-    single.place = PlaceSingle;
-    ElementRegistry::Register(std::move(single));
-    ElementSpec pair;
-    pair.name = "EscalatorDouble";
-    pair.build = BuildDouble;
-    pair.place = PlaceDouble;
-    ElementRegistry::Register(std::move(pair));
-}
-
 }  // namespace
 
 void RegisterClimbTemplates() {
     engine::Templates::Register("Steps", BuildSteps);
-    RegisterEscalators();
+    RegisterPlaced("Escalator", BuildSingle, {BoolField("reversed", [](GameObject& g, bool v) { BeltOf(g)->reversed = v; })},
+                   PlaceSingle);
+    RegisterPlaced("EscalatorDouble", BuildDouble, {}, PlaceDouble);
 }
 
 }  // namespace game

@@ -438,23 +438,13 @@ void PlaceSideTrack(GameObject& g, const PlaceContext& where) {
     }
 }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields,
-              std::function<void(GameObject&, const PlaceContext&)> place = nullptr) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    element.fields = std::move(fields);
-    element.place = std::move(place);
-    ElementRegistry::Register(std::move(element));
-}
-
 }  // namespace
 
 void RegisterSwitchTemplates() {
-    Register("PathSwitcher", BuildLoneSwitcher, LoneSwitcherFields());
-    Register("Fork", BuildFork, ForkFields(), PlaceFork);
-    Register("ForkJoin", BuildForkJoin, ForkJoinFields(), [](GameObject& g, const PlaceContext& where) { PlaceDeck(g, where, true); });
-    Register("SideTrackLoveOfLife", BuildSideTrack,
+    RegisterPlaced("PathSwitcher", BuildLoneSwitcher, LoneSwitcherFields());
+    RegisterPlaced("Fork", BuildFork, ForkFields(), PlaceFork);
+    RegisterPlaced("ForkJoin", BuildForkJoin, ForkJoinFields(), [](GameObject& g, const PlaceContext& where) { PlaceDeck(g, where, true); });
+    RegisterPlaced("SideTrackLoveOfLife", BuildSideTrack,
              {IntField("side", [](GameObject& g, int v) { g.GetComponent<SideTrackLayout>()->side = v; })}, PlaceSideTrack);
 }
 

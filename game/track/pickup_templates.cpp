@@ -135,26 +135,18 @@ std::vector<ElementField> HealthFields() {
     };
 }
 
-void Register(std::string name, std::function<void(GameObject&)> build, std::vector<ElementField> fields = {}) {
-    ElementSpec element;
-    element.name = std::move(name);
-    element.build = std::move(build);
-    element.fields = std::move(fields);
-    ElementRegistry::Register(std::move(element));
-}
-
 }  // namespace
 
 void RegisterPickupTemplates() {
-    Register("Cash", BuildCash);
-    Register("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
-    Register("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
-    Register("Checkpoint", BuildCheckpoint);
-    Register("TriggerRelay", BuildRelay,
+    RegisterPlaced("Cash", BuildCash);
+    RegisterPlaced("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
+    RegisterPlaced("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
+    RegisterPlaced("Checkpoint", BuildCheckpoint);
+    RegisterPlaced("TriggerRelay", BuildRelay,
              {StringField("m_tag", [](GameObject& g, const std::string& v) { g.GetComponent<ColliderCaller>()->m_tag = v; }),
               BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_Trigger = v; }),
               BoolField("m_TriggerEXit", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_TriggerEXit = v; })});
-    Register("ScrollingStripes", BuildScrollingStripes,
+    RegisterPlaced("ScrollingStripes", BuildScrollingStripes,
              {FloatField("scrollSpeed", [](GameObject& g, float v) { g.GetComponent<ScrollTexture>()->scrollSpeed = v; })});
     engine::Templates::Register("PillYounger", [](GameObject& g) { BuildPillModel(g, Rgb(60, 200, 120)); });
     engine::Templates::Register("PillOlder", [](GameObject& g) { BuildPillModel(g, Rgb(240, 90, 60)); });

@@ -3,6 +3,7 @@
 // same death without a follower fails the level once. The stack never hands out a runner whose
 // object is gone.
 #include "engine/random.h"
+#include "game/camera/main_camera.h"
 #include "game/core/fsm_manager.h"
 #include "game/runner/followers.h"
 #include "tests/game/core/game_fixture.h"
@@ -48,6 +49,7 @@ struct SkullRunResult {
     std::vector<InLine> before;  // the line just before the skull
     std::vector<InLine> after;   // and just after it
     float deadAt = 0;                // the dead leader's distance along the path
+    bool cameraOnLeader = false;     // the camera rides on the new front runner
     bool completed = false;
     int failures = 0;                // game_finish events of lost levels
 };
@@ -66,6 +68,8 @@ SkullRunResult RunIntoTheSkull(bool babies) {
     EXPECT_TRUE(leader->isDead) << "the runner ran into the skull";
     r.deadAt = leader->distanceTravelled;
     r.after = Line(gm);
+    if (auto* camera = g.world.scene().FindObjectOfType<game::MainCamera>(); camera && !gm->runnerStack.empty())
+        r.cameraOnLeader = camera->transform()->parent() == gm->runnerStack.front()->transform();
     for (int i = 0; i < 60 * 30 && gm->gameStarted; ++i) g.world.Frame();
     g.world.Seconds(6.0);  // the finish shows the success screen 3.5 s later
     r.completed = g.fsm()->CurrentPhase == GamePhase::SUCCESS;
@@ -91,6 +95,7 @@ TEST(FollowersInPlay, TheLeadPassesDownTheLineAtASkullAndTheRunGoesOnToTheFinish
     EXPECT_TRUE(r.after[0].front);
     EXPECT_TRUE(r.after[0].volume) << "the new leader meets the track";
     EXPECT_NEAR(r.after[0].distance, r.deadAt - 0.8f, 0.3f) << "it leads from its place in the line";
+    EXPECT_TRUE(r.cameraOnLeader);
     EXPECT_TRUE(r.completed) << "the level completes";
     EXPECT_EQ(r.failures, 0);
 }
@@ -108,12 +113,8 @@ TEST(FollowersInPlay, TheSameDeathWithoutAFollowerFailsTheLevelOnce) {
 class StackTest : public runner_test::RunnerTest {};
 
 TEST_F(StackTest, ARunnerWhoseObjectIsGoneReadsAsNullAndTheLineClosesOnTheRunnerAhead) {
-    Character* a = Running(200);
-    Character* b = Spawn(100);
-    Character* c = Spawn(100);
-    world.Frame();
-    b->StartRunning();
-    c->StartRunning();
+    const std::vector<Character*> line = Line();
+    Character *a = line[0], *b = line[1], *c = line[2];
     world.Seconds(1.0);
     engine::Destroy(b->gameObject());
     world.Frame();

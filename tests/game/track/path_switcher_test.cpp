@@ -36,16 +36,6 @@ protected:
         box->center = {0.f, 1.5f, 0.f};
         return g->AddComponent<PathSwitcher>();
     }
-    // The front runner and two followers, running.
-    std::vector<Character*> Line() {
-        Character* a = Running(200);
-        Character* b = Spawn(100);
-        Character* c = Spawn(100);
-        world.Frame();
-        b->StartRunning();
-        c->StartRunning();
-        return {a, b, c};
-    }
     bool RunUntil(const std::function<bool()>& done, double seconds) {
         for (int i = 0; i < int(seconds * 60) && !done(); ++i) world.Frame();
         return done();
