@@ -2,7 +2,8 @@
 // Registers what the runner subsystem puts in a level, by name: one runner template per character
 // of data/settings/runner.json ("RunnerBoy", "RunnerGirl", ...), the four pools ("HealPool",
 // "DeathPool", "HealPoolRun", "DeathPoolRun", fields `length` and `width`), the instant-death skull
-// ("DeathSkull", field `movingSkull`) and the pool effects "PoolSplash" and "PoolRipple".
+// ("DeathSkull", field `movingSkull`), the waiting baby "BabySpawner" and the partner "LOLPickup",
+// and the pool effects "PoolSplash" and "PoolRipple".
 #include "engine/object.h"
 #include "game/runner/runner_settings.h"
 
