@@ -46,7 +46,8 @@ Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplat
 
 void GameManager::AddBaby(int overrideAge) {
     engine::GameObject* tmpl = RunnerTemplate();
-    if (!tmpl || runnerStack.empty()) return;
+    Character* first = runnerStack.empty() ? nullptr : runnerStack.front().Get();
+    if (!tmpl || !first) return;
     // Born where the last runner of the line is, so it joins the line without flying in from the
     // level's origin.
     glm::vec3 at(0.f);
@@ -63,7 +64,6 @@ void GameManager::AddBaby(int overrideAge) {
     character = baby;
     baby->frontRunner = false;
     baby->runnerStackIndex = int(runnerStack.size());
-    Character* first = runnerStack.front();
     baby->speedOG = first->speedOG;
     baby->speedEnd = first->speedEnd;
     baby->myPath = first->myPath;

@@ -36,7 +36,7 @@ void LaneBarrier(const Contact& c, bool restoreOther) {
 void Join(const Contact& c) {
     Character* joining = c.InParents<Character>();
     GameManager* gm = c.gm;
-    if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty()) return;
+    if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return;
     if (std::find(gm->runnerStack.begin(), gm->runnerStack.end(), joining) != gm->runnerStack.end()) return;
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
     Contact::Sound(gm->sound_babypickup, 0.5f);
