@@ -86,13 +86,17 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
             const int pathIndex = e.value("path", 0);
             ASSERT_LT(size_t(pathIndex), def->path.size());
             const game::LevelPath* path = def->path[size_t(pathIndex)];
-            if (pathIndex == 0) EXPECT_LT(d, platform - 1.f) << "lies on the staircase";
+            if (pathIndex == 0) {
+                EXPECT_LT(d, platform - 1.f) << "lies on the staircase";
+            }
             EXPECT_LE(std::fabs(e.value("offset", 0.f)), 2.1f) << "is out of the runner's reach";
             // Pools are straight boxes: on a bend they would leave the road; so would an escalator.
             if (what.find("Pool") != std::string::npos) {
                 EXPECT_LT(Drift(*path, d, fields.value("length", 6.f)), 0.5f);
             }
-            if (what.find("Escalator") != std::string::npos) EXPECT_LT(Drift(*path, d, 16.f), 0.3f);
+            if (what.find("Escalator") != std::string::npos) {
+                EXPECT_LT(Drift(*path, d, 16.f), 0.3f);
+            }
         }
         // Every row draws a pair no other row of the level has shown; more rows than pairs never end the draw.
         EXPECT_LE(portalRows, portalPairs);
