@@ -154,7 +154,13 @@ json DumpState() {
             if (!c || !c->IsAlive()) continue;
             std::string look = c->gameObject()->name;
             if (const size_t clone = look.find("(Clone)"); clone != std::string::npos) look.erase(clone);
+            // The level path the runner follows (-1 for a side track's own path).
+            int path = -1;
+            if (gm->spawnedLevel)
+                for (size_t i = 0; i < gm->spawnedLevel->path.size(); ++i)
+                    if (gm->spawnedLevel->path[i] == c->myPath) path = int(i);
             runners.push_back({{"ageMonths", c->ageMonths},
+                               {"path", path},
                                {"maxAge", c->m_MaxAge},
                                {"character", look},
                                {"stage", game::LifeStageName(c->StageIndex())},

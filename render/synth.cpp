@@ -242,6 +242,19 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Tone(0, 0.35f, 170, 640, 0.6f, Wave::Sine, 0.2f, 0.003f, 0.06f);
              t.Noise(0, 0.03f, 0.3f, 2000, 800, 0.008f, 0.001f, 200);
          }, 0.55f}},
+        {"escalator", {[](Track& t) {  // a moving belt, looped while it carries: motor hum and step clacks
+             // Whole cycles of the hum in the clip, so the loop closes without a seam.
+             const size_t n = t.At(2.f);
+             t.Ensure(n);
+             for (size_t i = 0; i < n; ++i) {
+                 const float x = kTau * 55.f * static_cast<float>(i) / t.rate;
+                 t.s[i] += 0.22f * std::sin(x) + 0.1f * std::sin(2 * x) + 0.04f * std::sin(3 * x);
+             }
+             for (float at = 0.25f; at < 2.f; at += 0.5f) {
+                 t.Noise(at, 0.05f, 0.25f, 1800, 600, 0.012f, 0.001f, 150);
+                 t.Tone(at, 0.08f, 180, 150, 0.2f, Wave::Triangle, 0.025f, 0.002f);
+             }
+         }, 0.4f}},
         {"sound_atmbeeps", {[](Track& t) {  // a machine taking a card: three keypad beeps
              float f[] = {1320, 1320, 1760};
              for (int i = 0; i < 3; ++i) t.Tone(i * 0.16f, 0.09f, f[i], f[i], 0.5f, Wave::Soft, 0, 0.003f);

@@ -83,6 +83,16 @@ ElementField StringField(std::string name, std::function<void(engine::GameObject
             [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<std::string>()); }};
 }
 
+ElementField PathIndexField(std::string name, std::function<void(engine::GameObject&, int)> set) {
+    ElementField field = IntField(std::move(name), std::move(set));
+    field.check = [](const nlohmann::json& v, const LayoutFacts& layout) -> std::string {
+        const int index = v.get<int>();
+        if (index >= 0 && size_t(index) < layout.pathCount) return "";
+        return "no path " + std::to_string(index) + " in this layout";
+    };
+    return field;
+}
+
 void ElementRegistry::Register(ElementSpec element) {
     engine::Templates::Register(element.name, element.build);
     std::string name = element.name;
@@ -140,9 +150,9 @@ engine::MaterialPtr SharedMaterial(const std::string& name, glm::vec4 color,
     return m;
 }
 
-// The road between two distances of a path: a top surface, kerbs, side walls and a dashed centre
-// line, one sub-mesh per track material slot (0 walls, 1 kerbs, 2 surface, 3 centre line).
-engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float width) {
+}  // namespace
+
+engine::MeshPtr RoadMesh(const LevelPath& path, float from, float to, float width) {
     std::vector<glm::vec3> pos, nrm;
     std::vector<uint32_t> idx[4];
     const glm::mat4 toLocal = glm::mat4(1.f);
@@ -187,6 +197,8 @@ engine::MeshPtr TrackMesh(const LevelPath& path, float from, float to, float wid
     return mesh;
 }
 
+namespace {
+
 constexpr float kRoadRunUp = 40.f;
 
 struct TrackPieceSettings : engine::ComponentT<TrackPieceSettings> {
@@ -217,7 +229,7 @@ void RegisterTrackPiece() {
         // A road that begins where the run does runs on behind it, out of the camera's view:
         // the menu and the first metres never show the road's cut end.
         float from = where.distance <= 0.f ? -kRoadRunUp : where.distance;
-        renderer->mesh = TrackMesh(*where.path, from, to, settings->width);
+        renderer->mesh = RoadMesh(*where.path, from, to, settings->width);
         if (where.level && where.level->track)
             if (auto* track = where.level->track->GetComponent<engine::MeshRenderer>()) renderer->materials = track->materials;
     };

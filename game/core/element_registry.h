@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/graphics.h"
 #include "engine/object.h"
 
 namespace game {
@@ -24,14 +25,19 @@ const char* FieldTypeDescription(FieldType type);
 // colours are [r,g,b,a] of 0..255 or "#RRGGBB[AA]").
 bool JsonMatches(const nlohmann::json& value, FieldType type);
 
+// What a field's check may know of the layout it is in.
+struct LayoutFacts {
+    size_t pathCount = 0;
+};
+
 struct ElementField {
     std::string name;
     FieldType type = FieldType::Float;
     // Applies an already type-checked value to the placed copy.
     std::function<void(engine::GameObject& placed, const nlohmann::json& value)> apply;
-    // What is wrong with an already type-checked value ("expected at least one pad"), or empty
-    // when it is good (optional).
-    std::function<std::string(const nlohmann::json& value)> check;
+    // What is wrong with an already type-checked value in this layout ("expected at least one
+    // pad", "no path 3 in this layout"), or empty when it is good (optional).
+    std::function<std::string(const nlohmann::json& value, const LayoutFacts& layout)> check;
 };
 
 // Where a placed copy sits: on `path` at `distance`, `offset` to the right of the curve.
@@ -85,5 +91,11 @@ ElementField BoolField(std::string name, std::function<void(engine::GameObject&,
 ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set);
 ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set);
 ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set);
+// An index into the layout's path list, refused when the layout has no such path.
+ElementField PathIndexField(std::string name, std::function<void(engine::GameObject&, int)> set);
+
+// The road between two distances of a path, in the level's space: surface, kerbs, side walls and a
+// dashed centre line, one sub-mesh per track material slot (0 walls, 1 kerbs, 2 surface, 3 line).
+engine::MeshPtr RoadMesh(const LevelPath& path, float from, float to, float width);
 
 }  // namespace game

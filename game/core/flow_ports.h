@@ -227,6 +227,18 @@ private:
     uint64_t m_missFrame = 0;
 };
 
+// A weak reference that reads like a plain pointer: null once its object is destroyed, so a list
+// of them (the runner stack) never hands out a freed object, and its users stay plain.
+template <class T>
+class LiveRef : public engine::Ref<T> {
+public:
+    using engine::Ref<T>::Ref;
+    LiveRef() = default;
+    operator T*() const { return this->Get(); }
+    bool operator==(T* p) const { return this->Get() == p; }
+    bool operator==(const LiveRef& o) const { return this->Get() == o.Get(); }
+};
+
 // A reference field to a component known by one of its interfaces: held through the component
 // itself, so a copied template points at its own copy, and cast back to the interface on use.
 template <class T>

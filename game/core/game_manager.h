@@ -66,7 +66,8 @@ public:
         sound_morpholder, sound_morphyounger, sound_poolsplash, sound_deathskull, sound_heavengate, sound_step,
         sound_babypickup, sound_button, sound_atmbeeps, sound_coffinlid, sound_coffindirt, sound_tombstone,
         sound_buttonphysical, sound_funeral, sound_jumppad, sound_flygate;
-    std::vector<engine::Ptr<Character>> runnerStack;
+    // Front runner first; held weakly, so a runner whose object is gone reads as null.
+    std::vector<LiveRef<Character>> runnerStack;
     engine::Ptr<engine::GameObject> stepTemplate;
     PortRef<CameraPort> m_MainCamera;
     PortRef<HudPort> m_InGameView;
@@ -154,6 +155,8 @@ public:
     void SwitchGender(int _Gender);
     bool IsGirl() const;
     void MoveCamToFront();
+    // The stack's runners whose objects still live, front first.
+    std::vector<Character*> LiveRunners() const;
 
     // Development and ad-capture controls. "Rebuild" recomputes the level by wrap-around and
     // builds it again; the panel's fields arrive as text and text that is no number changes nothing.
@@ -226,7 +229,6 @@ private:
     void SpawnEndPlatform(LevelDefiner& level, bool grave);
     void PlayClip(const engine::AudioClipPtr& clip, float volume, float pitch);
     void SpawnParticles(engine::GameObject* effect, float height);
-    std::vector<Character*> LiveRunners() const;
 
     void RebuildLevel();
     void CopyColors(int from);

@@ -241,7 +241,8 @@ void CheckLayout(Checker& c, const json& doc, Layout& out) {
                 else if (!JsonMatches(*it, field->type))
                     c.Error(w + ".fields." + it.key(), std::string("expected ") + FieldTypeDescription(field->type));
                 else if (field->check)
-                    if (std::string problem = field->check(*it); !problem.empty()) c.Error(w + ".fields." + it.key(), problem);
+                    if (std::string problem = field->check(*it, LayoutFacts{pathLengths.size()}); !problem.empty())
+                        c.Error(w + ".fields." + it.key(), problem);
             }
             le.fields = f;
         }

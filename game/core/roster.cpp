@@ -46,14 +46,24 @@ Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplat
 
 void GameManager::AddBaby(int overrideAge) {
     engine::GameObject* tmpl = RunnerTemplate();
-    if (!tmpl || runnerStack.empty()) return;
-    engine::GameObject* obj = engine::Instantiate(tmpl, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), transform());
+    Character* first = runnerStack.empty() ? nullptr : runnerStack.front().Get();
+    if (!tmpl || !first) return;
+    // Born where the last runner of the line is, so it joins the line without flying in from the
+    // level's origin.
+    glm::vec3 at(0.f);
+    glm::quat facing(1.f, 0.f, 0.f, 0.f);
+    for (auto it = runnerStack.rbegin(); it != runnerStack.rend(); ++it)
+        if (Character* last = *it) {
+            at = last->transform()->position();
+            facing = last->transform()->rotation();
+            break;
+        }
+    engine::GameObject* obj = engine::Instantiate(tmpl, at, facing, transform());
     Character* baby = obj->GetComponent<Character>();
     if (!baby) return;
     character = baby;
     baby->frontRunner = false;
     baby->runnerStackIndex = int(runnerStack.size());
-    Character* first = runnerStack.front();
     baby->speedOG = first->speedOG;
     baby->speedEnd = first->speedEnd;
     baby->myPath = first->myPath;

@@ -14,11 +14,15 @@
 #include "game/runner/autoplay_skill.h"
 #include "game/runner/character.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/runner/track_ahead.h"
+#include "game/track/escalator.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
+#include "game/track/path_switcher.h"
 #include "game/track/pickups.h"
+#include "game/track/side_track.h"
 
 namespace game {
 
@@ -37,7 +41,8 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     const glm::mat4 toRunner = r.transform()->worldToLocalMatrix();
     // Where a world point lies from the runner: x to the right of its path, z ahead of it.
     auto relative = [&toRunner](glm::vec3 world) { return glm::vec3(toRunner * glm::vec4(world, 1.f)); };
-    const TrackInSight& sight = TrackAhead::For(*scene).Band(toRunner, kBehind, s.lookAhead);
+    TrackAhead& index = TrackAhead::For(*scene);
+    const TrackInSight& sight = index.Band(toRunner, kBehind, s.lookAhead, r.myPath);
     auto consider = [&](glm::vec3 rel, float x) {
         if (!Ahead(rel.z, s.lookAhead) || rel.z >= aim.ahead) return;
         aim.ahead = rel.z;
@@ -75,6 +80,30 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     for (const Cash* cash : sight.cash)
         if (!cash->pickedUp) consider(relative(cash->transform()->position()), relative(cash->transform()->position()).x);
 
+    // A fork: the branch whose road ahead is worth more (the left one when they are even).
+    for (const PathSplitter* fork : sight.forks) {
+        const PathSwitcher *left = fork->Left(), *right = fork->Right();
+        if (!left || !right || !left->volume() || !left->volume()->enabled()) continue;
+        const PathSwitcher* pick = index.BranchValue(right) > index.BranchValue(left) ? right : left;
+        const glm::vec3 rel = relative(pick->transform()->position());
+        consider(rel, rel.x);
+    }
+    // The partner's side track while it is offered, waiting babies, and the escalator that carries
+    // (past one that runs against the runner).
+    for (const SideTrackRewardSwitcher* side : sight.sideTracks) {
+        const PathSwitcher* entry = side->m_PathSwitcher;
+        if (!entry || !entry->gameObject()->activeInHierarchy() || !entry->volume() || !entry->volume()->enabled()) continue;
+        const glm::vec3 rel = relative(entry->transform()->position());
+        consider(rel, rel.x);
+    }
+    for (const BabySpawner* spawner : sight.babies)
+        if (const Character* baby = spawner->WaitingBaby()) consider(relative(baby->transform()->position()), relative(baby->transform()->position()).x);
+    for (const Escalator* escalator : sight.escalators) {
+        if (escalator->m_deactivated) continue;
+        const float x = escalator->m_Reversed ? (escalator->m_EdgeMinPass + escalator->m_EdgeMaxPass) * 0.5f
+                                              : (escalator->m_EdgeMin + escalator->m_EdgeMax) * 0.5f;
+        consider(relative(escalator->transform()->position()), x);
+    }
     // The road's machines, buttons and lanes, then where the road leaves no choice.
     const autoplay_hazards::View view{r, s, toRunner, sight};
     autoplay_hazards::Aims(view, consider);

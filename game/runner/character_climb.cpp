@@ -9,6 +9,7 @@
 #include "game/runner/character.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
+#include "game/track/escalator.h"
 #include "game/track/jump_pads.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle_row.h"
@@ -65,8 +66,11 @@ void Character::MoveBodyY(float y, float time, engine::Ease ease) {
 }
 
 void Character::PopSteps() {
-    for (engine::GameObject* step : stepsList)
-        if (step) engine::Destroy(step);
+    for (engine::GameObject* step : stepsList) {
+        if (!step) continue;
+        if (Steps* block = step->GetComponent<Steps>()) block->PopStep();
+        else engine::Destroy(step);
+    }
     stepsList.clear();
 }
 

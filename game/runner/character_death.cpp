@@ -60,6 +60,9 @@ void Character::PassLeadOrFail(float delay, int ageAtDeath, const char* cause, b
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     auto& stack = gm->runnerStack;
+    // Runners whose objects are gone leave the line first, so the lead passes to one that lives.
+    if (std::erase_if(stack, [](const LiveRef<Character>& r) { return !r; }) > 0)
+        for (size_t i = 0; i < stack.size(); ++i) stack[i]->runnerStackIndex = int(i);
     if (stack.size() <= 1) {
         Fail(delay, ageAtDeath, cause);
         return;

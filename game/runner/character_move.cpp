@@ -265,9 +265,11 @@ void Character::Follow() {
     if (!startedRunning || m_StopFollowing || m_Gliding) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    const int ahead = runnerStackIndex - 1;
+    int ahead = runnerStackIndex - 1;
     if (ahead < 0 || size_t(ahead) >= gm->runnerStack.size()) return;
-    Character* leader = gm->runnerStack[size_t(ahead)];
+    // The runner ahead in the line; past a runner whose object is gone, the one ahead of it.
+    Character* leader = nullptr;
+    for (; ahead >= 0 && !leader; --ahead) leader = gm->runnerStack[size_t(ahead)];
     if (!leader || leader == this) return;
     if (engine::BoxCollider* box = boxVolume(); box && box->enabled()) box->SetEnabled(false);
     const float step = engine::Time::fixedDeltaTime();

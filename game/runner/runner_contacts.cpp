@@ -1,14 +1,12 @@
-// The runner's own contact rows (a waiting runner joining the stack, lane barriers, potholes), and
-// the row of the partner pickup, reached through its station port.
+// The runner's own contact rows: a waiting runner joining the stack, lane barriers and potholes.
 #include <algorithm>
 
-#include "engine/tween.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/runner/runner_templates.h"
-#include "game/runner/station_ports.h"
 #include "game/services/vibration_manager.h"
 
 namespace game {
@@ -38,7 +36,7 @@ void LaneBarrier(const Contact& c, bool restoreOther) {
 void Join(const Contact& c) {
     Character* joining = c.InParents<Character>();
     GameManager* gm = c.gm;
-    if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty()) return;
+    if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return;
     if (std::find(gm->runnerStack.begin(), gm->runnerStack.end(), joining) != gm->runnerStack.end()) return;
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
     Contact::Sound(gm->sound_babypickup, 0.5f);
@@ -53,24 +51,6 @@ void Join(const Contact& c) {
     joining->StartRunning();
 }
 
-void Partner(const Contact& c) {
-    auto* partner = FindOn<PartnerPickupPort>(c.other->gameObject());
-    GameManager* gm = c.gm;
-    if (!partner || partner->PickedUp() || !gm) return;
-    partner->MarkPickedUp();
-    partner->ShowEffects();
-    Contact::Sound(gm->sound_babypickup, 0.5f);
-    gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
-}
-
-void RegisterStationContacts(ContactTable& table) {
-    table.Register("LoveOfLife", {.enter = Partner});
-    table.Register("Pothole", {.enter = [](const Contact& c) {
-        VibrationManager::Vibrate(HapticTypes::Failure);
-        c.front->DieFall(false);
-    }});
-}
-
 }  // namespace
 
 void RegisterRunnerContacts(ContactTable& table) {
@@ -83,9 +63,13 @@ void RegisterRunnerContacts(ContactTable& table) {
                                            r->edgeValueMax = r->edgeValueMaxOG;
                                        }
                                    }});
+    table.Register("Pothole", {.enter = [](const Contact& c) {
+        VibrationManager::Vibrate(HapticTypes::Failure);
+        c.front->DieFall(false);
+    }});
     RegisterSkullContacts(table);
     RegisterPoolContacts(table);
-    RegisterStationContacts(table);
+    RegisterFollowerContacts(table);
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/runner/character_sensor.h"
 #include "game/runner/contact_table.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/runner/runner_figure.h"
 
 namespace game {
@@ -304,6 +305,7 @@ void RegisterRunnerElements() {
     });
     for (const PoolKind& kind : kPools) RegisterPool(kind);
     RegisterSkull();
+    RegisterFollowerElements();
     for (const RunnerLook& look : RunnerSettings::Get().characters) {
         ElementSpec element;
         element.name = look.name;

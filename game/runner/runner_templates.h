@@ -2,7 +2,8 @@
 // Registers what the runner subsystem puts in a level, by name: one runner template per character
 // of data/settings/runner.json ("RunnerBoy", "RunnerGirl", ...), the four pools ("HealPool",
 // "DeathPool", "HealPoolRun", "DeathPoolRun", fields `length` and `width`), the instant-death skull
-// ("DeathSkull", field `movingSkull`) and the pool effects "PoolSplash" and "PoolRipple".
+// ("DeathSkull", field `movingSkull`), the waiting baby "BabySpawner" and the partner "LOLPickup",
+// and the pool effects "PoolSplash" and "PoolRipple".
 #include "engine/object.h"
 #include "game/runner/runner_settings.h"
 
@@ -13,8 +14,8 @@ class ContactTable;
 // Every element above; safe to call more than once (a second registration replaces the first).
 void RegisterRunnerElements();
 
-// The contact rows of the runner folder's elements: runners joining, lane barriers, the skull,
-// the pools, and the stations reached through the ports of station_ports.h.
+// The contact rows of the runner folder's elements: runners joining, lane barriers, potholes, the
+// skull, the pools, the waiting babies and the partner.
 void RegisterRunnerContacts(ContactTable& table);
 // The four pools: the runner wades in on first touch (and stays in the first kind it touched).
 void RegisterPoolContacts(ContactTable& table);

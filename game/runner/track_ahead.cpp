@@ -4,15 +4,22 @@
 #include <cmath>
 
 #include "engine/scene.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
 #include "game/runner/death_skull.h"
+#include "game/runner/followers.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
+#include "game/track/escalator.h"
 #include "game/track/jump_pads.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
+#include "game/track/path_switcher.h"
 #include "game/track/pickups.h"
 #include "game/track/red_zone.h"
 #include "game/track/roadside_machines.h"
+#include "game/track/side_track.h"
 
 namespace game {
 
@@ -20,6 +27,9 @@ namespace {
 
 constexpr float kCell = 8.f;  // metres of ground per cell side
 constexpr float kStretchStep = 4.f;  // metres between the binned points of a long element
+constexpr float kBranchLook = 60.f;   // how far down a fork's branch its value is counted
+constexpr float kBranchReach = 3.2f;  // sideways from the branch's path
+constexpr float kRoadReach = 3.6f;    // an element this near a path (sideways) is on its road
 
 template <class T>
 size_t Count(engine::Scene& scene) {
@@ -48,6 +58,10 @@ void TrackAhead::Counts(engine::Scene& scene, size_t out[kKinds]) const {
     out[int(Kind::RedZone)] = Count<RedZoneFastPathCollider>(scene);
     out[int(Kind::Atm)] = Count<ATMScript>(scene);
     out[int(Kind::Dispenser)] = Count<ItemDispenser>(scene);
+    out[int(Kind::Fork)] = Count<PathSplitter>(scene);
+    out[int(Kind::SideTrack)] = Count<SideTrackRewardSwitcher>(scene);
+    out[int(Kind::Baby)] = Count<BabySpawner>(scene);
+    out[int(Kind::Escalator)] = Count<Escalator>(scene);
 }
 
 bool TrackAhead::Stale(engine::Scene& scene) {
@@ -123,6 +137,16 @@ void TrackAhead::Build(engine::Scene& scene) {
     for (ATMScript* atm : scene.FindObjectsOfType<ATMScript>(true)) add(Kind::Atm, atm, rank++, atm->transform()->position());
     rank = 0;
     for (ItemDispenser* d : scene.FindObjectsOfType<ItemDispenser>(true)) add(Kind::Dispenser, d, rank++, d->transform()->position());
+    rank = 0;
+    for (PathSplitter* fork : scene.FindObjectsOfType<PathSplitter>(true)) add(Kind::Fork, fork, rank++, fork->transform()->position());
+    rank = 0;
+    for (SideTrackRewardSwitcher* side : scene.FindObjectsOfType<SideTrackRewardSwitcher>(true))
+        if (side->m_PathSwitcher) add(Kind::SideTrack, side, rank++, side->m_PathSwitcher->transform()->position());
+    rank = 0;
+    for (BabySpawner* baby : scene.FindObjectsOfType<BabySpawner>(true)) add(Kind::Baby, baby, rank++, baby->transform()->position());
+    rank = 0;
+    for (Escalator* escalator : scene.FindObjectsOfType<Escalator>(true))
+        add(Kind::Escalator, escalator, rank++, escalator->transform()->position());
     Counts(scene, m_counts);
 
     m_cellStart.clear();
@@ -150,6 +174,84 @@ void TrackAhead::Build(engine::Scene& scene) {
     m_cellEntries.resize(m_entries.size());
     std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
     for (size_t i = 0; i < m_entries.size(); ++i) m_cellEntries[size_t(fill[size_t(cellOf(m_entries[i]))]++)] = int(i);
+    MarkRoads(scene);
+    ScoreBranches();
+}
+
+void TrackAhead::MarkRoads(engine::Scene& scene) {
+    m_roads.clear();
+    const LevelDefiner* level = scene.FindObjectOfType<LevelDefiner>();
+    if (!level || level->path.size() < 2) return;  // one road: everything is on it
+    for (const LevelPath* p : level->path) m_roads.push_back(p);
+    for (Entry& e : m_entries) {
+        uint32_t roads = 0;
+        for (size_t k = 0; k < m_roads.size() && k < 32; ++k) {
+            const glm::vec3 d = m_roads[k]->PointAtDistance(m_roads[k]->ClosestDistance(e.at)) - e.at;
+            if (d.x * d.x + d.z * d.z <= kRoadReach * kRoadReach) roads |= 1u << k;
+        }
+        e.roads = roads ? roads : ~0u;  // on no road: seen from all of them
+    }
+}
+
+// Each fork's branches are scored once per level, so a frame at a fork only reads two numbers.
+void TrackAhead::ScoreBranches() {
+    m_branchValues.clear();
+    for (const Entry& e : m_entries) {
+        if (e.kind != Kind::Fork) continue;
+        const auto* fork = static_cast<const PathSplitter*>(e.component);
+        for (const PathSwitcher* branch : {fork->Left(), fork->Right()})
+            if (branch) m_branchValues.emplace_back(branch, ValueAlong(*branch));
+    }
+}
+
+float TrackAhead::ValueAlong(const PathSwitcher& branch) const {
+    const LevelPath* path = branch.TargetPath();
+    if (!path || m_nx == 0) return 0.f;
+    const float from = path->ClosestDistance(branch.transform()->position());
+    const float to = std::min(path->length(), from + kBranchLook);
+    std::vector<int> seen;
+    for (float s = from; s <= to; s += 2.f) {
+        const glm::vec3 p = path->PointAtDistance(s);
+        const int cx = int(std::floor((p.x - m_origin.x) / kCell)), cz = int(std::floor((p.z - m_origin.y) / kCell));
+        for (int iz = std::max(0, cz - 1); iz <= std::min(m_nz - 1, cz + 1); ++iz)
+            for (int ix = std::max(0, cx - 1); ix <= std::min(m_nx - 1, cx + 1); ++ix) {
+                const int cell = iz * m_nx + ix;
+                for (int k = m_cellStart[size_t(cell)]; k < m_cellStart[size_t(cell) + 1]; ++k) {
+                    const int i = m_cellEntries[size_t(k)];
+                    const glm::vec3 d = m_entries[size_t(i)].at - p;
+                    if (d.x * d.x + d.z * d.z <= kBranchReach * kBranchReach) seen.push_back(i);
+                }
+            }
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    float value = 0;
+    for (int i : seen) {
+        const Entry& e = m_entries[size_t(i)];
+        switch (e.kind) {
+            case Kind::Pill: value += static_cast<const HealthPickup*>(e.component)->fullHealth ? 6.f : 4.f; break;
+            case Kind::Cash: value += 0.5f; break;
+            case Kind::Skull: value -= 3.f; break;
+            case Kind::Baby: value += 8.f; break;
+            case Kind::GateRow: {
+                const auto* row = static_cast<const ObstacleRow*>(e.component);
+                int lowest = 0;
+                for (size_t g = 0; g < row->timeAmounts.size(); ++g)
+                    if (g >= row->activeObstacles.size() || row->activeObstacles[g])
+                        lowest = lowest == 0 ? row->timeAmounts[g] : std::min(lowest, int(row->timeAmounts[g]));
+                value -= float(lowest) / 40.f;  // the months a wait at its lowest gate costs
+                break;
+            }
+            default: break;
+        }
+    }
+    return value;
+}
+
+float TrackAhead::BranchValue(const PathSwitcher* branch) const {
+    for (const auto& [b, value] : m_branchValues)
+        if (b == branch) return value;
+    return 0.f;
 }
 
 void TrackAhead::Gather(int cell, const glm::vec3& axis, float offset, float lo, float hi) {
@@ -160,7 +262,7 @@ void TrackAhead::Gather(int cell, const glm::vec3& axis, float offset, float lo,
     }
 }
 
-const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ, float farZ) {
+const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ, float farZ, const LevelPath* road) {
     m_band.gateRows.clear();
     m_band.portalRows.clear();
     m_band.pills.clear();
@@ -172,6 +274,10 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
     m_band.redZones.clear();
     m_band.atms.clear();
     m_band.dispensers.clear();
+    m_band.forks.clear();
+    m_band.sideTracks.clear();
+    m_band.babies.clear();
+    m_band.escalators.clear();
     m_found.clear();
     if (m_entries.empty()) return m_band;
 
@@ -202,11 +308,14 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
         for (int cell = first; cell <= last; ++cell) Gather(alongZ ? cell * m_nx + line : line * m_nx + cell, axis, offset, lo, hi);
     }
 
+    uint32_t onRoad = ~0u;
+    for (size_t k = 0; k < m_roads.size() && k < 32; ++k)
+        if (m_roads[k] == road) onRoad = 1u << k;
     std::sort(m_found.begin(), m_found.end());
     const engine::Component* last = nullptr;
     for (int i : m_found) {
         const Entry& e = m_entries[size_t(i)];
-        if (e.component == last || !*e.alive || !e.component->gameObject()->activeInHierarchy()) continue;
+        if (e.component == last || !(e.roads & onRoad) || !*e.alive || !e.component->gameObject()->activeInHierarchy()) continue;
         last = e.component;  // a portal row is binned once for each of its portals
         switch (e.kind) {
             case Kind::GateRow: m_band.gateRows.push_back(static_cast<ObstacleRow*>(e.component)); break;
@@ -220,6 +329,10 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
             case Kind::RedZone: m_band.redZones.push_back(static_cast<RedZoneFastPathCollider*>(e.component)); break;
             case Kind::Atm: m_band.atms.push_back(static_cast<ATMScript*>(e.component)); break;
             case Kind::Dispenser: m_band.dispensers.push_back(static_cast<ItemDispenser*>(e.component)); break;
+            case Kind::Fork: m_band.forks.push_back(static_cast<PathSplitter*>(e.component)); break;
+            case Kind::SideTrack: m_band.sideTracks.push_back(static_cast<SideTrackRewardSwitcher*>(e.component)); break;
+            case Kind::Baby: m_band.babies.push_back(static_cast<BabySpawner*>(e.component)); break;
+            case Kind::Escalator: m_band.escalators.push_back(static_cast<Escalator*>(e.component)); break;
             case Kind::Count: break;
         }
     }

@@ -25,14 +25,6 @@ using engine::GameObject;
 
 namespace {
 
-glm::mat4 At(glm::vec3 pos, glm::vec3 scale, glm::vec3 eulerDegrees = glm::vec3(0.f)) {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), pos);
-    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.y), {0, 1, 0});
-    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.x), {1, 0, 0});
-    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.z), {0, 0, 1});
-    return glm::scale(m, scale);
-}
-
 // The clock's body in three material slots: 0 the rim, 1 the face, 2 the hub and hour marks.
 engine::MeshPtr ClockBodyMesh() {
     static engine::MeshPtr mesh = [] {

@@ -272,7 +272,7 @@ ElementField IntList(std::string name, std::function<void(GameObject&, const std
 }
 
 ElementField With(ElementField field, std::function<std::string(const nlohmann::json&)> check) {
-    field.check = std::move(check);
+    field.check = [check = std::move(check)](const nlohmann::json& v, const LayoutFacts&) { return check(v); };
     return field;
 }
 

@@ -154,6 +154,8 @@ void RegisterTrackElements() {
     RegisterPickupTemplates();
     RegisterHazardTemplates();
     RegisterMachineTemplates();
+    RegisterSwitchTemplates();
+    RegisterClimbTemplates();
 }
 
 void RegisterTrackContacts(ContactTable& table) {

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/maths.h"
 #include "engine/scene.h"
 
 namespace game::track_art {
@@ -21,6 +24,14 @@ engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::Sha
 }
 
 glm::vec4 Rgb(int r, int g, int b, int a) { return glm::vec4(float(r), float(g), float(b), float(a)) / 255.f; }
+
+glm::mat4 At(glm::vec3 pos, glm::vec3 scale, glm::vec3 eulerDegrees) {
+    glm::mat4 m = glm::translate(glm::mat4(1.f), pos);
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.y), {0, 1, 0});
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.x), {1, 0, 0});
+    m = engine::maths::Rotate(m, glm::radians(eulerDegrees.z), {0, 0, 1});
+    return glm::scale(m, scale);
+}
 
 namespace {
 engine::MeshRenderer* Prim(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 scale,

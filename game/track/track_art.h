@@ -19,6 +19,9 @@ engine::GameObject* Child(engine::GameObject& parent, const std::string& name, g
 engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::ShaderKind shader = engine::ShaderKind::Lit);
 glm::vec4 Rgb(int r, int g, int b, int a = 255);
 
+// Where a part of a combined mesh sits: position, scale, Euler angles (applied z, x, then y).
+glm::mat4 At(glm::vec3 pos, glm::vec3 scale, glm::vec3 eulerDegrees = glm::vec3(0.f));
+
 engine::MeshRenderer* Box(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
                           const engine::MaterialPtr& material);
 engine::MeshRenderer* Sphere(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,

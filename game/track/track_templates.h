@@ -11,6 +11,11 @@ void RegisterGateTemplates();
 void RegisterPickupTemplates();
 void RegisterHazardTemplates();
 void RegisterMachineTemplates();
+// "PathSwitcher", "Fork" (a PathSplitter with its two switchers), "ForkJoin" and the partner side
+// track "SideTrackLoveOfLife"; tuning from data/settings/routes.json.
+void RegisterSwitchTemplates();
+// The climbing block "Steps" (a plain template the runner lays) and "Escalator", "EscalatorDouble".
+void RegisterClimbTemplates();
 // All of the above; safe to call more than once (a second registration replaces the first).
 void RegisterTrackElements();
 

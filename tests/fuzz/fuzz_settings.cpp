@@ -8,6 +8,7 @@
 #include "game/runner/autoplay_skill.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/local_brinekit.h"
+#include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_manager.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Try([&] { game::RunnerSettings::FromJson(root); });
     Try([&] { game::EndPlatformSettings::FromJson(root); });
     Try([&] { game::TrackSettings::FromJson(root); });
+    Try([&] { game::RouteSettings::FromJson(root); });
     Try([&] { game::CameraSettings::FromJson(root); });
     Try([&] { game::BalanceSettings::FromJson(root); });
     Try([&] { game::ServicesSettings::FromJson(doc, "fuzz.json"); });

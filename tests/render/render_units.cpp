@@ -293,7 +293,9 @@ TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
             if (!mr || !mr->isActiveAndEnabled()) continue;
             ++total;
             const engine::Aabb wb = mr->worldBounds();
-            if (named_.count(s)) EXPECT_EQ(grid.Bounds(s).min, wb.min) << "bounds as of this frame";
+            if (named_.count(s)) {
+                EXPECT_EQ(grid.Bounds(s).min, wb.min) << "bounds as of this frame";
+            }
             if (!frustum.Intersects(wb)) continue;
             ++seen;
             EXPECT_TRUE(named_.count(s)) << "round " << round << ": renderer " << s << " passes the frustum but is not named";

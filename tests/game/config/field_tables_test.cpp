@@ -19,6 +19,7 @@
 #include "game/services/field_table.h"
 #include "game/services/local_brinekit.h"
 #include "game/track/hazard_settings.h"
+#include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_manager.h"
@@ -108,6 +109,7 @@ TEST(FieldTables, EveryRecordRefusesAMistypedOrUnknownFieldNamingFileAndField) {
         FileRecord<game::CohortBundles>("settings/cohorts"),
         Settings<game::TrackSettings>("settings/track"),
         Settings<game::HazardSettings>("settings/hazards"),
+        Settings<game::RouteSettings>("settings/routes"),
         Settings<game::RunnerSettings>("settings/runner"),
         Settings<game::CameraSettings>("settings/camera"),
         Settings<game::UiSettings>("settings/ui"),

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ struct GameOptions {
     std::function<void()> beforeBuild;
     // Changes to the services layer's settings (consent rules, ...).
     std::function<void(game::ServicesSettings&)> services;
+    // The player's cohort, as the services layer reports it.
+    std::optional<std::string> cohort;
 };
 
 class GameWorld {
@@ -56,6 +59,7 @@ public:
         services.remoteRecords = nlohmann::json::object();
         if (options.services) options.services(services.settings);
         m_services = &game::LocalBrinekit::Install(services);
+        if (options.cohort) m_services->SetCohortOverride(*options.cohort);
         if (options.beforeBuild) options.beforeBuild();
 
         game::GameSettings s = game::GameSettings::Load();
@@ -103,8 +107,6 @@ private:
     game::LocalBrinekit* m_services = nullptr;
 };
 
-// A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
-// starting at age 10·k so a test can tell which one was built.
 // Loads one shipped layout by name through the game's own loader and places a copy in the active
 // scene; a layout that does not load fails the calling test with the loader's message.
 inline engine::GameObject* InstantiateLayout(const std::string& name) {
@@ -117,6 +119,44 @@ inline engine::GameObject* InstantiateLayout(const std::string& name) {
     return engine::Instantiate(tmpl);
 }
 
+// A copy of the repository's settings and locale with the given layouts (name, document) as the
+// whole play list, in a folder of its own per `tag` and process.
+inline GameOptions WithLayouts(const std::string& tag, const std::vector<std::pair<std::string, nlohmann::json>>& layouts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("agesprint_" + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "levels" / "LevelsRedZone");
+    fs::copy(fs::path(AGESPRINT_DATA_DIR) / "settings", dir / "settings", fs::copy_options::recursive);
+    fs::copy(fs::path(AGESPRINT_DATA_DIR) / "locale", dir / "locale", fs::copy_options::recursive);
+    std::vector<std::string> names;
+    for (const auto& [name, doc] : layouts) {
+        std::ofstream(dir / "levels" / "LevelsRedZone" / (name + ".json")) << doc.dump(1);
+        names.push_back(name);
+    }
+    GameOptions o;
+    o.dataDir = dir;
+    o.settings = [names](game::GameSettings& s) { s.levelNamesRedZone = names; };
+    return o;
+}
+
+// A straight level of `length` metres along +z with the end platforms `end` metres in, its road,
+// and the given elements on it.
+inline nlohmann::json StraightLayout(float length, float end, nlohmann::json elements, int startAge = 200) {
+    nlohmann::json all = nlohmann::json::array({{{"template", "TrackPiece"}, {"distance", 0}, {"fields", {{"length", length}}}}});
+    for (auto& e : elements) all.push_back(e);
+    return {{"definition",
+             {{"startAge", startAge},
+              {"colorScheme", {{"skyColor", "#8ED6FF"}, {"groundColor", "#6E7482"}, {"waterColor", "#2F8FD8"}}},
+              {"endPlatformTemplate", "EndPlatform"},
+              {"endPlatformAltTemplate", "EndPlatformAlt"},
+              {"endPlaformPos", {0, 0, end}}}},
+            {"environment", {{"template", "CityEnvironment"}}},
+            {"paths", {{{"name", "Main"}, {"points", {{0, 0, 0}, {0, 0, length}}}, {"mode", "polyline"}}}},
+            {"elements", all}};
+}
+
+// A copy of the repository's data folder with `count` layouts named Level1..LevelN, layout k
+// starting at age 10·k so a test can tell which one was built.
 inline std::filesystem::path MakeNumberedLayouts(int count) {
     namespace fs = std::filesystem;
     // One folder per process and size: CTest runs the cases of a suite as parallel processes.

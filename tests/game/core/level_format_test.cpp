@@ -56,6 +56,10 @@ TEST_F(LevelFormatTest, EveryProblemNamesTheFileTheElementAndTheField) {
         {"/elements/1/distance", 25, "L.json: elements[1] (TrackPiece).distance: beyond the end of path 1"},
         {"/elements/1/role", "boss", "L.json: elements[1] (TrackPiece).role: expected \"sideTrackFS\""},
         {"/paths", json::array(), "L.json: paths: expected a non-empty array of paths"},
+        {"/elements/2", json{{"template", "Fork"}, {"distance", 5}, {"fields", {{"leftPath", 1}, {"rightPath", 3}}}},
+         "L.json: elements[2] (Fork).fields.rightPath: no path 3 in this layout"},
+        {"/elements/2", json{{"template", "PathSwitcher"}, {"distance", 5}, {"fields", {{"m_PathIndex", -1}}}},
+         "L.json: elements[2] (PathSwitcher).fields.m_PathIndex: no path -1 in this layout"},
     };
     for (const Case& c : cases) {
         json doc = GoodLayout();

@@ -82,12 +82,20 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
             used.insert(what);
             portalRows += what == "PortalRow";
             checkpoints += what == "Checkpoint";
-            EXPECT_EQ(e.value("path", 0), 0);
-            EXPECT_LT(d, platform - 1.f) << "lies on the staircase";
+            // On the main path or a branch of a fork, which runs beside it.
+            const int pathIndex = e.value("path", 0);
+            ASSERT_LT(size_t(pathIndex), def->path.size());
+            const game::LevelPath* path = def->path[size_t(pathIndex)];
+            if (pathIndex == 0) {
+                EXPECT_LT(d, platform - 1.f) << "lies on the staircase";
+            }
             EXPECT_LE(std::fabs(e.value("offset", 0.f)), 2.1f) << "is out of the runner's reach";
-            // Pools are straight boxes: on a bend they would leave the road.
+            // Pools are straight boxes: on a bend they would leave the road; so would an escalator.
             if (what.find("Pool") != std::string::npos) {
-                EXPECT_LT(Drift(*main, d, fields.value("length", 6.f)), 0.5f);
+                EXPECT_LT(Drift(*path, d, fields.value("length", 6.f)), 0.5f);
+            }
+            if (what.find("Escalator") != std::string::npos) {
+                EXPECT_LT(Drift(*path, d, 16.f), 0.3f);
             }
         }
         // Every row draws a pair no other row of the level has shown; more rows than pairs never end the draw.
@@ -97,7 +105,8 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
         world.Frame();
     }
     for (const char* kind : {"row with an open lane", "row all closed", "PortalRow", "HealPool", "DeathPool", "HealPoolRun",
-                             "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint", "DeathSkull"})
+                             "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint", "DeathSkull", "Fork", "ForkJoin",
+                             "SideTrackLoveOfLife", "BabySpawner", "Escalator", "EscalatorDouble"})
         EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
 }
 
@@ -162,6 +171,7 @@ struct BotRun {
     double seconds = 0;
     double wheelSeconds = 0;  // of those, standing at the wheel of fortune (from the third level on)
     int arrivalAge = -1;  // the front runner's age when it stepped onto the staircase
+    int deaths = 0;       // runners lost on the way, followers and leaders alike
 };
 
 BotRun PlayWithTheBot(int level) {
@@ -184,6 +194,7 @@ BotRun PlayWithTheBot(int level) {
             run.phase = phase;
             run.seconds = g.world.scene().time().time - started;
             run.alive = !front->isDead;
+            for (const game::Character* c : g.world.scene().FindObjectsOfType<game::Character>()) run.deaths += c->isDead;
             break;
         }
     }
@@ -200,6 +211,8 @@ TEST(ShippedLayouts, TheBotFinishesEveryLevelAliveWithinAPhoneSession) {
         SCOPED_TRACE(name);
         const BotRun run = PlayWithTheBot(level);
         EXPECT_EQ(run.phase, GamePhase::SUCCESS);
+        EXPECT_TRUE(run.alive);
+        EXPECT_EQ(run.deaths, 0) << "the line lost a runner";
         EXPECT_GE(run.arrivalAge, 0) << "never reached the staircase";
         // The track's length: the stop at the wheel is the level's reward, not its road.
         EXPECT_GE(run.seconds - run.wheelSeconds, 35.0);

@@ -2,10 +2,13 @@
 #include "engine/input.h"
 #include "game/core/autoplay.h"
 #include "game/runner/autoplay.h"
+#include "game/core/level_definer.h"
 #include "game/runner/death_skull.h"
 #include "game/runner/track_ahead.h"
+#include "game/track/escalator.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
+#include "game/track/path_switcher.h"
 #include "game/track/pickups.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -68,6 +71,62 @@ TEST_F(AutoplayTest, AimsAtTheYoungerPortalAndPickupsAndDodgesSkulls) {
     EXPECT_GE(std::fabs(x + 1.3f), settings.hazardMargin) << x;
     EXPECT_GE(x, r->edgeValueMin);
     EXPECT_LE(x, r->edgeValueMax);
+}
+
+TEST_F(AutoplayTest, AtAForkAimsAtTheBranchWhoseRoadAheadIsWorthMoreAndSeesOnlyItsOwnRoad) {
+    Character* r = Running(100);
+    auto* level = world.Create("Level")->AddComponent<game::LevelDefiner>();
+    auto branch = [&](float x) {
+        auto* p = world.Create("Branch")->AddComponent<game::LevelPath>();
+        p->path = engine::Path::FromPolyline({{0.f, 0.f, 10.f}, {x, 0.f, 20.f}, {x, 0.f, 80.f}});
+        return p;
+    };
+    game::LevelPath *left = branch(-6.f), *right = branch(6.f);
+    level->path = {path, left, right};
+    gm->spawnedLevel = level;
+    for (bool pillsRight : {true, false}) {
+        SCOPED_TRACE(pillsRight ? "pills on the right" : "pills on the left");
+        auto* fork = Place("Fork", 10.f)->GetComponent<game::PathSplitter>();
+        fork->Left()->m_PathIndex = 1;
+        fork->Right()->m_PathIndex = 2;
+        const float good = pillsRight ? 6.f : -6.f;
+        std::vector<engine::GameObject*> placed = {Place("Pill", 30.f, good), Place("Pill", 40.f, good), Place("DeathSkull", 30.f, -good),
+                                                   Place("Cash", 45.f, -good)};
+        world.Frame();
+        EXPECT_NEAR(Aim(r).x, X(pillsRight ? fork->Right() : fork->Left()), 1e-4f);
+        for (engine::GameObject* g : placed) engine::Destroy(g);
+        engine::Destroy(fork->gameObject());
+        world.Frame();
+    }
+    // On a branch, the other branch's pickups beside it are out of reach.
+    Place("Pill", 30.f, 6.f);
+    Place("Cash", 30.f, -6.f);
+    world.Frame();
+    r->SetPathPosition(12.f, left);
+    EXPECT_NEAR(Aim(r).x, 0.f, 0.3f) << "the cash on its own branch, not the pill on the other";
+}
+
+TEST_F(AutoplayTest, AimsAtWaitingBabiesAndAtTheEscalatorThatCarries) {
+    Character* r = Running(100);
+    gm->characterTemplates = {engine::Templates::Get("RunnerBoy")};
+    Place("BabySpawner", 12.f, 1.2f);
+    world.Frame();
+    EXPECT_NEAR(Aim(r).x, 1.2f, 1e-3f);
+    r->SetPathPosition(14.f, path);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "against the runner" : "with the runner");
+        auto* escalator = Place("Escalator", 24.f)->GetComponentInChildren<game::Escalator>();
+        world.Frame();
+        escalator->m_Reversed = reversed;
+        escalator->m_EdgeMin = -1.85f;
+        escalator->m_EdgeMax = -0.65f;
+        escalator->m_EdgeMinPass = 0.45f;
+        escalator->m_EdgeMaxPass = 2.1f;
+        EXPECT_NEAR(Aim(r).x, reversed ? 1.275f : -1.25f, 1e-3f) << "its lane, or the lane beside one that runs against it";
+        engine::Destroy(escalator->transform()->parent()->gameObject());
+        world.Frame();
+        Aim(r);  // the index notices it gone before the next one comes
+    }
 }
 
 TEST_F(AutoplayTest, NothingInSightKeepsToTheMiddle) {

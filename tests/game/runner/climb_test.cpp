@@ -1,6 +1,8 @@
 // Climbing the cohorts' walls and stairs, the end staircase's climb, and jump sections.
+#include "game/track/escalator.h"
 #include "game/track/jump_pads.h"
 #include "game/track/obstacle_row.h"
+#include "tests/game/core/game_fixture.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -59,6 +61,49 @@ TEST_F(ClimbTest, AWallIsClimbedAgeingTheRunnersAndToppedOnlyWhenClimbedToTheTop
         EXPECT_EQ(r->currentAnimation, AnimState::Run);
         gm->currentCoins = 0;
     }
+}
+
+// In the climbing-wall cohort's game: the blocks a climb lays are drawn under the runner.
+TEST(WallClimbInPlay, LaysBlocksUnderTheRunnerAndPopsThemOnceOverTheTop) {
+    nlohmann::json elements = {{{"template", "GateRow"}, {"distance", 20}, {"fields", {{"timeAmounts", {200, 200, 200, 200}}}}}};
+    game_test::GameOptions o = game_test::WithLayouts("wall_blocks", {{"Level1", game_test::StraightLayout(120.f, 80.f, elements)}});
+    o.cohort = "ControlV1.6";
+    game_test::GameWorld g(o);
+    ASSERT_TRUE(game::ABTestingManager::CurrentConfig.ObstaclesConfig.UseVertical);
+    g.gm()->StartGame();
+    Character* r = g.gm()->character;
+    auto* row = g.world.scene().FindObjectOfType<game::ObstacleRow>();
+    r->rotateY->SetLocalPositionX(row->obstacles[1]->transform()->position().x);
+    std::vector<engine::Ref<engine::GameObject>> blocks;
+    float lastTop = -1.f;
+    bool grownAndDrawn = false;
+    for (int i = 0; i < 900 && !(r->goingUp && r->clearedWall); ++i) {
+        g.world.Frame();
+        if (blocks.size() == 4) {
+            // 0.3 s after it was laid, the first block is drawn at its full size.
+            auto* first = blocks.front()->GetComponent<game::Steps>();
+            grownAndDrawn = grownAndDrawn || (first->mr->enabled() && first->mr->gameObject()->activeInHierarchy() &&
+                                              std::fabs(first->transform()->localScale().y - game::Steps::kScale.y) < 1e-3f);
+        }
+        if (r->stepsList.size() > blocks.size()) {
+            engine::GameObject* block = r->stepsList.back();
+            const float feet = r->rotateY->position().y;
+            EXPECT_NEAR(block->transform()->position().y, feet, 0.07f) << "laid at the runner's feet";
+            EXPECT_GT(feet, lastTop) << "each one higher";
+            lastTop = feet;
+            blocks.emplace_back(block);
+        }
+    }
+    ASSERT_GE(blocks.size(), 8u);
+    EXPECT_TRUE(grownAndDrawn);
+    auto* first = blocks.front()->GetComponent<game::Steps>();
+    for (int i = 0; i < 300 && r->goingUp; ++i) g.world.Frame();
+    EXPECT_FALSE(row->obstacles[1]->barrier->activeSelf()) << "the runner reached the top";
+    EXPECT_TRUE(r->stepsList.empty());
+    EXPECT_FALSE(first->mr->enabled()) << "popped";
+    EXPECT_TRUE(first->popParticles->activeSelf());
+    g.world.Seconds(2.1);
+    for (const auto& block : blocks) EXPECT_FALSE(block) << "gone 2 s after the pop";
 }
 
 TEST_F(ClimbTest, StepSoundsRiseInPitch) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/platform.h"
@@ -98,6 +99,15 @@ public:
         world.Frame();
         c->StartRunning();
         return c;
+    }
+
+    // A running front runner of `age` and `followers` running babies behind it, front first.
+    std::vector<game::Character*> Line(int age = 200, int followers = 2) {
+        std::vector<game::Character*> line = {Running(age)};
+        for (int i = 0; i < followers; ++i) line.push_back(Spawn(100));
+        world.Frame();
+        for (size_t i = 1; i < line.size(); ++i) line[i]->StartRunning();
+        return line;
     }
 
     std::string ClipName(const engine::AudioClipPtr* clip) const {

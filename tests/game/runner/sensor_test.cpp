@@ -5,7 +5,7 @@
 #include "game/core/level_definer.h"
 #include "game/level_end/end_platform.h"
 #include "game/runner/death_skull.h"
-#include "game/runner/station_ports.h"
+#include "game/runner/followers.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
 #include "game/track/obstacle_portal.h"
@@ -18,16 +18,6 @@ namespace {
 
 using game::AnimState;
 using game::Character;
-
-// Records what the dispatch asks of the elements of later folders.
-class FakeElement : public engine::ComponentT<FakeElement>, public game::PartnerPickupPort {
-public:
-    std::vector<std::string> calls;
-    bool picked = false;
-    bool PickedUp() const override { return picked; }
-    void MarkPickedUp() override { picked = true; }
-    void ShowEffects() override { calls.push_back("ShowEffects"); }
-};
 
 class RecordingHud : public engine::ComponentT<RecordingHud>, public game::HudPort {
 public:
@@ -59,14 +49,13 @@ public:
         world.Frame();
         return g;
     }
-    // A bare tagged volume, optionally with the recording element on it.
-    engine::Collider* Volume(const std::string& tag, FakeElement** element = nullptr, glm::vec3 pos = {0.f, 0.f, 300.f}) {
+    // A bare tagged volume.
+    engine::Collider* Volume(const std::string& tag, glm::vec3 pos = {0.f, 0.f, 300.f}) {
         engine::GameObject* g = world.Create(tag);
         g->tag = tag;
         g->transform()->SetPosition(pos);
         auto* box = g->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
-        if (element) *element = g->AddComponent<FakeElement>();
         return box;
     }
     game::ObstacleRow* GateRow() { return Place("GateRow")->GetComponent<game::ObstacleRow>(); }
@@ -304,14 +293,16 @@ struct RowBodies {
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Idle);
     }
     static void PartnerAddsOneBaby(SensorTest& t) {
-        FakeElement* partner = nullptr;
-        engine::Collider* c = t.Volume("LoveOfLife", &partner);
+        auto* partner = t.Place("LOLPickup")->GetComponent<game::LOLPickup>();
+        engine::Collider* c = partner->GetComponent<engine::BoxCollider>();
         t.gm->character = t.front;  // older than 125 months
         t.Enter(c);
         t.Enter(c);
         ASSERT_EQ(t.gm->runnerStack.size(), 3u);
         EXPECT_EQ(t.gm->runnerStack[2]->ageMonths, 125);
-        EXPECT_EQ(partner->calls, std::vector<std::string>{"ShowEffects"});
+        EXPECT_TRUE(partner->PickedUp);
+        EXPECT_TRUE(partner->_messageParent->activeSelf());
+        EXPECT_EQ(partner->_messageText->text, "Congrats it's a Boy!");
     }
     static void WaitingBabyJoinsAtTheEnd(SensorTest& t) {
         Character* baby = t.Spawn(76, false);

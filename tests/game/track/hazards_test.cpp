@@ -140,7 +140,9 @@ TEST_F(HazardTest, FixedPadsLieInTheirRangeAndMovingOnesSweepNeighboursOpposite)
                 continue;
             }
             EXPECT_NEAR(std::fabs(x[i]), 0.5f, 0.05f) << "a sweep starts at one end";
-            if (i > 1) EXPECT_LT(x[i] * x[i - 1], 0.f) << "neighbours sweep in opposite directions";
+            if (i > 1) {
+                EXPECT_LT(x[i] * x[i - 1], 0.f) << "neighbours sweep in opposite directions";
+            }
             EXPECT_TRUE(engine::TweenManager::Get().IsTweening(jump->m_JumpPads[i]->transform()));
         }
         engine::Destroy(g);

@@ -1,0 +1,166 @@
+#include "game/track/path_switcher.h"
+
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "game/config/remote_config_loader.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
+#include "game/runner/character.h"
+#include "game/services/analytics_wrapper.h"
+#include "game/services/brinekit.h"
+#include "game/track/side_track.h"
+
+namespace game {
+
+namespace {
+
+std::vector<Character*> Runners() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->LiveRunners() : std::vector<Character*>{};
+}
+
+// The whole stack halts while an advert plays.
+void StopEveryRunner() {
+    for (Character* c : Runners()) c->speedForward = 0;
+}
+
+}  // namespace
+
+void PathSwitcher::OnTriggerEnter(engine::Collider* other) {
+    if (!other || !other->gameObject()->CompareTag(kRunnerTag)) return;
+    // A baby still waiting by the road is a "Player" volume too; it never takes a switch.
+    const Character* runner = other->gameObject()->GetComponentInParent<Character>();
+    if (runner && (!runner->startedRunning || runner->isDead)) return;
+    engine::BoxCollider* box = volume();
+    // Contacts of one physics step are all delivered: the other switcher of a fork, touched in
+    // the same step, finds itself disabled here.
+    if (!box || !box->enabled()) return;
+    box->SetEnabled(false);
+    if (PathSplitter* splitter = GetComponentInParent<PathSplitter>()) splitter->DeactivateSwitchers();
+    const glm::vec3 entered = other->transform()->position();
+    if (!m_ShowFS) {
+        SwitchLogic(entered);
+        return;
+    }
+    AdvertSwitch(entered);
+}
+
+void PathSwitcher::AdvertSwitch(glm::vec3 entered) {
+    engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
+    engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
+    const PitStopConfig& pitStop = RemoteConfigLoader::PitStopConfig;
+    engine::Ref<PathSwitcher> self(this);
+    if (Brinekit::IsInterstitialAvailable() && pitStop.UseFS) {
+        StopEveryRunner();
+        engine::Time::SetTimeScale(0.f);
+        Brinekit::ShowInterstitial(
+            [self, entered] {
+                engine::Time::SetTimeScale(1.f);
+                PathSwitcher* s = self.Get();
+                if (!s) return;
+                AnalyticsWrapper::SendLoveOfYourLife(s->m_TrackSwitcher && s->m_TrackSwitcher->m_IsLoveOfLife);
+                s->SwitchLogic(entered);
+                s->ChangeSpeed(0.1f);
+            },
+            true, m_MonetTag);
+    } else if (Brinekit::IsRewardedVideoAvailable() && pitStop.UseRV) {
+        StopEveryRunner();
+        engine::Time::SetTimeScale(0.f);
+        Brinekit::ShowRewardedVideo(
+            [self, entered](bool earned) {
+                engine::Time::SetTimeScale(1.f);
+                PathSwitcher* s = self.Get();
+                if (!s) return;
+                if (earned) s->SwitchLogic(entered);
+                s->ChangeSpeed(0.1f);
+            },
+            m_MonetTag);
+    }
+    // Neither advert can be shown: the runners keep their path and speed.
+}
+
+LevelPath* PathSwitcher::TargetPath() const {
+    if (!m_SwitchToMainPath && m_CustomPath) return m_CustomPath;
+    // The level this switcher belongs to; the game's level when it stands on its own (tests).
+    const LevelDefiner* level = GetComponentInParent<LevelDefiner>();
+    if (!level)
+        if (GameManager* gm = GameManager::Instance()) level = gm->spawnedLevel;
+    if (!level) return nullptr;
+    const int index = m_SwitchToMainPath ? 0 : m_PathIndex;
+    if (index < 0 || size_t(index) >= level->path.size()) return nullptr;
+    return level->path[size_t(index)];
+}
+
+void PathSwitcher::Arm() {
+    if (engine::BoxCollider* box = volume()) box->SetEnabled(true);
+}
+
+// The leader's volume rides with its body, so the new path's closest point is found from where the
+// body is; the sideways offset is then measured from that point, and the body does not jump.
+void PathSwitcher::SwitchLogic(glm::vec3 entered) {
+    GameManager* gm = GameManager::Instance();
+    LevelPath* target = TargetPath();
+    const std::vector<Character*> stack = Runners();
+    if (target && !stack.empty()) {
+        Character* leader = stack.front();
+        leader->myPath = target;
+        leader->distanceTravelled = target->ClosestDistance(entered);
+        if (engine::Transform* body = leader->rotateY) {
+            const float d = leader->distanceTravelled;
+            const glm::vec3 right = target->RotationAtDistance(d, leader->end) * glm::vec3(1.f, 0.f, 0.f);
+            leader->xPos = glm::dot(body->position() - target->PointAtDistance(d, leader->end), right);
+            body->SetLocalPositionX(leader->xPos);
+        }
+        for (size_t i = 1; i < stack.size(); ++i) {
+            stack[i]->myPath = target;
+            if (m_SwitchToMainPath) stack[i]->speedForward = stack[i]->speedOG;
+        }
+        if (gm) {
+            if (m_SwitchToMainPath) gm->m_RevivePath = 0;
+            else if (!m_CustomPath) gm->m_RevivePath = m_PathIndex;
+        }
+        if (m_LockOnSwitch) {
+            leader->LockAndCenter();
+            for (Character* c : stack) {
+                c->edgeValueMin = c->edgeValueMinOG;
+                c->edgeValueMax = c->edgeValueMaxOG;
+            }
+        } else {
+            leader->locked = false;
+        }
+    }
+    m_Callback.Invoke();
+    if (!m_ShowFS) ChangeSpeed(0.f);
+}
+
+void PathSwitcher::ChangeSpeed(float delay) {
+    auto change = [changeSpeed = m_ChangeSpeed, newSpeed = m_NewSpeed] {
+        for (Character* c : Runners()) {
+            if (changeSpeed) c->TweenSpeed(newSpeed, 1.f);
+            else c->speedForward = c->speedOG;
+        }
+    };
+    if (delay <= 0.f) {
+        change();
+        return;
+    }
+    engine::DelayedCall(delay, change).SetLink(AliveFlag());
+}
+
+// ---- splitter ----
+
+namespace {
+PathSwitcher* SwitcherOn(engine::GameObject* g) { return g ? g->GetComponent<PathSwitcher>() : nullptr; }
+}  // namespace
+
+PathSwitcher* PathSplitter::Left() const { return SwitcherOn(m_PathswitcherL); }
+PathSwitcher* PathSplitter::Right() const { return SwitcherOn(m_PathswitcherR); }
+
+void PathSplitter::DeactivateSwitchers() {
+    for (PathSwitcher* s : {Left(), Right()})
+        if (s)
+            if (engine::BoxCollider* box = s->volume()) box->SetEnabled(false);
+}
+
+}  // namespace game

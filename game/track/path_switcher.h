@@ -1,0 +1,68 @@
+#pragma once
+// Switchers move the runner and all its followers onto another path when the front runner
+// crosses their volume: at forks, where side tracks branch off and rejoin, and behind an advert at
+// the partner side track. A splitter pairs the two switchers of a fork so that only the branch
+// taken counts.
+#include <cstdint>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/event.h"
+#include "engine/graphics.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace game {
+
+class LevelPath;
+class SideTrackRewardSwitcher;
+
+class PathSwitcher : public engine::ComponentT<PathSwitcher> {
+public:
+    int32_t m_PathIndex = 0;             // into the level's path list
+    engine::Ptr<LevelPath> m_CustomPath;  // a path of its own, used instead of the list
+    bool m_SwitchToMainPath = false;
+    bool m_LockOnSwitch = false;
+    bool m_ChangeSpeed = false;
+    float m_NewSpeed = 0;
+    bool m_ShowFS = false;  // the switch waits for an advert
+    engine::Ptr<SideTrackRewardSwitcher> m_TrackSwitcher;
+    std::string m_MonetTag;  // advert placement; the side track writes it
+    engine::Event<> m_Callback;
+
+    static constexpr const char* kRunnerTag = "Player";
+
+    void OnTriggerEnter(engine::Collider* other) override;
+
+    // Moves the runners onto the target path; `entered` is where the runner's volume was.
+    void SwitchLogic(glm::vec3 entered);
+    // After `delay` scaled seconds: the new speed, or every runner's normal speed.
+    void ChangeSpeed(float delay);
+
+    // Enables the volume: a side track's way back waits until its way in has been taken.
+    void Arm();
+
+    // The path a switch would take the runners to (null when the index names no path).
+    LevelPath* TargetPath() const;
+    engine::BoxCollider* volume() const { return GetComponent<engine::BoxCollider>(); }
+
+private:
+    void AdvertSwitch(glm::vec3 entered);
+};
+
+class PathSplitter : public engine::ComponentT<PathSplitter> {
+public:
+    engine::Ptr<engine::GameObject> m_PathswitcherR;
+    engine::Ptr<engine::GameObject> m_PathswitcherL;
+    engine::Ptr<engine::TextLabel> m_SignTextL;
+    engine::Ptr<engine::TextLabel> m_SignTextR;
+
+    // Disables both switchers' volumes, so that only the branch already taken counts.
+    void DeactivateSwitchers();
+
+    PathSwitcher* Left() const;
+    PathSwitcher* Right() const;
+};
+
+}  // namespace game
