@@ -3,6 +3,7 @@
 // or setting is refused, 2 on a usage error, 0 when everything is good.
 //
 //   levelcheck [--data DIR] [layout.json ...]
+//   levelcheck --elements        lists every placeable template with its fields and their types
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,11 +40,13 @@ std::vector<std::string> CheckFile(const fs::path& path, const std::string& show
 int main(int argc, char** argv) {
     fs::path data = "data";
     std::vector<fs::path> files;
+    bool listElements = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--data" && i + 1 < argc) data = argv[++i];
+        else if (a == "--elements") listElements = true;
         else if (a == "--help" || a == "-h") {
-            std::puts("Usage: levelcheck [--data DIR] [layout.json ...]");
+            std::puts("Usage: levelcheck [--data DIR] [layout.json ...]\n       levelcheck --elements");
             return 0;
         } else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "levelcheck: unknown option '%s'\n", a.c_str());
@@ -53,6 +56,20 @@ int main(int argc, char** argv) {
     engine::Log::SetEcho(false);
     engine::Resources::SetDataDir(data);
     game::RegisterGameElements();
+    if (listElements) {
+        // What a layout may place, for whoever writes one by hand.
+        for (const std::string& name : game::ElementRegistry::Names(game::ElementKind::Placed)) {
+            const game::ElementSpec* spec = game::ElementRegistry::Find(name);
+            std::printf("%s", name.c_str());
+            const char* sep = ": ";
+            for (const game::ElementField& f : spec->fields) {
+                std::printf("%s%s (%s)", sep, f.name.c_str(), game::FieldTypeDescription(f.type));
+                sep = ", ";
+            }
+            std::printf("\n");
+        }
+        return 0;
+    }
 
     int problems = 0;
     auto report = [&](const std::vector<std::string>& errors) {
