@@ -9,6 +9,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
+#include "game/ui/wheel_of_fortune_view.h"
 
 namespace app {
 
@@ -56,6 +57,9 @@ void RunReport::AfterTick() {
     }
     if (m_stage == Stage::Playing) {
         Snapshot();
+        // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
+        if (const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance(); wheel && wheel->visible())
+            m_wheel += now - m_end;
         m_end = now;
         const auto& stack = gm->runnerStack;
         const bool lastRunnerDied = stack.size() == 1 && stack.front() && stack.front()->isDead;
@@ -85,6 +89,7 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["result"] = m_stage == Stage::Done ? m_result : "unfinished";
     // Milliseconds are all a frame of 1/60 s can tell apart.
     j["seconds"] = played ? std::round((m_end - m_start) * 1000.0) / 1000.0 : 0.0;
+    j["wheelSeconds"] = played ? std::round(m_wheel * 1000.0) / 1000.0 : 0.0;
     j["coins"] = m_coins;
     j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
     j["ageMonths"] = m_age;

@@ -3,13 +3,14 @@
 // balance tool and QA:
 //
 //   {"level": 3, "layout": "Level3", "seed": 5, "skill": "casual", "result": "won",
-//    "seconds": 52.35, "coins": 45.1, "multiplier": 2.0,
+//    "seconds": 52.35, "wheelSeconds": 9.5, "coins": 45.1, "multiplier": 2.0,
 //    "ageMonths": 652, "maxAge": 900, "stage": "adult", "deathCause": null}
 //
 // "seconds" is the play time on the simulated clock from the play tap (the run starting) to the
 // moment the level is decided: the front runner reaching the finish (or its grave, or dying of
 // age on the staircase), or the last runner dying. "result" is "won" or "lost" by the screen that
 // follows, "unfinished" when the program ended first (then "seconds" runs to the program's end).
+// "wheelSeconds" is the part of "seconds" spent with the wheel of fortune on screen.
 // "coins" are the run's own, before the success screen multiplies them; "multiplier" is the
 // staircase step reached. Age, stage and cause are the front runner's at the decision;
 // "deathCause" (lost runs) is "old age", "obstacle" (a skull or anything else that strikes),
@@ -35,7 +36,7 @@ private:
     void Snapshot();
 
     Stage m_stage = Stage::BeforePlay;
-    double m_start = 0, m_end = 0;
+    double m_start = 0, m_end = 0, m_wheel = 0;
     int m_level = 0;
     std::string m_layout;
     std::string m_result, m_cause;

@@ -73,6 +73,7 @@ void ReadReport(const fs::path& file, RunResult& r) {
         r.result = j.at("result").get<std::string>();
         r.layout = j.at("layout").is_string() ? j.at("layout").get<std::string>() : "";
         r.seconds = j.at("seconds").get<double>();
+        r.wheelSeconds = j.value("wheelSeconds", 0.0);
         r.coins = j.at("coins").get<double>();
         r.multiplier = j.at("multiplier").get<double>();
         r.ageMonths = j.at("ageMonths").get<int>();

@@ -21,6 +21,7 @@ struct RunResult {
     std::string layout;
     std::string result;  // "won", "lost", "unfinished"
     double seconds = 0;
+    double wheelSeconds = 0;  // of those, standing at the wheel of fortune
     double coins = 0;
     double multiplier = 0;
     int ageMonths = 0;

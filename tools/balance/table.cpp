@@ -71,7 +71,7 @@ std::vector<Row> Summarise(const std::vector<RunResult>& results, const std::vec
                 if (r.spec.level != level || r.spec.skill != skill || !r.error.empty()) continue;
                 if (row.layout.empty()) row.layout = r.layout;
                 ++row.runs;
-                seconds.push_back(r.seconds);
+                seconds.push_back(r.seconds - r.wheelSeconds);
                 coins.push_back(r.coins);
                 ages.push_back(double(r.ageMonths));
                 if (r.result == "won") {

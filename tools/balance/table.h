@@ -2,8 +2,8 @@
 // The balance table: one row per level and skill, printed, written as CSV and drawn as a chart.
 //
 // Over all runs of the row: the win rate; the median and 90th percentile of the play time (from
-// the play tap to the level being decided, won or lost; nearest rank for the percentile, the mean
-// of the middle two for an even median); the median of the coins the run picked up; the median
+// the play tap to the level being decided, won or lost, without the time stood at the wheel of
+// fortune; nearest rank for the percentile, the mean of the middle two for an even median); the median of the coins the run picked up; the median
 // age (months) of the front runner at the end; and how the lost runs died. Over the won runs: the
 // mean multiplier of the staircase step reached.
 #include <array>
