@@ -16,14 +16,16 @@
 #include "engine/resources.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
+#include "game/core/level_age_rule.h"
 #include "game/core/level_format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Problems of one layout file; the parse error when it is not JSON at all.
-std::vector<std::string> CheckFile(const fs::path& path, const std::string& shownName) {
+// Problems of one layout file: its format, then the design rules a well-formed layout must meet;
+// the parse error when it is not JSON at all.
+std::vector<std::string> CheckFile(const fs::path& path, const std::string& shownName, const game::GateWaitRule& ages) {
     std::ifstream in(path);
     if (!in) return {shownName + ": cannot be read"};
     nlohmann::json doc;
@@ -32,7 +34,9 @@ std::vector<std::string> CheckFile(const fs::path& path, const std::string& show
     } catch (const nlohmann::json::parse_error& e) {
         return {shownName + ": " + e.what()};
     }
-    return game::LevelFormat::Check(doc, shownName);
+    std::vector<std::string> problems = game::LevelFormat::Check(doc, shownName);
+    if (problems.empty()) problems = game::CheckAgeFloor(doc, shownName, ages);
+    return problems;
 }
 
 }  // namespace
@@ -94,11 +98,12 @@ int main(int argc, char** argv) {
         for (const std::string& name : all) files.push_back(data / folder / (name + ".json"));
         if (all.empty()) report({folder + ": no layouts found"});
     }
+    const game::GateWaitRule ages = game::GateWaitRule::FromSettings();
     for (const fs::path& f : files) {
         std::error_code ec;
         fs::path rel = fs::relative(f, data, ec);
         std::string shown = (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) ? rel.generic_string() : f.generic_string();
-        report(CheckFile(f, shown));
+        report(CheckFile(f, shown, ages));
     }
     if (problems) {
         std::printf("levelcheck: %d problem%s\n", problems, problems == 1 ? "" : "s");

@@ -223,7 +223,7 @@ void Character::RedZoneAgeing() {
 
 void Character::AgeingTick() {
     GameManager* gm = GameManager::Instance();
-    if (ageMonths <= m_MaxAge && gm && gm->gameStarted) ageMonths += 2;
+    if (ageMonths <= m_MaxAge && gm && gm->gameStarted) ageMonths += kConstantAgeingMonths;
 }
 
 void Character::StartInEndTick() {

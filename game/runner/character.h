@@ -190,7 +190,9 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
 
-    // Ageing and life stages.
+    // Ageing and life stages. Constant ageing adds kConstantAgeingMonths every kConstantAgeingTick.
+    static constexpr int kConstantAgeingMonths = 2;
+    static constexpr float kConstantAgeingTick = 0.02f;
     void AgeingTick();
     void StartInEndTick();
     void StopInEndTick();

@@ -40,7 +40,7 @@ void Character::StartRunning() {
     GameManager* gm = GameManager::Instance();
     if (frontRunner && gm && !gm->hidePlayerLabel) ShowLabel(true);
     startedRunning = true;
-    if (constantAgeing) InvokeRepeating("AgeingTick", 0.02f, 0.02f, [this] { AgeingTick(); });
+    if (constantAgeing) InvokeRepeating("AgeingTick", kConstantAgeingTick, kConstantAgeingTick, [this] { AgeingTick(); });
     const RunnerUpgradesPort* upgrades = FindPort<RunnerUpgradesPort>();
     stairsYOffset = upgrades && gm ? upgrades->StairsYOffset(gm->Upgrades_StairsLevel) : RunnerSettings::Get().stairsYOffset;
     if (m_AuraParticles) {

@@ -107,7 +107,7 @@ void Obstacle::ApplyStairsSteps() {
 }
 
 void Obstacle::Setup(bool fixedHeight) {
-    if (!fixedHeight) timeAmount += engine::Random::Range(-10, 11);
+    if (!fixedHeight) timeAmount += engine::Random::Range(-kTimeJitter, kTimeJitter + 1);
     if (textLabel) textLabel->text = std::to_string(timeAmount);
     startTime = timeAmount;
     UnHighlightClock();

@@ -82,6 +82,8 @@ public:
 
     void Update() override;
 
+    // Unless fixedHeight, the number drifts by up to kTimeJitter either way, so no two plays match.
+    static constexpr int kTimeJitter = 10;
     void Setup(bool fixedHeight);
     void StartClock();
     void StopClock();
