@@ -150,8 +150,9 @@ json DumpState() {
                        {"coins", gm->m_ReviveCoins},
                        {"path", gm->m_RevivePathCheckpoint}};
         json runners = json::array();
-        for (game::Character* c : gm->runnerStack) {
-            if (!c || !c->IsAlive()) continue;
+        for (const auto& runner : gm->runnerStack) {
+            game::Character* c = runner.Get();  // null once the runner is gone
+            if (!c) continue;
             std::string look = c->gameObject()->name;
             if (const size_t clone = look.find("(Clone)"); clone != std::string::npos) look.erase(clone);
             // The level path the runner follows (-1 for a side track's own path).
