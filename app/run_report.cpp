@@ -39,6 +39,7 @@ void RunReport::Snapshot() {
     if (gm->runnerStack.empty() || !gm->runnerStack.front()) return;
     const game::Character& front = *gm->runnerStack.front();
     m_age = front.ageMonths;
+    m_distance = front.distanceTravelled;
     m_maxAge = front.m_MaxAge;
     m_stageName = game::LifeStageName(front.StageIndex());
 }
@@ -94,6 +95,7 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
     j["ageMonths"] = m_age;
     j["maxAge"] = m_maxAge;
+    j["distance"] = std::round(double(m_distance) * 10.0) / 10.0;
     j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
     j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
     return j;

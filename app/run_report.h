@@ -4,7 +4,7 @@
 //
 //   {"level": 3, "layout": "Level3", "seed": 5, "skill": "casual", "result": "won",
 //    "seconds": 52.35, "wheelSeconds": 9.5, "coins": 45.1, "multiplier": 2.0,
-//    "ageMonths": 652, "maxAge": 900, "stage": "adult", "deathCause": null}
+//    "ageMonths": 652, "maxAge": 900, "distance": 212.4, "stage": "adult", "deathCause": null}
 //
 // "seconds" is the play time on the simulated clock from the play tap (the run starting) to the
 // moment the level is decided: the front runner reaching the finish (or its grave, or dying of
@@ -12,7 +12,8 @@
 // follows, "unfinished" when the program ended first (then "seconds" runs to the program's end).
 // "wheelSeconds" is the part of "seconds" spent with the wheel of fortune on screen.
 // "coins" are the run's own, before the success screen multiplies them; "multiplier" is the
-// staircase step reached. Age, stage and cause are the front runner's at the decision;
+// staircase step reached. Age, stage, distance (metres along its path) and cause are the front
+// runner's at the decision;
 // "deathCause" (lost runs) is "old age", "obstacle" (a skull or anything else that strikes),
 // "car" or "fall". "skill" is null for the plain bot, "level" and "layout" null when nothing
 // was played.
@@ -43,6 +44,7 @@ private:
     double m_coins = 0;
     float m_multiplier = 0;
     int m_age = 0, m_maxAge = 0;
+    float m_distance = 0;
     std::string m_stageName;
 };
 
