@@ -49,8 +49,9 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
     game::RegisterGameElements();
     const size_t portalPairs = game::TrackSettings::Get().portal.pairs.size();
     const std::map<std::string, size_t> lanes = {{"GateRow", 4}, {"GateRow3", 3}, {"GateRow2", 2}};
-    std::set<std::string> used;
+    std::map<std::string, std::set<std::string>> levelsWith;  // kind of element -> the levels that have it
     for (const std::string& name : names) {
+        auto used = [&](const std::string& kind) { levelsWith[kind].insert(name); };
         SCOPED_TRACE(name);
         engine::GameObject* level = game_test::InstantiateLayout(name);
         ASSERT_TRUE(level);
@@ -73,13 +74,18 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
                     EXPECT_EQ(fields["activeObstacles"].size(), lanes.at(what));
                     bool open = false;
                     for (const json& lane : fields["activeObstacles"]) open = open || lane == 0;
-                    used.insert(open ? "row with an open lane" : "row all closed");
+                    used(open ? "row with an open lane" : "row all closed");
+                    if (!open && fields.value("dynamicHeight", false)) used("moving numbers");
                 } else {
-                    used.insert("row all closed");
+                    used("row all closed");
+                    if (fields.value("dynamicHeight", false)) used("moving numbers");
                 }
             }
+            if (e.value("role", "") == "sideTrackFS") used("side track");
             if (what == "TrackPiece") continue;
-            used.insert(what);
+            used(what);
+            if (what == "SideTrackLoveOfLife") used("side track");
+            if (what.find("Escalator") != std::string::npos) used("escalator");
             portalRows += what == "PortalRow";
             checkpoints += what == "Checkpoint";
             // On the main path or a branch of a fork, which runs beside it.
@@ -104,10 +110,25 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
         engine::Destroy(level);
         world.Frame();
     }
-    for (const char* kind : {"row with an open lane", "row all closed", "PortalRow", "HealPool", "DeathPool", "HealPoolRun",
-                             "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint", "DeathSkull", "Fork", "ForkJoin",
-                             "SideTrackLoveOfLife", "BabySpawner", "Escalator", "EscalatorDouble"})
-        EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
+    // Each kind is met in several levels: introduced, then combined with others. A closed lane is
+    // a climbing wall in the climbing cohort, and an all-closed row's moving numbers show there.
+    for (const char* kind : {"row with an open lane", "row all closed", "moving numbers", "PortalRow", "HealPool",
+                             "DeathPool", "HealPoolRun", "DeathPoolRun", "Pill", "Heart", "Cash", "Checkpoint",
+                             "DeathSkull", "Fork", "side track", "SideTrackLoveOfLife", "BabySpawner", "escalator",
+                             "EscalatorDouble", "CarsObstacle", "JumpObstacle", "Bridge", "RedZone", "ATM", "ItemDispenser"})
+        EXPECT_GE(levelsWith[kind].size(), 3u) << "too few levels have: " << kind;
+}
+
+// The first levels teach steering, gates and the staircase: nothing on them can kill.
+TEST(ShippedLayouts, TheFirstThreeLevelsHaveNothingThatKills) {
+    const std::vector<std::string> names = LevelNames();
+    ASSERT_GE(names.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        for (const json& e : LayoutDoc(names[i])["elements"])
+            for (const char* killer : {"DeathSkull", "CarsObstacle", "JumpObstacle", "Bridge"})
+                EXPECT_NE(e["template"], killer);
+    }
 }
 
 // Where the road has a gap: a jump section spans its pads, a bridge its length.
@@ -204,9 +225,14 @@ BotRun PlayWithTheBot(int level) {
 
 // The bot takes the cheapest lane and the younger portal, so a level it cannot finish alive is
 // unfair; one it finishes far outside a phone session's length is too short or too long.
-TEST(ShippedLayouts, TheBotFinishesEveryLevelAliveWithinAPhoneSession) {
+// One test per level of the play list, so the runs spread over the test jobs.
+class BotOnLevel : public testing::TestWithParam<int> {};
+
+TEST_P(BotOnLevel, FinishesAliveWithinAPhoneSession) {
     const std::vector<std::string> names = LevelNames();
-    for (int level = 1; level <= int(names.size()); ++level) {
+    const int level = GetParam();
+    ASSERT_LE(size_t(level), names.size());
+    {
         const std::string& name = names[size_t(level - 1)];
         SCOPED_TRACE(name);
         const BotRun run = PlayWithTheBot(level);
@@ -221,5 +247,14 @@ TEST(ShippedLayouts, TheBotFinishesEveryLevelAliveWithinAPhoneSession) {
                     name.c_str(), run.seconds, run.wheelSeconds, run.arrivalAge);
     }
 }
+
+std::vector<int> PlayListLevels() {
+    std::vector<int> levels;
+    for (size_t i = 1; i <= LevelNames().size(); ++i) levels.push_back(int(i));
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayList, BotOnLevel, testing::ValuesIn(PlayListLevels()),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
