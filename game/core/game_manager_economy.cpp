@@ -176,6 +176,7 @@ engine::Routine GameManager::WheelRoutine(int index) {
         c->SetAnimState(AnimState::Run);
         c->locked = false;
         c->speedForward = c->speedOG;
+        c->heldAtWheel = false;
     }
     if (HudPort* hud = m_InGameView.Get()) hud->ShowWheelOfFortune(false);
 }

@@ -148,7 +148,10 @@ namespace {
 // Every runner stops in front of the wheel; the camera turns to it and the wheel screen opens.
 void StopAtTheWheel(const Contact& c) {
     c.other->SetEnabled(false);
-    for (Character* r : c.EveryRunner()) r->SetAnimState(AnimState::Idle);
+    for (Character* r : c.EveryRunner()) {
+        r->SetAnimState(AnimState::Idle);
+        r->heldAtWheel = true;
+    }
     engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
     engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
     c.front->speedForward = 0;

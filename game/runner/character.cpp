@@ -223,7 +223,7 @@ void Character::RedZoneAgeing() {
 
 void Character::AgeingTick() {
     GameManager* gm = GameManager::Instance();
-    if (ageMonths <= m_MaxAge && gm && gm->gameStarted) ageMonths += kConstantAgeingMonths;
+    if (ageMonths <= m_MaxAge && gm && gm->gameStarted && !heldAtWheel) ageMonths += kConstantAgeingMonths;
 }
 
 void Character::StartInEndTick() {

@@ -177,6 +177,10 @@ public:
     float m_RedZoneSpeedMultiplier = 1;
     float m_RedZoneAgeingSpeed = 0;
     float m_RedZoneAgeBoost = 0;
+    // Standing at the wheel of fortune, from the wheel's volume until the prize is granted. The
+    // wheel is the level's reward: constant ageing pauses there, or a constant-ageing level would
+    // age its runners to death at the wheel and end without the staircase.
+    bool heldAtWheel = false;
 
     // Speed tween ids: the runner's own recoveries, outside requests, and station braking.
     static constexpr int kSpeedTweenId = 1000;

@@ -169,6 +169,18 @@ TEST_F(WheelGame, TheRunnersStopTheWheelSpinsByItselfAndTheResultShowsThreeSecon
     for (game::Character* c : g.gm()->runnerStack) EXPECT_FLOAT_EQ(c->speedForward, c->speedOG);
 }
 
+TEST_F(WheelGame, ConstantAgeingPausesWhileTheRunnersStandAtTheWheelAndGoesOnAfter) {
+    Rig("SpinCashTop", "SpinCashTop");
+    for (game::Character* c : g.gm()->runnerStack) c->constantAgeing = true;
+    RunToTheWheel();
+    const std::vector<int> atTheWheel = Ages();
+    g.world.Seconds(2.0);
+    EXPECT_EQ(Ages(), atTheWheel) << "aged while the wheel was the only thing going on";
+    ASSERT_TRUE(Until([&] { return g.gm()->runnerStack.front()->speedForward > 0.f; }, 20.0));
+    g.world.Seconds(0.5);
+    EXPECT_GT(g.gm()->runnerStack.front()->ageMonths, atTheWheel.front()) << "ageing did not resume";
+}
+
 TEST_F(WheelGame, AnEarnedVideoRespinsOnceWithTheRespinWeightsAndOnlyTheFinalResultIsGranted) {
     Rig("SpinAge", "SpinCashTop");
     RunToTheWheel();
