@@ -152,8 +152,10 @@ TEST(ShippedLayouts, LayTheHazardsAndMachinesOnStraightRoadWithTheRoadOpenOverEv
         const game::LevelPath* main = level->GetComponent<game::LevelDefiner>()->path.front();
         const json doc = LayoutDoc(name);
         std::vector<std::pair<float, float>> roads;
+        // The main path's road: a fork's branch counts its own distances from the fork.
         for (const json& e : doc["elements"])
-            if (e["template"] == "TrackPiece") roads.push_back({e["distance"], e["distance"].get<float>() + e["fields"]["length"].get<float>()});
+            if (e["template"] == "TrackPiece" && e.value("path", 0) == 0)
+                roads.push_back({e["distance"], e["distance"].get<float>() + e["fields"]["length"].get<float>()});
         for (const json& e : doc["elements"]) {
             const std::string what = e["template"];
             const float d = e["distance"];
