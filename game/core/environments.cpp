@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/graphics.h"
+#include "engine/maths.h"
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_definer.h"
@@ -47,7 +48,7 @@ glm::vec4 Hex(uint32_t rgb) {
 
 glm::mat4 At(glm::vec3 pos, glm::vec3 size, float yawDegrees = 0.f) {
     glm::mat4 m = glm::translate(glm::mat4(1.f), pos);
-    m = glm::rotate(m, glm::radians(yawDegrees), glm::vec3(0.f, 1.f, 0.f));
+    m = engine::maths::Rotate(m, glm::radians(yawDegrees), glm::vec3(0.f, 1.f, 0.f));
     return glm::scale(m, size);
 }
 
@@ -109,7 +110,7 @@ Part Slab(glm::vec3 foot, glm::vec3 size, uint32_t rgb, float yaw = 0.f) {
 }
 // A cylinder lying along x, centred at `centre`.
 Part Arm(glm::vec3 centre, float halfLength, float radius, uint32_t rgb) {
-    return {&Post(), At(centre, glm::vec3(1.f)) * glm::rotate(glm::mat4(1.f), glm::radians(90.f), {0.f, 0.f, 1.f}) *
+    return {&Post(), At(centre, glm::vec3(1.f)) * engine::maths::Rotate(glm::mat4(1.f), glm::radians(90.f), {0.f, 0.f, 1.f}) *
                          glm::scale(glm::mat4(1.f), {radius * 2.f, halfLength, radius * 2.f}),
             Hex(rgb)};
 }
@@ -173,10 +174,19 @@ engine::GameObject* Look(engine::GameObject& parent, const std::string& name, co
     return g;
 }
 
-void UseOwnColors(EnvironmentScript& env, uint32_t groundRgb) {
-    env.ownColors = true;
+// The start of the park and the canyon: sky, a ground of its own colour, and the one material all
+// their props share (white: the props' own colours are in their vertices).
+struct Natural {
+    Frame f;
+    engine::MaterialPtr props;
+};
+Natural BuildNatural(engine::GameObject& root, const std::string& name, uint32_t groundRgb) {
+    EnvironmentScript* env = BuildSkyFirst(root);
+    Frame f = BuildScenery(root, *env, SharedMaterial(name + "Ground", Hex(groundRgb)));
+    env->ownColors = true;
     const glm::vec4 g = Hex(groundRgb);
-    env.groundColor = engine::ToColor32({g.x, g.y, g.z, 1.f});
+    env->groundColor = engine::ToColor32({g.x, g.y, g.z, 1.f});
+    return {f, SharedMaterial(name + "Scenery", glm::vec4(1.f))};
 }
 
 // ---- the city ----
@@ -227,11 +237,7 @@ engine::MeshPtr ParkTree(int kind) {
 }
 
 void BuildPark(engine::GameObject& root) {
-    const uint32_t grass = 0x74C052;
-    EnvironmentScript* env = BuildSkyFirst(root);
-    Frame f = BuildScenery(root, *env, SharedMaterial("ParkGround", Hex(grass)));
-    UseOwnColors(*f.env, grass);
-    engine::MaterialPtr mat = SharedMaterial("ParkScenery", glm::vec4(1.f));
+    const auto [f, mat] = BuildNatural(root, "Park", 0x74C052);
     static const engine::MeshPtr trees[4] = {ParkTree(0), ParkTree(1), ParkTree(2), ParkTree(3)};
     // A clipped hedge, long along the road, with a lighter top.
     static const engine::MeshPtr hedge =
@@ -273,10 +279,7 @@ void BuildPark(engine::GameObject& root) {
 
 void BuildCanyon(engine::GameObject& root) {
     const uint32_t sand = 0xE4B57C;
-    EnvironmentScript* env = BuildSkyFirst(root);
-    Frame f = BuildScenery(root, *env, SharedMaterial("CanyonGround", Hex(sand)));
-    UseOwnColors(*f.env, sand);
-    engine::MaterialPtr mat = SharedMaterial("CanyonScenery", glm::vec4(1.f));
+    const auto [f, mat] = BuildNatural(root, "Canyon", sand);
     // Flat-topped mesas in bands of red rock, a stepped butte, and narrow cliffs.
     static const engine::MeshPtr mesa =
         Faceted({Slab({0, 0, 0}, {1.f, 0.5f, 0.9f}, 0xB04A2C), Slab({0.02f, 0.5f, 0}, {0.9f, 0.3f, 0.82f}, 0xDB7A3E, 4.f),
