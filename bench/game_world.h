@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 // A copy of the repository's settings and locale with one level, "Level1": `layout` repeated
 // `times` times along its main path. The layout must run along +z from its first point, as the
 // shipped level 4 does, so each copy starts where the previous one ended.
-inline fs::path MakeScaledData(const std::string& layout, int times) {
+// `environment`, when given, replaces the layout's environment template.
+inline fs::path MakeScaledData(const std::string& layout, int times, const std::string& environment = "") {
     const fs::path src = AGESPRINT_DATA_DIR;
     const fs::path dir = fs::temp_directory_path() / ("agesprint_scaled_" + std::to_string(times) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -78,6 +79,7 @@ inline fs::path MakeScaledData(const std::string& layout, int times) {
         }
     }
     base["elements"] = elements;
+    if (!environment.empty()) base["environment"]["template"] = environment;
     if (base["definition"].contains("endPlaformPos")) {
         auto& p = base["definition"]["endPlaformPos"];
         p = {float(p[0]) + end.x * float(times - 1), float(p[1]) + end.y * float(times - 1), float(p[2]) + end.z * float(times - 1)};

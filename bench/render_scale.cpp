@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/game_world.h"
@@ -26,8 +27,8 @@ struct Figures {
     double drawn = 0, culled = 0, drawCalls = 0, labels = 0, particles = 0, ui = 0;
 };
 
-Figures Measure(render::HiddenGlContext& context, int times, int seconds) {
-    const auto data = bench::MakeScaledData("Level4", times);
+Figures Measure(render::HiddenGlContext& context, int times, int seconds, const std::string& environment) {
+    const auto data = bench::MakeScaledData("Level4", times, environment);
     Figures f;
     {
         bench::GameWorld world(data);
@@ -67,7 +68,8 @@ Figures Measure(render::HiddenGlContext& context, int times, int seconds) {
 
 int main(int argc, char** argv) {
     bench::ReexecUnderXvfb(argc, argv, "1080x1920x24");
-    // render_scale [seconds] [size]: one size only when given (for a profiler).
+    // render_scale [seconds] [size] [environment]: one size only when given (for a profiler), and
+    // Level4 in another environment template when one is named.
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     render::HiddenGlContext context;
     if (!context.Create(kW, kH)) {
@@ -78,9 +80,9 @@ int main(int argc, char** argv) {
     std::printf("%-5s %8s %8s %8s %8s %8s %8s %7s %7s %6s %6s %6s %6s\n", "size", "objects", "prep ms", "scene", "overlay",
                 "ui", "tick ms", "drawn", "culled", "calls", "labels", "parts", "ui el");
     double first = 0, last = 0;
-    const std::vector<int> sizes = argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{1, 10};
+    const std::vector<int> sizes = argc > 2 && std::atoi(argv[2]) > 0 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{1, 10};
     for (int times : sizes) {
-        const Figures f = Measure(context, times, seconds);
+        const Figures f = Measure(context, times, seconds, argc > 3 ? argv[3] : "");
         std::printf("%-5s %8zu %8.3f %8.3f %8.3f %8.3f %8.3f %7.0f %7.0f %6.0f %6.0f %6.0f %6.0f\n",
                     (std::to_string(times) + "x").c_str(), f.objects, f.prepMs, f.sceneMs, f.overlayMs, f.uiMs, f.tickMs,
                     f.drawn, f.culled, f.drawCalls, f.labels, f.particles, f.ui);

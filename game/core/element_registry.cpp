@@ -125,33 +125,6 @@ engine::GameObject* ElementRegistry::Template(const std::string& name) {
     return Find(name) ? engine::Templates::Get(name) : nullptr;
 }
 
-// ---- starter elements ----
-
-namespace {
-
-engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
-    return parent.scene()->CreateObject(name, parent.transform());
-}
-
-engine::MeshRenderer* AddBox(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
-                             const engine::MaterialPtr& material) {
-    engine::GameObject* g = Child(parent, name);
-    g->transform()->SetLocalPosition(pos);
-    g->transform()->SetLocalScale(size);
-    return g->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitBox(), material);
-}
-
-// One shared material per name, so every copy of an element is coloured together.
-engine::MaterialPtr SharedMaterial(const std::string& name, glm::vec4 color,
-                                   engine::ShaderKind shader = engine::ShaderKind::Lit) {
-    static std::map<std::string, engine::MaterialPtr> materials;
-    auto& m = materials[name];
-    if (!m) m = engine::Material::Create(name, color, shader);
-    return m;
-}
-
-}  // namespace
-
 engine::MeshPtr RoadMesh(const LevelPath& path, float from, float to, float width) {
     std::vector<glm::vec3> pos, nrm;
     std::vector<uint32_t> idx[4];
@@ -236,54 +209,6 @@ void RegisterTrackPiece() {
     ElementRegistry::Register(std::move(element));
 }
 
-void RegisterEnvironment() {
-    ElementSpec element;
-    element.name = "CityEnvironment";
-    element.kind = ElementKind::Environment;
-    element.build = [](engine::GameObject& root) {
-        auto* env = root.AddComponent<EnvironmentScript>();
-        engine::GameObject* sky = Child(root, "Sky");
-        engine::GameObject* cloudLayer = Child(*sky, "CloudLayer");
-        engine::MaterialPtr cloudMat = SharedMaterial("Cloud", glm::vec4(1.f), engine::ShaderKind::Unlit);
-        engine::GameObject* cloud = nullptr;
-        for (int i = 0; i < 6; ++i) {
-            float x = (i % 2 ? 1.f : -1.f) * (18.f + 4.f * float(i)), z = 30.f + 45.f * float(i);
-            engine::MeshRenderer* r = AddBox(*cloudLayer, "Cloud" + std::to_string(i), {x, 22.f + float(i % 3) * 3.f, z},
-                                             {9.f, 2.f, 5.f}, cloudMat);
-            if (!cloud) cloud = r->gameObject();
-        }
-        engine::GameObject* water = Child(root, "Water");
-        water->transform()->SetLocalPosition({0.f, -2.f, 150.f});
-        water->transform()->SetLocalScale({60.f, 1.f, 60.f});
-        water->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitPlane(),
-                                                  SharedMaterial("Water", glm::vec4(0.2f, 0.5f, 0.85f, 1.f), engine::ShaderKind::Water));
-        engine::GameObject* buildings = Child(root, "Buildings");
-        // The ground the buildings stand on, level with the water's surface and the road's foot.
-        engine::GameObject* ground = Child(*buildings, "Ground");
-        ground->transform()->SetLocalPosition({0.f, -2.f, 150.f});
-        ground->transform()->SetLocalScale({60.f, 1.f, 60.f});
-        ground->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitPlane(),
-                                                   SharedMaterial("CityGround", glm::vec4(0.3f, 0.32f, 0.36f, 1.f)));
-        env->ground = ground;
-        engine::MaterialPtr buildingMat = SharedMaterial("Building", glm::vec4(0.6f, 0.6f, 0.7f, 1.f));
-        buildingMat->SetTexture("windows");
-        engine::GameObject* building = nullptr;
-        for (int i = 0; i < 16; ++i) {
-            float side = i % 2 ? 1.f : -1.f;
-            float h = 8.f + float((i * 7) % 5) * 4.f;
-            engine::MeshRenderer* r = AddBox(*buildings, "Building" + std::to_string(i),
-                                             {side * (16.f + float(i % 3) * 3.f), h * 0.5f - 2.f, float(i / 2) * 22.f},
-                                             {8.f, h, 8.f}, buildingMat);
-            if (!building) building = r->gameObject();
-        }
-        env->building = building;
-        env->cloud = cloud;
-        env->water = water;
-        env->buildings = buildings;
-    };
-    ElementRegistry::Register(std::move(element));
-}
-
 // Removes a spawned one-shot effect once it has played out.
 struct DestroyAfter : engine::ComponentT<DestroyAfter> {
     float seconds = 2.f;
@@ -318,7 +243,7 @@ void ElementRegistry::RegisterStarterElements() {
     RegisterBurst("HealParticles", glm::vec4(0.4f, 1.f, 0.6f, 1.f));
     RegisterBurst("AgeParticles", glm::vec4(0.7f, 0.6f, 0.5f, 1.f));
     RegisterTrackPiece();
-    RegisterEnvironment();
+    RegisterEnvironments();
 }
 
 void RegisterGameElements() {

@@ -83,6 +83,9 @@ void RegisterPlacedElement(std::string name, std::function<void(engine::GameObje
                            std::vector<ElementField> fields = {},
                            std::function<void(engine::GameObject& placed, const PlaceContext& where)> place = nullptr);
 
+// The environment templates: "CityEnvironment", "ParkEnvironment" and "CanyonEnvironment".
+void RegisterEnvironments();
+
 // Every element of the game: the starter set, then each subsystem's own registration as it lands.
 void RegisterGameElements();
 

@@ -1,5 +1,7 @@
 #include "game/core/level_definer.h"
 
+#include <algorithm>
+
 #include "engine/graphics.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/level_path.h"
@@ -54,14 +56,19 @@ void ColorLevel(LevelDefiner& level, const ColorScheme& scheme, CameraPort* came
         water->SetColor(ToVec4(c.water));
         water->SetFloat("_JustTexture", c.waterJustTexture);
     }
+    // Scenery with colours of its own keeps them, in the light of the scheme's sky; the city's
+    // buildings and ground take the scheme's colours outright.
+    EnvironmentScript* env = level.environmentObject ? level.environmentObject->GetComponent<EnvironmentScript>() : nullptr;
+    const bool own = env && env->ownColors;
+    const glm::vec4 tint = own ? glm::mix(glm::vec4(1.f), ToVec4(c.cameraBackground), std::clamp(env->schemeTint, 0.f, 1.f))
+                               : glm::vec4(1.f);
     if (engine::Material* building = SharedMaterial(RendererOf(level.building), 0)) {
-        building->SetColor(ToVec4(c.building));
+        building->SetColor(own ? glm::vec4(glm::vec3(tint), 1.f) : ToVec4(c.building));
         building->SetColor("_FogColor", ToVec4(c.buildingFog));
     }
     // The ground and the water reach the horizon: far off they fade into the sky, with no edge.
-    EnvironmentScript* env = level.environmentObject ? level.environmentObject->GetComponent<EnvironmentScript>() : nullptr;
     if (engine::Material* ground = SharedMaterial(RendererOf(env ? env->ground.Get() : nullptr), 0)) {
-        ground->SetColor(ToVec4(c.ground));
+        ground->SetColor(own ? glm::vec4(glm::vec3(ToVec4(env->groundColor) * tint), 1.f) : ToVec4(c.ground));
         ground->SetColor("_FogColor", ToVec4(c.cameraBackground));
     }
     if (engine::Material* water = SharedMaterial(RendererOf(level.water), 0)) water->SetColor("_FogColor", ToVec4(c.cameraBackground));

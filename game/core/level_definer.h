@@ -39,18 +39,43 @@ struct LevelColors {
 };
 LevelColors DeriveLevelColors(const ColorScheme& scheme);
 
+// One kind of roadside scenery (buildings, trees, rocks): copies of its looks set down along the
+// main road, in rows at the given distances from its centre line, wherever they keep clear of
+// every road. Each copy grows in five steps; the place decides its look and its step.
+struct SceneryRow {
+    std::vector<engine::Ptr<engine::GameObject>> looks;   // copied under their own parent
+    std::vector<engine::Ptr<engine::GameObject>> spares;  // ready-made copies of the first look
+    float spacing = 22.f;                                 // metres between places along the road
+    float start = 0.f;                                    // shifts the places along the road
+    std::vector<float> offsets{16.f, 19.f, 22.f};         // distances from the centre line, in turn
+    float clearance = 13.f;                               // nearest any road's centre line may be
+    float share = 1.f;                                    // of the places that get a copy
+    glm::vec3 size{8.f};                                  // the scale of the smallest step
+    glm::vec3 grow{0.f, 4.f, 0.f};                        // added per step
+    float lift = 0.5f;                                    // raised by this share of its height scale
+    float turn = 0.f;                                     // degrees more per place, for variety
+};
+
 class EnvironmentScript : public engine::ComponentT<EnvironmentScript> {
 public:
     engine::Ptr<engine::GameObject> building;
     engine::Ptr<engine::GameObject> cloud;
     engine::Ptr<engine::GameObject> water;
     engine::Ptr<engine::GameObject> buildings;
-    // The city's ground under the buildings (part of the `buildings` group, shown with it).
+    // The ground under the scenery (part of the `buildings` group, shown with it).
     engine::Ptr<engine::GameObject> ground;
+    // The water's surface when `water` is a group with more in it (else `water` itself).
+    engine::Ptr<engine::GameObject> waterSurface;
+    std::vector<SceneryRow> rows;
+    // Scenery with colours of its own (grass, sand, trees) keeps them under any scheme: the
+    // scheme's sky only tints it, by `schemeTint`, and the ground starts from `groundColor`.
+    bool ownColors = false;
+    engine::Color32 groundColor{255, 255, 255, 255};
+    float schemeTint = 0.15f;
 
     // Fits the environment to a level's roads (environment.cpp): the ground and the water reach
-    // past every road to the horizon, buildings line both sides of the main road wherever they
-    // keep clear of every road, and the clouds float along the way.
+    // past every road to the horizon, the scenery lines both sides of the main road wherever it
+    // keeps clear of every road, and the clouds float along the way.
     void FitTo(const std::vector<engine::Ptr<LevelPath>>& roads);
 };
 
