@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -185,6 +187,21 @@ TEST(ShippedLayouts, LayTheHazardsAndMachinesOnStraightRoadWithTheRoadOpenOverEv
     }
     for (const char* kind : {"CarsObstacle", "JumpObstacle", "moving pads", "Bridge", "RedZone", "ATM", "ItemDispenser"})
         EXPECT_TRUE(used.count(kind)) << "no level has a " << kind;
+}
+
+// data/levels/BALANCE.md is the balance tool's table for the shipped list: a level added to the
+// play list without running the tool again is caught here.
+TEST(ShippedLayouts, TheBalanceTableCoversEveryLevelOfThePlayList) {
+    std::ifstream in(std::string(AGESPRINT_DATA_DIR) + "/levels/BALANCE.md");
+    ASSERT_TRUE(in) << "no data/levels/BALANCE.md";
+    std::set<std::string> tabled;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        int level = 0;
+        std::string layout;
+        if (row >> level >> layout) tabled.insert(layout);
+    }
+    for (const std::string& name : LevelNames()) EXPECT_TRUE(tabled.count(name)) << name << " has no row in BALANCE.md";
 }
 
 // One run of a layout by the bot, from the play button until the run is over.
