@@ -167,7 +167,7 @@ elseif(CASE STREQUAL "window_seconds")
     message(STATUS "no xvfb-run: skipped")
     return()
   endif()
-  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1080x1920x24" "${AGESPRINT}" --data "${DATA}" --seconds 2
+  execute_process(COMMAND ${XVFB_RUN} -a -n 105 -s "-screen 0 1080x1920x24" "${AGESPRINT}" --data "${DATA}" --seconds 2
                           --save "${WORK}/save" --dump-state "${WORK}/s.json"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT rc EQUAL 0)

@@ -127,7 +127,8 @@ TEST(ShippedLayouts, TheFirstThreeLevelsHaveNothingThatKills) {
     ASSERT_GE(names.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
-        for (const json& e : LayoutDoc(names[i])["elements"])
+        const json doc = LayoutDoc(names[i]);
+        for (const json& e : doc["elements"])
             for (const char* killer : {"DeathSkull", "CarsObstacle", "JumpObstacle", "Bridge"})
                 EXPECT_NE(e["template"], killer);
     }
