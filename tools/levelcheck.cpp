@@ -16,7 +16,7 @@
 #include "engine/resources.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
-#include "game/core/level_age_rule.h"
+#include "game/core/level_rules.h"
 #include "game/core/level_format.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +25,8 @@ namespace {
 
 // Problems of one layout file: its format, then the design rules a well-formed layout must meet;
 // the parse error when it is not JSON at all.
-std::vector<std::string> CheckFile(const fs::path& path, const std::string& shownName, const game::GateWaitRule& ages) {
+std::vector<std::string> CheckFile(const fs::path& path, const std::string& shownName, const game::GateWaitRule& ages,
+                                   const game::SideTrackSpan& sideTracks) {
     std::ifstream in(path);
     if (!in) return {shownName + ": cannot be read"};
     nlohmann::json doc;
@@ -35,7 +36,10 @@ std::vector<std::string> CheckFile(const fs::path& path, const std::string& show
         return {shownName + ": " + e.what()};
     }
     std::vector<std::string> problems = game::LevelFormat::Check(doc, shownName);
-    if (problems.empty()) problems = game::CheckAgeFloor(doc, shownName, ages);
+    if (problems.empty()) {
+        problems = game::CheckAgeFloor(doc, shownName, ages);
+        for (std::string& p : game::CheckSideTracksClear(doc, shownName, sideTracks)) problems.push_back(std::move(p));
+    }
     return problems;
 }
 
@@ -99,11 +103,12 @@ int main(int argc, char** argv) {
         if (all.empty()) report({folder + ": no layouts found"});
     }
     const game::GateWaitRule ages = game::GateWaitRule::FromSettings();
+    const game::SideTrackSpan sideTracks = game::SideTrackSpan::FromSettings();
     for (const fs::path& f : files) {
         std::error_code ec;
         fs::path rel = fs::relative(f, data, ec);
         std::string shown = (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) ? rel.generic_string() : f.generic_string();
-        report(CheckFile(f, shown, ages));
+        report(CheckFile(f, shown, ages, sideTracks));
     }
     if (problems) {
         std::printf("levelcheck: %d problem%s\n", problems, problems == 1 ? "" : "s");

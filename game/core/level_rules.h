@@ -1,5 +1,7 @@
 #pragma once
-// A design rule for layouts: data alone must never take a runner below 0 months. A younger portal
+// Design rules for layouts, beyond their format: what levelcheck holds every shipped layout to.
+//
+// Ages: data alone must never take a runner below 0 months. A younger portal
 // takes its months off every runner with no floor, so each portal row needs a guaranteed age in
 // front of it. The rule walks a layout's elements in order of distance and keeps the youngest age
 // any play can bring a runner to:
@@ -37,5 +39,19 @@ struct GateWaitRule {
 // The portal rows that data can make take a runner below 0, each "file: elements[i] (PortalRow)
 // .fields.m_AgeAmount: ..." with what to change. `doc` has already passed the format check.
 std::vector<std::string> CheckAgeFloor(const nlohmann::json& doc, const std::string& file, const GateWaitRule& rule);
+
+// Side tracks: the runner is locked to a side track from its entry to its exit, and a locked
+// runner that a gate has stopped is never let go again, so nothing that stops the runner (gate
+// rows, the ATM, the dispenser) may stand where the side track's bends cross the main road: its
+// first `bendLength` metres and its last, up to the exit a metre past its end. Beside its
+// straight part the side track runs clear of the road.
+struct SideTrackSpan {
+    float bendLength = 14.f;
+    float straightLength = 22.f;
+    float margin = 2.f;  // a runner's and a gate's depth, either side
+
+    static SideTrackSpan FromSettings();
+};
+std::vector<std::string> CheckSideTracksClear(const nlohmann::json& doc, const std::string& file, const SideTrackSpan& span);
 
 }  // namespace game

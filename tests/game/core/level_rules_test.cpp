@@ -1,7 +1,8 @@
-// The layout rule that data alone never takes a runner below 0 months at a younger portal.
+// The layout design rules: data alone never takes a runner below 0 months at a younger portal,
+// and nothing that stops the runner stands where a side track crosses the road.
 #include <gtest/gtest.h>
 
-#include "game/core/level_age_rule.h"
+#include "game/core/level_rules.h"
 
 namespace {
 
@@ -82,6 +83,35 @@ TEST(LevelAgeRule, TheFastestTimeUpgradeSetsWhatAWaitGuarantees) {
     rule.ageTick = 0.06f;
     EXPECT_EQ(rule.SureMonths(40), 22);  // 30 ticks of 0.044 s age a runner 22 months
     EXPECT_EQ(rule.SureMonths(5), 0);
+}
+
+TEST(LevelSideTrackRule, NothingThatStopsTheRunnerWhereTheSideTrackCrossesTheRoad) {
+    game::SideTrackSpan span;  // bends of 14 m, a straight of 22 m: the exit a metre past 50 m
+    auto problems = [&](const char* what, float d) {
+        const json doc = {{"elements", json::array({Placed("SideTrackLoveOfLife", 100), Placed(what, d)})}};
+        return game::CheckSideTracksClear(doc, "L.json", span);
+    };
+    struct Case {
+        const char* what;
+        float distance;
+        bool good;
+    } const cases[] = {
+        {"GateRow2", 97, true},   // before the way out
+        {"GateRow2", 110, false},  // on the way out
+        {"GateRow3", 130, true},  // beside the straight
+        {"GateRow", 146, false},  // on the way back
+        {"ATM", 150, false},
+        {"ItemDispenser", 152, false},
+        {"GateRow", 154, true},  // past the exit
+        {"Cash", 146, true},     // does not stop the runner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.distance));
+        EXPECT_EQ(problems(c.what, c.distance).empty(), c.good);
+    }
+    const std::vector<std::string> p = problems("GateRow2", 148);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_NE(p[0].find("L.json: elements[1] (GateRow2).distance: stands where the side track at 100 m"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/core/level_age_rule.h"
+#include "game/core/level_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include "game/core/game_settings.h"
 #include "game/runner/character.h"
 #include "game/track/obstacle.h"
+#include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/upgrades.h"
 
@@ -120,6 +121,43 @@ std::vector<std::string> CheckAgeFloor(const json& doc, const std::string& file,
                                    std::to_string(amount) + " months off; lower the amount or put a closed row " +
                                    "with higher numbers before it");
             youngest = std::max(0, youngest - std::max(0, amount));
+        }
+    }
+    return problems;
+}
+
+SideTrackSpan SideTrackSpan::FromSettings() {
+    const SideTrackSettings& t = RouteSettings::Get().sideTrack;
+    SideTrackSpan span;
+    span.bendLength = t.bendLength;
+    span.straightLength = t.straightLength;
+    return span;
+}
+
+std::vector<std::string> CheckSideTracksClear(const json& doc, const std::string& file, const SideTrackSpan& span) {
+    const json& elements = doc.value("elements", json::array());
+    std::vector<std::string> problems;
+    for (const json& side : elements) {
+        if (side.value("template", "") != "SideTrackLoveOfLife" || side.value("path", 0) != 0) continue;
+        const float d0 = side.value("distance", 0.f);
+        const float total = span.bendLength * 2.f + span.straightLength;
+        const float zones[2][2] = {{d0 - span.margin, d0 + span.bendLength + span.margin},
+                                   {d0 + total - span.bendLength - span.margin, d0 + total + 1.f + span.margin}};
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const json& e = elements[i];
+            const std::string what = e.value("template", "");
+            const bool stops = what.rfind("GateRow", 0) == 0 || what == "ATM" || what == "ItemDispenser";
+            if (!stops || e.value("path", 0) != 0) continue;
+            const float d = e.value("distance", 0.f);
+            for (const auto& z : zones) {
+                if (d < z[0] || d > z[1]) continue;
+                problems.push_back(file + ": elements[" + std::to_string(i) + "] (" + what + ").distance: stands where the " +
+                                   "side track at " + std::to_string(int(std::lround(d0))) + " m crosses the road (" +
+                                   std::to_string(int(std::lround(z[0]))) + "-" + std::to_string(int(std::lround(z[1]))) +
+                                   " m); a runner locked to the side track would stop there for good: move it beside the " +
+                                   "side track's straight or past its end");
+                break;
+            }
         }
     }
     return problems;
