@@ -18,6 +18,7 @@
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_path.h"
+#include "game/runner/autoplay_skill.h"
 #include "game/track/hazard_settings.h"
 #include "game/track/jump_pads.h"
 #include "game/track/track_settings.h"
@@ -215,10 +216,17 @@ struct BotRun {
     int deaths = 0;       // runners lost on the way, followers and leaders alike
 };
 
-BotRun PlayWithTheBot(int level) {
+// The plain bot, or the bot playing as one of the skills of settings/balance.json.
+BotRun PlayWithTheBot(int level, const char* skill = nullptr) {
     engine::Random::Seed(1);
     game_test::GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
     game::Autoplay::enabled = true;
+    if (skill) {
+        const game::BalanceSettings balance = game::BalanceSettings::Load();
+        const game::AutoplaySkillSettings* found = balance.Find(skill);
+        EXPECT_TRUE(found) << "no skill " << skill;
+        if (found) game::AutoplaySkill::Select(game::AutoplaySkill(*found, 1));
+    }
     BotRun run;
     game::GameManager* gm = g.gm();
     double started = -1;
@@ -240,6 +248,7 @@ BotRun PlayWithTheBot(int level) {
         }
     }
     game::Autoplay::enabled = false;
+    game::AutoplaySkill::Select(std::nullopt);
     return run;
 }
 
@@ -265,6 +274,10 @@ TEST_P(BotOnLevel, FinishesAliveWithinAPhoneSession) {
         EXPECT_LE(run.seconds - run.wheelSeconds, 95.0);
         std::printf("%s: %.1f s to the success screen (%.1f s of it at the wheel), %d months old on the first step\n",
                     name.c_str(), run.seconds, run.wheelSeconds, run.arrivalAge);
+        // A skilled player, with its reaction time and a little drift, gets there alive too.
+        const BotRun skilled = PlayWithTheBot(level, "skilled");
+        EXPECT_EQ(skilled.phase, GamePhase::SUCCESS) << "the skilled bot did not win";
+        EXPECT_TRUE(skilled.alive) << "the skilled bot's runner died";
     }
 }
 
