@@ -30,14 +30,7 @@ protected:
         ASSERT_FALSE(Capture(menu.world().scene(), name).empty());
         if (screen) ExpectLaidOutForAPhone(screen, name);
     }
-    static bool RunUntil(Menu& menu, const std::function<bool()>& done, double limit) {
-        const double start = menu.world().scene().time().unscaledTime;
-        while (!done()) {
-            if (menu.world().scene().time().unscaledTime - start > limit) return false;
-            menu.world().Frame();
-        }
-        return true;
-    }
+    static bool RunUntil(Menu& menu, const std::function<bool()>& done, double limit) { return menu.world().RunUntil(done, limit); }
     static MenuOptions Returning(int level, int coins) {
         MenuOptions o;
         o.savedLevel = level;

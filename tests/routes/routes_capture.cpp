@@ -42,14 +42,7 @@ protected:
         return g;
     }
 
-    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
+    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) { return g.RunUntil(done, limit); }
 
     void Shoot(game_test::GameWorld& g, const std::string& name) { EXPECT_FALSE(Capture(g.world.scene(), name).empty()) << name; }
 

@@ -38,14 +38,7 @@ class HazardShots : public screen_capture::CaptureTest {
 protected:
     void Shoot(game_test::GameWorld& g, const std::string& name) { ASSERT_FALSE(Capture(g.world.scene(), name).empty()) << name; }
 
-    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
+    static bool RunUntil(game_test::GameWorld& g, const std::function<bool()>& done, double limit) { return g.RunUntil(done, limit); }
 
     // Puts the front runner at `distance` along the main path, `x` to the side.
     static void Teleport(game::GameManager* gm, float distance, float x) {

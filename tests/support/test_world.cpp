@@ -18,6 +18,15 @@ TestWorld::TestWorld(float frameTime) : m_scene(true), m_previous(engine::Scene:
 
 TestWorld::~TestWorld() { engine::Scene::SetActive(m_previous == &m_scene ? nullptr : m_previous); }
 
+bool TestWorld::RunUntil(const std::function<bool()>& done, double limit) {
+    const double start = m_scene.time().unscaledTime;
+    while (!done()) {
+        if (m_scene.time().unscaledTime - start > limit) return false;
+        Frame();
+    }
+    return true;
+}
+
 void TestWorld::Seconds(double seconds) {
     double start = m_scene.time().realtimeSinceStartup;
     while (m_scene.time().realtimeSinceStartup - start + 1e-9 < seconds) Frame();

@@ -1,5 +1,6 @@
 #pragma once
 // A small world for tests: one live scene made active, stepped frame by frame on a simulated clock.
+#include <functional>
 #include <string_view>
 
 #include "engine/log.h"
@@ -23,6 +24,8 @@ public:
     void Frames(int n) { for (int i = 0; i < n; ++i) Frame(); }
     // Runs whole frames until at least `seconds` of real time have passed.
     void Seconds(double seconds);
+    // Frames until `done` holds; false when `limit` seconds of simulated real time passed first.
+    bool RunUntil(const std::function<bool()>& done, double limit);
     // Frames of exactly one physics step each.
     void PhysicsSteps(int n);
     void SetTimeScale(float s) { m_scene.time().timeScale = s; }

@@ -80,14 +80,7 @@ public:
     }
 
     // Frames until `done` holds; false when `limit` seconds of simulated time passed first.
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        double start = world.scene().time().unscaledTime;
-        while (!done()) {
-            if (world.scene().time().unscaledTime - start > limit) return false;
-            world.Frame();
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done, double limit) { return world.RunUntil(done, limit); }
 
     game::GameManager* gm() { return game::GameManager::Instance(); }
     game::FSMManager* fsm() { return game::FSMManager::Instance(); }

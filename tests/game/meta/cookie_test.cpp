@@ -37,14 +37,7 @@ public:
     CookieScreen* screen() { return g.world.scene().FindObjectOfType<CookieScreen>(); }
     game::GameManager* gm() { return g.gm(); }
     game::Character* front() { return g.gm()->runnerStack.front(); }
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        const double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) return false;
-            g.world.Frame();
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done, double limit) { return g.RunUntil(done, limit); }
 
     game_test::GameWorld g;
 

@@ -70,15 +70,9 @@ public:
     }
 
     bool RunUntil(const std::function<bool()>& done, double limit) {
-        double start = g.world.scene().time().unscaledTime;
-        while (!done()) {
-            if (g.world.scene().time().unscaledTime - start > limit) {
-                ADD_FAILURE() << "not reached within " << limit << " s";
-                return false;
-            }
-            g.world.Frame();
-        }
-        return true;
+        if (g.RunUntil(done, limit)) return true;
+        ADD_FAILURE() << "not reached within " << limit << " s";
+        return false;
     }
 
     static bool Active(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
