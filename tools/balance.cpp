@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<balance::RunSpec> runs;
+    std::vector<balance::RunPlan> runs;
     for (int level : levels)
         for (const std::string& skill : skills)
             for (int seed = 1; seed <= seeds; ++seed) runs.push_back({level, skill, uint64_t(seed)});

@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
     if (listElements) {
         // What a layout may place, for whoever writes one by hand.
         for (const std::string& name : game::ElementRegistry::Names(game::ElementKind::Placed)) {
-            const game::ElementSpec* spec = game::ElementRegistry::Find(name);
+            const game::ElementSpec* element = game::ElementRegistry::Find(name);
             std::printf("%s", name.c_str());
             const char* sep = ": ";
-            for (const game::ElementField& f : spec->fields) {
+            for (const game::ElementField& f : element->fields) {
                 std::printf("%s%s (%s)", sep, f.name.c_str(), game::FieldTypeDescription(f.type));
                 sep = ", ";
             }

@@ -36,7 +36,7 @@ std::string Tail(const fs::path& file, size_t lines) {
 }
 
 // Starts one game; the process id, or -1 with `error` set.
-pid_t Start(const RunSpec& run, const RunnerOptions& o, const fs::path& dir, std::string* error) {
+pid_t Start(const RunPlan& run, const RunnerOptions& o, const fs::path& dir, std::string* error) {
     std::vector<std::string> args = {o.game.string(), "--headless", "--autoplay", "--data", o.data.string(),
                                       "--save", dir.string(), "--level", std::to_string(run.level),
                                       "--seed", std::to_string(run.seed), "--run-report", (dir / "run.json").string()};
@@ -84,14 +84,14 @@ void ReadReport(const fs::path& file, RunResult& r) {
     }
 }
 
-std::string Describe(const RunSpec& run) {
+std::string Describe(const RunPlan& run) {
     return "level " + std::to_string(run.level) + (run.skill.empty() ? "" : ", skill " + run.skill) + ", seed " +
            std::to_string(run.seed);
 }
 
 }  // namespace
 
-std::vector<RunResult> PlayAll(const std::vector<RunSpec>& runs, const RunnerOptions& o) {
+std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOptions& o) {
     std::vector<RunResult> results(runs.size());
     std::map<pid_t, Running> running;
     size_t next = 0;
@@ -103,13 +103,13 @@ std::vector<RunResult> PlayAll(const std::vector<RunSpec>& runs, const RunnerOpt
             std::error_code ec;
             fs::remove_all(job.dir, ec);
         } else {
-            r.error = Describe(r.spec) + ": " + r.error + " (kept in " + job.dir.string() + ")\n" + Tail(job.dir / "log.txt", 8);
+            r.error = Describe(r.plan) + ": " + r.error + " (kept in " + job.dir.string() + ")\n" + Tail(job.dir / "log.txt", 8);
         }
     };
     while (next < runs.size() || !running.empty()) {
         while (next < runs.size() && int(running.size()) < o.jobs) {
             const size_t i = next++;
-            results[i].spec = runs[i];
+            results[i].plan = runs[i];
             const fs::path dir = o.work / ("run-" + std::to_string(i + 1));
             std::error_code ec;
             fs::create_directories(dir, ec);

@@ -8,7 +8,7 @@
 
 namespace balance {
 
-struct RunSpec {
+struct RunPlan {
     int level = 1;
     std::string skill;
     uint64_t seed = 1;
@@ -16,7 +16,7 @@ struct RunSpec {
 
 // What the game's run report said (see app/run_report.h), or why there is none.
 struct RunResult {
-    RunSpec spec;
+    RunPlan plan;
     std::string error;  // empty when the run played and reported
     std::string layout;
     std::string result;  // "won", "lost", "unfinished"
@@ -38,7 +38,7 @@ struct RunnerOptions {
 
 // Plays every run, `jobs` at a time; the results come in the order of `runs` whatever order the
 // games finish in. A run's save folder is removed once it reported; a failed run's is kept.
-std::vector<RunResult> PlayAll(const std::vector<RunSpec>& runs, const RunnerOptions& options);
+std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOptions& options);
 
 // A data folder that plays one layout file as its only level: `data` mirrored under `dir` by
 // links, with the game settings' level list naming just the file's layout. Throws with the

@@ -68,7 +68,7 @@ std::vector<Row> Summarise(const std::vector<RunResult>& results, const std::vec
             std::vector<double> seconds, coins, ages;
             double multipliers = 0;
             for (const RunResult& r : results) {
-                if (r.spec.level != level || r.spec.skill != skill || !r.error.empty()) continue;
+                if (r.plan.level != level || r.plan.skill != skill || !r.error.empty()) continue;
                 if (row.layout.empty()) row.layout = r.layout;
                 ++row.runs;
                 seconds.push_back(r.seconds - r.wheelSeconds);
