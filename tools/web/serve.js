@@ -104,7 +104,11 @@ function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest
     const accepted = new Set((req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]));
     const rep = representation(file, COMPRESS.has(ext) ? accepted : new Set());
     let closed = false;
-    const close = () => { if (!closed) { closed = true; files.closeSync(rep.fd); } };
+    const close = () => {
+      if (closed) return;
+      closed = true;
+      try { files.closeSync(rep.fd); } catch (e) { /* already gone */ }
+    };
     try {
       const { stat } = rep;
       const headers = {
@@ -152,33 +156,20 @@ function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest
         close();
         return res.end();
       }
-      const stream = files.createReadStream(null, { fd: rep.fd, autoClose: false, start: 0, end: Math.max(0, stat.size - 1) });
-      closed = true;  // from here the stream's end, error or the client leaving closes it
-      let released = false;
-      const release = () => {
-        if (released) return;
-        released = true;
-        files.closeSync(rep.fd);
-      };
+      if (stat.size === 0) {
+        close();
+        return res.end();
+      }
+      // From here the stream owns the file: it closes it once its last read is back.
+      const stream = files.createReadStream(null, { fd: rep.fd, autoClose: true, start: 0, end: stat.size - 1 });
+      closed = true;
       let streamed = 0;
       stream.on('data', (chunk) => { streamed += chunk.length; });
       stream.on('end', () => {
-        release();
         if (streamed < stat.size) res.destroy();  // the file shrank while it was sent
       });
-      stream.on('error', () => {
-        release();
-        res.destroy();  // the status is out already: cut the response short
-      });
-      res.on('close', () => {
-        stream.destroy();
-        release();
-      });
-      if (stat.size === 0) {
-        stream.destroy();
-        release();
-        return res.end();
-      }
+      stream.on('error', () => res.destroy());  // the status is out already: cut the response short
+      res.on('close', () => stream.destroy());
       stream.pipe(res);
     } catch (e) {
       close();
