@@ -131,6 +131,8 @@ async function main() {
     await page.waitFor('(() => { const s = Module.game.state().saved; return s.Coins > 0 && s.Level >= 2; })()', 240000, 'the bot to win a level');
     await savesSettled(page);
     const before = (await state(page)).saved;
+    const asked = (await page.evaluate('Module.saves.status()')).persistAsked;
+    check('after the first level won the page asks the browser to keep its storage', asked);
     await page.emulatePhone(360, 640, 2);
     await page.goto(srv.url);
     await loaded(page);

@@ -8,7 +8,7 @@
 // IndexedDB, or with its storage refused, the game plays from memory; with the network off the
 // play button brings the offline pop-up, and back online the run starts; a host page around the
 // game hears loading, gameplay and level events and runs a rewarded break during which the game
-// is paused and silent, and which pays once.
+// is paused and silent, and which pays once; turned sideways, the whole screen steers.
 'use strict';
 const path = require('path');
 const { Browser, sleep } = require('../../tools/web/cdp.js');
@@ -49,6 +49,16 @@ async function phone(browser, init) {
   await page.emulatePhone(360, 640, 2);
   if (init) await page.addInitScript(init);
   return page;
+}
+
+// The browser offers no survey, so its data package carries neither the survey file nor its keys.
+function noSurveyKeys() {
+  const fs = require('fs');
+  const bundle = JSON.parse(fs.readFileSync(path.join(root, 'bundle.json'), 'utf8'));
+  const data = fs.readFileSync(path.join(root, bundle.files['agesprint.data'])).toString('latin1');
+  const keys = JSON.parse(fs.readFileSync(path.join(__dirname, '../../data/settings/survey.json'), 'utf8'));
+  check('the browser bundle carries no survey key', !data.includes(keys.liveTokenKey) && !data.includes(keys.testTokenKey) &&
+        !data.includes('TokenKey'));
 }
 
 // The browser's own context: a fresh profile, and no incognito one (those cannot install apps).
@@ -168,6 +178,34 @@ async function offlinePopUp(browser) {
   await page.close();
 }
 
+// Turned sideways: the game is a portrait column, a finger on the bar beside it steers, and a
+// hint to turn the phone shows the first time only.
+async function landscape(browser) {
+  const page = await browser.newPage({ isolated: true });
+  await page.init();
+  await page.emulatePhone(640, 360, 2);
+  await page.goto(`${srv.url}?quality=0`);
+  await loaded(page);
+  check('?quality=N is the quality level in force', (await state(page)).qualityLevel === 0);
+  const hint = () => page.evaluate('!document.getElementById("rotate").hidden');
+  // It shows for three seconds from the page's start; the page notes that it did.
+  const firstHint = await page.evaluate('!document.getElementById("rotate").hidden || localStorage.getItem("agesprint.rotateHintShown") === "1"');
+  await tapUntil(page, 'PlayButton', 'Module.game.state().phase === "GAME"', 'the run to start');
+  await sleep(1500);
+  const box = await page.evaluate('(() => { const b = document.getElementById("canvas").getBoundingClientRect(); return { left: b.left, width: b.width }; })()');
+  const x0 = (await state(page)).runners[0].xPos;
+  const barX = box.left / 2;  // the middle of the left bar, outside the canvas
+  await page.drag(barX, 250, barX + box.width * 0.3, 250);
+  await sleep(1000);
+  const x1 = (await state(page)).runners[0].xPos;
+  check('in landscape a drag on the bar beside the game steers the runner', box.left > 100 && x1 - x0 > 0.3,
+        `column ${Math.round(box.width)} px from x ${Math.round(box.left)}; xPos ${x0.toFixed(2)} → ${x1.toFixed(2)}`);
+  await page.goto(srv.url);
+  await loaded(page);
+  check('the rotate hint shows once, not on the next visit', firstHint && !(await hint()));
+  await page.close();
+}
+
 async function hostPage(browser) {
   const page = await browser.newPage({ isolated: true });
   await page.init();
@@ -221,7 +259,7 @@ async function main() {
   await serve();
   const browser = await Browser.launch();
   try {
-    for (const run of [visits, noWebGL, noStorage, offlinePopUp, hostPage]) {
+    for (const run of [noSurveyKeys, visits, noWebGL, noStorage, offlinePopUp, landscape, hostPage]) {
       try {
         await run(browser);
       } catch (e) {
