@@ -92,7 +92,7 @@ json Shop(game::GameManager& gm) {
 
 json GradualUnlock() {
     game::GradualUnlockView* view = game::GradualUnlockView::Instance();
-    if (!view || !view->gameObject()->activeInHierarchy()) return nullptr;
+    if (!view || !view->visible()) return nullptr;
     return {{"item", view->itemID},
             {"percent", engine::RoundToInt(view->currentPercentage * 100.f)},
             {"label", view->m_PercentLabel ? view->m_PercentLabel->text : ""},
