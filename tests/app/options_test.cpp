@@ -33,6 +33,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--frames", "99999999999"}, "from 0 to 100000000"},
         {{"--seed", "18446744073709551616"}, "0 to 18446744073709551615"},
         {{"--autoplay", "--replay", "run.jsonl"}, "cannot be used together"},
+        {{"--ads", "sometimes"}, "rewarded:MODE and interstitial:MODE"},
+        {{"--ads", "rewarded:close,banner:watch"}, "rewarded:MODE and interstitial:MODE"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -44,6 +46,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(*o->level, 1000000);
     EXPECT_EQ(*o->seconds, 1e6);
+    for (const char* ads : {"close", "rewarded:close,interstitial:unavailable", "interstitial:watch"})
+        EXPECT_TRUE(Parse({"--ads", ads}, &error)) << ads << ": " << error;
 }
 
 TEST(Options, AMissingOrEmptyDataFolderIsNamed) {
