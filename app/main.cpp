@@ -177,7 +177,7 @@ int Init(Program& p, int argc, char** argv) {
     app::SetUpDevice(o, !p.headless);
     game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(servicesDir);
     if (!o.ads.empty())
-        if (auto b = game::ParseAdBehaviour(o.ads)) services.SetAdBehaviour(*b);
+        if (auto modes = game::ParseAdModes(o.ads)) services.SetAdModes(*modes);
     if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
     if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
     game::Autoplay::enabled = o.autoplay;

@@ -27,7 +27,7 @@ struct Options {
     std::string script;             // QA script: a JSON array of timed steps
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back
-    std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
+    std::string ads;                // "watch", "close", "unavailable", or per kind ("rewarded:close,..."); empty: from the settings
     bool offline = false;           // the device has no internet (whatever the settings say)
     std::string openUrl;            // the link the game was opened with ("agesprint://...")
     bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)

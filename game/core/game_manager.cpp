@@ -175,7 +175,6 @@ void GameManager::OnLevelComplete(float _Delay) {
 void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
-    m_WonLevel = currentLevel;
     // A hand-edited save can hold the largest int; the counter stops there rather than wrap.
     if (currentLevel < std::numeric_limits<int>::max()) currentLevel += 1;
     ApplyLevelChoice();
@@ -216,7 +215,7 @@ void GameManager::ContinueGame() {
     BuildLevel(currentLevelActual);
     if (GameFinishEventWon)
         AnalyticsWrapper::SendGameFinish(m_SelectedCharacterID, totalCoins, currentMultiplier, GameFinishEventMultiplierRV,
-                                         999, DeathCause::Success, m_WonLevel);
+                                         999, DeathCause::Success);
 }
 
 void GameManager::NotifyCheckpoint(float _Distance, int _Age, int _Coins) {

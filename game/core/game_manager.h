@@ -234,8 +234,6 @@ private:
     void CopyColors(int from);
     void SetAdCamAxis(bool rotation, int axis, const std::string& value);
 
-    // The level a success was won on; currentLevel has moved on by the time it is reported.
-    int m_WonLevel = 0;
     int m_WheelPrize = -1;
     engine::RoutineHandle m_BuildRoutine;
     ColorScheme m_BuiltColorScheme;
@@ -244,7 +242,6 @@ private:
     std::string m_BuiltLevelName;
     bool m_ProgressLoaded = false;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
-    bool m_BuiltOnce = false;    // the first build (behind the splash) is done
 };
 
 }  // namespace game

@@ -43,6 +43,26 @@ std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<AdModes> ParseAdModes(std::string_view text) {
+    if (auto both = ParseAdBehaviour(text)) return AdModes{both, both};
+    AdModes modes;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view part = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const size_t colon = part.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        const std::string kind = Lower(part.substr(0, colon));
+        const std::optional<AdBehaviour> b = ParseAdBehaviour(part.substr(colon + 1));
+        std::optional<AdBehaviour>& slot = kind == "rewarded" ? modes.rewarded : modes.interstitial;
+        if (!b || (kind != "rewarded" && kind != "interstitial") || slot) return std::nullopt;
+        slot = b;
+        if (comma != std::string_view::npos && text.empty()) return std::nullopt;  // a trailing comma
+    }
+    if (!modes.rewarded && !modes.interstitial) return std::nullopt;
+    return modes;
+}
+
 const char* AdBehaviourName(AdBehaviour b) {
     switch (b) {
         case AdBehaviour::Watch: return "watch";
@@ -126,7 +146,10 @@ void BrinekitDriver::Update() {
 }
 
 LocalBrinekit::LocalBrinekit(LocalBrinekitOptions options)
-    : m_settings(std::move(options.settings)), m_behaviour(m_settings.adBehaviour), m_pacing(m_settings.pacing) {
+    : m_settings(std::move(options.settings)),
+      m_rewardedBehaviour(m_settings.adBehaviour),
+      m_interstitialBehaviour(m_settings.adBehaviour),
+      m_pacing(m_settings.pacing) {
     if (options.saveDir) {
         m_saveDir = *options.saveDir;
     } else {
@@ -178,9 +201,14 @@ LocalBrinekit& LocalBrinekit::InstallFromData(std::optional<std::filesystem::pat
 
 LocalBrinekit* LocalBrinekit::Current() { return g_current; }
 
-void LocalBrinekit::SetAdBehaviour(AdBehaviour b) {
-    m_behaviour = b;
-    engine::Log::Info(std::string("Adverts: ") + AdBehaviourName(b));
+void LocalBrinekit::SetAdModes(const AdModes& modes) {
+    if (modes.rewarded) m_rewardedBehaviour = *modes.rewarded;
+    if (modes.interstitial) m_interstitialBehaviour = *modes.interstitial;
+    if (m_rewardedBehaviour == m_interstitialBehaviour)
+        engine::Log::Info(std::string("Adverts: ") + AdBehaviourName(m_rewardedBehaviour));
+    else
+        engine::Log::Info(std::string("Adverts: rewarded videos ") + AdBehaviourName(m_rewardedBehaviour) + ", interstitials " +
+                          AdBehaviourName(m_interstitialBehaviour));
 }
 
 void LocalBrinekit::SetCohortOverride(std::optional<std::string> cohort) { m_cohortOverride = std::move(cohort); }
@@ -348,12 +376,12 @@ void LocalBrinekit::SetInterstitialAdsDisplayConditions(int secondsBeforeFirst, 
 
 bool LocalBrinekit::IsInterstitialAvailable() const {
     EnsureDriver();
-    return m_ready && m_settings.interstitialAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+    return m_ready && m_settings.interstitialAvailable && m_interstitialBehaviour != AdBehaviour::Unavailable && !m_advert;
 }
 
 bool LocalBrinekit::IsRewardedVideoAvailable() const {
     EnsureDriver();
-    return m_ready && m_settings.rewardedAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+    return m_ready && m_settings.rewardedAvailable && m_rewardedBehaviour != AdBehaviour::Unavailable && !m_advert;
 }
 
 // An interstitial is due when enough time has passed since the last one (or since start, for the
@@ -431,7 +459,8 @@ void LocalBrinekit::StartAdvert(Advert ad) {
         });
         return;
     }
-    if (m_behaviour == AdBehaviour::Close) ad.closeAt = m_clock + std::min<double>(m_settings.earlyCloseAfter, ad.length);
+    if ((ad.rewarded ? m_rewardedBehaviour : m_interstitialBehaviour) == AdBehaviour::Close)
+        ad.closeAt = m_clock + std::min<double>(m_settings.earlyCloseAfter, ad.length);
     m_overlay.Show(ad.rewarded, ad.placement, ad.length, [this] { CloseAdvert(); });
     m_advert = std::move(ad);
 }

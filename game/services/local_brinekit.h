@@ -41,6 +41,12 @@ enum class AdBehaviour { Watch, Close, Unavailable };
 // "watch"/"earned", "close"/"closed", "unavailable"/"none" (command line and QA scripts).
 std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text);
 const char* AdBehaviourName(AdBehaviour b);
+// How each kind of advert ends, as QA sets it: one word for both kinds, or "rewarded:WORD" and
+// "interstitial:WORD" joined by a comma (a kind not named keeps how it ends). Null when malformed.
+struct AdModes {
+    std::optional<AdBehaviour> rewarded, interstitial;
+};
+std::optional<AdModes> ParseAdModes(std::string_view text);
 
 struct InterstitialPacing {
     int secondsBeforeFirst = 30;
@@ -134,8 +140,11 @@ public:
     static LocalBrinekit* Current();
 
     // QA overrides: how adverts behave from now on (--ads, scripts) and the cohort (--cohort).
-    void SetAdBehaviour(AdBehaviour b);
-    AdBehaviour adBehaviour() const { return m_behaviour; }
+    void SetAdBehaviour(AdBehaviour b) { SetAdModes({b, b}); }
+    void SetAdModes(const AdModes& modes);
+    // How rewarded videos end (what the bot weighs its offers by); interstitials apart.
+    AdBehaviour adBehaviour() const { return m_rewardedBehaviour; }
+    AdBehaviour interstitialBehaviour() const { return m_interstitialBehaviour; }
     void SetCohortOverride(std::optional<std::string> cohort);
     // The host from now on (null: none). Set it before any advert starts.
     void SetHost(ServicesHost* host) { m_host = host; }
@@ -222,7 +231,8 @@ private:
     void SaveState() const;
 
     ServicesSettings m_settings;
-    AdBehaviour m_behaviour;
+    AdBehaviour m_rewardedBehaviour;
+    AdBehaviour m_interstitialBehaviour;
     std::optional<std::filesystem::path> m_saveDir;
     bool m_stateUnreadable = false;  // brinekit.json exists but could not be read or kept aside: never overwrite it
     nlohmann::json m_remote;

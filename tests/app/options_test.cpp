@@ -35,6 +35,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--quality", "high"}, "from 0 to 2"},
         {{"--seed", "18446744073709551616"}, "0 to 18446744073709551615"},
         {{"--autoplay", "--replay", "run.jsonl"}, "cannot be used together"},
+        {{"--ads", "sometimes"}, "rewarded:MODE and interstitial:MODE"},
+        {{"--ads", "rewarded:close,banner:watch"}, "rewarded:MODE and interstitial:MODE"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -48,6 +50,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
     EXPECT_EQ(*o->level, 1000000);
     EXPECT_EQ(*o->quality, 0);
     EXPECT_EQ(*o->seconds, 1e6);
+    for (const char* ads : {"close", "rewarded:close,interstitial:unavailable", "interstitial:watch"})
+        EXPECT_TRUE(Parse({"--ads", ads}, &error)) << ads << ": " << error;
 }
 
 TEST(Options, AMissingOrEmptyDataFolderIsNamed) {

@@ -405,4 +405,46 @@ TEST_F(LocalBrinekitTest, AdBehaviourNamesFromTheCommandLineAndScripts) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(ParseAdBehaviour(text), expected) << text;
 }
 
+// QA sets how each kind of advert ends apart: a rewarded video can be closed early while the
+// interstitial runs to its end, or interstitials can be missing while videos are there.
+TEST_F(LocalBrinekitTest, EachKindOfAdvertEndsAsItsOwnModeSays) {
+    using M = AdModes;
+    const std::vector<std::pair<std::string, std::optional<M>>> names = {
+        {"close", M{AdBehaviour::Close, AdBehaviour::Close}},
+        {"rewarded:close", M{AdBehaviour::Close, std::nullopt}},
+        {"interstitial:none,rewarded:earned", M{AdBehaviour::Watch, AdBehaviour::Unavailable}},
+        {"Rewarded:watch,Interstitial:close", M{AdBehaviour::Watch, AdBehaviour::Close}},
+        {"rewarded:close,rewarded:watch", std::nullopt}, {"rewarded:close,", std::nullopt},
+        {"banner:close", std::nullopt}, {"rewarded", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : names) {
+        const std::optional<M> got = ParseAdModes(text);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << text;
+        if (got) EXPECT_TRUE(got->rewarded == expected->rewarded && got->interstitial == expected->interstitial) << text;
+    }
+
+    ServicesSettings s = Quick();
+    s.rewardedLength = 5;
+    s.interstitialLength = 3;
+    s.earlyCloseAfter = 1;
+    LocalBrinekit& b = Install(s);
+    w.Frame();
+    b.SetAdModes(*ParseAdModes("interstitial:unavailable"));
+    EXPECT_FALSE(Brinekit::IsInterstitialAvailable());
+    EXPECT_TRUE(Brinekit::IsRewardedVideoAvailable()) << "videos keep how they were";
+    b.SetAdModes(*ParseAdModes("rewarded:close,interstitial:watch"));
+    std::optional<bool> earned;
+    double asked = b.clock();
+    Brinekit::ShowRewardedVideo([&](bool e) { earned = e; }, "revive");
+    while (!earned && b.clock() - asked < 10) w.Frame();
+    ASSERT_TRUE(earned.has_value());
+    EXPECT_FALSE(*earned);
+    EXPECT_NEAR(b.clock() - asked, 1.0, 1.5 / 60) << "the video closed early";
+    bool closed = false;
+    asked = b.clock();
+    Brinekit::ShowInterstitial([&] { closed = true; }, true);
+    while (!closed && b.clock() - asked < 10) w.Frame();
+    EXPECT_NEAR(b.clock() - asked, 3.0, 1.5 / 60) << "the interstitial ran to its end";
+}
+
 }  // namespace
