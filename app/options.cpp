@@ -85,6 +85,7 @@ std::string Usage() {
            "  --cohort NAME         the player's cohort (\"\" for none)\n"
            "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
            "  --level N             set the saved level to N (1 to 1000000) before the game starts\n"
+           "  --quality N           start at quality level N (0 low to 2 high), kept as the tuner keeps it\n"
            "  --ads MODE            adverts: watch, close or unavailable; or each kind apart,\n"
            "                        e.g. rewarded:watch,interstitial:unavailable\n"
            "  --script FILE         run a QA script (JSON array of timed steps)\n"
@@ -139,6 +140,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
                 return fail("--level needs a level number from 1 to " + std::to_string(kMaxLevel));
             o.level = n;
+        } else if (a == "--quality") {
+            int n = 0;
+            if (!value(v) || !ParseInRange(v, 0, 2, n)) return fail("--quality needs a quality level from 0 to 2");
+            o.quality = n;
         } else if (a == "--cohort") {
             if (!value(v)) return fail("--cohort needs a cohort name (\"\" for none)");
             o.cohort = v;

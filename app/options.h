@@ -22,6 +22,7 @@ struct Options {
     std::optional<std::string> cohort;  // the player's cohort for this run ("" = none)
     std::string lang;               // language code; empty: the system's
     std::optional<int> level;       // saved "Level" set before the game starts
+    std::optional<int> quality;     // saved quality level (0 to 2) set before the game starts
     std::string dumpState;          // JSON state dump written when the run ends
     std::string script;             // QA script: a JSON array of timed steps
     std::string record;             // input recording written while playing

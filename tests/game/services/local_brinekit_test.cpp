@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/ui.h"
 #include "tests/game/services/services_fixture.h"
 
@@ -151,6 +152,88 @@ TEST_F(LocalBrinekitTest, ClosingTheOverlayEarlyForfeitsTheReward) {
     ASSERT_FALSE(b.adverts().empty());
     EXPECT_TRUE(b.adverts().back().closedEarly);
     EXPECT_EQ(b.adverts().back().placement, "spin_wheel");
+}
+
+// A host that runs the breaks itself and answers when the test says so.
+struct FakeHost : ServicesHost {
+    bool runsRewarded = true, runsInterstitials = true;
+    std::vector<std::string> played;  // "start 00003", "end won 00003"
+    std::vector<std::pair<std::string, std::function<void(bool)>>> breaks;
+    void GameStarted(const std::string& level) override { played.push_back("start " + level); }
+    void GameFinished(bool won, float, const std::string& level) override {
+        played.push_back(std::string("end ") + (won ? "won " : "lost ") + level);
+    }
+    bool RunsAdverts(bool rewarded) const override { return rewarded ? runsRewarded : runsInterstitials; }
+    void RunAdvert(bool, const std::string& placement, std::function<void(bool)> done) override {
+        breaks.emplace_back(placement, std::move(done));
+    }
+};
+
+// The host's break replaces the overlay: the game hears nothing until the host answers, the
+// answer pays once however often it comes, and the layer's records read as for its own adverts.
+TEST_F(LocalBrinekitTest, AHostRunsTheBreakAndItsFirstAnswerAloneCounts) {
+    struct Case {
+        const char* name;
+        bool hostEarned;
+        bool earned;
+    };
+    for (const Case& c : {Case{"watched", true, true}, Case{"skipped", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ServicesSettings s = Quick();
+        s.earlyCloseEarnsReward = true;  // the layer's own rule for its overlay, not for a host
+        LocalBrinekit& b = Install(s);
+        FakeHost host;
+        b.SetHost(&host);
+        w.Frame();
+        std::vector<bool> results;
+        Brinekit::ShowRewardedVideo([&](bool e) { results.push_back(e); }, "revive");
+        ASSERT_EQ(host.breaks.size(), 1u);
+        EXPECT_EQ(host.breaks[0].first, "revive");
+        EXPECT_FALSE(b.overlay().IsShown());
+        EXPECT_TRUE(engine::AudioListener::pause()) << "silent during the break";
+        w.Seconds(30);
+        EXPECT_TRUE(results.empty()) << "no clock of the layer ends a host's break";
+        host.breaks[0].second(c.hostEarned);
+        host.breaks[0].second(!c.hostEarned);
+        EXPECT_FALSE(engine::AudioListener::pause());
+        EXPECT_TRUE(results.empty()) << "answered inside the host's call";
+        w.Frames(3);
+        EXPECT_EQ(results, std::vector<bool>{c.earned});
+        ASSERT_EQ(b.adverts().size(), 1u);
+        EXPECT_EQ(b.adverts()[0].earned, c.earned);
+        EXPECT_EQ(b.adverts()[0].closedEarly, !c.earned);
+        b.SetHost(nullptr);
+    }
+}
+
+TEST_F(LocalBrinekitTest, KindsTheHostDoesNotRunShowTheOverlayAndSilenceTheGameToo) {
+    ServicesSettings s = Quick();
+    s.interstitialLength = 3;
+    LocalBrinekit& b = Install(s);
+    FakeHost host;
+    host.runsInterstitials = false;
+    b.SetHost(&host);
+    w.Frame();
+    bool done = false;
+    Brinekit::ShowInterstitial([&] { done = true; }, true);
+    EXPECT_TRUE(b.overlay().IsShown());
+    EXPECT_TRUE(host.breaks.empty());
+    EXPECT_TRUE(engine::AudioListener::pause());
+    w.Seconds(3.2);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(engine::AudioListener::pause());
+
+    // A listener the game had paused before the advert stays paused after it.
+    engine::AudioListener::SetPause(true);
+    Brinekit::ShowRewardedVideo(nullptr, "revive");
+    host.breaks.at(0).second(true);
+    EXPECT_TRUE(engine::AudioListener::pause());
+    engine::AudioListener::SetPause(false);
+
+    Brinekit::OnGameStarted("00003");
+    Brinekit::OnGameFinished(true, 12.f, "00003");
+    EXPECT_EQ(host.played, (std::vector<std::string>{"start 00003", "end won 00003"}));
+    b.SetHost(nullptr);
 }
 
 TEST_F(LocalBrinekitTest, InterstitialPacingHoldsBackUnlessIgnoredOrEnoughGamesPlayed) {
