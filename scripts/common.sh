@@ -11,7 +11,7 @@ AGESPRINT_PACKAGES=(
   libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core fonts-droid-fallback
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   gnuplot-nox
   clang libclang-rt-14-dev
 )

@@ -161,15 +161,13 @@ elseif(CASE STREQUAL "full_disk")
   expect("${WORK}/after.json" saved Level 5)
 
 elseif(CASE STREQUAL "window_seconds")
-  # --seconds ends a windowed run as it ends a headless one (under Xvfb when there is no display).
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
-    message(STATUS "no xvfb-run: skipped")
+  # --seconds ends a windowed run as it ends a headless one (on the test's own Xvfb).
+  if("$ENV{DISPLAY}" STREQUAL "")
+    message(STATUS "no X server: skipped")
     return()
   endif()
-  execute_process(COMMAND ${XVFB_RUN} -a -n 105 -s "-screen 0 1080x1920x24" "${AGESPRINT}" --data "${DATA}" --seconds 2
-                          --save "${WORK}/save" --dump-state "${WORK}/s.json"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  execute_process(COMMAND "${AGESPRINT}" --data "${DATA}" --seconds 2 --save "${WORK}/save" --dump-state "${WORK}/s.json"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the windowed run did not end by itself (${rc}):\n${out}${err}")
   endif()
