@@ -7,6 +7,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "engine/log.h"
 #include "engine/numbers.h"
 
 namespace app {
@@ -179,7 +180,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             // How the desktop hands a clicked link over: the link alone, as an argument.
             o.openUrl = a;
         } else {
-            return fail("unknown argument '" + a + "'");
+            return fail("unknown argument " + engine::Log::Quote(a));
         }
     }
     if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay cannot be used together");

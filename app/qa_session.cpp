@@ -66,7 +66,7 @@ std::string Join(const std::vector<std::string>& lines) {
 bool HasOnly(const json& j, std::initializer_list<const char*> keys, std::string* unknown) {
     for (const auto& [k, v] : j.items())
         if (std::none_of(keys.begin(), keys.end(), [&k = k](const char* want) { return k == want; })) {
-            *unknown = k;
+            *unknown = engine::Log::Quote(k);
             return false;
         }
     return true;
@@ -389,7 +389,7 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
                 step.done = false;
                 break;
             }
-            Fail(step, "no visible, interactable button named \"" + step.text + "\"");
+            Fail(step, "no visible, interactable button named " + engine::Log::Quote(step.text));
             break;
         case Kind::Drag:
             m_drags.push_back({ToScreen({step.drag.x, step.drag.y}), ToScreen({step.drag.z, step.drag.w}),

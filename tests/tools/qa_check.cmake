@@ -113,7 +113,7 @@ elseif(CASE STREQUAL "refusals")
     "2|data folder '${WORK}/nowhere' does not exist|--data@${WORK}/nowhere"
     "2|--level needs a level number from 1 to 1000000|--level@2147483647"
     "2|--seconds needs a number of seconds from 0 to 1000000|--seconds@nan"
-    "2|--skill nosuch: no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
+    "2|--skill \"nosuch\": no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
     "3|slow.json: step \\[0\\].seconds: expected a number of seconds|--frames@2@--script@${WORK}/slow.json")
   foreach(c ${cases})
     string(REPLACE "|" ";" parts "${c}")
@@ -129,6 +129,43 @@ elseif(CASE STREQUAL "refusals")
     endif()
     if(status EQUAL 2 AND EXISTS "${WORK}/save")
       message(FATAL_ERROR "${parts}: a refused start touched the save folder")
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "outside_text")
+  # Text from outside the game (the language and cohort flags, which a page's ?lang= and ?cohort=
+  # become, an unknown argument, a script's button and field names) reaches the log quoted,
+  # escaped and cut short: here long values carrying a line break and a terminal escape.
+  string(ASCII 27 esc)
+  string(REPEAT "x" 300 filler)
+  set(junk "EN\nwarning: forged${esc}[2J${filler}END-OF-JUNK")
+  file(WRITE "${WORK}/steps.json"
+       "[{\"at\": 0.1, \"tap\": \"No\\nsuch${filler}END-OF-JUNK\"}, {\"at\": 0.1, \"tap\": \"x\", \"forged\\u001b[2J${filler}END-OF-JUNK\": 1}]")
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --save "${WORK}/save" --frames 30
+                          --lang "${junk}" --cohort "${junk}" --script "${WORK}/steps.json"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --save "${WORK}/save" "${junk}"
+                  RESULT_VARIABLE rc2 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2)
+  set(log "${out}${err}${out2}${err2}")
+  if(NOT rc EQUAL 3 OR NOT rc2 EQUAL 2)
+    message(FATAL_ERROR "expected status 3 (failed steps) and 2 (refused argument), got ${rc} and ${rc2}:\n${log}")
+  endif()
+  foreach(shown
+      "Unknown language \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "Cohort \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "unknown argument \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "button named \"No\\nsuchxxx"
+      "step [1].\"forged\\x1B[2Jxxx"
+      "xxx\"... (318 bytes)")
+    string(FIND "${log}" "${shown}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "no line showing '${shown}':\n${log}")
+    endif()
+  endforeach()
+  foreach(raw "END-OF-JUNK" "${esc}" "\nwarning: forged")
+    string(FIND "${log}" "${raw}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "outside text reached the log raw or whole:\n${log}")
     endif()
   endforeach()
 
