@@ -33,6 +33,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--frames", "99999999999"}, "from 0 to 100000000"},
         {{"--seed", "18446744073709551616"}, "0 to 18446744073709551615"},
         {{"--autoplay", "--replay", "run.jsonl"}, "cannot be used together"},
+        {{"--autoplay", "--levels", "0"}, "from 1 to 1000000"},
+        {{"--levels", "3"}, "needs --autoplay"},  // without the bot no level would ever end
     };
     for (const Case& c : cases) {
         std::string error;

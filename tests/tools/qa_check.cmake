@@ -103,6 +103,19 @@ elseif(CASE STREQUAL "autoplay_replay")
     message(FATAL_ERROR "the replay of the bot's run ended elsewhere:\n--- recorded\n${a}\n--- replayed\n${b}")
   endif()
 
+elseif(CASE STREQUAL "levels")
+  # --levels ends an autoplay run at its Nth success or failure screen, however long the levels
+  # take (adverts watched to the end make them longer), and says how many it played.
+  run_game(--autoplay --levels 3 --seed 2 --ads watch --save "${WORK}/save" --dump-state "${WORK}/s.json")
+  if(NOT GAME_LOG MATCHES "Levels played to their end: 3 of 3")
+    message(FATAL_ERROR "the run did not report its 3 levels:\n${GAME_LOG}")
+  endif()
+  expect("${WORK}/s.json" events brinekit_game_finished 3)
+  value(phase "${WORK}/s.json" phase)
+  if(NOT phase MATCHES "^(SUCCESS|FAILURE)$")
+    message(FATAL_ERROR "the run went on past its third level's end (phase ${phase})")
+  endif()
+
 elseif(CASE STREQUAL "refusals")
   # Bad input stops the program with its documented status and a line naming the file and field,
   # and touches no save.

@@ -25,7 +25,7 @@ endif()
 
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
-  foreach(case fresh_save failed_run replay bad_settings autoplay_replay refusals outside_text full_disk window_seconds)
+  foreach(case fresh_save failed_run replay bad_settings autoplay_replay levels refusals outside_text full_disk window_seconds)
     set(check ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
               -DWORK=${CMAKE_BINARY_DIR}/qa/${case} -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/qa_check.cmake)
     if(case STREQUAL "window_seconds")
