@@ -147,7 +147,9 @@ int Init(Program& p, int argc, char** argv) {
         try {
             const game::BalanceSettings balance = game::BalanceSettings::Load();
             if (const game::AutoplaySkillSettings* found = balance.Find(o.skill)) skill = *found;
-            else error = "--skill " + engine::Log::Quote(o.skill) + ": no such skill in settings/balance.json (" + balance.Names() + ")";
+            else
+                error = "--skill " + engine::Log::Quote(o.skill) + ": no such skill in settings/balance.json (" +
+                        balance.Names() + ")";
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -346,8 +346,8 @@ TEST(RenderWindow, ScreenshotOptionWritesThePngOfTheAskedFrame) {
     testing_world::TestWorld world;
     render::BuildDemoScene(world.scene());
     // Named after this process: other builds on the machine run this check at the same time.
-    std::string file =
-        (std::filesystem::temp_directory_path() / ("agesprint_render_check_" + std::to_string(::getpid()) + ".png")).string();
+    const std::string name = "agesprint_render_check_" + std::to_string(::getpid()) + ".png";
+    const std::string file = (std::filesystem::temp_directory_path() / name).string();
     std::filesystem::remove(file);
     render::WindowOptions opt;
     opt.audio = false;
