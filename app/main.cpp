@@ -51,6 +51,8 @@ const auto kStarted = std::chrono::steady_clock::now();
 long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     if (o.frames) return *o.frames;
     if (o.seconds) return long(*o.seconds * 60.0 + 0.5);
+    // A level the bot has not ended in ten minutes of game time is stuck: the run ends short.
+    if (o.levels) return long(*o.levels) * 600 * 60;
     if (qa.replayFrames()) return *qa.replayFrames();
     // A watched headless run (./play without a display) plays a few levels; an autoplay run plays
     // its level to the end (see HeadlessFrame); a bare run is short.
@@ -59,11 +61,23 @@ long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     return 600;
 }
 
-// An autoplay run with no length given stops once its first level is won or lost.
+// An autoplay run with no length given stops once its first level is won or lost; --levels N
+// once N levels have come to their success or failure screen.
 bool RunEnded() {
     game::FSMManager* fsm = game::FSMManager::Instance();
     return fsm && (fsm->CurrentPhase == game::GamePhase::SUCCESS || fsm->CurrentPhase == game::GamePhase::FAILURE);
 }
+
+struct LevelEnds {
+    int count = 0;
+    bool atEnd = false;
+    // After each tick: one more when a success or failure screen has just come up.
+    void Observe() {
+        const bool ended = RunEnded();
+        if (ended && !atEnd) ++count;
+        atEnd = ended;
+    }
+};
 
 // One line a simulated second: what a player would see at a glance.
 void PrintProgress(const engine::Scene& scene) {
@@ -90,7 +104,8 @@ struct Program {
     std::unique_ptr<engine::Scene> scene;
     bool headless = true;
     long frames = 0;     // headless: frames to run
-    bool untilEnd = false;
+    int levelsToPlay = 0;  // 0: no limit
+    LevelEnds levelEnds;
     long frame = 0;      // headless frames run so far
     bool firstFrameTold = false;  // frame() stays 1 through an interruption that follows it
     int rc = 0;
@@ -135,7 +150,9 @@ int Init(Program& p, int argc, char** argv) {
         try {
             const game::BalanceSettings balance = game::BalanceSettings::Load();
             if (const game::AutoplaySkillSettings* found = balance.Find(o.skill)) skill = *found;
-            else error = "--skill " + o.skill + ": no such skill in settings/balance.json (" + balance.Names() + ")";
+            else
+                error = "--skill " + engine::Log::Quote(o.skill) + ": no such skill in settings/balance.json (" +
+                        balance.Names() + ")";
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -194,7 +211,8 @@ int Init(Program& p, int argc, char** argv) {
     p.scene->LoadSceneNow(game::GameScenes::kStartup);
 
     p.frames = FramesToRun(o, p.qa);
-    p.untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !p.qa.replayFrames();
+    const bool untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !p.qa.replayFrames();
+    p.levelsToPlay = o.levels ? *o.levels : untilEnd ? 1 : 0;
 
 #ifdef AGESPRINT_WINDOW
     if (!p.headless) {
@@ -217,14 +235,18 @@ int Init(Program& p, int argc, char** argv) {
         app::QaSession& qa = p.qa;
         app::RunReport& report = p.report;
         const std::optional<double> seconds = o.frames ? std::nullopt : o.seconds;
-        w.beforeTick = [&scene, &qa, &report, seconds](int frame) {
+        LevelEnds& ends = p.levelEnds;
+        const std::optional<int> levels = o.levels;
+        w.beforeTick = [&scene, &qa, &report, &ends, seconds, levels](int frame) {
             if (frame > 0) {
                 qa.AfterTick(scene, scene.time().unscaledDeltaTime);
                 report.AfterTick();
+                ends.Observe();
             }
             // --seconds counts game time in a window as it does headless; the run stops at the
             // first frame that starts at or past it.
             if (seconds && scene.time().unscaledTime >= *seconds - 1e-6) engine::Application::Quit();
+            if (levels && ends.count >= *levels) engine::Application::Quit();
             qa.BeforeTick(scene, 0.f);
         };
         if (p.window.Open(scene, w) == 0) {
@@ -248,11 +270,12 @@ int Init(Program& p, int argc, char** argv) {
 
 bool HeadlessFrame(Program& p) {
     if (p.frame >= p.frames || engine::Application::quitRequested()) return false;
-    if (p.untilEnd && RunEnded()) return false;
+    if (p.levelsToPlay && p.levelEnds.count >= p.levelsToPlay) return false;
     float dt = p.qa.FrameTime(kFrameTime);
     p.qa.BeforeTick(*p.scene, dt);
     p.scene->Tick(dt);
     p.qa.AfterTick(*p.scene, dt);
+    p.levelEnds.Observe();
     if (!p.opts.runReport.empty()) p.report.AfterTick();
     ++p.frame;
     if (p.opts.progress && p.frame % 60 == 0) PrintProgress(*p.scene);
@@ -280,6 +303,7 @@ bool Frame(Program& p) {
 
 int Shutdown(Program& p) {
     if (p.headless) std::printf("Ran %ld frames (%.2f simulated seconds).\n", p.frame, p.scene->time().unscaledTime);
+    if (p.opts.levels) std::printf("Levels played to their end: %d of %d.\n", p.levelEnds.count, *p.opts.levels);
     int rc = p.rc;
     p.qa.Finish();
     if (!p.opts.dumpState.empty() && !app::WriteStateDump(p.opts.dumpState)) rc = rc ? rc : 1;

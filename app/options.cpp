@@ -7,6 +7,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "engine/log.h"
 #include "engine/numbers.h"
 #include "game/services/local_brinekit.h"
 
@@ -77,6 +78,7 @@ std::string Usage() {
            "  --seconds S           stop after S seconds of game time, 0 to 1000000\n"
            "  --progress            print progress lines while running headless\n"
            "  --autoplay            let the bot play\n"
+           "  --levels N            with --autoplay: stop once N levels were won or lost (1 to 1000000)\n"
            "  --skill NAME          the bot plays as this player (a skill of settings/balance.json)\n"
            "  --run-report FILE     write how the first run went (result, time, coins, age) as JSON\n"
            "  --data DIR            data folder (levels, settings, locale)\n"
@@ -135,6 +137,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             uint64_t s = 0;
             if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number from 0 to 18446744073709551615");
             o.seed = s;
+        } else if (a == "--levels") {
+            int n = 0;
+            if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
+                return fail("--levels needs a number of levels from 1 to " + std::to_string(kMaxLevel));
+            o.levels = n;
         } else if (a == "--level") {
             int n = 0;
             if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
@@ -186,12 +193,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             // How the desktop hands a clicked link over: the link alone, as an argument.
             o.openUrl = a;
         } else {
-            return fail("unknown argument '" + a + "'");
+            return fail("unknown argument " + engine::Log::Quote(a));
         }
     }
     if (!o.record.empty() && !o.replay.empty()) return fail("--record and --replay cannot be used together");
     // The recording already holds every touch the bot made; a second bot would add its own.
     if (o.autoplay && !o.replay.empty()) return fail("--autoplay and --replay cannot be used together");
+    if (o.levels && !o.autoplay) return fail("--levels counts the levels the bot plays: it needs --autoplay");
     return o;
 }
 

@@ -15,6 +15,7 @@ struct Options {
     std::string runReport;          // JSON summary of the first run played, written at the end
     std::optional<int> frames;      // stop after this many frames
     std::optional<double> seconds;  // stop after this much simulated time
+    std::optional<int> levels;      // with autoplay: stop once this many levels were won or lost
     std::string dataDir = "data";
     std::string saveDir;            // empty: the user's data folder
     std::optional<uint64_t> seed;

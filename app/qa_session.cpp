@@ -67,7 +67,7 @@ std::string Join(const std::vector<std::string>& lines) {
 bool HasOnly(const json& j, std::initializer_list<const char*> keys, std::string* unknown) {
     for (const auto& [k, v] : j.items())
         if (std::none_of(keys.begin(), keys.end(), [&k = k](const char* want) { return k == want; })) {
-            *unknown = k;
+            *unknown = engine::Log::Quote(k);
             return false;
         }
     return true;
@@ -378,7 +378,7 @@ void QaSession::CheckTaps() {
         }
         engine::Selectable* c = it->control.Get();
         if (!c || c->clicksTaken() == it->clicks)
-            Fail(it->step, "the tap on \"" + it->step.text + "\" had no effect: the control did not take it");
+            Fail(it->step, "the tap on " + engine::Log::Quote(it->step.text) + " had no effect: the control did not take it");
         it = m_pendingTaps.erase(it);
     }
 }
@@ -404,7 +404,7 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
                 step.done = false;
                 break;
             }
-            Fail(step, "nothing named \"" + step.text + "\" can be tapped now (none shown, or greyed out or covered)");
+            Fail(step, "nothing named " + engine::Log::Quote(step.text) + " can be tapped now (none shown, or greyed out or covered)");
             break;
         case Kind::Drag:
             m_drags.push_back({ToScreen({step.drag.x, step.drag.y}), ToScreen({step.drag.z, step.drag.w}),

@@ -2,7 +2,7 @@
 // a hidden window (Mesa's software GL under Xvfb on a machine with no screen). Prints the CPU time
 // of Render() per frame, the whole frame with the GPU finished, and the draw calls; the last line
 // is `render_draw_calls_2000: N` (the renderer batches, so N stays far below the object count).
-// With no DISPLAY it starts itself again under xvfb-run.
+// With no DISPLAY it starts itself again on its own Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     World& w = TheWorld();
     if (!w.ok) {
-        std::printf("render: no OpenGL ES 3 context (run under xvfb-run)\n");
+        std::printf("render: no OpenGL ES 3 context (run where there is a display or Xvfb)\n");
         return 1;
     }
     // Averages over a fixed run, so the printed figures do not depend on the benchmark's own timing.

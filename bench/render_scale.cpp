@@ -3,7 +3,7 @@
 // hidden 1080×1920 window. Per size: the renderer's CPU preparation per frame (finding, culling and
 // batching the scene, particles and labels, the UI), the game's tick, what was drawn and the draw
 // calls. The picture shows what is near the camera, so the last line, render_prep_10x_over_1x,
-// should stay near 1. With no DISPLAY it starts itself again under xvfb-run.
+// should stay near 1. With no DISPLAY it starts itself again on its own Xvfb.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     render::HiddenGlContext context;
     if (!context.Create(kW, kH)) {
-        std::printf("render_scale: no OpenGL ES 3 context (run under xvfb-run)\n");
+        std::printf("render_scale: no OpenGL ES 3 context (run where there is a display or Xvfb)\n");
         return 1;
     }
     engine::Screen::SetSize(context.width(), context.height());

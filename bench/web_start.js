@@ -70,7 +70,8 @@ function nativeFirstFrames() {
   const times = [];
   for (let i = 0; i < loads; ++i) {
     const save = fs.mkdtempSync(path.join(os.tmpdir(), 'agesprint-bench-'));
-    const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1080x1920x24', native, '--data', dataDir, '--save', save, '--frames', '2'],
+    const r = spawnSync('bash', [path.join(root, 'tests/support/with_xvfb.sh'), '-s', '1080x1920x24', '--',
+                                 native, '--data', dataDir, '--save', save, '--frames', '2'],
                         { encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' } });
     fs.rmSync(save, { recursive: true, force: true });
     const m = /First frame drawn (\d+) ms after start/.exec(`${r.stdout || ''}${r.stderr || ''}`);
@@ -85,7 +86,7 @@ function nativeFirstFrames() {
   console.log(`First visit moved: ${mb(web.moved)} MB (budget 1.2 MB)`);
   console.log(`Time to first frame, browser (phone, 720x1280): ${Math.round(web.firstFrame)} ms after navigation (download done at ${Math.round(web.downloaded)} ms), median of ${loads}`);
   const nat = nativeFirstFrames();
-  console.log(nat === null ? 'Time to first frame, native: not measured (no native build or no xvfb-run)'
+  console.log(nat === null ? 'Time to first frame, native: not measured (no native build or no Xvfb)'
                            : `Time to first frame, native (540x960 window): ${nat} ms after start, median of ${loads}`);
   console.log(`web_first_visit_mb: ${mb(web.moved)}`);
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -19,6 +19,21 @@ const char* Prefix(LogLevel level) {
         default: return "";
     }
 }
+// One byte as Quote shows it: terminals and log readers see no control character, no raw
+// non-ASCII byte and no quote that could end the quoted text early.
+std::string Escaped(unsigned char c) {
+    switch (c) {
+        case '"': return "\\\"";
+        case '\\': return "\\\\";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        default: break;
+    }
+    if (c >= 0x20 && c <= 0x7e) return std::string(1, static_cast<char>(c));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+}
 }  // namespace
 
 void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
@@ -46,6 +61,20 @@ bool Log::Contains(std::string_view fragment) {
         if (l.text.find(fragment) != std::string::npos) return true;
     return false;
 }
+std::string Log::Quote(std::string_view text, size_t limit) {
+    std::string out = "\"";
+    size_t shown = 0, i = 0;
+    for (; i < text.size(); ++i) {
+        const std::string e = Escaped(static_cast<unsigned char>(text[i]));
+        if (shown + e.size() > limit) break;  // an escape is shown whole or not at all
+        out += e;
+        shown += e.size();
+    }
+    out += '"';
+    if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 void Log::SetEcho(bool echo) { g_echo = echo; }
 void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
 void Log::SetSink(std::function<void(const LogLine&)> sink) {

@@ -35,6 +35,12 @@ public:
     static void SetVerbose(bool verbose);
     // An extra sink, e.g. a log file next to the save data. Empty function removes it.
     static void SetSink(std::function<void(const LogLine&)> sink);
+
+    // Text from outside the game (a flag, a page address's parameter, a script's field), fit for one
+    // line: in double quotes, quotes, backslashes and every byte that is not printable ASCII
+    // escaped, at most `limit` characters between the quotes, and a cut one marked with its length.
+    static constexpr size_t kQuoteLimit = 48;
+    static std::string Quote(std::string_view text, size_t limit = kQuoteLimit);
 };
 
 }  // namespace engine

@@ -134,6 +134,15 @@ std::string DeepLinkSummary(const std::string& url) {
     return kind + " (" + std::to_string(url.size()) + " characters)";
 }
 
+// An address the game opens (the survey's) can carry the player's token in its query: the log
+// gets the address up to it and the query's length.
+std::string AddressSummary(const std::string& url) {
+    const size_t query = url.find_first_of("?#");
+    std::string out = Log::Quote(std::string_view(url).substr(0, query), 96);
+    if (query != std::string::npos) out += " and a query of " + std::to_string(url.size() - query) + " characters";
+    return out;
+}
+
 template <class F, class... A>
 void Notify(const std::map<int, F>& listeners, A&&... args) {
     // A listener may unsubscribe itself; iterate over a copy.
@@ -229,7 +238,7 @@ void Application::OpenURL(const std::string& url) {
     auto& a = App();
     if (a.openedUrls.size() >= kMaxRecordedUrls) a.openedUrls.erase(a.openedUrls.begin());
     a.openedUrls.push_back(url);
-    Log::Info("Open URL: " + url);
+    Log::Info("Open URL: " + AddressSummary(url));
     if (!a.urlToBrowser) return;
     if (IsWebAddress(url))
         LaunchBrowser(url);

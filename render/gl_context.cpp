@@ -41,7 +41,7 @@ HiddenGlContext::~HiddenGlContext() {
 bool HiddenGlContext::Create(int width, int height) {
     if (m_window) return true;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        engine::Log::Warning("No display: set DISPLAY or run under xvfb-run");
+        engine::Log::Warning("No display: set DISPLAY or run under Xvfb");
         return false;
     }
     if (!glfwInit()) {

@@ -12,7 +12,7 @@ AGESPRINT_PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk fonttools
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   gnuplot-nox
   clang libclang-rt-14-dev
 )

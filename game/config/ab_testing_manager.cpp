@@ -32,7 +32,7 @@ void ABTestingManager::ApplyCohort(const std::optional<std::string>& cohort) {
     if (name == "ControlV1.6") CurrentConfig = m_ControlV1_6GameConfig;
     else if (name == "NewNoEnv") CurrentConfig = m_NewNoEnvGameConfig;
     else CurrentConfig = m_ControlGameConfig;
-    engine::Log::Info("Cohort \"" + name + "\": flags " + CurrentConfig.name);
+    engine::Log::Info("Cohort " + engine::Log::Quote(name) + ": flags " + CurrentConfig.name);
 }
 
 void ABTestingManager::OnDestroy() {

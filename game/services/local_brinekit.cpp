@@ -298,7 +298,7 @@ std::optional<std::string> LocalBrinekit::GetPlayerCohort() const {
 void LocalBrinekit::SetPlayerCohort(const std::string& name) {
     m_storedCohort = name;
     SaveState();
-    engine::Log::Info("Player cohort set to \"" + name + "\"");
+    engine::Log::Info("Player cohort set to " + engine::Log::Quote(name));
 }
 
 void LocalBrinekit::OnGameStarted(const std::string& level) {

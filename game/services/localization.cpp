@@ -85,7 +85,7 @@ void Localization::SetLanguage(std::string_view code) {
         return;
     }
     std::optional<std::string> c = NormalizeLanguageCode(code);
-    if (!c) engine::Log::Warning("Unknown language \"" + std::string(code) + "\"; using English");
+    if (!c) engine::Log::Warning("Unknown language " + engine::Log::Quote(code) + "; using English");
     Choose(c);
 }
 

@@ -37,6 +37,8 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--autoplay", "--replay", "run.jsonl"}, "cannot be used together"},
         {{"--ads", "sometimes"}, "rewarded:MODE and interstitial:MODE"},
         {{"--ads", "rewarded:close,banner:watch"}, "rewarded:MODE and interstitial:MODE"},
+        {{"--autoplay", "--levels", "0"}, "from 1 to 1000000"},
+        {{"--levels", "3"}, "needs --autoplay"},  // without the bot no level would ever end
     };
     for (const Case& c : cases) {
         std::string error;

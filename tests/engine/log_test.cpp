@@ -28,3 +28,25 @@ TEST(Log, DebugLinesAreKeptButReachTheSinkOnlyWhenVerbose) {
     EXPECT_TRUE(engine::Log::Contains("pulse 1"));
     EXPECT_EQ(sunk, (std::vector<std::string>{"level built", "pulse 2"}));
 }
+
+TEST(Log, QuoteShowsOutsideTextEscapedAndBounded) {
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"JA", 48, "\"JA\""},
+        {"", 48, "\"\""},
+        {"say \"hi\"\\", 48, "\"say \\\"hi\\\"\\\\\""},
+        {"a\nwarning: fake line\r\t", 48, "\"a\\nwarning: fake line\\r\\t\""},
+        {"\x1b[31mred\x7f", 48, "\"\\x1B[31mred\\x7F\""},
+        {"日本", 48, "\"\\xE6\\x97\\xA5\\xE6\\x9C\\xAC\""},  // raw bytes never reach a terminal
+        {std::string(100, 'x'), 8, "\"xxxxxxxx\"... (100 bytes)"},
+        {"abcdefg\n", 8, "\"abcdefg\"... (8 bytes)"},  // an escape is never cut in half
+        {std::string("ab\0cd", 5), 48, "\"ab\\x00cd\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::Log::Quote(c.text, c.limit), c.quoted) << c.quoted;
+    const std::string huge(1 << 20, '\n');
+    EXPECT_LE(engine::Log::Quote(huge).size(), engine::Log::kQuoteLimit + 32);
+}

@@ -77,11 +77,13 @@ TEST_F(PlatformTest, ReachabilityAsksThePlatformUntilQaFixesIt) {
     EXPECT_TRUE(desktop == NetworkReachability::NotReachable || desktop == NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
-TEST_F(PlatformTest, OpenURLIsRecordedAndLogged) {
-    Application::OpenURL("https://example.org/survey?id=7");
+TEST_F(PlatformTest, OpenURLIsRecordedAndLoggedWithoutItsQuery) {
+    const std::string token = "9f86d081884c7d659a2feaa0c55ad015";
+    Application::OpenURL("https://example.org/survey?id=" + token);
     ASSERT_EQ(Application::OpenedURLs().size(), 1u);
-    EXPECT_EQ(Application::OpenedURLs()[0], "https://example.org/survey?id=7");
-    EXPECT_TRUE(Log::Contains("Open URL: https://example.org/survey?id=7"));
+    EXPECT_EQ(Application::OpenedURLs()[0], "https://example.org/survey?id=" + token);
+    EXPECT_TRUE(Log::Contains("Open URL: \"https://example.org/survey\" and a query of 36 characters"));
+    for (const LogLine& line : Log::Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }
 
 TEST_F(PlatformTest, FocusLossCancelsTouchesAndTellsListeners) {

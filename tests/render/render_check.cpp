@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
@@ -17,6 +19,7 @@
 #include "render/demo_scene.h"
 #include "render/gl_context.h"
 #include "render/renderer.h"
+#include "tests/support/own_display.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -50,7 +53,7 @@ bool Near(glm::vec3 a, glm::vec3 b, float tol) { return glm::all(glm::lessThanEq
 class RenderCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!m_context.Create(kW, kH)) GTEST_SKIP() << kNoDisplay;
+        if (!m_context.Create(kW, kH)) return testing_world::NoWindow(kNoDisplay);
         ASSERT_TRUE(m_renderer.Init());
         engine::Screen::SetSize(m_context.width(), m_context.height());
         engine::QualitySettings::SetLevel(2);
@@ -339,10 +342,12 @@ TEST_F(RenderCheck, FilledImagesShowTheirFillAmount) {
 }
 
 TEST(RenderWindow, ScreenshotOptionWritesThePngOfTheAskedFrame) {
-    if (!render::CanOpenWindow()) GTEST_SKIP() << kNoDisplay;
+    if (!render::CanOpenWindow()) return testing_world::NoWindow(kNoDisplay);
     testing_world::TestWorld world;
     render::BuildDemoScene(world.scene());
-    std::string file = (std::filesystem::temp_directory_path() / "agesprint_render_check.png").string();
+    // Named after this process: other builds on the machine run this check at the same time.
+    const std::string name = "agesprint_render_check_" + std::to_string(::getpid()) + ".png";
+    const std::string file = (std::filesystem::temp_directory_path() / name).string();
     std::filesystem::remove(file);
     render::WindowOptions opt;
     opt.audio = false;

@@ -1,5 +1,5 @@
 # Renderer suites. render_check draws known scenes with the real renderer and reads the pixels back;
-# it runs under Xvfb with Mesa's software rasteriser when xvfb-run is there, and skips itself with a
+# it runs on its own Xvfb with Mesa's software rasteriser when Xvfb is there, and skips itself with a
 # message when no X server can be had. render_units needs no display (fonts, sprites, sounds).
 if(TARGET render)
   foreach(name render_check render_units)
@@ -9,13 +9,8 @@ if(TARGET render)
     target_include_directories(${name} SYSTEM PRIVATE ${AGESPRINT_STB_INCLUDE_DIR})
     target_compile_definitions(${name} PRIVATE AGESPRINT_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
   endforeach()
-  find_program(XVFB_RUN xvfb-run)
-  if(XVFB_RUN)
-    add_test(NAME render_check COMMAND ${XVFB_RUN} -a -n 100 -s "-screen 0 1280x1024x24" $<TARGET_FILE:render_check>)
-  else()
-    add_test(NAME render_check COMMAND render_check)
-  endif()
-  set_tests_properties(render_check PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" LABELS render TIMEOUT 300)
+  agesprint_windowed_test(render_check 1280x1024x24 $<TARGET_FILE:render_check>)
+  set_tests_properties(render_check PROPERTIES LABELS render)
   add_test(NAME render_units COMMAND render_units)
   set_tests_properties(render_units PROPERTIES LABELS render)
 endif()

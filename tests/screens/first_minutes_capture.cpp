@@ -117,7 +117,7 @@ void ExpectLaidOut(engine::GameObject* screen, int w, int h, const std::string& 
 // right in front of the row's numbers, so there it fades to a ghost and every number stays readable.
 TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     auto win = OpenWindow(1080, 1920);
-    if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+    if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
     game_test::GameWorld g;
     game::GameManager* gm = g.gm();
     gm->StartGame();
@@ -155,7 +155,7 @@ engine::GameObject* ScreenObject(game::PhaseScreen* s) {
 TEST_F(FirstMinutes, TheMenuOfTheFirstLevelsWithTheRunnerOnTheRoad) {
     for (int level : {1, 2, 3}) {
         auto win = OpenWindow(1080, 1920);
-        if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+        if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
         game_test::GameWorld g({.save = [level] { engine::SaveStore::Save<int>("Level", level); }});
         g.world.Seconds(0.6);
         const std::string name = "menu_level" + std::to_string(level);
@@ -180,7 +180,7 @@ TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
     };
     for (Shape shape : {Shape{1280, 720}, Shape{1080, 2400}, Shape{1536, 2048}}) {
         auto win = OpenWindow(shape.w, shape.h);
-        if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+        if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
         ASSERT_EQ(win->width(), shape.w);
         ASSERT_EQ(win->height(), shape.h);
         const std::string size = std::to_string(shape.w) + "x" + std::to_string(shape.h);
@@ -210,7 +210,7 @@ TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
 // coins land on it.
 TEST_F(FirstMinutes, TheFirstWinsPayOut) {
     auto win = OpenWindow(1080, 1920);
-    if (!win) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+    if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
     game_test::GameWorld g;
     game::GameManager* gm = g.gm();
     gm->StartGame();

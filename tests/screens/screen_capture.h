@@ -16,6 +16,7 @@
 #include "render/gl_context.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
+#include "tests/support/own_display.h"
 
 namespace screen_capture {
 
@@ -23,13 +24,14 @@ namespace screen_capture {
 constexpr int kW = 1080, kH = 1920;
 // About 8 mm on a 6-inch 1080×1920 phone.
 constexpr float kMinButtonPixels = 100.f;
+constexpr const char* kNoWindow = "No window could be opened (no DISPLAY, Xvfb missing, or no GL ES 3 context)";
 
 inline std::filesystem::path ShotDir() { return std::filesystem::path(AGESPRINT_BUILD_DIR) / "screens"; }
 
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!m_context.Create(kW, kH)) GTEST_SKIP() << "No X server could be started (no DISPLAY, or Xvfb missing)";
+        if (!m_context.Create(kW, kH)) return testing_world::NoWindow(kNoWindow);
         ASSERT_TRUE(m_renderer.Init());
         engine::Screen::SetSize(m_context.width(), m_context.height());
         engine::QualitySettings::SetLevel(2);

@@ -103,6 +103,19 @@ elseif(CASE STREQUAL "autoplay_replay")
     message(FATAL_ERROR "the replay of the bot's run ended elsewhere:\n--- recorded\n${a}\n--- replayed\n${b}")
   endif()
 
+elseif(CASE STREQUAL "levels")
+  # --levels ends an autoplay run at its Nth success or failure screen, however long the levels
+  # take (adverts watched to the end make them longer), and says how many it played.
+  run_game(--autoplay --levels 3 --seed 2 --ads watch --save "${WORK}/save" --dump-state "${WORK}/s.json")
+  if(NOT GAME_LOG MATCHES "Levels played to their end: 3 of 3")
+    message(FATAL_ERROR "the run did not report its 3 levels:\n${GAME_LOG}")
+  endif()
+  expect("${WORK}/s.json" events brinekit_game_finished 3)
+  value(phase "${WORK}/s.json" phase)
+  if(NOT phase MATCHES "^(SUCCESS|FAILURE)$")
+    message(FATAL_ERROR "the run went on past its third level's end (phase ${phase})")
+  endif()
+
 elseif(CASE STREQUAL "refusals")
   # Bad input stops the program with its documented status and a line naming the file and field,
   # and touches no save.
@@ -113,7 +126,7 @@ elseif(CASE STREQUAL "refusals")
     "2|data folder '${WORK}/nowhere' does not exist|--data@${WORK}/nowhere"
     "2|--level needs a level number from 1 to 1000000|--level@2147483647"
     "2|--seconds needs a number of seconds from 0 to 1000000|--seconds@nan"
-    "2|--skill nosuch: no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
+    "2|--skill \"nosuch\": no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
     "3|slow.json: step \\[0\\].seconds: expected a number of seconds|--frames@2@--script@${WORK}/slow.json")
   foreach(c ${cases})
     string(REPLACE "|" ";" parts "${c}")
@@ -129,6 +142,43 @@ elseif(CASE STREQUAL "refusals")
     endif()
     if(status EQUAL 2 AND EXISTS "${WORK}/save")
       message(FATAL_ERROR "${parts}: a refused start touched the save folder")
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "outside_text")
+  # Text from outside the game (the language and cohort flags, which a page's ?lang= and ?cohort=
+  # become, an unknown argument, a script's button and field names) reaches the log quoted,
+  # escaped and cut short: here long values carrying a line break and a terminal escape.
+  string(ASCII 27 esc)
+  string(REPEAT "x" 300 filler)
+  set(junk "EN\nwarning: forged${esc}[2J${filler}END-OF-JUNK")
+  file(WRITE "${WORK}/steps.json"
+       "[{\"at\": 0.1, \"tap\": \"No\\nsuch${filler}END-OF-JUNK\"}, {\"at\": 0.1, \"tap\": \"x\", \"forged\\u001b[2J${filler}END-OF-JUNK\": 1}]")
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --save "${WORK}/save" --frames 30
+                          --lang "${junk}" --cohort "${junk}" --script "${WORK}/steps.json"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND "${AGESPRINT}" --headless --data "${DATA}" --save "${WORK}/save" "${junk}"
+                  RESULT_VARIABLE rc2 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2)
+  set(log "${out}${err}${out2}${err2}")
+  if(NOT rc EQUAL 3 OR NOT rc2 EQUAL 2)
+    message(FATAL_ERROR "expected status 3 (failed steps) and 2 (refused argument), got ${rc} and ${rc2}:\n${log}")
+  endif()
+  foreach(shown
+      "Unknown language \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "Cohort \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "unknown argument \"EN\\nwarning: forged\\x1B[2Jxxx"
+      "button named \"No\\nsuchxxx"
+      "step [1].\"forged\\x1B[2Jxxx"
+      "xxx\"... (318 bytes)")
+    string(FIND "${log}" "${shown}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "no line showing '${shown}':\n${log}")
+    endif()
+  endforeach()
+  foreach(raw "END-OF-JUNK" "${esc}" "\nwarning: forged")
+    string(FIND "${log}" "${raw}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "outside text reached the log raw or whole:\n${log}")
     endif()
   endforeach()
 
@@ -161,15 +211,13 @@ elseif(CASE STREQUAL "full_disk")
   expect("${WORK}/after.json" saved Level 5)
 
 elseif(CASE STREQUAL "window_seconds")
-  # --seconds ends a windowed run as it ends a headless one (under Xvfb when there is no display).
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
-    message(STATUS "no xvfb-run: skipped")
+  # --seconds ends a windowed run as it ends a headless one (on the test's own Xvfb).
+  if("$ENV{DISPLAY}" STREQUAL "")
+    message(STATUS "no X server: skipped")
     return()
   endif()
-  execute_process(COMMAND ${XVFB_RUN} -a -n 105 -s "-screen 0 1080x1920x24" "${AGESPRINT}" --data "${DATA}" --seconds 2
-                          --save "${WORK}/save" --dump-state "${WORK}/s.json"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  execute_process(COMMAND "${AGESPRINT}" --data "${DATA}" --seconds 2 --save "${WORK}/save" --dump-state "${WORK}/s.json"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the windowed run did not end by itself (${rc}):\n${out}${err}")
   endif()

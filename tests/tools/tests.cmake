@@ -25,12 +25,15 @@ endif()
 
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
-  foreach(case fresh_save failed_run replay bad_settings autoplay_replay refusals full_disk window_seconds)
-    add_test(NAME qa_${case}
-             COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
-                     -DWORK=${CMAKE_BINARY_DIR}/qa/${case} -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/qa_check.cmake)
+  foreach(case fresh_save failed_run replay bad_settings autoplay_replay levels refusals outside_text full_disk window_seconds)
+    set(check ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DDATA=${CMAKE_SOURCE_DIR}/data
+              -DWORK=${CMAKE_BINARY_DIR}/qa/${case} -DCASE=${case} -P ${CMAKE_CURRENT_LIST_DIR}/qa_check.cmake)
+    if(case STREQUAL "window_seconds")
+      agesprint_windowed_test(qa_${case} 1080x1920x24 ${check})
+    else()
+      add_test(NAME qa_${case} COMMAND ${check})
+    endif()
   endforeach()
-  set_tests_properties(qa_window_seconds PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
 endif()
 
 # The real program killed with SIGKILL mid-play and started again: a short run of the kill test
