@@ -167,7 +167,7 @@ elseif(CASE STREQUAL "outside_text")
       "Unknown language \"EN\\nwarning: forged\\x1B[2Jxxx"
       "Cohort \"EN\\nwarning: forged\\x1B[2Jxxx"
       "unknown argument \"EN\\nwarning: forged\\x1B[2Jxxx"
-      "button named \"No\\nsuchxxx"
+      "nothing named \"No\\nsuchxxx"
       "step [1].\"forged\\x1B[2Jxxx"
       "xxx\"... (318 bytes)")
     string(FIND "${log}" "${shown}" at)
