@@ -158,7 +158,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     }
     if (OnComplete) OnComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
-    totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
+    totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
     m_BuiltOnce = true;
     if (!splash) co_return;
     co_await engine::WaitForSeconds(1.0);

@@ -112,8 +112,13 @@ public:
 
     static ShopView* Build(engine::Transform* canvasRoot, const ShopSettings& settings);
 
+    // The highlight's stops for a random buy that picked `choice` among the `locked` ids: 12 (one
+    // when a single character is left), each a locked id other than the one before, the last
+    // being the choice.
+    static std::vector<int> SpinStops(const std::vector<int>& locked, int choice);
+
 private:
-    engine::Routine RandomBuyRoutine();
+    engine::Routine RandomBuyRoutine(std::vector<int> stops);
     void PlaySound(bool cash) const;
     void PulseBuyButtonScale(engine::GameObject* target);
     void PlaceDisplay();
