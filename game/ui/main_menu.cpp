@@ -20,6 +20,7 @@
 #include "game/ui/in_game_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu_debug.h"
+#include "game/ui/save_notice.h"
 #include "game/ui/screen_autoplay.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/ui_animators.h"
@@ -88,6 +89,7 @@ void MainMenuView::Show() {
     if (m_Visible && !m_InTransition) ShowInstant();
     else PhaseView::Show();
     Refresh();
+    if (m_SaveNotice) m_SaveNotice->OnMenuShown();
 }
 
 void MainMenuView::Hide() {
@@ -446,6 +448,7 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
         }
     });
 
+    view->m_SaveNotice = SaveNotice::Build(root);
     BuildUpgradeCards(root, view, menu);
     view->m_OGUpgradeRVButtonColor = engine::ToColor(engine::Unpack(view->m_UpgradeMultiplierButton->GetRVButtonColor()));
 

@@ -23,6 +23,7 @@ class JsonReader;
 namespace game {
 
 class GenderButton;
+class SaveNotice;
 class UpgradeButton;
 class UISlideToMove;
 class UILevelsProgress;
@@ -116,6 +117,7 @@ public:
     PortRef<DevelopmentControlsPort> m_DevelopmentControls;
 
     engine::Ptr<engine::GameObject> m_PlayButton;
+    engine::Ptr<SaveNotice> m_SaveNotice;
     float m_AutoplayThinkTime = 0.8f;
 
     int Gender() const;

@@ -13,6 +13,7 @@
 
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "game/runner/character.h"
 #include "game/ui/main_menu.h"
@@ -75,6 +76,22 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         menu.Enter();
         menu.world().Seconds(0.6);
         Shoot(menu, "main_menu_no_shop");
+    }
+    {
+        // A player whose progress is not being kept, then one whose closed game still owed coins.
+        menu_test::MenuOptions o;
+        o.coins = 100;
+        o.save = [] {
+            engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, 23);
+            engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, 2);
+        };
+        menu_test::Menu menu(o);
+        menu.world().Seconds(0.6);
+        Shoot(menu, "main_menu_reward_paid");
+        engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::ReadOnly);
+        menu.world().Seconds(0.2);
+        Shoot(menu, "main_menu_save_read_only");
+        engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::None);
     }
 }
 

@@ -23,6 +23,8 @@ struct MenuOptions {
     int coins = 0;
     // Applied to the cohort's flags once the game has read its cohort.
     std::function<void(game::GameConfig&)> flags;
+    // More saved keys, written with the level and coins before the game starts.
+    std::function<void()> save;
 };
 
 class Menu {
@@ -62,6 +64,7 @@ private:
         options.save = [o] {
             engine::SaveStore::Save<int>(game::SaveKeys::Level, o.savedLevel);
             engine::SaveStore::Save<int>(game::SaveKeys::Coins, o.coins);
+            if (o.save) o.save();
         };
         return options;
     }
