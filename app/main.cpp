@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/qa_session.h"
 #include "app/run_report.h"
+#include "app/save_journal.h"
 #include "app/state_dump.h"
 #include "app/web_page.h"
 #include "engine/log.h"
@@ -84,6 +85,7 @@ struct Program {
     app::Options opts;
     app::QaSession qa;
     app::RunReport report;
+    app::SaveJournal journal;
     uint64_t seed = kDefaultSeed;
     std::unique_ptr<engine::Scene> scene;
     bool headless = true;
@@ -152,7 +154,12 @@ int Init(Program& p, int argc, char** argv) {
     engine::Resources::SetDataDir(o.dataDir);
     // The save file: a damaged one is kept aside by the store and the game starts from defaults.
     std::filesystem::path saveDir = o.saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(o.saveDir);
+    if (!p.journal.Configure(o.progress, &error)) {
+        std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+        return 2;
+    }
     engine::Storage::Get().Open(saveDir);
+    p.journal.Start(&p.frame);
     if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
 
     engine::Random::Seed(seed);
@@ -165,6 +172,7 @@ int Init(Program& p, int argc, char** argv) {
     if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
     if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
     game::Autoplay::enabled = o.autoplay;
+    game::Autoplay::buys = o.autoplayBuys;
     if (skill) game::AutoplaySkill::Select(game::AutoplaySkill(*skill, seed));
     // The starting quality level, before anything reads it (a phone's browser starts lower).
     app::ChooseStartQuality(p.headless);
@@ -224,6 +232,7 @@ bool HeadlessFrame(Program& p) {
     if (p.frame >= p.frames || engine::Application::quitRequested()) return false;
     if (p.untilEnd && RunEnded()) return false;
     float dt = p.qa.FrameTime(kFrameTime);
+    p.journal.BeforeFrame(p.frame);
     p.qa.BeforeTick(*p.scene, dt);
     p.scene->Tick(dt);
     p.qa.AfterTick(*p.scene, dt);

@@ -76,6 +76,7 @@ std::string Usage() {
            "  --seconds S           stop after S seconds of game time, 0 to 1000000\n"
            "  --progress            print progress lines while running headless\n"
            "  --autoplay            let the bot play\n"
+           "  --autoplay-buys       the bot also buys characters and upgrades with its coins\n"
            "  --skill NAME          the bot plays as this player (a skill of settings/balance.json)\n"
            "  --run-report FILE     write how the first run went (result, time, coins, age) as JSON\n"
            "  --data DIR            data folder (levels, settings, locale)\n"
@@ -115,6 +116,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         if (a == "--headless") o.headless = true;
         else if (a == "--progress") o.progress = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--autoplay-buys") o.autoplay = o.autoplayBuys = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") return fail("");

@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool progress = false;   // print a progress line every simulated second (headless)
     bool autoplay = false;
+    bool autoplayBuys = false;
     std::string skill;              // the bot's skill (settings/balance.json); empty: the plain bot
     std::string runReport;          // JSON summary of the first run played, written at the end
     std::optional<int> frames;      // stop after this many frames

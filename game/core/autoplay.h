@@ -5,6 +5,9 @@ namespace game {
 
 struct Autoplay {
     static inline bool enabled = false;
+    // The bot also spends its coins between levels (--autoplay-buys): a random character in the
+    // shop once it can pay for one, else on every third level the cheapest upgrade it can pay for.
+    static inline bool buys = false;
 };
 
 }  // namespace game

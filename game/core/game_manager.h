@@ -196,6 +196,8 @@ public:
     // Starts CreateLevel on this manager; a build already running is replaced by the new one.
     void BuildLevel(int level, std::function<void()> OnComplete = nullptr);
     bool IsBuildingLevel() const { return m_BuildRoutine.IsRunning(); }
+    // Level builds finished since start (each one a fresh level and runner).
+    int buildCount() const { return m_BuildCount; }
 
     // The actual layout number for a level number (wrap-around over levelCount).
     static int WrapLevel(int level, int levelCount);
@@ -264,6 +266,7 @@ private:
     bool m_ProgressLoaded = false;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
     bool m_BuiltOnce = false;    // the first build (behind the splash) is done
+    int m_BuildCount = 0;
 };
 
 }  // namespace game

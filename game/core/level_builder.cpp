@@ -160,6 +160,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
     totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
     m_BuiltOnce = true;
+    ++m_BuildCount;
     if (!splash) co_return;
     co_await engine::WaitForSeconds(1.0);
 

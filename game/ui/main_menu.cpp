@@ -310,7 +310,27 @@ void MainMenuView::AutoplayStep() {
     const bool canAct = IsInteractive() && gm && !gm->gameStarted && !gm->IsBuildingLevel() && !m_WaitingForVideo && fsm &&
                         fsm->CurrentPhase == GamePhase::MAIN_MENU && !(survey && survey->IsPopUpOpen()) &&
                         !(offline && offline->IsPopUpShown());
-    if (m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) ScreenAutoplay::Press(m_PlayButton);
+    if (!m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) return;
+    // One purchase a level build at most: a purchase re-enters this menu, a closed shop rebuilds.
+    if (ScreenAutoplay::Buys() && m_AutoplayBoughtFor != gm->buildCount()) {
+        m_AutoplayBoughtFor = gm->buildCount();
+        if (engine::GameObject* purchase = AutoplayPurchase(); purchase && ScreenAutoplay::Press(purchase)) return;
+    }
+    ScreenAutoplay::Press(m_PlayButton);
+}
+
+engine::GameObject* MainMenuView::AutoplayPurchase() const {
+    GameManager* gm = GameManager::Instance();
+    FSMManager* fsm = FSMManager::Instance();
+    const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_ShopView.Get()) : nullptr;
+    if (shop && m_ShopButton && m_ShopButton->activeInHierarchy() && shop->HasLockedCharacter() && gm->totalCoins >= shop->BuyPrice())
+        return m_ShopButton;
+    if (gm->currentLevel % 3 != 0) return nullptr;
+    UpgradeButton* cheapest = nullptr;
+    for (UpgradeButton* b : {m_UpgradeTimeButton.Get(), m_UpgradeMultiplierButton.Get(), m_UpgradeStairsButton.Get(),
+                             m_UpgradeDeathAgeButton.Get()})
+        if (IsActive(b) && !b->isMaxLvl && !b->isRVButton && (!cheapest || b->currentCost < cheapest->currentCost)) cheapest = b;
+    return cheapest ? cheapest->gameObject() : nullptr;
 }
 
 // ---- building ----

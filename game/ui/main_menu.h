@@ -183,12 +183,15 @@ private:
     void EditColor(UIColorPicker* picker, UIColorPicker* other1, UIColorPicker* other2, int channel);
     void OnStartYoungerVideo(bool earned);
     void AutoplayStep();
+    // The buying bot's purchase for this menu (--autoplay-buys): the button it taps, or none.
+    engine::GameObject* AutoplayPurchase() const;
     void PlayButtonSound() const;
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
     DevelopmentControlsPort* Dev();
 
     bool m_WaitingForVideo = false;
     AutoplayPause m_AutoplayPause;
+    int m_AutoplayBoughtFor = -1;  // the level build the buying bot last spent on
 };
 
 }  // namespace game

@@ -112,6 +112,7 @@ void ShopView::Show() {
 
 void ShopView::Update() {
     PhaseView::Update();
+    if (ScreenAutoplay::Buys()) AutoplayStep();
     if (!m_RVButton || !m_RVButton->activeInHierarchy()) return;
     const bool available = Brinekit::IsRewardedVideoAvailable();
     engine::Image* image = ImageOf(m_RVButton);
@@ -122,6 +123,14 @@ void ShopView::Update() {
         image->color = Vec(m_ButtonDisabledColor);
         m_RVButtonDisabled = true;
     }
+}
+
+void ShopView::AutoplayStep() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !m_AutoplayPause.Ready(IsInteractive() && !IsBuying(), kAutoplayThinkTime)) return;
+    const bool canBuy = m_BuyButton->activeInHierarchy() && gm->totalCoins >= m_BuyPrice;
+    if (canBuy) ScreenAutoplay::Press(m_BuyButton);
+    else if (engine::Transform* close = transform()->Find("CloseButton")) ScreenAutoplay::Press(close->gameObject());
 }
 
 void ShopView::RefreshButtons() {

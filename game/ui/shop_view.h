@@ -77,6 +77,7 @@ class ShopView : public PhaseView<ShopView, PhaseScreenSlot::Shop>, public Locke
 public:
     static constexpr int kVideoCoins = 1000;
     static constexpr float kSunburstPeriod = 15.f;
+    static constexpr float kAutoplayThinkTime = 0.8f;
 
     std::vector<engine::Ptr<ShopItemButton>> m_ItemButtons;
     engine::Ptr<engine::GameObject> m_Sunburst;
@@ -121,9 +122,12 @@ private:
     engine::Routine RandomBuyRoutine(std::vector<int> stops);
     void PlaySound(bool cash) const;
     void PulseBuyButtonScale(engine::GameObject* target);
+    // The buying bot (--autoplay-buys) in the shop: a random character while it can pay, then out.
+    void AutoplayStep();
     void PlaceDisplay();
 
     engine::RoutineHandle m_Buying;
+    AutoplayPause m_AutoplayPause;
     bool m_WaitingForVideo = false;
 };
 

@@ -161,6 +161,7 @@ TEST(Coins, ArithmeticHoldsAtTheIntLimits) {
 // once, and the menu says so.
 TEST(GameStart, ARewardLeftPendingIsPaidOnceAtTheNextStart) {
     {
+        engine::Log::Clear();
         GameWorld g({.save = [] {
             engine::SaveStore::Save<int>("Level", 5);
             engine::SaveStore::Save<int>("Coins", 100);
@@ -171,13 +172,13 @@ TEST(GameStart, ARewardLeftPendingIsPaidOnceAtTheNextStart) {
         EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 123);
         EXPECT_FALSE(engine::SaveStore::KeyExists("PendingReward"));
         EXPECT_FALSE(engine::SaveStore::KeyExists("PendingRewardLevel"));
-        EXPECT_EQ(g.gm()->rewardPaidAtStart().coins, 23);
-        EXPECT_EQ(g.gm()->rewardPaidAtStart().level, 4);
+        EXPECT_TRUE(engine::Log::Contains("Paid the 23 coins of level 4")) << "and the menu tells of it once";
         EXPECT_EQ(g.gm()->currentLevel, 5);
     }
+    engine::Log::Clear();
     GameWorld again({.freshSave = false});
     EXPECT_EQ(again.gm()->totalCoins, 123) << "paid once";
-    EXPECT_EQ(again.gm()->rewardPaidAtStart().coins, 0);
+    EXPECT_FALSE(engine::Log::Contains("Paid the"));
 }
 
 TEST(GameStart, DebugModeGrantsTenThousandCoins) {
