@@ -160,7 +160,11 @@ int Init(Program& p, int argc, char** argv) {
     }
     engine::Storage::Get().Open(saveDir);
     p.journal.Start(&p.frame);
-    if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
+    {
+        engine::SaveBatch given("command line");
+        if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
+        if (o.coins) engine::SaveStore::Save<int>(game::SaveKeys::Coins, *o.coins);
+    }
 
     engine::Random::Seed(seed);
     engine::ParticleEffect::SeedRandom(uint32_t(seed));

@@ -85,6 +85,7 @@ std::string Usage() {
            "  --cohort NAME         the player's cohort (\"\" for none)\n"
            "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
            "  --level N             set the saved level to N (1 to 1000000) before the game starts\n"
+           "  --coins N             set the saved coins to N (0 to 1000000000) before the game starts\n"
            "  --ads MODE            adverts: watch, close or unavailable\n"
            "  --script FILE         run a QA script (JSON array of timed steps)\n"
            "  --record FILE         record the input of this run\n"
@@ -139,6 +140,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
                 return fail("--level needs a level number from 1 to " + std::to_string(kMaxLevel));
             o.level = n;
+        } else if (a == "--coins") {
+            int n = 0;
+            if (!value(v) || !ParseInRange(v, 0, kMaxCoins, n))
+                return fail("--coins needs a number of coins from 0 to " + std::to_string(kMaxCoins));
+            o.coins = n;
         } else if (a == "--cohort") {
             if (!value(v)) return fail("--cohort needs a cohort name (\"\" for none)");
             o.cohort = v;

@@ -23,6 +23,7 @@ struct Options {
     std::optional<std::string> cohort;  // the player's cohort for this run ("" = none)
     std::string lang;               // language code; empty: the system's
     std::optional<int> level;       // saved "Level" set before the game starts
+    std::optional<int> coins;       // saved "Coins" set before the game starts
     std::string dumpState;          // JSON state dump written when the run ends
     std::string script;             // QA script: a JSON array of timed steps
     std::string record;             // input recording written while playing
@@ -38,6 +39,7 @@ struct Options {
 // Ranges of the number flags: a level far below int's end so that the game's own count never
 // overflows, and run lengths no one waits for.
 constexpr int kMaxLevel = 1000000;
+constexpr int kMaxCoins = 1000000000;
 constexpr int kMaxFrames = 100000000;
 constexpr double kMaxSeconds = 1000000.0;
 

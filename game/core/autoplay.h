@@ -6,7 +6,8 @@ namespace game {
 struct Autoplay {
     static inline bool enabled = false;
     // The bot also spends its coins between levels (--autoplay-buys): a random character in the
-    // shop once it can pay for one, else on every third level the cheapest upgrade it can pay for.
+    // shop while it can pay for one, else the cheapest upgrade it can pay for, on every third
+    // level or while it holds twice a character's price.
     static inline bool buys = false;
 };
 

@@ -311,11 +311,9 @@ void MainMenuView::AutoplayStep() {
                         fsm->CurrentPhase == GamePhase::MAIN_MENU && !(survey && survey->IsPopUpOpen()) &&
                         !(offline && offline->IsPopUpShown());
     if (!m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) return;
-    // One purchase a level build at most: a purchase re-enters this menu, a closed shop rebuilds.
-    if (ScreenAutoplay::Buys() && m_AutoplayBoughtFor != gm->buildCount()) {
-        m_AutoplayBoughtFor = gm->buildCount();
+    // Each look buys one thing; the bot plays once nothing more is for it.
+    if (ScreenAutoplay::Buys())
         if (engine::GameObject* purchase = AutoplayPurchase(); purchase && ScreenAutoplay::Press(purchase)) return;
-    }
     ScreenAutoplay::Press(m_PlayButton);
 }
 
@@ -325,7 +323,8 @@ engine::GameObject* MainMenuView::AutoplayPurchase() const {
     const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_ShopView.Get()) : nullptr;
     if (shop && m_ShopButton && m_ShopButton->activeInHierarchy() && shop->HasLockedCharacter() && gm->totalCoins >= shop->BuyPrice())
         return m_ShopButton;
-    if (gm->currentLevel % 3 != 0) return nullptr;
+    // Saving up for characters: an upgrade on every third level, or any time while rich.
+    if (gm->currentLevel % 3 != 0 && !(shop && gm->totalCoins >= 2 * shop->BuyPrice())) return nullptr;
     UpgradeButton* cheapest = nullptr;
     for (UpgradeButton* b : {m_UpgradeTimeButton.Get(), m_UpgradeMultiplierButton.Get(), m_UpgradeStairsButton.Get(),
                              m_UpgradeDeathAgeButton.Get()})

@@ -191,7 +191,6 @@ private:
 
     bool m_WaitingForVideo = false;
     AutoplayPause m_AutoplayPause;
-    int m_AutoplayBoughtFor = -1;  // the level build the buying bot last spent on
 };
 
 }  // namespace game
