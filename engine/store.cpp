@@ -158,9 +158,9 @@ bool Storage::OpenFile(const fs::path& file) {
             out = {Verdict::Damaged, "not a regular file"};
         } else if (Exists(file) && !Writable(file)) {
             // Opening it for writing would leave a -wal and -shm as read-only as the file beside
-            // it, which would keep every later session from saving: read it without writing.
-            if (OpenSnapshot(file, UnwritablePart(file).value_or("the file is read-only"))) return true;
-            out = {Verdict::Unavailable, "the file is read-only and could not be read"};
+            // it, which would keep every later session from saving: read it without writing. A
+            // damaged one goes aside like any other.
+            if (OpenSnapshot(file, UnwritablePart(file).value_or("the file is read-only"), out)) return true;
         } else {
             db = OpenConnection(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, out);
             if (out.verdict == Verdict::Unavailable) {
@@ -174,7 +174,7 @@ bool Storage::OpenFile(const fs::path& file) {
                           readOnly ? SQLITE_READONLY : configured.code);
                     return true;
                 }
-                if (Exists(file) && OpenSnapshot(file, why)) return true;
+                if (Exists(file) && OpenSnapshot(file, why, out)) return true;
             }
         }
         if (db) {
@@ -224,8 +224,8 @@ bool Storage::OpenFile(const fs::path& file) {
 // Reads a file that takes no writes into memory without creating anything beside it: as an
 // immutable file, or, when a WAL holds its latest commits, from a private copy of both that SQLite
 // may replay. Later writes stay in memory until the file takes them (Flush reconnects).
-bool Storage::OpenSnapshot(const fs::path& file, const std::string& whyNot) {
-    Outcome out;
+bool Storage::OpenSnapshot(const fs::path& file, const std::string& whyNot, Outcome& out) {
+    out = {Verdict::Unavailable, "it could not be copied to be read", SQLITE_CANTOPEN};
     sqlite3* source = nullptr;
     fs::path copyDir;
     std::error_code ec;
@@ -243,12 +243,17 @@ bool Storage::OpenSnapshot(const fs::path& file, const std::string& whyNot) {
         source = OpenImmutable(file, out);
     }
     sqlite3* memory = nullptr;
-    if (source && sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    if (source && sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(memory);
+        memory = nullptr;
+        out = {Verdict::Unavailable, "no memory to read it into", SQLITE_NOMEM};
+    } else if (source) {
         sqlite3_backup* backup = sqlite3_backup_init(memory, "main", source, "main");
         const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
         if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied || Exec(memory, kCreateTables) != SQLITE_OK) {
             sqlite3_close(memory);
             memory = nullptr;
+            out = {Verdict::Unavailable, "it could not be read into memory", SQLITE_IOERR};
         }
     }
     if (source) sqlite3_close(source);

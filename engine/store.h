@@ -51,6 +51,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+namespace store_file {
+struct Outcome;
+}
 
 enum class StoreTable { Save, Prefs };
 
@@ -174,7 +177,7 @@ private:
     Storage() = default;
     ~Storage();
     bool OpenFile(const std::filesystem::path& file);
-    bool OpenSnapshot(const std::filesystem::path& file, const std::string& whyNot);
+    bool OpenSnapshot(const std::filesystem::path& file, const std::string& whyNot, store_file::Outcome& out);
     void Adopt(sqlite3* db, const std::filesystem::path& file, bool writable, const std::string& whyNot, int rc);
     void FallBackToMemory(StoreTrouble why);
     bool Reconnect();

@@ -297,3 +297,22 @@ TEST(StoreDurableFile, TheNewBytesAreSyncedBeforeTheRenameAndTheFolderAfter) {
     EXPECT_NE(error.find("brinekit.json.tmp"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(file), "{\"userId\": \"abc\"}");
 }
+
+TEST(StoreReadOnly, ADamagedReadOnlyFileStillGoesAsideForANewSave) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "saves";
+    fs::create_directory(folder);
+    std::ofstream(folder / "save.db") << std::string(4096, 'x');
+    Own(folder);
+    Own(folder / "save.db");
+    Chmod(folder / "save.db", 0444);
+    AsOrdinaryUser([&](Findings& f) {
+        Log::SetEcho(false);
+        Log::Clear();
+        f.Check(Storage::Get().Open(folder), "no new save: " + LastLog());
+        f.Check(Log::Contains("kept it as"), "the damaged file was not kept aside: " + LastLog());
+        f.Check(SaveStore::Save("Coins", 10), "the new save takes no writes");
+        f.Check(Storage::Get().Trouble() == StoreTrouble::None, "reported as trouble");
+        Storage::Get().Close();
+    });
+}
