@@ -129,6 +129,16 @@ void MakeSaveWithWal(const fs::path& dir) {
     sqlite3_close(db);
 }
 
+// A folder the ordinary user owns, holding that user's save (MakeSave's).
+fs::path OwnSaveFolder(const TempDir& dir) {
+    const fs::path folder = dir.path() / "saves";
+    fs::create_directory(folder);
+    MakeSave(folder);
+    Own(folder);
+    Own(folder / "save.db");
+    return folder;
+}
+
 }  // namespace
 
 TEST(StoreReadOnly, ASaveInAFolderThatTakesNoWritesIsReadAndPlayedFromMemory) {
@@ -191,11 +201,7 @@ TEST(StoreReadOnly, ASaveInAFolderThatTakesNoWritesIsReadAndPlayedFromMemory) {
 
 TEST(StoreReadOnly, AReadOnlySaveFileLeavesNothingReadOnlyBehindForTheNextSession) {
     TempDir dir;
-    const fs::path folder = dir.path() / "saves";
-    fs::create_directory(folder);
-    MakeSave(folder);
-    Own(folder);
-    Own(folder / "save.db");
+    const fs::path folder = OwnSaveFolder(dir);
     Chmod(folder / "save.db", 0444);
 
     AsOrdinaryUser([&](Findings& f) {
@@ -231,11 +237,7 @@ TEST(StoreReadOnly, AReadOnlySaveFileLeavesNothingReadOnlyBehindForTheNextSessio
 
 TEST(StoreReadOnly, AReadOnlyShmThatCannotBeFixedIsTheFileTheMessageNames) {
     TempDir dir;
-    const fs::path folder = dir.path() / "saves";
-    fs::create_directory(folder);
-    MakeSave(folder);
-    Own(folder);
-    Own(folder / "save.db");
+    const fs::path folder = OwnSaveFolder(dir);
     // Someone else's -shm: the game may not change its permissions.
     std::ofstream(folder / "save.db-shm") << std::string(32768, '\0');
     Chmod(folder / "save.db-shm", 0444);

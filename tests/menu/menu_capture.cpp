@@ -78,14 +78,8 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         Shoot(menu, "main_menu_no_shop");
     }
     {
-        // A player whose progress is not being kept, then one whose closed game still owed coins.
-        menu_test::MenuOptions o;
-        o.coins = 100;
-        o.save = [] {
-            engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, 23);
-            engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, 2);
-        };
-        menu_test::Menu menu(o);
+        // A player whose closed game still owed coins, then one whose progress is not being kept.
+        menu_test::Menu menu(menu_test::RewardOwed(100, 23, 2));
         menu.world().Seconds(0.6);
         Shoot(menu, "main_menu_reward_paid");
         engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::ReadOnly);

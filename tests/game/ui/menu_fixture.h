@@ -27,6 +27,17 @@ struct MenuOptions {
     std::function<void()> save;
 };
 
+// A player whose last game was closed on the success screens of `level`, owing `reward` coins.
+inline MenuOptions RewardOwed(int coins, int reward, int level) {
+    MenuOptions o;
+    o.coins = coins;
+    o.save = [reward, level] {
+        engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, reward);
+        engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, level);
+    };
+    return o;
+}
+
 class Menu {
 public:
     explicit Menu(MenuOptions o = {}) : m_saved(game::ABTestingManager::CurrentConfig), g(Options(o)) {

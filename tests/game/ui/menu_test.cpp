@@ -463,13 +463,8 @@ TEST(SaveNotice, TellsThePlayerWhenProgressCannotBeKeptAndWhatToDo) {
 }
 
 TEST(SaveNotice, SaysOnceThatTheCoinsAClosedGameOwedWerePaid) {
-    menu_test::MenuOptions o;
-    o.coins = 100;
-    o.save = [] {
-        engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, 23);
-        engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, 2);
-    };
-    menu_test::Menu menu(o);
+    menu_test::Menu menu(menu_test::RewardOwed(100, 23, 2));
+    EXPECT_EQ(menu.gm()->totalCoins, 123);
     EXPECT_EQ(NoticeText(menu), game::Localization::instance().GetTranslation("Save.RewardPaid"));
     EXPECT_EQ(menu.view()->m_SaveNotice->m_CoinsText->text, "+23");
     menu.world().Seconds(game::SaveNotice::kRewardSeconds);
