@@ -1,5 +1,6 @@
 #include "app/device_setup.h"
 
+#include "app/web_page.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/resources.h"
@@ -30,7 +31,7 @@ void SetUpDevice(const Options& o, bool window) {
     using engine::Application;
     using engine::NetworkReachability;
     const Network network = o.offline ? Network::Offline : ReadNetworkSetting();
-    if (network == Network::Interfaces && window) Application::SetReachabilitySource(engine::DesktopNetworkReachability);
+    if (network == Network::Interfaces && window) Application::SetReachabilitySource(DeviceNetworkReachability);
     else
         Application::SetInternetReachability(network == Network::Offline ? NetworkReachability::NotReachable
                                                                          : NetworkReachability::ReachableViaLocalAreaNetwork);

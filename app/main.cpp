@@ -15,6 +15,7 @@
 
 #include "app/device_setup.h"
 #include "app/options.h"
+#include "app/page_host.h"
 #include "app/qa_session.h"
 #include "app/run_report.h"
 #include "app/save_journal.h"
@@ -35,6 +36,7 @@
 #include "game/runner/autoplay_skill.h"
 #include "game/services/local_brinekit.h"
 #include "game/services/localization.h"
+#include "game/services/quality_tuner.h"
 
 #if defined(AGESPRINT_HAS_RENDER)
 #include "render/app_window.h"
@@ -92,6 +94,7 @@ struct Program {
     long frames = 0;     // headless: frames to run
     bool untilEnd = false;
     long frame = 0;      // headless frames run so far
+    bool firstFrameTold = false;  // frame() stays 1 through an interruption that follows it
     int rc = 0;
 #ifdef AGESPRINT_WINDOW
     render::AppWindow window;
@@ -151,35 +154,51 @@ int Init(Program& p, int argc, char** argv) {
     }
 
     engine::Log::SetVerbose(o.verbose);
+    app::RouteLogToPage();
     engine::Resources::SetDataDir(o.dataDir);
     // The save file: a damaged one is kept aside by the store and the game starts from defaults.
+    // A browser that keeps nothing for the page gets the progress in memory, and so does the
+    // services layer's own state.
     std::filesystem::path saveDir = o.saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(o.saveDir);
     if (!p.journal.Configure(o.progress, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
-    engine::Storage::Get().Open(saveDir);
+    std::optional<std::filesystem::path> servicesDir = saveDir;
+    std::string refused;
+    if (app::SavesCanBeKept(&refused)) {
+        engine::Storage::Get().Open(saveDir);
+    } else {
+        engine::Log::Warning("This browser keeps no storage for the game (" + refused +
+                             "): progress is kept in memory for this session only");
+        // The menu tells the player so, with what to do.
+        engine::Storage::Get().OpenInMemory(engine::StoreTrouble::Refused);
+        servicesDir.reset();
+    }
     p.journal.Start(&p.frame);
     {
         engine::SaveBatch given("command line");
         if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
         if (o.coins) engine::SaveStore::Save<int>(game::SaveKeys::Coins, *o.coins);
+        if (o.quality) engine::Prefs::SetInt(game::QualityTuner::QUALITY_LEVEL_KEY, *o.quality);
     }
 
     engine::Random::Seed(seed);
     engine::ParticleEffect::SeedRandom(uint32_t(seed));
 
     app::SetUpDevice(o, !p.headless);
-    game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(saveDir);
+    game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(servicesDir);
     if (!o.ads.empty())
-        if (auto b = game::ParseAdBehaviour(o.ads)) services.SetAdBehaviour(*b);
+        if (auto modes = game::ParseAdModes(o.ads)) services.SetAdModes(*modes);
     if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
     if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
     game::Autoplay::enabled = o.autoplay;
     game::Autoplay::buys = o.autoplayBuys;
     if (skill) game::AutoplaySkill::Select(game::AutoplaySkill(*skill, seed));
-    // The starting quality level, before anything reads it (a phone's browser starts lower).
+    // The starting quality level, before anything reads it (a phone's browser starts lower);
+    // the tuner then takes the kept one, which --quality sets.
     app::ChooseStartQuality(p.headless);
+    if (o.quality) engine::QualitySettings::SetLevel(*o.quality);
 
     game::GameScenes::Register(game::GameSettings::Load());
 
@@ -221,7 +240,15 @@ int Init(Program& p, int argc, char** argv) {
             if (seconds && scene.time().unscaledTime >= *seconds - 1e-6) engine::Application::Quit();
             qa.BeforeTick(scene, 0.f);
         };
-        if (p.window.Open(scene, w) == 0) return -1;
+        if (p.window.Open(scene, w) == 0) {
+            app::ConnectPageHost(services, [&window = p.window](bool on) { window.SetInterrupted(on); });
+            return -1;
+        }
+        // A page cannot fall back to a headless run: it would hold the page for good.
+        if (app::BrowserDrivesFrames()) {
+            app::PageFailed("This browser gives the game no WebGL 2 context");
+            return 1;
+        }
         engine::Log::Warning("No window could be opened: running headless");
         p.headless = true;
     }
@@ -251,11 +278,13 @@ bool Frame(Program& p) {
 #ifdef AGESPRINT_WINDOW
     if (!p.headless) {
         bool more = p.window.Frame();
-        if (p.window.frame() == 1) {
+        if (p.window.frame() == 1 && !p.firstFrameTold) {
+            p.firstFrameTold = true;
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStarted).count();
             engine::Log::Info("First frame drawn " + std::to_string(long(ms + 0.5)) + " ms after start");
             app::FirstFrameDrawn();
         }
+        app::PageHostFrameDone();
         if (!more) p.rc = p.window.Close();
         return more;
     }

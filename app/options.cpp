@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/numbers.h"
+#include "game/services/local_brinekit.h"
 
 namespace app {
 
@@ -86,7 +87,9 @@ std::string Usage() {
            "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
            "  --level N             set the saved level to N (1 to 1000000) before the game starts\n"
            "  --coins N             set the saved coins to N (0 to 1000000000) before the game starts\n"
-           "  --ads MODE            adverts: watch, close or unavailable\n"
+           "  --quality N           start at quality level N (0 low to 2 high), kept as the tuner keeps it\n"
+           "  --ads MODE            adverts: watch, close or unavailable; or each kind apart,\n"
+           "                        e.g. rewarded:watch,interstitial:unavailable\n"
            "  --script FILE         run a QA script (JSON array of timed steps)\n"
            "  --record FILE         record the input of this run\n"
            "  --replay FILE         play back a recorded run\n"
@@ -145,12 +148,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(v) || !ParseInRange(v, 0, kMaxCoins, n))
                 return fail("--coins needs a number of coins from 0 to " + std::to_string(kMaxCoins));
             o.coins = n;
+        } else if (a == "--quality") {
+            int n = 0;
+            if (!value(v) || !ParseInRange(v, 0, 2, n)) return fail("--quality needs a quality level from 0 to 2");
+            o.quality = n;
         } else if (a == "--cohort") {
             if (!value(v)) return fail("--cohort needs a cohort name (\"\" for none)");
             o.cohort = v;
         } else if (a == "--ads") {
-            if (!value(o.ads) || (o.ads != "watch" && o.ads != "close" && o.ads != "unavailable"))
-                return fail("--ads needs watch, close or unavailable");
+            if (!value(o.ads) || !game::ParseAdModes(o.ads))
+                return fail("--ads needs watch, close or unavailable, or rewarded:MODE and interstitial:MODE joined by a comma");
         } else if (a == "--lang") {
             if (!value(o.lang)) return fail("--lang needs a language code");
         } else if (a == "--data") {

@@ -24,11 +24,12 @@ struct Options {
     std::string lang;               // language code; empty: the system's
     std::optional<int> level;       // saved "Level" set before the game starts
     std::optional<int> coins;       // saved "Coins" set before the game starts
+    std::optional<int> quality;     // saved quality level (0 to 2) set before the game starts
     std::string dumpState;          // JSON state dump written when the run ends
     std::string script;             // QA script: a JSON array of timed steps
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back
-    std::string ads;                // "watch", "close" or "unavailable"; empty: from the settings
+    std::string ads;                // "watch", "close", "unavailable", or per kind ("rewarded:close,..."); empty: from the settings
     bool offline = false;           // the device has no internet (whatever the settings say)
     std::string openUrl;            // the link the game was opened with ("agesprint://...")
     bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "app/qa_views.h"
 #include "app/state_dump.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -137,8 +138,8 @@ std::optional<QaSession::Step> QaSession::ParseStep(const json& s, size_t index,
             break;
         }
         case Step::Kind::Ads:
-            if (!v.is_string() || !game::ParseAdBehaviour(v.get<std::string>()))
-                return fail(action, "expected \"earned\", \"closed\" or \"none\"");
+            if (!v.is_string() || !game::ParseAdModes(v.get<std::string>()))
+                return fail(action, "expected \"earned\", \"closed\" or \"none\", or \"rewarded:...\" and \"interstitial:...\" joined by a comma");
             step.text = v.get<std::string>();
             break;
         case Step::Kind::Autoplay:
@@ -209,8 +210,8 @@ std::optional<std::string> QaSession::ParseReplayLine(const json& j, bool first,
             if (!o.is_object() || !HasOnly(o, {"ads", "cohort", "level", "lang"}, &unknown))
                 return "options" + (unknown.empty() ? std::string() : "." + unknown) + ": unknown field";
             if (o.contains("ads")) {
-                if (!o["ads"].is_string() || !game::ParseAdBehaviour(o["ads"].get<std::string>()))
-                    return std::string("options.ads: expected watch, close or unavailable");
+                if (!o["ads"].is_string() || !game::ParseAdModes(o["ads"].get<std::string>()))
+                    return std::string("options.ads: expected watch, close or unavailable, or one per kind");
                 m_recordedOptions.ads = o["ads"].get<std::string>();
             }
             if (o.contains("cohort")) {
@@ -264,8 +265,8 @@ std::optional<std::string> QaSession::ParseReplayLine(const json& j, bool first,
         }
     }
     if (j.contains("ads")) {
-        if (!j["ads"].is_string() || !game::ParseAdBehaviour(j["ads"].get<std::string>()))
-            return std::string("ads: expected \"earned\", \"closed\" or \"none\"");
+        if (!j["ads"].is_string() || !game::ParseAdModes(j["ads"].get<std::string>()))
+            return std::string("ads: expected \"earned\", \"closed\" or \"none\", or one per kind");
         f.ads = j["ads"].get<std::string>();
     }
     if (j.contains("die")) {
@@ -356,24 +357,35 @@ void QaSession::Fail(const Step& step, const std::string& what) {
                        std::to_string(step.at) + " s: " + what);
 }
 
-bool QaSession::Tap(const std::string& buttonName) {
-    engine::Scene* scene = engine::Scene::Active();
-    if (!scene) return false;
-    for (engine::Selectable* b : scene->FindObjectsOfType<engine::Selectable>()) {
-        if (b->gameObject()->name != buttonName || !b->IsInteractable()) continue;
-        engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
-        if (!rect) continue;
-        glm::vec2 centre = rect->ScreenRect().center();
+engine::Selectable* QaSession::Tap(const std::string& buttonName) {
+    for (engine::Selectable* b : qa::TappableControls()) {
+        if (b->gameObject()->name != buttonName) continue;
+        glm::vec2 centre = b->GetComponent<engine::RectTransform>()->ScreenRect().center();
         Feed(0, true, centre);
         m_pendingReleases.push_back({0, centre});
-        return true;
+        return b;
     }
-    return false;
+    return nullptr;
+}
+
+// A tap lifted in the frame before: the control it pressed must have taken it (fired, or for a
+// toggle changed), or the step failed: something came over it, or it went away or greyed out.
+void QaSession::CheckTaps() {
+    for (auto it = m_pendingTaps.begin(); it != m_pendingTaps.end();) {
+        if (!it->lifted) {
+            ++it;
+            continue;
+        }
+        engine::Selectable* c = it->control.Get();
+        if (!c || c->clicksTaken() == it->clicks)
+            Fail(it->step, "the tap on \"" + it->step.text + "\" had no effect: the control did not take it");
+        it = m_pendingTaps.erase(it);
+    }
 }
 
 void QaSession::SetAds(const std::string& mode) {
     if (game::LocalBrinekit* local = game::LocalBrinekit::Current())
-        if (auto b = game::ParseAdBehaviour(mode)) local->SetAdBehaviour(*b);
+        if (auto modes = game::ParseAdModes(mode)) local->SetAdModes(*modes);
     m_pendingAds = mode;
 }
 
@@ -383,13 +395,16 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
     if (m_replaying && step.kind != Kind::Dump) return;
     switch (step.kind) {
         case Kind::Tap:
-            if (Tap(step.text)) break;
+            if (engine::Selectable* control = Tap(step.text)) {
+                m_pendingTaps.push_back({step, engine::Ref<engine::Selectable>(control), control->clicksTaken(), false});
+                break;
+            }
             // A button that comes up some time later (a screen after a run) is tried every frame.
             if (scene.time().unscaledTime < step.at + step.within) {
                 step.done = false;
                 break;
             }
-            Fail(step, "no visible, interactable button named \"" + step.text + "\"");
+            Fail(step, "nothing named \"" + step.text + "\" can be tapped now (none shown, or greyed out or covered)");
             break;
         case Kind::Drag:
             m_drags.push_back({ToScreen({step.drag.x, step.drag.y}), ToScreen({step.drag.z, step.drag.w}),
@@ -431,6 +446,7 @@ void QaSession::OpenLink(const std::string& url) {
 void QaSession::BeforeTick(engine::Scene& scene, float dt) {
     for (auto& [finger, pos] : m_pendingReleases) Feed(finger, false, pos);
     m_pendingReleases.clear();
+    for (PendingTap& tap : m_pendingTaps) tap.lifted = true;
 
     if (auto it = m_replay.find(m_frame); it != m_replay.end()) {
         for (auto& [finger, state] : it->second.touches) Feed(finger, state.first, state.second);
@@ -468,6 +484,7 @@ void QaSession::BeforeTick(engine::Scene& scene, float dt) {
 }
 
 void QaSession::AfterTick(engine::Scene& scene, float dt) {
+    CheckTaps();
     if (m_record.is_open()) {
         json touches = json::array();
         for (const engine::Touch& t : engine::Input::touches()) {
@@ -497,6 +514,9 @@ float QaSession::FrameTime(float fallback) const {
 }
 
 void QaSession::Finish() {
+    for (const PendingTap& tap : m_pendingTaps)
+        engine::Log::Warning("QA script " + m_scriptName + ": step [" + std::to_string(tap.step.index) + "] at " +
+                             std::to_string(tap.step.at) + " s: the run ended before the tap was lifted");
     for (const Step& step : m_steps)
         if (!step.done) engine::Log::Warning("QA script " + m_scriptName + ": step [" + std::to_string(step.index) +
                                              "] at " + std::to_string(step.at) + " s never ran (the run ended first)");

@@ -4,7 +4,8 @@
 //
 // Script: a JSON array of steps, each run once when the simulated clock (unscaled seconds since
 // start) reaches its "at":
-//   {"at": 2.0, "tap": "PlayButton"}                    a visible, interactable button by object name
+//   {"at": 2.0, "tap": "PlayButton"}                    a control a tap would act on now, by object name;
+//                                                        a tap it does not take fails the step
 //   {"at": 3, "drag": [x0, y0, x1, y1], "seconds": 0.4} a finger drag in reference pixels (1080×1920,
 //                                                        origin bottom-left)
 //   {"at": 5, "ads": "earned" | "closed" | "none"}      how adverts end from now on
@@ -38,6 +39,7 @@
 
 #include "app/options.h"
 #include "engine/scene.h"
+#include "engine/ui.h"
 
 namespace app {
 
@@ -105,7 +107,9 @@ private:
     std::optional<Step> ParseStep(const nlohmann::json& s, size_t index, std::string* error) const;
     std::optional<std::string> ParseReplayLine(const nlohmann::json& j, bool first, long& lastFrame);
     void RunStep(engine::Scene& scene, Step& step);
-    bool Tap(const std::string& buttonName);
+    // Presses the first control of that name a tap would act on now; null when there is none.
+    engine::Selectable* Tap(const std::string& buttonName);
+    void CheckTaps();
     void SetAds(const std::string& mode);
     void SetOnline(bool online);
     void OpenLink(const std::string& url);
@@ -116,6 +120,14 @@ private:
     std::string m_scriptName;
     std::vector<Drag> m_drags;
     std::vector<std::pair<int, glm::vec2>> m_pendingReleases;  // taps lift on the next frame
+    // Taps waiting to be seen taken: once the finger has lifted, the control must have fired.
+    struct PendingTap {
+        Step step;
+        engine::Ref<engine::Selectable> control;
+        uint64_t clicks = 0;
+        bool lifted = false;
+    };
+    std::vector<PendingTap> m_pendingTaps;
     std::map<long, ReplayFrame> m_replay;
     std::optional<long> m_replayFrames;
     std::optional<float> m_replayFrameTime;

@@ -1,5 +1,7 @@
 #include "app/state_dump.h"
 
+#include "app/qa_views.h"
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -162,15 +164,17 @@ json DumpState() {
             if (gm->spawnedLevel)
                 for (size_t i = 0; i < gm->spawnedLevel->path.size(); ++i)
                     if (gm->spawnedLevel->path[i] == c->myPath) path = int(i);
-            runners.push_back({{"ageMonths", c->ageMonths},
-                               {"path", path},
-                               {"maxAge", c->m_MaxAge},
-                               {"character", look},
-                               {"stage", game::LifeStageName(c->StageIndex())},
-                               {"distanceTravelled", c->distanceTravelled},
-                               {"isDead", c->isDead},
-                               {"xPos", c->xPos},
-                               {"position", Vec3(c->transform()->position())}});
+            json entry = {{"ageMonths", c->ageMonths},
+                          {"path", path},
+                          {"maxAge", c->m_MaxAge},
+                          {"character", look},
+                          {"stage", game::LifeStageName(c->StageIndex())},
+                          {"distanceTravelled", c->distanceTravelled},
+                          {"isDead", c->isDead},
+                          {"xPos", c->xPos},
+                          {"position", Vec3(c->transform()->position())}};
+            entry.update(qa::RunnerView(*c));
+            runners.push_back(std::move(entry));
         }
         s["runners"] = runners;
         if (json wheel = Wheel(*gm); !wheel.is_null()) s["wheel"] = wheel;
@@ -180,12 +184,10 @@ json DumpState() {
         s["runners"] = json::array();
     }
 
+    // The buttons a tap would act on now; "controls" has them with toggles, labels and states.
     std::vector<std::string> buttons;
-    if (engine::Scene* scene = engine::Scene::Active())
-        for (engine::Button* b : scene->FindObjectsOfType<engine::Button>())
-            if (b->IsInteractable() && engine::CanvasGroup::EffectiveFor(b->gameObject()).alpha > 0.f)
-                buttons.push_back(b->gameObject()->name);
-    std::sort(buttons.begin(), buttons.end());
+    for (engine::Selectable* c : qa::TappableControls())
+        if (dynamic_cast<engine::Button*>(c)) buttons.push_back(c->gameObject()->name);
     s["buttons"] = buttons;
 
     json device = {{"online", engine::Application::internetReachability() != engine::NetworkReachability::NotReachable},
@@ -234,6 +236,7 @@ json DumpState() {
         for (const auto& [name, n] : counts) events[name] = n;
     }
     s["events"] = events;
+    qa::AddViews(s);
     return s;
 }
 

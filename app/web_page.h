@@ -4,6 +4,9 @@
 // animation frames drive the game, the starting quality suits the device, and the page can ask
 // the game for its state (app/web/ holds the page itself).
 #include <functional>
+#include <string>
+
+#include "engine/platform.h"
 
 namespace app {
 
@@ -22,5 +25,20 @@ void RunInBrowser(std::function<bool()> frame, std::function<int()> shutdown);
 
 // Tells the page the first frame is on screen (its start-up figure; hides the loading bar).
 void FirstFrameDrawn();
+
+// Tells the player, on the page, that the game cannot run here (no WebGL 2 context, ...).
+void PageFailed(const std::string& why);
+
+// The device's own answer to "is the internet there": the desktop's network interfaces, or the
+// browser's online flag (navigator.onLine, kept by its online and offline events).
+engine::NetworkReachability DeviceNetworkReachability();
+
+// False in a browser that keeps nothing for this page (no IndexedDB, or its storage refused):
+// progress can live only in memory, and `why` says what the browser did.
+bool SavesCanBeKept(std::string* why);
+
+// The browser's console takes the game's log at its levels (debug, info, warn, error) instead
+// of one stream of warnings.
+void RouteLogToPage();
 
 }  // namespace app

@@ -31,9 +31,16 @@ if(NOT EXISTS "${AGESPRINT_SQLITE_DIR}/sqlite3.c")
 endif()
 add_library(sqlite3 STATIC ${AGESPRINT_SQLITE_DIR}/sqlite3.c)
 target_include_directories(sqlite3 SYSTEM PUBLIC ${AGESPRINT_SQLITE_DIR})
+# Every byte of it is downloaded by each player, so features the store never asks for stay out
+# (the JSON functions, UTF-16, shared caches, ...) and the library is built for size: a save is a
+# few rows, never a hot path.
 target_compile_definitions(sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_WAL SQLITE_OMIT_LOAD_EXTENSION
-                                           SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_DQS=0)
-target_compile_options(sqlite3 PRIVATE -w)
+                                           SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_DQS=0
+                                           SQLITE_OMIT_JSON SQLITE_OMIT_UTF16 SQLITE_OMIT_SHARED_CACHE
+                                           SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_COMPLETE SQLITE_OMIT_GET_TABLE
+                                           SQLITE_OMIT_TCL_VARIABLE SQLITE_OMIT_COMPILEOPTION_DIAGS
+                                           SQLITE_OMIT_AUTHORIZATION SQLITE_OMIT_TRACE SQLITE_MAX_EXPR_DEPTH=0)
+target_compile_options(sqlite3 PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS sqlite3)
 
 # GoogleTest from the sources Debian ships beside its libraries.

@@ -181,7 +181,9 @@ bool Selectable::IsInteractable() const {
 void Selectable::SetPressedVisual(bool pressed) { m_pressed = pressed; }
 
 void Button::OnPointerClick() {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    ++m_clicks;
+    onClick.Invoke();
 }
 
 void Button::SetPressedVisual(bool pressed) {
@@ -224,7 +226,10 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::OnPointerClick() {
-    if (IsInteractable()) SetIsOn(!m_isOn);
+    if (!IsInteractable()) return;
+    const bool was = m_isOn;
+    SetIsOn(!m_isOn);
+    if (m_isOn != was) ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
 }
 
 void Toggle::UpdateGraphic() {

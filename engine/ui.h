@@ -7,6 +7,7 @@
 // Draw order (also the order of hit tests, reversed): canvases by sortingOrder, ties by creation
 // order; inside a canvas, hierarchy order depth first, so children draw over their parent and later
 // siblings over earlier ones.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -215,6 +216,8 @@ public:
     // effective group interactable and blocking raycasts.
     bool IsInteractable() const;
     bool isPressed() const { return m_pressed; }
+    // A tap it took: the button fired or the toggle changed. Counts every one since creation.
+    uint64_t clicksTaken() const { return m_clicks; }
     virtual void OnPointerClick() = 0;
     // Pressed feedback while a finger that began on the widget is over it.
     virtual void SetPressedVisual(bool pressed);
@@ -223,6 +226,7 @@ public:
 
 protected:
     bool m_pressed = false;
+    uint64_t m_clicks = 0;
 };
 
 class Button : public ComponentT<Button, Selectable> {

@@ -61,6 +61,11 @@ public:
     // Frames drawn so far.
     int frame() const { return m_frame; }
 
+    // While interrupted (an advert break run by the page around the game) nothing is ticked or
+    // drawn and the time away does not count as frame time, as while hidden.
+    void SetInterrupted(bool on) { m_interrupted = on; }
+    bool interrupted() const { return m_interrupted; }
+
 private:
     engine::Scene* m_scene = nullptr;
     WindowOptions m_options;
@@ -68,6 +73,7 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OpenAlOutput> m_audio;
     bool m_audioOn = false;
+    bool m_interrupted = false;
     int m_vsync = -1;
     int m_frame = 0;
     int m_result = 0;

@@ -40,12 +40,15 @@ FontAtlas::~FontAtlas() = default;
 std::string FontAtlas::FindFont(const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path bundled = engine::Resources::DataDir() / "fonts" / file;
-    if (fs::is_regular_file(bundled, ec)) return bundled.string();
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/droid/"}) {
-        fs::path system = fs::path(dir) / file;
-        if (fs::is_regular_file(system, ec)) return system.string();
-    }
+    std::vector<fs::path> places{engine::Resources::DataDir() / "fonts" / file};
+#ifdef AGESPRINT_FONT_DIR
+    places.push_back(fs::path(AGESPRINT_FONT_DIR) / file);
+#endif
+    // The system's full Latin faces, as Debian installs them. Its CJK collection has cubic
+    // outlines, which distance fields are not made from: that face comes from the build only.
+    if (file != kFallbackFile) places.push_back(fs::path("/usr/share/fonts/truetype/dejavu") / file);
+    for (const fs::path& p : places)
+        if (fs::is_regular_file(p, ec)) return p.string();
     return "";
 }
 
@@ -92,6 +95,12 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
     m_ascent = static_cast<float>(asc) / m_regular->lineUnits;
     m_lineGap = static_cast<float>(gap) / m_regular->lineUnits;
     return true;
+}
+
+bool FontAtlas::Has(uint32_t cp) const {
+    for (const Face* f : {m_regular.get(), m_bold.get(), m_fallback.get()})
+        if (f && stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) return true;
+    return false;
 }
 
 const Glyph& FontAtlas::Get(uint32_t cp, bool bold) {

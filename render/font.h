@@ -1,10 +1,12 @@
 #pragma once
 // Text for the scene labels and the UI: a signed-distance-field glyph atlas baked on demand with
-// stb_truetype from DejaVu Sans (regular and bold), falling back to Droid Sans Fallback for the
-// CJK captions, and a layout that turns UTF-8 into positioned quads. The fonts are read from the
-// data folder's fonts/ when they are there (the browser bundle carries them so), else from the
-// system's font folders. In the browser the 4 MB fallback is not in the first download: the atlas
-// notes the first CJK character it cannot draw and the renderer fetches the font then.
+// stb_truetype from DejaVu Sans (regular and bold), falling back to Noto Sans CJK (bold) for
+// kana, ideographs and Hangul, and a layout that turns UTF-8 into positioned quads. The build cuts
+// each font to the characters the game's texts use (tools/fonts/subset_fonts.py). They are read
+// from the data folder's fonts/ when they are there (the browser bundle carries the Latin faces
+// so), else from the build's fonts/ folder, else (Latin only) from the system's full copies. In the browser
+// the CJK face is not in the first download: the atlas notes the first CJK character it cannot
+// draw and the renderer fetches the font then.
 // Distance fields keep glyphs sharp at any size and give outlines for free. No GL here: the
 // renderer uploads the rows marked dirty.
 #include <cstdint>
@@ -39,8 +41,9 @@ public:
 
     static constexpr const char* kRegularFile = "DejaVuSans.ttf";
     static constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
-    static constexpr const char* kFallbackFile = "DroidSansFallbackFull.ttf";
-    // <data folder>/fonts/<file> when it exists, else the system's copy; empty when neither does.
+    static constexpr const char* kFallbackFile = "NotoSansCJK-Bold.ttf";
+    // <data folder>/fonts/<file>, else the build's cut copy, else the system's full font (Latin
+    // faces only); empty when none exists.
     static std::string FindFont(const std::string& file);
 
     // Reads the fonts; false (and one log line) when the regular face is missing. An empty or
@@ -54,6 +57,8 @@ public:
     bool wantsFallback() const { return m_wantsFallback && !m_fallback; }
 
     const Glyph& Get(uint32_t codepoint, bool bold);
+    // Whether a face that is loaded can draw the character (else it shows as '?').
+    bool Has(uint32_t codepoint) const;
     float Kerning(uint32_t left, uint32_t right, bool bold) const;
     float ascent() const { return m_ascent; }    // baseline to top of a line, line units
     float lineGap() const { return m_lineGap; }  // extra space between lines, line units

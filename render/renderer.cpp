@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstddef>
+#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -31,6 +32,19 @@ QualityProfile QualityForLevel(int level) {
 namespace {
 // The renderer whose font a download is for; cleared when it shuts down before the file arrives.
 Renderer::Impl* g_fontFetcher = nullptr;
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// Where the page keeps a file of its bundle (under a content-hashed name), relative to the page.
+EM_JS(char*, BundleFileUrl, (const char* name), {
+    var file = UTF8ToString(name);
+    var url = Module.locateFile ? Module.locateFile(file, "") : file;
+    var n = lengthBytesUTF8(url) + 1, at = _malloc(n);
+    stringToUTF8(url, at, n);
+    return at;
+});
+// clang-format on
+#endif
 }  // namespace
 
 Renderer::Renderer() : m(std::make_unique<Impl>()) {}
@@ -44,7 +58,9 @@ void Renderer::Impl::FetchFallbackFont() {
     fallbackRequested = true;
 #ifdef __EMSCRIPTEN__
     // Relative to the page: the bundle keeps the font beside the game, outside its first download.
-    static const std::string url = std::string("fonts/") + FontAtlas::kFallbackFile;
+    char* located = BundleFileUrl((std::string("fonts/") + FontAtlas::kFallbackFile).c_str());
+    static const std::string url = located;
+    std::free(located);
     static const std::string file = "/tmp/" + std::string(FontAtlas::kFallbackFile);
     engine::Log::Info("Fetching the CJK font " + url);
     g_fontFetcher = this;

@@ -53,8 +53,8 @@ bool AppWindow::Frame() {
     m_surface->PollEvents();
     if (m_surface->ShouldClose()) return false;
     if (m_surface->TakeShown()) m_last = std::chrono::steady_clock::now();
-    if (m_surface->Hidden() && !capture) {
-        // Out of sight: nothing is ticked or drawn, and the pause does not count as frame time.
+    if ((m_surface->Hidden() || m_interrupted) && !capture) {
+        // Out of sight or interrupted: nothing is ticked or drawn, and the pause is no frame time.
         m_last = std::chrono::steady_clock::now();
         return true;
     }

@@ -1,7 +1,9 @@
 // The browser surface: the page's #canvas with a WebGL 2 context. Every finger on the screen
 // becomes an engine touch (GLFW's web port would give only the first one, as a mouse); on a
-// desktop browser the left mouse button is finger 0. The canvas is drawn at its CSS size times
-// devicePixelRatio, read again every frame, so rotating a phone or zooming just resizes it.
+// desktop browser the left mouse button is finger 0. Touches are taken on the whole page (#stage),
+// measured from the canvas, so the bars beside a portrait column on a landscape screen steer too.
+// The canvas is drawn at its CSS size times devicePixelRatio, read again every frame, so rotating
+// a phone or zooming just resizes it.
 #ifdef __EMSCRIPTEN__
 #include <array>
 #include <cmath>
@@ -21,7 +23,17 @@ namespace render {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+constexpr const char* kStage = "#stage";  // the page's full-screen box around the canvas
 constexpr int kFingers = 10;
+
+// clang-format off
+EM_JS(void, CanvasOrigin, (double* left, double* top), {
+    var c = document.getElementById('canvas');
+    var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+});
+// clang-format on
 
 class WebSurface final : public Surface {
 public:
@@ -49,12 +61,12 @@ public:
         emscripten_webgl_make_context_current(m_context);
         Resize();
 
-        emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
-        emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, OnMouse);
+        emscripten_set_touchstart_callback(kStage, this, EM_TRUE, OnTouch);
+        emscripten_set_touchmove_callback(kStage, this, EM_TRUE, OnTouch);
+        emscripten_set_touchend_callback(kStage, this, EM_TRUE, OnTouch);
+        emscripten_set_touchcancel_callback(kStage, this, EM_TRUE, OnTouch);
+        emscripten_set_mousedown_callback(kStage, this, EM_TRUE, OnMouse);
+        emscripten_set_mousemove_callback(kStage, this, EM_TRUE, OnMouse);
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
         emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
@@ -91,6 +103,7 @@ private:
         int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
         m_cssW = cssW > 0 ? cssW : w;
         m_cssH = cssH > 0 ? cssH : h;
+        CanvasOrigin(&m_left, &m_top);
         if (w != m_width || h != m_height) {
             emscripten_set_canvas_element_size(kCanvas, w, h);
             m_width = w;
@@ -98,10 +111,12 @@ private:
         }
     }
 
-    // CSS pixels from the canvas's top-left to the engine's device pixels from the bottom-left.
-    glm::vec2 ToScreen(long x, long y) const {
+    // CSS pixels of the viewport to the engine's device pixels from the canvas's bottom-left
+    // (outside the canvas too: a finger beside it still steers).
+    glm::vec2 ToScreen(long clientX, long clientY) const {
         float sx = static_cast<float>(m_width / m_cssW), sy = static_cast<float>(m_height / m_cssH);
-        return {static_cast<float>(x) * sx, static_cast<float>(m_height) - static_cast<float>(y) * sy};
+        float x = static_cast<float>(clientX - m_left), y = static_cast<float>(clientY - m_top);
+        return {x * sx, static_cast<float>(m_height) - y * sy};
     }
 
     // Browser touch identifiers are arbitrary numbers; the game expects small finger ids that
@@ -126,7 +141,7 @@ private:
             if (!t.isChanged) continue;
             int finger = s.FingerFor(t.identifier, type == EMSCRIPTEN_EVENT_TOUCHSTART);
             if (finger < 0) continue;
-            engine::Input::FeedPointer(finger, down, s.ToScreen(t.targetX, t.targetY));
+            engine::Input::FeedPointer(finger, down, s.ToScreen(t.clientX, t.clientY));
             if (!down) s.m_fingers[finger] = kFree;
         }
         // Handled: no scrolling, no zoom, and no mouse events emulated from the touch.
@@ -145,7 +160,7 @@ private:
             engine::Input::FeedPointer(0, false, s.m_lastMouse);
             return EM_TRUE;
         }
-        s.m_lastMouse = s.ToScreen(e->targetX, e->targetY);
+        s.m_lastMouse = s.ToScreen(e->clientX, e->clientY);
         engine::Input::FeedPointer(0, true, s.m_lastMouse);
         return EM_TRUE;
     }
@@ -172,6 +187,7 @@ private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     int m_width = 0, m_height = 0;
     double m_cssW = 1, m_cssH = 1;
+    double m_left = 0, m_top = 0;  // the canvas's place in the viewport, CSS pixels
     bool m_hidden = false;
     bool m_shown = false;
     bool m_mouseDown = false;

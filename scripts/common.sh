@@ -8,7 +8,8 @@ BUILD_DIR="${AGESPRINT_BUILD_DIR:-$AGESPRINT_ROOT/build}"
 AGESPRINT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri
-  libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core fonts-droid-fallback
+  libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev
+  fonts-dejavu-core fonts-noto-cjk fonttools
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

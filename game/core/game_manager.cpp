@@ -279,7 +279,7 @@ void GameManager::ContinueGame() {
     BuildLevel(currentLevelActual);
     if (GameFinishEventWon)
         AnalyticsWrapper::SendGameFinish(m_SelectedCharacterID, totalCoins, currentMultiplier, GameFinishEventMultiplierRV,
-                                         999, DeathCause::Success, m_WonLevel);
+                                         999, DeathCause::Success);
 }
 
 void GameManager::NotifyCheckpoint(float _Distance, int _Age, int _Coins) {

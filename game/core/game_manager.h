@@ -253,7 +253,7 @@ private:
     void PayRewardLeftPending();
     void SetAdCamAxis(bool rotation, int axis, const std::string& value);
 
-    // The level a success was won on; currentLevel has moved on by the time it is reported.
+    // The level a success was won on; currentLevel has moved on by the time it is paid.
     int m_WonLevel = 0;
     int m_PendingReward = 0;
     PaidReward m_RewardPaidAtStart;
@@ -265,7 +265,6 @@ private:
     std::string m_BuiltLevelName;
     bool m_ProgressLoaded = false;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
-    bool m_BuiltOnce = false;    // the first build (behind the splash) is done
     int m_BuildCount = 0;
 };
 

@@ -90,18 +90,15 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     runnerStack.clear();
     character = nullptr;
     spawnedLevel = nullptr;
-    // The splash covers the first build only, while the game starts. Every later build (the next
-    // level, a retry, a revive, a new character) takes a frame: a full-screen splash before each
-    // would be seen far more often than the game's own start.
-    const bool splash = !m_BuiltOnce;
+    // The loading overlay hides every build, from the old level's removal to a second after the
+    // new one is ready.
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
-    if (splash && loading) loading->SetLoadingScreenVisibility(true);
+    if (loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
     currentCoins = 0;
     m_WheelPrize = -1;
     // The old level is destroyed at the end of this frame; the new one is made after that.
-    if (splash) co_await engine::WaitForSeconds(0.1);
-    else co_await engine::NextFrame();
+    co_await engine::WaitForSeconds(0.1);
 
     // Step 2: the new level.
     const GameConfig& config = ABTestingManager::CurrentConfig;
@@ -159,9 +156,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     if (OnComplete) OnComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
     totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
-    m_BuiltOnce = true;
     ++m_BuildCount;
-    if (!splash) co_return;
     co_await engine::WaitForSeconds(1.0);
 
     // Step 3.

@@ -7,6 +7,7 @@
 #include "game/core/game_settings.h"
 #include "game/runner/character.h"
 #include "game/track/obstacle.h"
+#include "game/track/roadside_machines.h"
 #include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/upgrades.h"
@@ -99,10 +100,12 @@ std::vector<std::string> CheckAgeFloor(const json& doc, const std::string& file,
         youngest += int(std::floor((s.distance - last) * monthsPerMetre));
         last = s.distance;
         const std::string at = " at " + std::to_string(int(std::lround(s.distance))) + " m";
-        if (s.what == "Pill" || s.what == "Heart" || s.what == "HealPool" || s.what == "HealPoolRun" ||
-            s.what == "ItemDispenser") {
+        if (s.what == "Pill" || s.what == "Heart" || s.what == "HealPool" || s.what == "HealPoolRun") {
             youngest = 0;
             since = "the " + s.what + at;
+        } else if (s.what == "ItemDispenser") {
+            // Its years off stop at 150 months; a runner that steers round it keeps its age.
+            if (ItemDispenser::kAgeFloor < youngest) youngest = ItemDispenser::kAgeFloor, since = "the " + s.what + at;
         } else if (s.what == "BabySpawner" || s.what == "LOLPickup" || s.what == "SideTrackLoveOfLife") {
             const int joins = s.what == "BabySpawner" ? rule.waitingBabyAge : rule.newbornAge;
             if (joins < youngest) youngest = joins, since = "the runner joining at the " + s.what + at;

@@ -1,13 +1,13 @@
 #pragma once
 // Design rules for layouts, beyond their format: what levelcheck holds every shipped layout to.
 //
-// Ages: data alone must never take a runner below 0 months. A younger portal
-// takes its months off every runner with no floor, so each portal row needs a guaranteed age in
-// front of it. The rule walks a layout's elements in order of distance and keeps the youngest age
-// any play can bring a runner to:
-//   - the level start, a pill, a heart, a heal pool or the dispenser can bring it to 0 (the
-//     start-younger offer and the fortune cookie lower the start age too); a waiting baby or the
-//     partner adds a runner of their own young age;
+// Ages: data alone must never take a runner below 0 months. A younger portal stops at 0, so a
+// runner younger than its months would lose less than the row says: each portal row needs a
+// guaranteed age in front of it. The rule walks a layout's elements in order of distance and
+// keeps the youngest age any play can bring a runner to:
+//   - the level start, a pill, a heart or a heal pool can bring it to 0 (the start-younger offer
+//     and the fortune cookie lower the start age too), the dispenser to 150 months; a waiting
+//     baby or the partner adds a runner of their own young age;
 //   - a row whose every lane is closed makes it wait at least its smallest number, less the
 //     number's random drift, at the fastest clock the TIME upgrade buys;
 //   - in a constant-ageing level every metre run ages it, at the fastest the runner can go;

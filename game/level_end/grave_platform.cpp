@@ -152,6 +152,7 @@ void EndPlatformAlt::WriteTombstoneYears(Character& runner, int currentYear, int
 }
 
 void EndPlatformAlt::SwitchToFlyCam() {
+    m_GateEntered = true;
     const int year = engine::DeviceClock::CurrentYear();
     if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToFlyCam();
     GameManager* gm = GameManager::Instance();

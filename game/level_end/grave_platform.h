@@ -60,6 +60,7 @@ public:
     engine::Ptr<engine::GameObject> m_Arrows;
     std::vector<engine::Ptr<EndSection>> m_EndSections;
     engine::Ptr<engine::GameObject> m_GraveTemplate;
+    bool m_GateEntered = false;  // a runner has flown through the flying gate
 
     static constexpr float kArrowsDepth = 11.5f;
     static constexpr float kArrowsTime = 0.4f;

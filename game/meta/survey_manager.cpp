@@ -55,6 +55,11 @@ SurveySettings SurveySettings::FromJson(const engine::JsonReader& root) {
 }
 
 std::optional<SurveySettings> SurveySettings::Load(const std::string& resource) {
+    // A build that offers no survey (the browser's) ships no survey file, and so no keys.
+    if (!engine::Resources::Exists(resource)) {
+        engine::Log::Info("No player survey in this build (no " + resource + ".json)");
+        return std::nullopt;
+    }
     try {
         return FromJson(engine::Resources::Open(resource));
     } catch (const std::exception& e) {

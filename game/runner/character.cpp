@@ -261,9 +261,9 @@ void Character::StageCheck() {
         SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
         if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
         labelYPos = LifeStageLabelY(target);
-    } else if (target >= 0 && _inProgress && target != stackToIndex) {
-        RetargetBlend(target);
     }
+    // A blend cannot be interrupted: a stage the age crosses into meanwhile gets its own blend
+    // (and its own sound) once this one ends.
     // Kids and teens keep growing within their stage.
     const float ease = engine::Mathf::Clamp(6.f * engine::Time::deltaTime(), 0.f, 1.f);
     auto grow = [&](engine::GameObject* model, float scale) {
@@ -290,8 +290,6 @@ void Character::OldAgeDecision() {
             SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
             if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
             labelYPos = LifeStageLabelY(kStageSenior);
-        } else if (stackToIndex != kStageSenior) {
-            RetargetBlend(kStageSenior);
         }
         return;
     }
@@ -393,36 +391,8 @@ void Character::AdvanceBlend(float dt) {
 
 void Character::OnFinished() {
     _inProgress = false;
-    // The body the blend left: the current stage's, or after a turn-back the one it turned from.
-    engine::GameObject* leaving = m_Blend.from.Get() ? m_Blend.from.Get() : characterStack[size_t(characterStackIndex)].Get();
-    if (leaving != characterStack[size_t(stackToIndex)]) SetActive(leaving, false);
+    SetActive(characterStack[size_t(characterStackIndex)], false);
     characterStackIndex = stackToIndex;
-}
-
-// Pools and portals can move the age across two stages within one blend. Rather than finish the
-// first blend and start a second (the body trailing the label by seconds), the running blend
-// changes its destination and keeps its progress: the body growing in is swapped for the newest
-// stage's, or, when the age went back to the body the blend is leaving, the blend runs backwards.
-void Character::RetargetBlend(int target) {
-    engine::GameObject* heading = characterStack[size_t(stackToIndex)];
-    engine::GameObject* next = characterStack[size_t(target)];
-    currentAnimationTime = activeAnim ? activeAnim->GetCurrentState(0).normalizedTime : 0.f;
-    if (next == m_Blend.from.Get()) {
-        m_Blend.from = engine::Ref<engine::GameObject>(heading);
-        m_Blend.elapsed = std::max(0.f, m_Blend.duration - m_Blend.elapsed);
-    } else {
-        if (engine::Transform* p = BlendPivot(heading)) p->SetLocalScale(glm::vec3(1.f));
-        SetActive(heading, false);
-        SetActive(next, true);
-    }
-    m_Blend.to = engine::Ref<engine::GameObject>(next);
-    stackToIndex = target;
-    activeCharacter = next;
-    activeAnim = AnimatorOf(next);
-    SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
-    if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
-    labelYPos = LifeStageLabelY(target);
-    AdvanceBlend(0.f);
 }
 
 void Character::SetActive(engine::GameObject* model, bool isActive) {

@@ -206,8 +206,6 @@ public:
     void Convert(engine::GameObject* from, engine::GameObject* to, const std::string& texture,
                  const std::string& normalMap, bool ageing);
     void OnFinished();
-    // A running blend overtaken by a newer stage heads straight for it (see character.cpp).
-    void RetargetBlend(int target);
     void SetActive(engine::GameObject* model, bool isActive);
     void SetLabelText(const std::string& text);
     void UpdateLabel();

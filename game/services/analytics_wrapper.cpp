@@ -28,11 +28,7 @@ const ProviderList& AnalyticsWrapper::OpsProviders() {
 }
 
 void AnalyticsWrapper::TrackEvent(const std::string& eventName, AnalyticsParams _data) {
-    TrackEvent(eventName, std::move(_data), CurrentLevel::Get());
-}
-
-void AnalyticsWrapper::TrackEvent(const std::string& eventName, AnalyticsParams _data, int levelNumber) {
-    _data["level_number"] = levelNumber;
+    _data["level_number"] = CurrentLevel::Get();
     Brinekit::TrackCustomEvent(eventName, _data, "custom", _providers());
 }
 
@@ -47,15 +43,14 @@ void AnalyticsWrapper::SendGameStart(int currentSkin, int coinBalance, int timeL
 }
 
 void AnalyticsWrapper::SendGameFinish(int currentSkin, int coinBalance, float multiplierInGame, float multiplierRv,
-                                      int endOfLevelAge, DeathCause cause, std::optional<int> levelNumber) {
+                                      int endOfLevelAge, DeathCause cause) {
     TrackEvent("game_finish",
                {{"current_skin", currentSkin},
                 {"coin_balance", coinBalance},
                 {"multiplier_ingame", multiplierInGame},
                 {"multiplier_rv", multiplierRv},
                 {"end_of_level_age", endOfLevelAge},
-                {"death_cause", std::string(DeathCauseName(cause))}},
-               levelNumber.value_or(CurrentLevel::Get()));
+                {"death_cause", std::string(DeathCauseName(cause))}});
 }
 
 void AnalyticsWrapper::SendShopOpen(int currentSkin, int coinBalance) {

@@ -2,7 +2,6 @@
 // The game's own analytics events. TrackEvent sends to a fixed list of providers and adds
 // "level_number" to every event; the Send* functions build each event of the game with its
 // parameters and types, so every sender reports the same shape.
-#include <optional>
 #include <string>
 #include <variant>
 
@@ -26,16 +25,14 @@ public:
     static const ProviderList& OpsProviders();
 
     static void TrackEvent(const std::string& eventName, AnalyticsParams _data = {});
-    // The same for an event about a level other than the current one.
-    static void TrackEvent(const std::string& eventName, AnalyticsParams _data, int levelNumber);
 
     // Events sent through TrackEvent.
     static void SendGameStart(int currentSkin, int coinBalance, int timeLevel, int multiplierLevel, int stairsLevel,
                               int deathAgeLevel);
-    // `endOfLevelAge` in months; 999 for a success. `levelNumber` is the level played, which a
-    // success has already moved past by the time it reports.
+    // `endOfLevelAge` in months; 999 for a success. Like every event it carries the current level,
+    // which a success has already advanced past the level played.
     static void SendGameFinish(int currentSkin, int coinBalance, float multiplierInGame, float multiplierRv,
-                               int endOfLevelAge, DeathCause cause, std::optional<int> levelNumber = std::nullopt);
+                               int endOfLevelAge, DeathCause cause);
     static void SendShopOpen(int currentSkin, int coinBalance);
     // A gradual unlock by video: no price.
     static void SendSkinPurchase(int newSkin);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
 #include "engine/resources.h"
@@ -40,6 +41,26 @@ std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text) {
     if (t == "close" || t == "closed") return AdBehaviour::Close;
     if (t == "unavailable" || t == "none") return AdBehaviour::Unavailable;
     return std::nullopt;
+}
+
+std::optional<AdModes> ParseAdModes(std::string_view text) {
+    if (auto both = ParseAdBehaviour(text)) return AdModes{both, both};
+    AdModes modes;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view part = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const size_t colon = part.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        const std::string kind = Lower(part.substr(0, colon));
+        const std::optional<AdBehaviour> b = ParseAdBehaviour(part.substr(colon + 1));
+        std::optional<AdBehaviour>& slot = kind == "rewarded" ? modes.rewarded : modes.interstitial;
+        if (!b || (kind != "rewarded" && kind != "interstitial") || slot) return std::nullopt;
+        slot = b;
+        if (comma != std::string_view::npos && text.empty()) return std::nullopt;  // a trailing comma
+    }
+    if (!modes.rewarded && !modes.interstitial) return std::nullopt;
+    return modes;
 }
 
 const char* AdBehaviourName(AdBehaviour b) {
@@ -125,7 +146,10 @@ void BrinekitDriver::Update() {
 }
 
 LocalBrinekit::LocalBrinekit(LocalBrinekitOptions options)
-    : m_settings(std::move(options.settings)), m_behaviour(m_settings.adBehaviour), m_pacing(m_settings.pacing) {
+    : m_settings(std::move(options.settings)),
+      m_rewardedBehaviour(m_settings.adBehaviour),
+      m_interstitialBehaviour(m_settings.adBehaviour),
+      m_pacing(m_settings.pacing) {
     if (options.saveDir) {
         m_saveDir = *options.saveDir;
     } else {
@@ -152,6 +176,7 @@ LocalBrinekit::LocalBrinekit(LocalBrinekitOptions options)
 }
 
 LocalBrinekit::~LocalBrinekit() {
+    if (m_advert) Silence(false);
     m_overlay.Hide();
     if (BrinekitDriver* d = m_driver.Get())
         if (engine::Scene* s = d->gameObject()->scene()) s->Destroy(d->gameObject());
@@ -176,9 +201,14 @@ LocalBrinekit& LocalBrinekit::InstallFromData(std::optional<std::filesystem::pat
 
 LocalBrinekit* LocalBrinekit::Current() { return g_current; }
 
-void LocalBrinekit::SetAdBehaviour(AdBehaviour b) {
-    m_behaviour = b;
-    engine::Log::Info(std::string("Adverts: ") + AdBehaviourName(b));
+void LocalBrinekit::SetAdModes(const AdModes& modes) {
+    if (modes.rewarded) m_rewardedBehaviour = *modes.rewarded;
+    if (modes.interstitial) m_interstitialBehaviour = *modes.interstitial;
+    if (m_rewardedBehaviour == m_interstitialBehaviour)
+        engine::Log::Info(std::string("Adverts: ") + AdBehaviourName(m_rewardedBehaviour));
+    else
+        engine::Log::Info(std::string("Adverts: rewarded videos ") + AdBehaviourName(m_rewardedBehaviour) + ", interstitials " +
+                          AdBehaviourName(m_interstitialBehaviour));
 }
 
 void LocalBrinekit::SetCohortOverride(std::optional<std::string> cohort) { m_cohortOverride = std::move(cohort); }
@@ -207,10 +237,10 @@ void LocalBrinekit::Update(double unscaledDelta) {
         m_ready = true;
         engine::Log::Info("Brinekit ready");
     }
-    if (m_advert) {
+    if (m_advert && !m_advert->hosted) {
         const Advert& ad = *m_advert;
-        if (ad.closeAt && m_clock + 1e-9 >= *ad.closeAt) FinishAdvert(true);
-        else if (m_clock + 1e-9 >= ad.startedAt + ad.length) FinishAdvert(false);
+        if (ad.closeAt && m_clock + 1e-9 >= *ad.closeAt) FinishAdvert(true, m_settings.earlyCloseEarnsReward);
+        else if (m_clock + 1e-9 >= ad.startedAt + ad.length) FinishAdvert(false, true);
         else m_overlay.SetRemaining(ad.startedAt + ad.length - m_clock);
     }
     // One batch per frame: what a callback queues waits for the next frame.
@@ -275,10 +305,12 @@ void LocalBrinekit::OnGameStarted(const std::string& level) {
     ++m_gameCount;
     SaveState();
     Record("brinekit_game_started", {{"level", level}, {"game_count", m_gameCount}}, "sdk", {});
+    if (m_host) m_host->GameStarted(level);
 }
 
 void LocalBrinekit::OnGameFinished(bool won, float score, const std::string& level) {
     Record("brinekit_game_finished", {{"won", won}, {"score", score}, {"level", level}}, "sdk", {});
+    if (m_host) m_host->GameFinished(won, score, level);
 }
 
 std::string LocalBrinekit::GetUserId() {
@@ -344,12 +376,12 @@ void LocalBrinekit::SetInterstitialAdsDisplayConditions(int secondsBeforeFirst, 
 
 bool LocalBrinekit::IsInterstitialAvailable() const {
     EnsureDriver();
-    return m_ready && m_settings.interstitialAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+    return m_ready && m_settings.interstitialAvailable && m_interstitialBehaviour != AdBehaviour::Unavailable && !m_advert;
 }
 
 bool LocalBrinekit::IsRewardedVideoAvailable() const {
     EnsureDriver();
-    return m_ready && m_settings.rewardedAvailable && m_behaviour != AdBehaviour::Unavailable && !m_advert;
+    return m_ready && m_settings.rewardedAvailable && m_rewardedBehaviour != AdBehaviour::Unavailable && !m_advert;
 }
 
 // An interstitial is due when enough time has passed since the last one (or since start, for the
@@ -412,25 +444,52 @@ void LocalBrinekit::ShowRewardedVideo(RewardedCallback onComplete, const std::st
 void LocalBrinekit::StartAdvert(Advert ad) {
     EnsureDriver();
     ad.startedAt = m_clock;
-    if (m_behaviour == AdBehaviour::Close) ad.closeAt = m_clock + std::min<double>(m_settings.earlyCloseAfter, ad.length);
+    ad.serial = ++m_advertSerial;
+    ad.hosted = m_host && m_host->RunsAdverts(ad.rewarded);
     engine::Log::Info(std::string("Advert started: ") + (ad.rewarded ? "rewarded" : "interstitial") +
-                      (ad.placement.empty() ? "" : " \"" + ad.placement + "\""));
+                      (ad.placement.empty() ? "" : " \"" + ad.placement + "\"") + (ad.hosted ? ", run by the host" : ""));
+    Silence(true);
+    if (ad.hosted) {
+        const bool rewarded = ad.rewarded;
+        const std::string placement = ad.placement;
+        const int serial = ad.serial;
+        m_advert = std::move(ad);
+        m_host->RunAdvert(rewarded, placement, [self = std::weak_ptr<LocalBrinekit*>(m_self), serial](bool earned) {
+            if (auto alive = self.lock()) (*alive)->EndHostedAdvert(serial, earned);
+        });
+        return;
+    }
+    if ((ad.rewarded ? m_rewardedBehaviour : m_interstitialBehaviour) == AdBehaviour::Close)
+        ad.closeAt = m_clock + std::min<double>(m_settings.earlyCloseAfter, ad.length);
     m_overlay.Show(ad.rewarded, ad.placement, ad.length, [this] { CloseAdvert(); });
     m_advert = std::move(ad);
 }
 
 void LocalBrinekit::CloseAdvert() {
-    if (!m_advert) return;
-    FinishAdvert(m_clock + 1e-9 < m_advert->startedAt + m_advert->length);
+    if (!m_advert || m_advert->hosted) return;
+    const bool early = m_clock + 1e-9 < m_advert->startedAt + m_advert->length;
+    FinishAdvert(early, !early || m_settings.earlyCloseEarnsReward);
 }
 
-void LocalBrinekit::FinishAdvert(bool early) {
+// Only the break that is running ends, and only once: a late or repeated answer changes nothing.
+void LocalBrinekit::EndHostedAdvert(int serial, bool earned) {
+    if (!m_advert || !m_advert->hosted || m_advert->serial != serial) return;
+    FinishAdvert(!earned, earned);
+}
+
+void LocalBrinekit::Silence(bool on) {
+    if (on) m_listenerWasPaused = engine::AudioListener::pause();
+    engine::AudioListener::SetPause(on || m_listenerWasPaused);
+}
+
+void LocalBrinekit::FinishAdvert(bool early, bool earned) {
     Advert ad = std::move(*m_advert);
     m_advert.reset();
     m_overlay.Hide();
+    Silence(false);
     AdvertRecord rec{ad.rewarded, ad.placement, true, early, false};
     if (ad.rewarded) {
-        rec.earned = !early || m_settings.earlyCloseEarnsReward;
+        rec.earned = earned;
         m_lastRewardedAt = m_clock;
         Record("brinekit_rewarded", {{"placement", ad.placement}, {"shown", true}, {"closed_early", early}, {"earned", rec.earned}},
                "sdk", {});

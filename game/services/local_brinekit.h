@@ -13,6 +13,10 @@
 // - Its own stored values (game count, player cohort, user id) live in brinekit.json next to the
 //   save file, apart from the game's stores; written through a temporary file and a rename.
 //
+// - The game is silent for the whole of an advert (the audio listener is paused), as under a real one.
+// - A host around the game (a web-game portal's page) may run the advert breaks itself; the layer
+//   then hands each break over instead of showing its overlay, keeping its pacing and records.
+//
 // Callbacks are queued and run from the per-frame update of a `BrinekitDriver` component on a
 // persistent object, one batch per frame: a callback never runs inside the call that asked for it,
 // never inside another callback, and exactly once.
@@ -37,6 +41,12 @@ enum class AdBehaviour { Watch, Close, Unavailable };
 // "watch"/"earned", "close"/"closed", "unavailable"/"none" (command line and QA scripts).
 std::optional<AdBehaviour> ParseAdBehaviour(std::string_view text);
 const char* AdBehaviourName(AdBehaviour b);
+// How each kind of advert ends, as QA sets it: one word for both kinds, or "rewarded:WORD" and
+// "interstitial:WORD" joined by a comma (a kind not named keeps how it ends). Null when malformed.
+struct AdModes {
+    std::optional<AdBehaviour> rewarded, interstitial;
+};
+std::optional<AdModes> ParseAdModes(std::string_view text);
 
 struct InterstitialPacing {
     int secondsBeforeFirst = 30;
@@ -89,6 +99,20 @@ struct AdvertRecord {
 
 class LocalBrinekit;
 
+// Someone around the game that hears about play and may run advert breaks itself (the page of a
+// web-game portal, app/page_host.cpp). Not owned by the layer.
+class ServicesHost {
+public:
+    virtual ~ServicesHost() = default;
+    virtual void GameStarted(const std::string& level) = 0;
+    virtual void GameFinished(bool won, float score, const std::string& level) = 0;
+    // Whether the host runs this kind of break; the overlay shows the kinds it does not.
+    virtual bool RunsAdverts(bool rewarded) const = 0;
+    // Runs one break; `done(earned)` ends it, at any later time (`earned` is ignored for an
+    // interstitial). Only the first call of `done` counts.
+    virtual void RunAdvert(bool rewarded, const std::string& placement, std::function<void(bool earned)> done) = 0;
+};
+
 // Runs the local layer every frame on unscaled time; lives on a persistent object.
 class BrinekitDriver : public engine::ComponentT<BrinekitDriver> {
 public:
@@ -116,9 +140,14 @@ public:
     static LocalBrinekit* Current();
 
     // QA overrides: how adverts behave from now on (--ads, scripts) and the cohort (--cohort).
-    void SetAdBehaviour(AdBehaviour b);
-    AdBehaviour adBehaviour() const { return m_behaviour; }
+    void SetAdBehaviour(AdBehaviour b) { SetAdModes({b, b}); }
+    void SetAdModes(const AdModes& modes);
+    // How rewarded videos end (what the bot weighs its offers by); interstitials apart.
+    AdBehaviour adBehaviour() const { return m_rewardedBehaviour; }
+    AdBehaviour interstitialBehaviour() const { return m_interstitialBehaviour; }
     void SetCohortOverride(std::optional<std::string> cohort);
+    // The host from now on (null: none). Set it before any advert starts.
+    void SetHost(ServicesHost* host) { m_host = host; }
 
     // One step of the layer's clock; BrinekitDriver calls it with the unscaled frame time.
     void Update(double unscaledDelta);
@@ -185,6 +214,8 @@ private:
         double startedAt = 0;
         double length = 0;
         std::optional<double> closeAt;
+        bool hosted = false;  // the host runs it: no overlay, no clock of ours ends it
+        int serial = 0;
     };
 
     void EnsureDriver() const;
@@ -192,13 +223,16 @@ private:
     void RunInitSubscribers();
     bool PacingAllows(std::string* reason) const;
     void StartAdvert(Advert ad);
-    void FinishAdvert(bool early);
+    void FinishAdvert(bool early, bool earned);
+    void EndHostedAdvert(int serial, bool earned);
+    void Silence(bool on);
     void Record(const std::string& name, AnalyticsParams params, std::optional<std::string> type, ProviderList providers);
     void LoadState();
     void SaveState() const;
 
     ServicesSettings m_settings;
-    AdBehaviour m_behaviour;
+    AdBehaviour m_rewardedBehaviour;
+    AdBehaviour m_interstitialBehaviour;
     std::optional<std::filesystem::path> m_saveDir;
     bool m_stateUnreadable = false;  // brinekit.json exists but could not be read or kept aside: never overwrite it
     nlohmann::json m_remote;
@@ -213,6 +247,11 @@ private:
     mutable engine::Ref<BrinekitDriver> m_driver;
 
     std::optional<Advert> m_advert;
+    int m_advertSerial = 0;
+    bool m_listenerWasPaused = false;
+    ServicesHost* m_host = nullptr;
+    // A host's `done` may come after the layer is gone; it holds only this weakly.
+    std::shared_ptr<LocalBrinekit*> m_self = std::make_shared<LocalBrinekit*>(this);
     AdvertOverlay m_overlay;
     InterstitialPacing m_pacing;
     std::optional<double> m_lastInterstitialAt;

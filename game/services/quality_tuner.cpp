@@ -85,7 +85,8 @@ void QualityTuner::_EndFrameRateCheckWindow() {
         _startTime = engine::Time::realtimeSinceStartup() + c.minDelayBetweenSwitches;
     }
     const float avgFps = float(total) / c.framerateCheckWindowSeconds;
-    engine::Log::Info("QualityTuner check:\n  nbFramesTotalInWindow=" + std::to_string(total) + "\n  avgFPS=" + General(avgFps) +
+    // Every window's summary is routine: a debug line; a change of level is news.
+    engine::Log::Debug("QualityTuner check:\n  nbFramesTotalInWindow=" + std::to_string(total) + "\n  avgFPS=" + General(avgFps) +
                       "\n  nbFramesUnderLowerFPS=" + std::to_string(slow) + " (" + General(slowRatio * 100.f) +
                       "% ratio [thshold: " + General(c.maxFrameRatioUnderLowerThreshold * 100.f) +
                       "%])\n  nbFramesOverUpperFPS=" + std::to_string(fast) + " (" + General(fastRatio * 100.f) +

@@ -27,7 +27,7 @@ void CarsObstacle::Start() {
         engine::GameObject* car = Car(i);
         if (!car) continue;
         engine::Transform* t = car->transform();
-        const float side = (i == 0) != swap ? s.laneOffset : -s.laneOffset;
+        const float side = (i == 0) != swap ? kLaneX : -kLaneX;
         t->SetLocalPositionX(side);
         m_StartDepth[i] = t->localPosition().z;
         m_Drive[i] = engine::DOTo([t] { return t->localPosition().z; }, [t](float z) { t->SetLocalPositionZ(z); },

@@ -28,6 +28,7 @@ public:
     bool stopped1 = false, stopped2 = false;
     bool stopEverything = false;
 
+    static constexpr float kLaneX = 0.9f;  // each car's lane, this far either side of the road's middle
     static constexpr const char* kCarTag = "Car";
     static constexpr const char* kRoadEndTag = "RoadEnd";
 

@@ -37,7 +37,6 @@ const FieldTable<HazardSettings>& HazardSettings::Fields() {
             {"endZ", &C::endZ},
             {"car1Depth", &C::car1Depth},
             {"car2Depth", &C::car2Depth},
-            {"laneOffset", &C::laneOffset, Positive()},
             {"roadWidth", &C::roadWidth, Positive()},
             {"car1Color", &C::car1Color},
             {"car2Color", &C::car2Color},

@@ -26,7 +26,6 @@ struct CarSettings {
     float moveTimeMin = 4.5f, moveTimeMax = 6.f;  // seconds per pass, drawn once per crossing
     float startZ = 6.f, endZ = -6.f;              // the cars show (and kill) only between these
     float car1Depth = 28.f, car2Depth = 10.f;     // where each car starts: half a pass apart
-    float laneOffset = 0.9f;                      // each lane's distance from the road's middle
     float roadWidth = 3.8f;
     engine::Color32 car1Color{230, 50, 50, 255}, car2Color{40, 120, 230, 255};
 };

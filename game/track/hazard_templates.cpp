@@ -92,8 +92,8 @@ void BuildCars(GameObject& root) {
     GameObject* end = Child(*road, "EndZ", {0.f, 0.f, s.endZ});
     cars->startZ = start->transform();
     cars->endZ = end->transform();
-    cars->car1 = BuildCar(*road, "Car1", {s.laneOffset, 0.f, s.car1Depth}, hazard_art::Paint(s.car1Color));
-    cars->car2 = BuildCar(*road, "Car2", {-s.laneOffset, 0.f, s.car2Depth}, hazard_art::Paint(s.car2Color));
+    cars->car1 = BuildCar(*road, "Car1", {CarsObstacle::kLaneX, 0.f, s.car1Depth}, hazard_art::Paint(s.car1Color));
+    cars->car2 = BuildCar(*road, "Car2", {-CarsObstacle::kLaneX, 0.f, s.car2Depth}, hazard_art::Paint(s.car2Color));
     cars->car1Smoke = Exhaust(*cars->car1)->gameObject();
     cars->car2Smoke = Exhaust(*cars->car2)->gameObject();
 }

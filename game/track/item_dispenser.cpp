@@ -81,7 +81,8 @@ void ItemDispenser::RestoreGameCamera() {
 }
 
 bool ItemDispenser::CanBuy(const ItemSold& item) const {
-    return item.IsAd ? AdvertAvailable() : item.Price <= TotalCoins();
+    // A coin offer needs more coins than its price: at exactly the balance it stays red.
+    return item.IsAd ? AdvertAvailable() : item.Price < TotalCoins();
 }
 
 void ItemDispenser::Refresh(ItemSold& item) {
@@ -104,7 +105,7 @@ void ItemDispenser::ItemBought(ItemSold& item) {
     // One purchase a visit: a tap while an advert plays or after leaving began changes nothing.
     if (m_IsExiting || !m_IsActive || m_WaitingForAdvert) return;
     if (!item.IsAd) {
-        if (item.Price > TotalCoins()) return;
+        if (!CanBuy(item)) return;
         Counted(item);
         return;
     }
@@ -171,10 +172,11 @@ engine::Routine ItemDispenser::Closing() {
     engine::Destroy(gameObject());
     int years = 0;
     for (const ItemSold* item : {&Item1, &Item2, &Item3}) years += item->EffectYearGained * item->NumberTimeBought;
-    // Years off never take a runner below newborn; leaving without a purchase changes no one.
-    if (gm && years > 0)
+    // Nobody leaves the machine younger than 150 months, bought or not: a baby who only looked at
+    // the screen leaves at the end of babyhood.
+    if (gm)
         for (Character* c : gm->runnerStack)
-            if (c) c->ageMonths = std::max(0, c->ageMonths - 12 * years);
+            if (c) c->ageMonths = std::max(kAgeFloor, c->ageMonths - 12 * years);
 }
 
 void ItemDispenser::DestroyItemDispenser() {
@@ -188,8 +190,8 @@ void ItemDispenser::DestroyItemDispenser() {
 const ItemSold* ItemDispenser::BestOfferFor(int ageMonths, bool advertsWatched) const {
     const ItemSold* best = nullptr;
     for (const ItemSold* item : {&Item1, &Item2, &Item3}) {
-        const bool affordable = item->IsAd ? advertsWatched : item->Price <= TotalCoins();
-        if (!affordable || item->EffectYearGained <= 0 || ageMonths < 12 * item->EffectYearGained) continue;
+        const bool affordable = item->IsAd ? advertsWatched : CanBuy(*item);
+        if (!affordable || item->EffectYearGained <= 0 || ageMonths - 12 * item->EffectYearGained < kAgeFloor) continue;
         if (!best || item->EffectYearGained > best->EffectYearGained ||
             (item->EffectYearGained == best->EffectYearGained && item->Price < best->Price))
             best = item;

@@ -132,12 +132,7 @@ void RegisterPickupTemplates() {
     RegisterPlacedElement("Cash", BuildCash);
     RegisterPlacedElement("Pill", [](GameObject& g) { BuildHealth(g, false); }, HealthFields());
     RegisterPlacedElement("Heart", [](GameObject& g) { BuildHealth(g, true); }, HealthFields());
-    // A flag knows where it stands, so a revive can tell the flags behind it from those ahead.
-    RegisterPlacedElement("Checkpoint", BuildCheckpoint, {}, [](GameObject& placed, const PlaceContext& where) {
-        auto* flag = placed.GetComponent<FlagCheckpoint>();
-        flag->m_PathIndex = where.pathIndex;
-        flag->m_PathDistance = where.distance;
-    });
+    RegisterPlacedElement("Checkpoint", BuildCheckpoint);
     RegisterPlacedElement("TriggerRelay", BuildRelay,
              {StringField("m_tag", [](GameObject& g, const std::string& v) { g.GetComponent<ColliderCaller>()->m_tag = v; }),
               BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_Trigger = v; }),

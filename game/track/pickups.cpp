@@ -79,14 +79,9 @@ void FlagCheckpoint::Start() {
         const int level = gm ? gm->currentLevel : 0;
         ATM->SetActive(ABTestingManager::CurrentConfig.RvsConfig.UseRV_ATM && level >= 4);
     }
-    // A level rebuilt for a revive starts from one of its flags: that flag and the ones before it
-    // stay used, and a flag further on registers when the runner gets there. Distances on other
-    // paths cannot be compared, so their flags stay used.
-    if (gm && gm->m_ReviveDistance > 0) {
-        const bool ahead = m_PathDistance >= 0 && m_PathIndex == gm->m_RevivePathCheckpoint &&
-                           m_PathDistance > gm->m_ReviveDistance + kReviveSlack;
-        activated = !ahead;
-    }
+    // A level rebuilt for a revive starts from one of its flags: none of them registers again, so
+    // a later death revives at that same flag.
+    if (gm && gm->m_ReviveDistance > 0) activated = true;
 }
 
 void FlagCheckpoint::ActivateCheckpoint() {

@@ -46,14 +46,8 @@ public:
     engine::Ptr<engine::GameObject> ATM;
     engine::Ptr<engine::GameObject> LoveOfLife;
     bool activated = false;
-    // Where the level placed the flag (path index and distance along it); -1: not placed by a level.
-    int m_PathIndex = 0;
-    float m_PathDistance = -1.f;
 
     static constexpr const char* kTag = "Checkpoint";
-    // The runner's volume meets the flag's a little before the flag: the revive point of a flag
-    // lies up to this far short of it.
-    static constexpr float kReviveSlack = 2.f;
 
     void Start() override;
     void ActivateCheckpoint();

@@ -93,6 +93,7 @@ public:
     static constexpr const char* kTag = "ItemDispenser";
     static constexpr const char* kDestroyTag = "ItemDispenserDestroy";
     static constexpr const char* kExitBurst = "DispenserExitBurst";
+    static constexpr int kAgeFloor = 150;  // months: every runner leaves at least this old
 
     void Start() override;
     void Update() override;
@@ -108,10 +109,11 @@ public:
 
     // The screen is up and takes taps (the opening sequence is over, no advert or exit pending).
     bool ScreenReady() const { return m_IsActive && m_ScreenShown && !m_IsExiting && !m_WaitingForAdvert; }
-    // Whether the offer can be had now: enough coins (exactly the price is enough) or an advert.
+    // Whether the offer can be had now: more coins than its price, or an advert.
     bool CanBuy(const ItemSold& item) const;
     // The offer a player of this age would take: the most years off among those it can have and
-    // would use in full (it is at least that old), the cheaper on a tie; null when none is worth it.
+    // would use in full (the years off leave it at 150 months or more), the cheaper on a tie; null
+    // when none is worth it.
     // `advertsWatched`: an advert offer counts only when its advert would be watched to the end.
     const ItemSold* BestOfferFor(int ageMonths, bool advertsWatched) const;
 

@@ -58,8 +58,8 @@ engine::Transform* Row(engine::Transform* parent, const std::string& name, float
     return row->transform();
 }
 
-engine::Toggle* RowToggle(engine::Transform* row, bool isOn) {
-    return engine::UI::MakeToggle(row, "Toggle", Anchors::Right(), {0, 0}, {100, 100}, isOn, ui_style::kWhite, ui_style::kGreen);
+engine::Toggle* RowToggle(engine::Transform* row, const std::string& name, bool isOn) {
+    return engine::UI::MakeToggle(row, name, Anchors::Right(), {0, 0}, {100, 100}, isOn, ui_style::kWhite, ui_style::kGreen);
 }
 
 engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x, float width) {
@@ -84,7 +84,7 @@ UIInputField* RowField(engine::Transform* row, const std::string& name, float st
     f->textComponent = ui_style::Label(box->transform(), "Text", Anchors::Center(), {0, 2}, {200, 84}, "0", 40);
     engine::Ref<UIInputField> self(f);
     for (int dir : {-1, 1}) {
-        engine::Button* b = ui_style::Button(box->transform(), dir < 0 ? "Minus" : "Plus", dir < 0 ? Anchors::Left() : Anchors::Right(),
+        engine::Button* b = ui_style::Button(box->transform(), name + (dir < 0 ? "Minus" : "Plus"), dir < 0 ? Anchors::Left() : Anchors::Right(),
                                              {0, 0}, {100, 100}, ui_style::kGrey, dir < 0 ? "-" : "+", 48);
         b->onClick.AddListener([self, dir] {
             if (UIInputField* ff = self.Get()) ff->Step(dir);
@@ -336,13 +336,13 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     view->dropdown = RowDropdown(row("Cohort", "Cohort"), "Dropdown", {"None", "RVIncremental", "LifeChoices", "CharacterShop", "ControlV1.1"});
     view->dropdown->onValueChanged.AddListener(view, &MainMenuView::SetCohort);
     engine::Transform* levelRow = row("LevelOverride", "Play level");
-    onToggle(RowToggle(levelRow, false), &MainMenuView::ToggleLevelOverride);
+    onToggle(RowToggle(levelRow, "LevelOverrideToggle", false), &MainMenuView::ToggleLevelOverride);
     UIInputField* levelField = RowField(levelRow, "GameLevel", 1.f);
     levelField->transform()->SetLocalPositionX(-140.f);
     levelField->SetTextWithoutNotify("0");
     onText(levelField, &MainMenuView::SetGameLevel);
     engine::Transform* ageRow = row("StartAge", "Start age (months)");
-    onToggle(RowToggle(ageRow, false), &MainMenuView::ToggleOverrideAge);
+    onToggle(RowToggle(ageRow, "OverrideStartAgeToggle", false), &MainMenuView::ToggleOverrideAge);
     UIInputField* ageField = RowField(ageRow, "AgeField", 12.f);
     ageField->transform()->SetLocalPositionX(-140.f);
     view->startAgeLabel = ageField->textComponent;
@@ -350,11 +350,19 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
         if (MainMenuView* v = self.Get()) v->SetAdStartAge(engine::ParseFloat(text).value_or(0.f));
     });
     onClick(RowButton(row("FinishAge", "Start age in force"), "FinishEditAge", "Rebuild", 0, 300), &MainMenuView::FinishEditAge);
-    const std::pair<const char*, void (MainMenuView::*)(bool)> toggles[] = {
-        {"Age quicker", &MainMenuView::ToggleAgeQuicker},     {"Hide player label", &MainMenuView::ToggleHidePlayerLabel},
-        {"Hide UI", &MainMenuView::ToggleHideUI},             {"No environment", &MainMenuView::ToggleNoEnvironment},
-        {"Sassy runner", &MainMenuView::ToggleSassyFemale},   {"Advert camera", &MainMenuView::ToggleAdCam}};
-    for (const auto& [label, handler] : toggles) onToggle(RowToggle(row(label, label), false), handler);
+    // Each switch under its own name, so QA can find and tap it.
+    struct Switch {
+        const char* label;
+        const char* name;
+        void (MainMenuView::*handler)(bool);
+    };
+    const Switch toggles[] = {{"Age quicker", "AgeQuickerToggle", &MainMenuView::ToggleAgeQuicker},
+                              {"Hide player label", "HidePlayerLabelToggle", &MainMenuView::ToggleHidePlayerLabel},
+                              {"Hide UI", "HideUIToggle", &MainMenuView::ToggleHideUI},
+                              {"No environment", "NoEnvironmentToggle", &MainMenuView::ToggleNoEnvironment},
+                              {"Sassy runner", "SassyRunnerToggle", &MainMenuView::ToggleSassyFemale},
+                              {"Advert camera", "AdCameraToggle", &MainMenuView::ToggleAdCam}};
+    for (const Switch& t : toggles) onToggle(RowToggle(row(t.label, t.label), t.name, false), t.handler);
     UIDropdown* character = RowDropdown(row("Character", "Character"), "CharacterDropdown", {"Boy", "Girl"});
     character->onValueChanged.AddListener(view, &MainMenuView::SetCharacter);
     engine::Transform* pages = row("Pages", "");
@@ -371,7 +379,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
         y -= kStep;
         return r;
     };
-    onToggle(RowToggle(colorRow("Override", "Override colours"), false), &MainMenuView::ToggleColorOverride);
+    onToggle(RowToggle(colorRow("Override", "Override colours"), "OverrideColorsToggle", false), &MainMenuView::ToggleColorOverride);
     view->dropdownColors = RowDropdown(colorRow("Scheme", "Scheme"), "DropdownColors", {});
     view->dropdownColors->onValueChanged.AddListener(view, &MainMenuView::SetColorScheme);
     engine::Transform* copies = colorRow("Copies", "Copy scheme");
@@ -385,7 +393,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     onClick(RowButton(edits, "EditSky", "Sky", 440, 200), &MainMenuView::EditSkyColor);
     onClick(RowButton(edits, "EditGround", "Ground", 220, 200), &MainMenuView::EditGroundColor);
     onClick(RowButton(edits, "EditWater", "Water", 0, 200), &MainMenuView::EditWaterColor);
-    view->colorWaterToggle = RowToggle(Row(editor, "Water", y, "Coloured water"), true);
+    view->colorWaterToggle = RowToggle(Row(editor, "Water", y, "Coloured water"), "ColorWaterToggle", true);
     y -= kStep;
     onToggle(view->colorWaterToggle, &MainMenuView::ToggleColorWater);
     const float pickerY = y - 110;
@@ -407,8 +415,9 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     void (MainMenuView::*setters[])(const std::string&) = {&MainMenuView::SetCamPosX, &MainMenuView::SetCamPosY, &MainMenuView::SetCamPosZ,
                                                            &MainMenuView::SetCamRotX, &MainMenuView::SetCamRotY, &MainMenuView::SetCamRotZ};
     const char* labels[] = {"Position x", "Position y", "Position z", "Rotation x", "Rotation y", "Rotation z"};
+    const char* names[] = {"CamPosX", "CamPosY", "CamPosZ", "CamRotX", "CamRotY", "CamRotZ"};
     for (int i = 0; i < 6; ++i) {
-        *fields[i] = RowField(Row(camera, labels[i], y, labels[i]), "Field", i < 3 ? 0.25f : 1.f);
+        *fields[i] = RowField(Row(camera, labels[i], y, labels[i]), names[i], i < 3 ? 0.25f : 1.f);
         onText(*fields[i], setters[i]);
         y -= kStep;
     }

@@ -55,7 +55,7 @@ namespace dev_panel {
 
 // A labelled row of the panel, 100 units high, at `y` from the top of `parent`.
 engine::Transform* Row(engine::Transform* parent, const std::string& name, float y, const std::string& label);
-engine::Toggle* RowToggle(engine::Transform* row, bool isOn);
+engine::Toggle* RowToggle(engine::Transform* row, const std::string& name, bool isOn);
 engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x = 0,
                           float width = 360);
 UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options);

@@ -1,6 +1,9 @@
 #include "game/ui/success_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/numbers.h"
 #include "engine/random.h"
@@ -234,10 +237,9 @@ void SuccessView::DecideOffer(bool earned) {
     m_RVGaugeObject->SetActive(false);
     if (earned) {
         bool gauge = ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge;
-        const float bonus = gauge ? m_GaugeMultiplier : float(m_CurrentRVMultiplierData.multiplier);
-        m_CurrentMultiplier *= bonus;
-        // Analytics hear the factor that was paid, the gauge's zone in that design.
-        if (GameManager* gm = GameManager::Instance()) gm->GameFinishEventMultiplierRV = bonus;
+        m_CurrentMultiplier *= gauge ? m_GaugeMultiplier : float(m_CurrentRVMultiplierData.multiplier);
+        // Analytics hear the chosen offer's factor in both designs; dashboards read it that way.
+        if (GameManager* gm = GameManager::Instance()) gm->GameFinishEventMultiplierRV = float(m_CurrentRVMultiplierData.multiplier);
     }
     m_MultiplierLabel->text = "x" + std::to_string(engine::RoundToInt(m_CurrentMultiplier));
     engine::DOScale(m_MultiplierLabel->transform(), {1.3f, 1.3f, 1.f}, 0.5f)
@@ -282,39 +284,55 @@ void SuccessView::TransferCollectables() {
     GameManager* gm = GameManager::Instance();
     const int startBalance = m_TotalCoins;
     const int endBalance = gm ? gm->totalCoins : m_TotalCoins;
-    auto landed = std::make_shared<int>(0);
-    float lastLanding = 0;
+
+    struct Flight {
+        float angle, wait1, scale;
+        glm::vec2 burst;
+        float wait2;
+        float Landing() const { return wait1 + 0.35f + wait2 + 0.5f; }
+    };
+    std::vector<Flight> flights;
     for (int i = 0; i < kFlyingIconCount; ++i) {
+        Flight f;
+        f.angle = engine::Random::Range(0.f, 360.f);
+        f.wait1 = engine::Random::Range(0.1f, 0.4f);
+        f.scale = engine::Random::Range(0.7f, 1.f);
+        const float bx = engine::Random::Range(-200.f, 200.f);  // one draw after the other, on every compiler
+        f.burst = from + glm::vec2(bx, engine::Random::Range(-200.f, 200.f));
+        f.wait2 = engine::Random::Range(0.1f, 0.4f);
+        flights.push_back(f);
+    }
+    // The screen moves on while the last coins are still in the air: the balance climbs with the
+    // coins that land before then and shows the new balance with the last of them.
+    const int inTime = int(std::count_if(flights.begin(), flights.end(), [](const Flight& f) { return f.Landing() <= kNextStepDelay; }));
+    if (inTime == 0 && m_TotalCoinsLabel) m_TotalCoinsLabel->text = std::to_string(endBalance);
+    auto landed = std::make_shared<int>(0);
+    for (const Flight& f : flights) {
         engine::GameObject* icon = engine::Instantiate(m_CollectableIconTemplate, space);
         icon->tag = "Icon";
         auto* rect = icon->GetComponent<engine::RectTransform>();
         rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
         rect->anchoredPosition = from;
-        icon->transform()->SetLocalEulerAngles({0.f, 0.f, engine::Random::Range(0.f, 360.f)});
+        icon->transform()->SetLocalEulerAngles({0.f, 0.f, f.angle});
         icon->SetActive(true);
 
         engine::Transform* t = icon->transform();
-        float wait1 = engine::Random::Range(0.1f, 0.4f);
-        float scale = engine::Random::Range(0.7f, 1.f);
-        glm::vec2 burst = from + glm::vec2(engine::Random::Range(-200.f, 200.f), engine::Random::Range(-200.f, 200.f));
-        float wait2 = engine::Random::Range(0.1f, 0.4f);
-        lastLanding = std::max(lastLanding, wait1 + 0.35f + wait2 + 0.5f);
         engine::Ref<SuccessView> self(this);
+        const bool counts = f.Landing() <= kNextStepDelay;
         engine::NewSequence()
-            .AppendInterval(wait1)
-            .Append(engine::DOScale(t, scale, 0.35f).SetEase(engine::Ease::OutQuart))
-            .Join(MoveAnchored(rect, burst, 0.35f).SetEase(engine::Ease::OutQuart))
-            .AppendInterval(wait2)
+            .AppendInterval(f.wait1)
+            .Append(engine::DOScale(t, f.scale, 0.35f).SetEase(engine::Ease::OutQuart))
+            .Join(MoveAnchored(rect, f.burst, 0.35f).SetEase(engine::Ease::OutQuart))
+            .AppendInterval(f.wait2)
             .Append(MoveAnchored(rect, to, 0.5f).SetEase(engine::Ease::OutQuart))
             .Join(engine::DOScale(t, 0.f, 0.6f).SetEase(engine::Ease::OutQuart))
-            // The balance beside the currency icon climbs as the coins land.
-            .InsertCallback(wait1 + 0.35f + wait2 + 0.5f,
-                            [self, landed, startBalance, endBalance] {
+            .InsertCallback(f.Landing(),
+                            [self, landed, startBalance, endBalance, counts, inTime] {
                                 SuccessView* v = self.Get();
-                                if (!v || !v->m_TotalCoinsLabel) return;
+                                if (!v || !v->m_TotalCoinsLabel || !counts) return;
                                 int n = ++*landed;
                                 v->m_TotalCoinsLabel->text = std::to_string(
-                                    startBalance + (static_cast<long long>(endBalance) - startBalance) * n / kFlyingIconCount);
+                                    startBalance + (static_cast<long long>(endBalance) - startBalance) * n / inTime);
                                 if (n == 1)
                                     if (GameManager* g = GameManager::Instance(); g && SoundManager::Instance())
                                         SoundManager::Instance()->PlaySoundOneShot(g->sound_cashpickup, false, 0.5f, 1.2f);
@@ -322,17 +340,14 @@ void SuccessView::TransferCollectables() {
             .SetTarget(t)
             .SetLink(icon->AliveFlag());
     }
-    ContinueAfterCoins(lastLanding);
+    ContinueAfterCoins();
 }
 
-void SuccessView::ContinueAfterCoins(float lastLanding) {
+void SuccessView::ContinueAfterCoins() {
     GameManager* gm = GameManager::Instance();
     const CookieConfig& cookie = RemoteConfigLoader::CookieConfig;
-    // The next level waits until the last coin has landed and the balance has its final number
-    // for a moment; the flight is usually over sooner than that anyway.
-    const float wait = std::max(1.25f, lastLanding + 0.6f);
-    auto next = [wait] {
-        engine::DelayedCall(wait, [] {
+    auto next = [] {
+        engine::DelayedCall(kNextStepDelay, [] {
             GameManager* g = GameManager::Instance();
             LockedItemSource* shop = FindPort<LockedItemSource>();
             if (ABTestingManager::CurrentConfig.ShopConfig.UseCharactersShop && shop && shop->GetFirstLockedItemID() >= 0) {

@@ -55,6 +55,7 @@ public:
     static constexpr int kOfferTimeoutId = 566;
     static constexpr int kNeedleTweenId = 589;
     static constexpr int kFlyingIconCount = 20;
+    static constexpr float kNextStepDelay = 1.25f;  // seconds from the coin flight to what follows
 
     std::vector<RVMultiplierData> m_RVsMultiplierDatas;
     engine::Ptr<engine::GameObject> m_NoThanksButton;
@@ -98,8 +99,8 @@ private:
     void DecideOffer(bool earned);
     void ProcessCoinAnimation(float endCoinAmount);
     void TransferCollectables();
-    // `lastLanding`: seconds from now until the last flying coin reaches the balance.
-    void ContinueAfterCoins(float lastLanding);
+    // The cookie screen when it is due, then the next step kNextStepDelay seconds on.
+    void ContinueAfterCoins();
     void PlayButtonSound() const;
     std::string OfferVerb() const;
     void AutoplayStep();

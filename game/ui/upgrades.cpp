@@ -1,6 +1,7 @@
 #include "game/ui/upgrades.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -37,6 +38,11 @@ const FieldTable<UpgradesSettings>& UpgradesSettings::Fields() {
         [](const FieldReader& r, const S& s) {
             if (!(s.tickTimeStart - s.tickTimeIncrement * float(s.tickTimeLevelCount - 1) > 0.f))
                 r.Fail("tickTimeIncrement", "the gate clock's tick time must stay above 0 up to the last TIME level");
+            // The end steps pay in whole tenths over this base; a step between tenths would be
+            // rounded away on the way to the pay-out.
+            const double tenths = double(s.multiplierIncrement) * 10.0;
+            if (!std::isfinite(tenths) || std::abs(tenths - std::round(tenths)) > 1e-4)
+                r.Fail("multiplierIncrement", "expected a whole number of tenths (0.1, 0.2, ...)");
         });
     return fields;
 }

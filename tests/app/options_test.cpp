@@ -31,8 +31,12 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--seconds", "1e300"}, "from 0 to 1000000"},
         {{"--seconds", "-1"}, "from 0 to 1000000"},
         {{"--frames", "99999999999"}, "from 0 to 100000000"},
+        {{"--quality", "3"}, "from 0 to 2"},
+        {{"--quality", "high"}, "from 0 to 2"},
         {{"--seed", "18446744073709551616"}, "0 to 18446744073709551615"},
         {{"--autoplay", "--replay", "run.jsonl"}, "cannot be used together"},
+        {{"--ads", "sometimes"}, "rewarded:MODE and interstitial:MODE"},
+        {{"--ads", "rewarded:close,banner:watch"}, "rewarded:MODE and interstitial:MODE"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -40,10 +44,14 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     std::string error;
-    auto o = Parse({"--level", "1000000", "--seconds", "1e6", "--frames", "0", "--seed", "18446744073709551615"}, &error);
+    auto o = Parse({"--level", "1000000", "--seconds", "1e6", "--frames", "0", "--seed", "18446744073709551615", "--quality", "0"},
+                   &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(*o->level, 1000000);
+    EXPECT_EQ(*o->quality, 0);
     EXPECT_EQ(*o->seconds, 1e6);
+    for (const char* ads : {"close", "rewarded:close,interstitial:unavailable", "interstitial:watch"})
+        EXPECT_TRUE(Parse({"--ads", ads}, &error)) << ads << ": " << error;
 }
 
 TEST(Options, AMissingOrEmptyDataFolderIsNamed) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/ui.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -89,4 +92,56 @@ TEST(QaScript, EveryMalformedStepIsReportedWithItsIndexAndCounted) {
     app::QaSession notAnArray;
     EXPECT_FALSE(notAnArray.LoadScriptText("{\"at\": 1}", "s.json", &error));
     EXPECT_EQ(error, "s.json: expected a JSON array of steps");
+}
+
+// A script tap presses only what a tap would act on now, and fails its step, named, when the
+// control is covered or when it does not take the tap (here: greyed out before the finger lifts).
+TEST(QaScript, ATapOnACoveredControlOrOneThatDoesNotTakeItFailsItsStep) {
+    engine::Log::SetEcho(false);
+    engine::Screen::ResetForTests();
+    engine::Input::ResetForTests();
+    engine::UIEvents::ResetForTests();
+    testing_world::TestWorld world;
+    engine::Canvas* canvas = engine::UI::MakeCanvas("Main", 0);
+    int clicks = 0;
+    auto button = [&](const char* name, glm::vec2 at) {
+        engine::Button* b = engine::UI::MakeButton(canvas->transform(), name, engine::Anchors::Center(), at, {300, 200}, glm::vec4(1.f), name);
+        b->onClick.AddListener([&clicks] { ++clicks; });
+        return b;
+    };
+    engine::Button* play = button("Play", {0, 0});
+    engine::Button* greyed = button("Greyed", {0, 400});
+    button("Covered", {0, -400});
+    engine::UI::MakeImage(engine::UI::MakeCanvas("Overlay", 10)->transform(), "Sheet", engine::Anchors::Center(), {0, -400},
+                          {400, 300}, glm::vec4(0.f, 0.f, 0.f, 0.5f));
+
+    struct Case {
+        const char* name;
+        int failures;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Play", 0, nullptr},
+        {"Covered", 1, "step [0] at 0.000000 s: nothing named \"Covered\" can be tapped now"},
+        {"Greyed", 1, "step [0] at 0.000000 s: the tap on \"Greyed\" had no effect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::Clear();
+        clicks = 0;
+        app::QaSession qa;
+        std::string error;
+        ASSERT_TRUE(qa.LoadScriptText(std::string(R"([{"at": 0, "tap": ")") + c.name + "\"}]", "s.json", &error));
+        for (int frame = 0; frame < 3; ++frame) {
+            qa.BeforeTick(world.scene(), world.frameTime());
+            world.Frame();
+            if (frame == 0 && greyed->interactable) greyed->interactable = false;  // between press and lift
+            qa.AfterTick(world.scene(), world.frameTime());
+        }
+        greyed->interactable = true;
+        EXPECT_EQ(qa.failures(), c.failures);
+        EXPECT_EQ(clicks, c.failures == 0 ? 1 : 0);
+        if (c.message) EXPECT_TRUE(engine::Log::Contains(std::string("s.json: ") + c.message)) << c.message;
+    }
+    EXPECT_EQ(play->clicksTaken(), 1u);
 }

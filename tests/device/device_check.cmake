@@ -30,7 +30,6 @@ if(CASE STREQUAL "offline_gate")
    {"at": 6.5, "tap": "RetryButton"},
    {"at": 9.0, "tap": "PlayButton"},
    {"at": 9.5, "dump": "@WORK@/popup.json"},
-   {"at": 9.6, "tap": "PlayButton"},
    {"at": 9.8, "dump": "@WORK@/blocked.json"},
    {"at": 10.0, "tap": "TryAgainButton"},
    {"at": 10.1, "dump": "@WORK@/shaking.json"},
@@ -47,6 +46,12 @@ if(CASE STREQUAL "offline_gate")
   expect("${WORK}/popup.json" phase MAIN_MENU)
   expect("${WORK}/popup.json" device offlinePopUp ON)
   expect("${WORK}/popup.json" events offline_mode_popup 1)
+  # Under the pop-up the play button cannot be tapped, so it is not listed (a script tap would fail).
+  file(READ "${WORK}/popup.json" doc)
+  string(JSON listed GET "${doc}" buttons)
+  if(listed MATCHES "\"PlayButton\"")
+    message(FATAL_ERROR "the play button is listed as tappable under the offline pop-up: ${listed}")
+  endif()
   expect("${WORK}/blocked.json" phase MAIN_MENU)
   expect("${WORK}/blocked.json" events game_start 1)
   expect("${WORK}/blocked.json" events offline_mode_popup 1)

@@ -219,6 +219,7 @@ TEST_F(TapTest, AButtonTurnedOffMidPressDoesNotFire) {
     world.TouchUp();
     world.Frame();
     EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(buttons["A"]->clicksTaken(), 0u);
 }
 
 TEST_F(TapTest, PressedButtonsShrinkWhileTheFingerIsOnThem) {
@@ -294,6 +295,8 @@ TEST_F(UITest, TogglesFlipAndGroupsKeepOneOn) {
     tap(540 + 300);  // the only one on stays on
     EXPECT_TRUE(right->isOn());
     EXPECT_EQ(changes, (std::vector<std::string>{"left off", "right on"}));
+    EXPECT_EQ(left->clicksTaken(), 2u);
+    EXPECT_EQ(right->clicksTaken(), 1u) << "a tap that changes nothing is not taken";
 
     left->SetIsOnWithoutNotify(true);
     EXPECT_FALSE(right->isOn());

@@ -51,8 +51,8 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         // "Play level" on, then the field's plus button up to 5: each step rebuilds, the last wins.
         engine::Transform* row = menu.view()->mainButtons->transform()->Find("LevelOverride");
         ASSERT_TRUE(row);
-        row->Find("Toggle")->gameObject()->GetComponent<engine::Toggle>()->OnPointerClick();
-        engine::Button* plus = row->Find("GameLevel/Plus")->gameObject()->GetComponent<engine::Button>();
+        row->Find("LevelOverrideToggle")->gameObject()->GetComponent<engine::Toggle>()->OnPointerClick();
+        engine::Button* plus = row->Find("GameLevel/GameLevelPlus")->gameObject()->GetComponent<engine::Button>();
         for (int i = 0; i < 5; ++i) plus->OnPointerClick();
         menu.g.RunUntilMenu();
         menu.world().Seconds(0.6);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "render/mesh_grid.h"
 #include "render/synth.h"
 #include "render/textures.h"
+#include <nlohmann/json.hpp>
 #include "tests/support/test_world.h"
 
 namespace {
@@ -169,6 +172,35 @@ TEST_F(Layout, WrapsAtSpacesAndBetweenCjkCharacters) {
         EXPECT_GE(cjk.lines, 2);
         EXPECT_LE(cjk.size.x, 25.5f);
     }
+}
+
+// The build cuts the fonts to the game's texts: whatever a locale table or a settings file can
+// put on screen, Korean included, must still be drawn, and the cut keeps the pair kerning.
+TEST_F(Layout, EveryCharacterOfTheDataHasAGlyphInTheCutFonts) {
+    ASSERT_NE(render::FontAtlas::FindFont(render::FontAtlas::kFallbackFile), "") << "no CJK face";
+    std::set<uint32_t> missing;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_string()) {
+            const std::string s = j.get<std::string>();
+            for (size_t i = 0; i < s.size();)
+                if (uint32_t cp = render::NextCodepoint(s, i); cp >= 0x20 && !m_font.Has(cp)) missing.insert(cp);
+        }
+        if (j.is_structured())
+            for (const auto& child : j) walk(child);
+    };
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(AGESPRINT_DATA_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream f(entry.path());
+        walk(nlohmann::json::parse(f));
+        ++files;
+    }
+    EXPECT_GT(files, 10);
+    for (uint32_t cp : {0xD55Cu, 0x3042u, 0x5E74u, 0xF1u, 0x20ACu}) EXPECT_TRUE(m_font.Has(cp)) << std::hex << cp;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " characters have no glyph, the first U+" << std::hex
+                                 << (missing.empty() ? 0 : *missing.begin());
+    EXPECT_LT(m_font.Kerning('A', 'V', false), 0.f);
+    EXPECT_LT(m_font.Kerning('A', 'V', true), 0.f);
 }
 
 TEST_F(Layout, GlyphsLandInTheAtlasOnceAndMarkTheirRows) {

@@ -2,6 +2,7 @@
 // under Xvfb from a small tour layout of our own: a car crossing the road, a jump section, a bridge
 // while it builds, the red zone, the cash machine filling its bar and the vending machine's screen,
 // written to <build>/screens/. The vending machine's screen must also fit a phone.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,6 +103,9 @@ TEST_F(HazardShots, ACarCrossingAJumpABridgeTheRedZoneAndTheMachines) {
 
     auto* dispenser = Find<game::ItemDispenser>(g);
     ASSERT_TRUE(dispenser);
+    // The machine leaves nobody under 150 months: only an older runner has an offer worth stepping up for.
+    for (game::Character* c : gm->runnerStack)
+        if (c) c->ageMonths = std::max(c->ageMonths, 300);
     ASSERT_TRUE(RunUntil(g, [&] { return dispenser->ScreenReady(); }, 20.0)) << "no screen (dead: " << runner->isDead << ")";
     Shoot(g, "hazard_dispenser_screen");
     ExpectLaidOutForAPhone(dispenser->m_ScreenCamera->gameObject(), "vending machine");

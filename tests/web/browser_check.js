@@ -6,12 +6,14 @@
 // starts at quality level 1; a tap on the play button starts the run and a finger drag moves the
 // runner sideways; the level and coins a won level saved are still there after a reload; a
 // corrupt save file is kept aside and the game starts from defaults; the CJK font is downloaded
-// only once a CJK language is chosen.
+// only once a CJK language is chosen; the console has no warnings or errors in the normal session
+// (the menu and a level played).
 'use strict';
 const path = require('path');
 const { Browser, sleep } = require('../../tools/web/cdp.js');
 const { decode, colourStats } = require('../../tools/web/png.js');
 const { start } = require('../../tools/web/serve.js');
+const { checker, state, loaded, buttonCentre, savesSettled } = require('./helpers.js');
 
 const args = process.argv.slice(2);
 const arg = (name, fallback) => { const i = args.indexOf(name); return i >= 0 && args[i + 1] ? args[i + 1] : fallback; };
@@ -22,28 +24,8 @@ if (!root) {
   process.exit(2);
 }
 
-const FONT = 'DroidSansFallbackFull.ttf';
-const results = [];
-function check(name, ok, detail) {
-  results.push(ok);
-  console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ' — ' + detail : ''}`);
-  return ok;
-}
-
-const state = (page) => page.evaluate('Module.game.state()');
-const loaded = (page, ms = 120000) =>
-  page.waitFor('window.agesprintTimings && window.agesprintTimings.firstFrame > 0 && window.Module && Module.game', ms, 'the first frame');
-
-// Where to touch a button: the game gives its rectangle in canvas pixels from the bottom-left.
-async function buttonCentre(page, name) {
-  return page.evaluate(`(() => {
-    const r = Module.game.button(${JSON.stringify(name)});
-    if (!r) return null;
-    const c = document.getElementById('canvas'), box = c.getBoundingClientRect();
-    const sx = box.width / c.width, sy = box.height / c.height;
-    return { x: box.left + (r.x + r.width / 2) * sx, y: box.top + (c.height - r.y - r.height / 2) * sy };
-  })()`);
-}
+const FONT = 'NotoSansCJK-Bold';  // the cut CJK face, under its hashed name
+const { check, finish } = checker();
 
 // The runner's sideways offset once it has moved past `beyond` (the game reads a finger once a
 // frame, and a loaded machine draws few frames), or where it is after a few seconds.
@@ -63,10 +45,6 @@ async function canvasBox(page) {
 async function notBlank(page, file) {
   const stats = colourStats(decode(await page.screenshot(path.join(screens, file))));
   return { ok: stats.colours >= 40 && stats.dominantShare < 0.9, detail: `${file}: ${stats.colours} colours, commonest ${(stats.dominantShare * 100).toFixed(0)}%` };
-}
-
-async function savesSettled(page) {
-  await page.waitFor('(() => { const s = Module.saves.status(); return s.ready && !s.pending; })()', 20000, 'the saves to reach the browser storage');
 }
 
 // IndexedDB as the save folder keeps it: one record per path under the database named after it.
@@ -153,12 +131,17 @@ async function main() {
     await page.waitFor('(() => { const s = Module.game.state().saved; return s.Coins > 0 && s.Level >= 2; })()', 240000, 'the bot to win a level');
     await savesSettled(page);
     const before = (await state(page)).saved;
+    const asked = (await page.evaluate('Module.saves.status()')).persistAsked;
+    check('after the first level won the page asks the browser to keep its storage', asked);
     await page.emulatePhone(360, 640, 2);
     await page.goto(srv.url);
     await loaded(page);
     const after = (await state(page)).saved;
     check('after a reload the saved level and coins are still there', after.Level === before.Level && after.Coins === before.Coins,
           `before: level ${before.Level}, ${before.Coins} coins; after: level ${after.Level}, ${after.Coins} coins`);
+    const noisy = page.console.filter((c) => c.type === 'warning' || c.type === 'error');
+    check('no console warnings or errors through the menu and a level played', noisy.length === 0 && page.errors.length === 0,
+          noisy.map((c) => c.text).concat(page.errors).join(' | ').slice(0, 600));
 
     // A damaged save file in the browser storage: kept aside, never overwritten, defaults used.
     await savesSettled(page);
@@ -213,9 +196,7 @@ async function main() {
     await browser.close();
     srv.server.close();
   }
-  const passed = results.filter(Boolean).length, failed = results.length - passed;
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
+  process.exit(finish());
 }
 
 main();

@@ -24,4 +24,11 @@ if(TARGET agesprint_web)
   add_test(NAME web_page_in_headless_chromium
            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_check.js --root ${CMAKE_BINARY_DIR}/web --screens ${screens})
   set_tests_properties(web_page_in_headless_chromium PROPERTIES LABELS web TIMEOUT 900)
+  # The web app on a phone: installable, offline starts, transfer sizes, failures told, the host page.
+  add_test(NAME web_app_on_a_phone COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/webapp_check.js --root ${CMAKE_BINARY_DIR}/web)
+  set_tests_properties(web_app_on_a_phone PROPERTIES LABELS web TIMEOUT 600)
 endif()
+
+# The bundle server on its own.
+add_test(NAME web_bundle_server COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/serve_check.js)
+set_tests_properties(web_bundle_server PROPERTIES LABELS web TIMEOUT 60)

@@ -90,10 +90,19 @@ class Browser {
 
   on(fn) { this.listeners.push(fn); }
 
-  async newPage() {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+  // A page; `isolated` gives it a browser context of its own (its own storage, caches and
+  // service workers), as a first visit on another phone would have; `context` opens another tab
+  // in a page's context (page.contextId).
+  async newPage({ isolated = false, context = null } = {}) {
+    const params = { url: 'about:blank' };
+    if (isolated) params.browserContextId = (await this.send('Target.createBrowserContext', { disposeOnDetach: true })).browserContextId;
+    else if (context) params.browserContextId = context;
+    const { targetId } = await this.send('Target.createTarget', params);
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    return new Page(this, sessionId);
+    const page = new Page(this, sessionId);
+    page.contextId = params.browserContextId || null;
+    page.targetId = targetId;
+    return page;
   }
 
   async close() {
@@ -145,6 +154,22 @@ class Page {
 
   async goto(url) {
     await this.send('Page.navigate', { url });
+  }
+
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+    if (this.contextId) await this.browser.send('Target.disposeBrowserContext', { browserContextId: this.contextId }).catch(() => {});
+  }
+
+  // Runs before any script of every document this page loads (to take a browser feature away).
+  async addInitScript(source) {
+    await this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
+
+  // The network as the page sees it: navigator.onLine and its events follow.
+  async setOffline(offline) {
+    await this.send('Network.enable');
+    await this.send('Network.emulateNetworkConditions', { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   }
 
   async evaluate(expression) {

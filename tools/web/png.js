@@ -1,5 +1,6 @@
 // Reads the 8-bit, non-interlaced PNGs that Chromium's screenshots are, and says whether a
-// picture shows something: a blank page is one colour, a drawn game scene has many.
+// picture shows something: a blank page is one colour, a drawn game scene has many. Writes the
+// same kind (RGBA) for the icons the bundle draws.
 'use strict';
 const zlib = require('zlib');
 
@@ -50,4 +51,41 @@ function colourStats(img) {
   return { colours: counts.size, dominantShare: top / n };
 }
 
-module.exports = { decode, colourStats };
+const CRC_TABLE = (() => {
+  const t = new Uint32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c >>> 0;
+  }
+  return t;
+})();
+
+function crc32(buf) {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC_TABLE[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(kind, data) {
+  const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+  head.writeUInt32BE(data.length, 0);
+  head.write(kind, 4, 'ascii');
+  tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, tail]);
+}
+
+// An RGBA picture (width × height × 4 bytes, rows from the top) as a PNG file.
+function encode(width, height, rgba) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr[8] = 8;  // bits per channel
+  ihdr[9] = 6;  // RGBA
+  const raw = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y) Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4).copy(raw, y * (width * 4 + 1) + 1);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
+                        chunk('IDAT', zlib.deflateSync(raw, { level: 9 })), chunk('IEND', Buffer.alloc(0))]);
+}
+
+module.exports = { decode, encode, colourStats };

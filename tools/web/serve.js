@@ -2,68 +2,203 @@
 // Serves the browser build to a browser: node tools/web/serve.js --root DIR [--host ADDR] [--port N]
 // The default address is 127.0.0.1, this machine only; --host 0.0.0.0 lets a phone on the same
 // network open the game (every address it can use is printed). Only files under the root are
-// served, read-only; text and the WebAssembly module go gzip-compressed to browsers that take it.
+// served, read-only: a path is followed to its real file, which must lie inside the root, and no
+// part of it may start with a dot. A file with a .br or .gz copy beside it goes out as that copy
+// to a browser that takes the encoding (other text is gzipped here). Content-hashed names
+// (agesprint.<hash>.wasm) are cached for good; everything else carries an ETag and Last-Modified
+// and is revalidated (304). A request that fails gets its error status, and the server goes on.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const { HASHED_NAME } = require('./bundle.js');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.json': 'application/json', '.png': 'image/png',
-  '.ico': 'image/x-icon'
+  '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.otf': 'font/otf', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ico': 'image/x-icon', '.txt': 'text/plain; charset=utf-8'
 };
-const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.json', '.ttf']);
+const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.ttf', '.otf', '.ico', '.txt']);
+const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];  // in order of preference
 
-function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest = null }) {
+class HttpError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+function statusOf(error) {
+  if (error instanceof HttpError) return error.status;
+  if (error && (error.code === 'ENOENT' || error.code === 'ENOTDIR' || error.code === 'ELOOP' || error.code === 'EISDIR')) return 404;
+  if (error && (error.code === 'EACCES' || error.code === 'EPERM')) return 403;
+  return 500;
+}
+
+// `files` is the file system to serve from (a test hands in one that fails on purpose); `extra`
+// maps request paths to files outside the root (the browser checks' host page).
+function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest = null, files = fs, extra = {} }) {
   const base = fs.realpathSync(path.resolve(root));
-  const gzipCache = new Map();  // file -> { mtimeMs, body }
+  const gzipCache = new Map();  // file -> { mtimeMs, size, body }
+  const sent = { bytes: 0, requests: 0 };
 
+  const inside = (real) => real === base || real.startsWith(base + path.sep);
+  const hidden = (rel) => rel.split(/[\\/]/).some((part) => part.startsWith('.'));
+
+  // The real file a request names, checked against the root; throws HttpError otherwise.
   function resolve(urlPath) {
     let rel;
-    try { rel = decodeURIComponent(urlPath.split('?')[0]); } catch (e) { return null; }
-    if (rel.includes('\0')) return null;
+    try {
+      rel = decodeURIComponent(urlPath.split('?')[0]);
+    } catch (e) {
+      throw new HttpError(400, 'Bad request');
+    }
+    if (rel.includes('\0') || !rel.startsWith('/')) throw new HttpError(400, 'Bad request');
+    if (Object.prototype.hasOwnProperty.call(extra, rel)) return extra[rel];
     if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.resolve(base, '.' + path.posix.normalize('/' + rel));
-    if (file !== base && !file.startsWith(base + path.sep)) return null;
-    return file;
+    const normal = path.posix.normalize(rel);
+    if (hidden(normal)) throw new HttpError(404, 'Not found');
+    const real = files.realpathSync(path.join(base, normal));
+    if (!inside(real) || hidden(path.relative(base, real))) throw new HttpError(404, 'Not found');
+    return real;
   }
 
-  const server = http.createServer((req, res) => {
-    if (onRequest) onRequest(req.method, req.url);
+  // The file or a precompressed copy of it the client takes, open, with its size and time.
+  function representation(file, accepted) {
+    for (const [encoding, suffix] of ENCODINGS) {
+      if (!accepted.has(encoding)) continue;
+      try {
+        const real = files.realpathSync(file + suffix);
+        if (!inside(real) && !Object.values(extra).includes(file)) continue;
+        const fd = files.openSync(real, 'r');
+        const stat = files.fstatSync(fd);
+        if (stat.isFile()) return { fd, stat, encoding };
+        files.closeSync(fd);
+      } catch (e) { /* no such copy: the next */ }
+    }
+    const fd = files.openSync(file, 'r');
+    const stat = files.fstatSync(fd);
+    if (!stat.isFile()) {
+      files.closeSync(fd);
+      throw new HttpError(404, 'Not found');
+    }
+    return { fd, stat, encoding: null };
+  }
+
+  function fresh(req, etag, mtime) {
+    const match = req.headers['if-none-match'];
+    if (match) return match.split(',').some((t) => t.trim().replace(/^W\//, '') === etag || t.trim() === '*');
+    const since = Date.parse(req.headers['if-modified-since'] || '');
+    return !Number.isNaN(since) && Math.floor(mtime / 1000) * 1000 <= since;
+  }
+
+  function handle(req, res) {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' });
       return res.end();
     }
     const file = resolve(req.url);
-    let stat = null;
-    try { if (file) stat = fs.statSync(file); } catch (e) { stat = null; }
-    if (!stat || !stat.isFile()) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' });
-      return res.end('Not found\n');
-    }
     const ext = path.extname(file).toLowerCase();
-    const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
-                      'X-Content-Type-Options': 'nosniff', 'X-Uncompressed-Length': String(stat.size) };
-    let body;
-    if (COMPRESS.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      let cached = gzipCache.get(file);
-      if (!cached || cached.mtimeMs !== stat.mtimeMs) {
-        cached = { mtimeMs: stat.mtimeMs, body: zlib.gzipSync(fs.readFileSync(file), { level: 9 }) };
-        gzipCache.set(file, cached);
+    const accepted = new Set((req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]));
+    const rep = representation(file, COMPRESS.has(ext) ? accepted : new Set());
+    let closed = false;
+    const close = () => {
+      if (closed) return;
+      closed = true;
+      try { files.closeSync(rep.fd); } catch (e) { /* already gone */ }
+    };
+    try {
+      const { stat } = rep;
+      const headers = {
+        'Content-Type': TYPES[ext] || 'application/octet-stream',
+        'Cache-Control': HASHED_NAME.test(path.basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
+        'X-Content-Type-Options': 'nosniff',
+        'Last-Modified': stat.mtime.toUTCString(),
+        ETag: `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${rep.encoding ? '-' + rep.encoding : ''}"`,
+      };
+      if (COMPRESS.has(ext)) headers.Vary = 'Accept-Encoding';
+      if (fresh(req, headers.ETag, stat.mtimeMs)) {
+        close();
+        res.writeHead(304, headers);
+        return res.end();
       }
-      body = cached.body;
-      headers['Content-Encoding'] = 'gzip';
-      headers['Vary'] = 'Accept-Encoding';
-    } else {
-      body = fs.readFileSync(file);
+      // Our page shows download progress against the size before compression.
+      if (!rep.encoding) headers['X-Uncompressed-Length'] = String(stat.size);
+      else {
+        try { headers['X-Uncompressed-Length'] = String(files.statSync(file).size); } catch (e) { /* left out */ }
+      }
+      if (!rep.encoding && COMPRESS.has(ext) && accepted.has('gzip')) {
+        // Text with no precompressed copy: gzipped once per version of the file.
+        let cached = gzipCache.get(file);
+        if (!cached || cached.mtimeMs !== stat.mtimeMs || cached.size !== stat.size) {
+          const raw = Buffer.alloc(stat.size);
+          let at = 0;
+          while (at < stat.size) {
+            const n = files.readSync(rep.fd, raw, at, stat.size - at, at);
+            if (n === 0) throw new HttpError(500, 'File changed while read');
+            at += n;
+          }
+          cached = { mtimeMs: stat.mtimeMs, size: stat.size, body: zlib.gzipSync(raw, { level: 9 }) };
+          gzipCache.set(file, cached);
+        }
+        close();
+        headers['Content-Encoding'] = 'gzip';
+        headers['Content-Length'] = String(cached.body.length);
+        res.writeHead(200, headers);
+        return res.end(req.method === 'HEAD' ? undefined : cached.body);
+      }
+      if (rep.encoding) headers['Content-Encoding'] = rep.encoding;
+      headers['Content-Length'] = String(stat.size);
+      res.writeHead(200, headers);
+      if (req.method === 'HEAD') {
+        close();
+        return res.end();
+      }
+      if (stat.size === 0) {
+        close();
+        return res.end();
+      }
+      // From here the stream owns the file: it closes it once its last read is back.
+      const stream = files.createReadStream(null, { fd: rep.fd, autoClose: true, start: 0, end: stat.size - 1 });
+      closed = true;
+      let streamed = 0;
+      stream.on('data', (chunk) => { streamed += chunk.length; });
+      stream.on('end', () => {
+        if (streamed < stat.size) res.destroy();  // the file shrank while it was sent
+      });
+      stream.on('error', () => res.destroy());  // the status is out already: cut the response short
+      res.on('close', () => stream.destroy());
+      stream.pipe(res);
+    } catch (e) {
+      close();
+      throw e;
     }
-    headers['Content-Length'] = String(body.length);
-    res.writeHead(200, headers);
-    res.end(req.method === 'HEAD' ? undefined : body);
+  }
+
+  const server = http.createServer((req, res) => {
+    if (onRequest) onRequest(req.method, req.url);
+    sent.requests++;
+    const socket = req.socket;
+    res.on('finish', () => {
+      // Bytes on the wire, headers included, as a browser's transfer size counts them.
+      const total = socket.bytesWritten;
+      sent.bytes += total - (socket.agesprintCounted || 0);
+      socket.agesprintCounted = total;
+    });
+    try {
+      handle(req, res);
+    } catch (e) {
+      const status = statusOf(e);
+      if (status === 500 && !quiet) console.error(`serve.js: ${req.url}: ${e.message}`);
+      if (res.headersSent) return res.destroy();
+      res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-cache' });
+      res.end(status === 404 ? 'Not found\n' : status === 403 ? 'Forbidden\n' : status === 400 ? 'Bad request\n' : 'Server error\n');
+    }
   });
+  // A malformed request closes its own connection, nothing else.
+  server.on('clientError', (err, socket) => socket.destroy());
 
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
@@ -75,7 +210,7 @@ function start({ root, host = '127.0.0.1', port = 8080, quiet = false, onRequest
         if (host === '127.0.0.1' || host === 'localhost') console.log('Only this machine can open it; for a phone on the same network use ./play --web --web-host 0.0.0.0.');
         console.log('Ctrl-C stops the server.');
       }
-      resolvePromise({ server, port: actual, url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${actual}/` });
+      resolvePromise({ server, port: actual, url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${actual}/`, sent });
     });
   });
 }

@@ -9,6 +9,7 @@
 #include "game/core/level_path.h"
 #include "game/core/saved_state.h"
 #include "game/services/localization.h"
+#include "game/track/pickups.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {
@@ -421,6 +422,29 @@ TEST(Revive, IsOfferedOnlyAfterACheckpointAndRestoresIt) {
 
     gm->ContinueGame();
     EXPECT_FALSE(gm->CanRevive());
+}
+
+// A level built while a revive position is stored starts with every flag used, those past the
+// revive point too: running on past one keeps the revive at the flag it was taken from.
+TEST(Revive, EveryFlagOfTheRebuiltLevelStartsUsedAndNoneMovesTheRevivePoint) {
+    using nlohmann::json;
+    const json flag20 = {{"template", "Checkpoint"}, {"distance", 20}}, flag50 = {{"template", "Checkpoint"}, {"distance", 50}};
+    GameWorld g(game_test::WithLayouts("revive_flags", {{"Flags", game_test::StraightLayout(120, 110, json::array({flag20, flag50}))}}));
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    gm->m_RevivePath = 0;
+    gm->NotifyCheckpoint(19.f, 240, 30);
+    gm->LevelFail(0.1f, 260, "fall");
+    gm->OnRevive();
+    g.RunUntilMenu();
+    ASSERT_TRUE(gm->spawnedLevel);
+    std::vector<game::FlagCheckpoint*> flags = gm->spawnedLevel->GetComponentsInChildren<game::FlagCheckpoint>(true);
+    ASSERT_EQ(flags.size(), 2u);
+    for (game::FlagCheckpoint* f : flags) EXPECT_TRUE(f->activated) << "the flag at " << f->transform()->position().z;
+
+    gm->StartGame();
+    ASSERT_TRUE(g.RunUntil([&] { return gm->character && gm->character->distanceTravelled > 55.f; }, 10.0));
+    EXPECT_FLOAT_EQ(gm->m_ReviveDistance, 19.f) << "the flag at 50 registered again";
 }
 
 TEST(Revive, ASuccessClearsTheCheckpointButKeepsItsPath) {

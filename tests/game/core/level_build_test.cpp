@@ -118,23 +118,26 @@ TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
     }
 }
 
-// The splash covers the game's start until a second after the first level is ready; the next
-// level, a retry and a revive are built between two frames, with no splash and the menu at once.
-TEST(LevelBuild, TheSplashShowsAtTheStartOnlyAndARebuildTakesAFrame) {
+// The loading overlay covers every build, the game's start and each later one (the next level, a
+// retry, a revive), until a second after the level is ready; the menu comes up under it.
+TEST(LevelBuild, TheLoadingOverlayCoversEveryBuildUntilASecondAfterTheLevelIsReady) {
     GameWorld g;  // runs until the first build has finished
     engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_LoadingScreen;
-    EXPECT_GE(g.world.scene().time().unscaledTime, 1.1) << "the splash stayed a second after the first level was ready";
+    EXPECT_GE(g.world.scene().time().unscaledTime, 1.1) << "the overlay stayed a second after the first level was ready";
     EXPECT_FALSE(overlay->activeSelf());
 
     g.gm()->StartGame();
     g.gm()->AddScore(50);
+    const double asked = g.world.scene().time().unscaledTime;
     g.gm()->ContinueGame();
     EXPECT_EQ(g.gm()->currentCoins, 0);
-    g.world.Frames(2);
-    EXPECT_FALSE(overlay->activeSelf());
-    EXPECT_FALSE(g.gm()->IsBuildingLevel()) << "the play button takes taps at once";
-    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
-    EXPECT_TRUE(g.gm()->character);
+    EXPECT_TRUE(overlay->activeSelf()) << "shown as the old level goes";
+    ASSERT_TRUE(g.RunUntil([&] { return g.fsm()->CurrentPhase == game::GamePhase::MAIN_MENU && g.gm()->character; }, 1.0));
+    EXPECT_GE(g.world.scene().time().unscaledTime - asked, 0.1) << "the old level's removal is waited for";
+    EXPECT_TRUE(overlay->activeSelf()) << "still up while the new level settles";
+    ASSERT_TRUE(g.RunUntil([&] { return !overlay->activeSelf(); }, 1.5));
+    EXPECT_GE(g.world.scene().time().unscaledTime - asked, 1.1);
+    EXPECT_FALSE(g.gm()->IsBuildingLevel());
 }
 
 // A broken layout is refused with its file and field named; the next good layout is built and

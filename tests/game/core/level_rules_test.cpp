@@ -44,6 +44,9 @@ TEST(LevelAgeRule, APortalNeedsTheMonthsItTakesGuaranteedSinceTheLastWayDownToZe
          false},
         {"a waiting baby joins at 76 months", json::array({Row(10, {200, 200}), Placed("BabySpawner", 20), Portal(30, 70)}), true},
         {"the partner's newborn joins at 0", json::array({Row(10, {200, 200}), Placed("LOLPickup", 20), Portal(30, 10)}), false},
+        {"the dispenser leaves every runner 150 months old",
+         json::array({Row(10, {200, 200}), Placed("ItemDispenser", 20), Portal(30, 150)}), true},
+        {"and no older", json::array({Row(10, {200, 200}), Placed("ItemDispenser", 20), Portal(30, 151)}), false},
         {"a portal's months are gone for the next", json::array({Row(10, {60, 60}), Portal(20, 30), Portal(30, 30)}), false},
     };
     for (const Case& c : cases) {

@@ -81,7 +81,7 @@ TEST_P(EveryCohort, WinsALevelOnItsPlatformPaidAsShownAndReportedOnce) {
 
     auto finishes = g.Events("game_finish");
     ASSERT_EQ(finishes.size(), 1u);
-    EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), kLevel);
+    EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), kLevel + 1) << "the counter as sent, after the win";
     EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
     EXPECT_EQ(std::get<float>(finishes[0].params.at("multiplier_ingame")), *multiplier);
 }

@@ -1,5 +1,5 @@
-// Ageing and life stages: the stage table's edges, the years label, blends that follow the age,
-// old age, constant and red-zone ageing, and pools.
+// Ageing and life stages: the stage table's edges, the years label, blends that cannot be
+// interrupted, old age, constant and red-zone ageing, and pools.
 #include <cmath>
 
 #include "engine/numbers.h"
@@ -97,14 +97,17 @@ TEST_F(AgeingTest, PortalTakesABabyStraightToTeenInOneBlendWithTheOlderSound) {
     EXPECT_EQ(r->labelText->text, "Teen");
 }
 
-// An age that moves on during a blend takes the running blend with it, so the body is never a
-// whole blend behind the label: onwards to a newer stage, or back to the one it was leaving.
-TEST_F(AgeingTest, ABlendOvertakenByANewerStageGoesStraightToIt) {
+// A blend cannot be interrupted: an age that crosses into another stage while it runs is honoured
+// once it has ended, by a blend of its own with its own sound.
+TEST_F(AgeingTest, AStageCrossedDuringABlendGetsItsOwnBlendAndSoundAfterIt) {
     struct Case {
         int second;  // the age half-way through the baby-to-kid blend
         int stage;
+        const char* sound;
     };
-    for (Case c : {Case{400, game::kStageTeen}, Case{100, game::kStageBaby}}) {
+    for (Case c : {Case{400, game::kStageTeen, "morph_older"}, Case{100, game::kStageBaby, "morph_younger"}}) {
+        SCOPED_TRACE(c.second);
+        engine::Audio::ClearRecentPlays();
         Character* r = Running(140);
         r->ageMonths = 200;  // to kid
         world.Frame();
@@ -112,16 +115,17 @@ TEST_F(AgeingTest, ABlendOvertakenByANewerStageGoesStraightToIt) {
         world.Seconds(r->_blendTime * 0.5);
         r->ageMonths = c.second;
         world.Frame();
-        EXPECT_EQ(r->stackToIndex, c.stage) << c.second;
-        EXPECT_EQ(r->activeCharacter, r->characterStack[size_t(c.stage)]) << c.second;
+        EXPECT_EQ(r->stackToIndex, game::kStageKid) << "the running blend keeps its way";
+        EXPECT_EQ(r->activeCharacter, r->characterStack[game::kStageKid]);
         world.Seconds(r->_blendTime * 0.5 + 0.1);
-        EXPECT_FALSE(r->_inProgress) << c.second << ": one blend's time in all";
-        EXPECT_EQ(r->characterStackIndex, c.stage) << c.second;
-        for (size_t k = 0; k < r->characterStack.size(); ++k) {
-            if (r->characterStack[k]) {
-                EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << c.second << " model " << k;
-            }
-        }
+        EXPECT_EQ(r->characterStackIndex, game::kStageKid) << "the first blend ended at the kid";
+        EXPECT_TRUE(r->_inProgress) << "the next one started at once";
+        EXPECT_EQ(r->stackToIndex, c.stage);
+        world.Seconds(r->_blendTime + 0.1);
+        EXPECT_EQ(r->characterStackIndex, c.stage);
+        for (size_t k = 0; k < r->characterStack.size(); ++k)
+            if (r->characterStack[k]) EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << "model " << k;
+        EXPECT_EQ(engine::Audio::PlayCount(c.sound), c.stage == game::kStageTeen ? 2 : 1) << "one sound per blend";
         EXPECT_EQ(r->labelText->text, c.stage == game::kStageTeen ? "Teen" : "Baby");
         gm->runnerStack.clear();
     }

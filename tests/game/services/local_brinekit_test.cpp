@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/store_file.h"
 #include "engine/ui.h"
 #include "tests/game/services/services_fixture.h"
@@ -156,6 +157,88 @@ TEST_F(LocalBrinekitTest, ClosingTheOverlayEarlyForfeitsTheReward) {
     ASSERT_FALSE(b.adverts().empty());
     EXPECT_TRUE(b.adverts().back().closedEarly);
     EXPECT_EQ(b.adverts().back().placement, "spin_wheel");
+}
+
+// A host that runs the breaks itself and answers when the test says so.
+struct FakeHost : ServicesHost {
+    bool runsRewarded = true, runsInterstitials = true;
+    std::vector<std::string> played;  // "start 00003", "end won 00003"
+    std::vector<std::pair<std::string, std::function<void(bool)>>> breaks;
+    void GameStarted(const std::string& level) override { played.push_back("start " + level); }
+    void GameFinished(bool won, float, const std::string& level) override {
+        played.push_back(std::string("end ") + (won ? "won " : "lost ") + level);
+    }
+    bool RunsAdverts(bool rewarded) const override { return rewarded ? runsRewarded : runsInterstitials; }
+    void RunAdvert(bool, const std::string& placement, std::function<void(bool)> done) override {
+        breaks.emplace_back(placement, std::move(done));
+    }
+};
+
+// The host's break replaces the overlay: the game hears nothing until the host answers, the
+// answer pays once however often it comes, and the layer's records read as for its own adverts.
+TEST_F(LocalBrinekitTest, AHostRunsTheBreakAndItsFirstAnswerAloneCounts) {
+    struct Case {
+        const char* name;
+        bool hostEarned;
+        bool earned;
+    };
+    for (const Case& c : {Case{"watched", true, true}, Case{"skipped", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ServicesSettings s = Quick();
+        s.earlyCloseEarnsReward = true;  // the layer's own rule for its overlay, not for a host
+        LocalBrinekit& b = Install(s);
+        FakeHost host;
+        b.SetHost(&host);
+        w.Frame();
+        std::vector<bool> results;
+        Brinekit::ShowRewardedVideo([&](bool e) { results.push_back(e); }, "revive");
+        ASSERT_EQ(host.breaks.size(), 1u);
+        EXPECT_EQ(host.breaks[0].first, "revive");
+        EXPECT_FALSE(b.overlay().IsShown());
+        EXPECT_TRUE(engine::AudioListener::pause()) << "silent during the break";
+        w.Seconds(30);
+        EXPECT_TRUE(results.empty()) << "no clock of the layer ends a host's break";
+        host.breaks[0].second(c.hostEarned);
+        host.breaks[0].second(!c.hostEarned);
+        EXPECT_FALSE(engine::AudioListener::pause());
+        EXPECT_TRUE(results.empty()) << "answered inside the host's call";
+        w.Frames(3);
+        EXPECT_EQ(results, std::vector<bool>{c.earned});
+        ASSERT_EQ(b.adverts().size(), 1u);
+        EXPECT_EQ(b.adverts()[0].earned, c.earned);
+        EXPECT_EQ(b.adverts()[0].closedEarly, !c.earned);
+        b.SetHost(nullptr);
+    }
+}
+
+TEST_F(LocalBrinekitTest, KindsTheHostDoesNotRunShowTheOverlayAndSilenceTheGameToo) {
+    ServicesSettings s = Quick();
+    s.interstitialLength = 3;
+    LocalBrinekit& b = Install(s);
+    FakeHost host;
+    host.runsInterstitials = false;
+    b.SetHost(&host);
+    w.Frame();
+    bool done = false;
+    Brinekit::ShowInterstitial([&] { done = true; }, true);
+    EXPECT_TRUE(b.overlay().IsShown());
+    EXPECT_TRUE(host.breaks.empty());
+    EXPECT_TRUE(engine::AudioListener::pause());
+    w.Seconds(3.2);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(engine::AudioListener::pause());
+
+    // A listener the game had paused before the advert stays paused after it.
+    engine::AudioListener::SetPause(true);
+    Brinekit::ShowRewardedVideo(nullptr, "revive");
+    host.breaks.at(0).second(true);
+    EXPECT_TRUE(engine::AudioListener::pause());
+    engine::AudioListener::SetPause(false);
+
+    Brinekit::OnGameStarted("00003");
+    Brinekit::OnGameFinished(true, 12.f, "00003");
+    EXPECT_EQ(host.played, (std::vector<std::string>{"start 00003", "end won 00003"}));
+    b.SetHost(nullptr);
 }
 
 TEST_F(LocalBrinekitTest, InterstitialPacingHoldsBackUnlessIgnoredOrEnoughGamesPlayed) {
@@ -349,6 +432,48 @@ TEST_F(LocalBrinekitTest, AdBehaviourNamesFromTheCommandLineAndScripts) {
         {"WATCH", AdBehaviour::Watch}, {"skip", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(ParseAdBehaviour(text), expected) << text;
+}
+
+// QA sets how each kind of advert ends apart: a rewarded video can be closed early while the
+// interstitial runs to its end, or interstitials can be missing while videos are there.
+TEST_F(LocalBrinekitTest, EachKindOfAdvertEndsAsItsOwnModeSays) {
+    using M = AdModes;
+    const std::vector<std::pair<std::string, std::optional<M>>> names = {
+        {"close", M{AdBehaviour::Close, AdBehaviour::Close}},
+        {"rewarded:close", M{AdBehaviour::Close, std::nullopt}},
+        {"interstitial:none,rewarded:earned", M{AdBehaviour::Watch, AdBehaviour::Unavailable}},
+        {"Rewarded:watch,Interstitial:close", M{AdBehaviour::Watch, AdBehaviour::Close}},
+        {"rewarded:close,rewarded:watch", std::nullopt}, {"rewarded:close,", std::nullopt},
+        {"banner:close", std::nullopt}, {"rewarded", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : names) {
+        const std::optional<M> got = ParseAdModes(text);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << text;
+        if (got) EXPECT_TRUE(got->rewarded == expected->rewarded && got->interstitial == expected->interstitial) << text;
+    }
+
+    ServicesSettings s = Quick();
+    s.rewardedLength = 5;
+    s.interstitialLength = 3;
+    s.earlyCloseAfter = 1;
+    LocalBrinekit& b = Install(s);
+    w.Frame();
+    b.SetAdModes(*ParseAdModes("interstitial:unavailable"));
+    EXPECT_FALSE(Brinekit::IsInterstitialAvailable());
+    EXPECT_TRUE(Brinekit::IsRewardedVideoAvailable()) << "videos keep how they were";
+    b.SetAdModes(*ParseAdModes("rewarded:close,interstitial:watch"));
+    std::optional<bool> earned;
+    double asked = b.clock();
+    Brinekit::ShowRewardedVideo([&](bool e) { earned = e; }, "revive");
+    while (!earned && b.clock() - asked < 10) w.Frame();
+    ASSERT_TRUE(earned.has_value());
+    EXPECT_FALSE(*earned);
+    EXPECT_NEAR(b.clock() - asked, 1.0, 1.5 / 60) << "the video closed early";
+    bool closed = false;
+    asked = b.clock();
+    Brinekit::ShowInterstitial([&] { closed = true; }, true);
+    while (!closed && b.clock() - asked < 10) w.Frame();
+    EXPECT_NEAR(b.clock() - asked, 3.0, 1.5 / 60) << "the interstitial ran to its end";
 }
 
 }  // namespace

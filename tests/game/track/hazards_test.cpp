@@ -51,7 +51,7 @@ TEST_F(HazardTest, CarsDriveOnOppositeLanesAndShowAndHitOnlyBetweenTheMarkers) {
     EXPECT_GE(cars->moveTime, s.moveTimeMin);
     EXPECT_LE(cars->moveTime, s.moveTimeMax);
     EXPECT_FLOAT_EQ(cars->car1->transform()->localPosition().x, -cars->car2->transform()->localPosition().x);
-    EXPECT_FLOAT_EQ(std::fabs(cars->car1->transform()->localPosition().x), s.laneOffset);
+    EXPECT_FLOAT_EQ(std::fabs(cars->car1->transform()->localPosition().x), 0.9f) << "one lane either side";
 
     bool shown[2] = {false, false}, hidden[2] = {false, false};
     const float startZ = cars->startZ->localPosition().z, endZ = cars->endZ->localPosition().z;
@@ -106,7 +106,7 @@ TEST_F(HazardTest, ACarsForecastIsWhereItDrivesAndAStoppedCarStaysWithoutSmoke) 
 TEST_F(HazardTest, ARunnerStandingInACarsLaneIsHitAndDiesAsACarDeath) {
     Character* r = RunnerAt(0.f);
     r->speedOG = r->speedForward = 0.f;  // waits where it stands, on the road's first lane
-    auto* cars = Place("CarsObstacle", r->transform()->position().z + game::HazardSettings::Get().cars.laneOffset)
+    auto* cars = Place("CarsObstacle", r->transform()->position().z + game::CarsObstacle::kLaneX)
                      ->GetComponent<game::CarsObstacle>();
     ASSERT_TRUE(RunUntil([&] { return r->isDead; }, 2.f * game::HazardSettings::Get().cars.moveTimeMax));
     EXPECT_TRUE(cars->stopped1 != cars->stopped2) << "the car that hit stops, the other drives on";

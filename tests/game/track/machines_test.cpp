@@ -166,17 +166,19 @@ struct Purchase {
     int age;          // the runner's age, months
     game::AdBehaviour ads;
     bool bought;
-    int ageAfter;
+    int ageAfter;     // once the machine is gone (left by its exit button when nothing was bought)
     int coinsAfter;
 };
 
-TEST_F(MachineTest, AnOfferIsBoughtWithEnoughCoinsOrAWatchedAdvertAndTakesItsYearsOff) {
+TEST_F(MachineTest, AnOfferIsBoughtWithMoreCoinsThanItsPriceOrAWatchedAdvertAndNoRunnerLeavesBelow150Months) {
     const Purchase cases[] = {
-        {"exactly enough coins", 1, false, 40, 2, 40, 300, game::AdBehaviour::Watch, true, 276, 0},
+        {"one coin more than the price", 1, false, 40, 2, 41, 300, game::AdBehaviour::Watch, true, 276, 1},
+        {"exactly the price", 1, false, 40, 2, 40, 300, game::AdBehaviour::Watch, false, 300, 40},
         {"one coin short", 1, false, 40, 2, 39, 300, game::AdBehaviour::Watch, false, 300, 39},
         {"a watched advert", 3, true, 0, 8, 10, 300, game::AdBehaviour::Watch, true, 204, 10},
         {"a closed advert", 3, true, 0, 8, 10, 300, game::AdBehaviour::Close, false, 300, 10},
-        {"more years than the runner has", 2, false, 120, 5, 500, 50, game::AdBehaviour::Watch, true, 0, 380},
+        {"5 years off at 160 months", 2, false, 120, 5, 500, 160, game::AdBehaviour::Watch, true, 150, 380},
+        {"a baby that only looks", 1, false, 40, 2, 10, 100, game::AdBehaviour::Watch, false, 150, 10},
     };
     for (const Purchase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,14 +200,15 @@ TEST_F(MachineTest, AnOfferIsBoughtWithEnoughCoinsOrAWatchedAdvertAndTakesItsYea
         EXPECT_FALSE(gameCamera->enabled()) << "the screen's camera shows the machine";
         EXPECT_EQ(machine->m_TotalCoins_Text->text, std::to_string(c.coins));
         const bool tappable = item.BuyButton->IsInteractable();
-        EXPECT_EQ(tappable, c.isAd || c.price <= c.coins);
+        EXPECT_EQ(tappable, c.isAd || c.price < c.coins);
+        if (!c.isAd) EXPECT_EQ(item.Price_Text->color, tappable ? glm::vec4(1.f) : glm::vec4(1.f, 0.f, 0.f, 1.f));
         (c.item == 1 ? std::function<void()>([&] { machine->Item1Bought(); })
                      : c.item == 2 ? std::function<void()>([&] { machine->Item2Bought(); })
                                    : std::function<void()>([&] { machine->Item3Bought(); }))();
         machine->Item1Bought();  // a second tap while the first counts changes nothing
         world.Seconds(3.0);
         EXPECT_EQ(gm->totalCoins, c.coinsAfter);
-        EXPECT_EQ(runner->ageMonths, c.ageAfter);
+        if (c.bought) EXPECT_EQ(runner->ageMonths, c.ageAfter);
         EXPECT_EQ(!ref, c.bought) << "a purchase ends the visit";
         int events = 0;
         for (const auto& e : brinekit->events())
@@ -221,10 +224,11 @@ TEST_F(MachineTest, AnOfferIsBoughtWithEnoughCoinsOrAWatchedAdvertAndTakesItsYea
             EXPECT_FALSE(runner->timeTicking) << "let go";
             EXPECT_TRUE(gameCamera->enabled());
         } else {
+            EXPECT_EQ(runner->ageMonths, c.age) << "nothing changes while the screen shows";
             machine->OnExitButtonClicked();
             world.Seconds(2.0);
             EXPECT_FALSE(ref);
-            EXPECT_EQ(runner->ageMonths, c.age) << "leaving without a purchase changes no one";
+            EXPECT_EQ(runner->ageMonths, c.ageAfter) << "leaving without a purchase";
         }
     }
 }
@@ -244,16 +248,16 @@ TEST_F(MachineTest, AMachineRemovedWhileItsScreenShowsGivesTheViewBack) {
 TEST_F(MachineTest, TheBotTakesTheOfferWorthMostToItsRunnerOrLeaves) {
     game::ScreenAutoplay::SetEnabled(true);
     gm->totalCoins = 130;
-    runner->ageMonths = 100;  // old enough for 2 or 5 years, not for 10
+    runner->ageMonths = 250;  // 2 or 5 years off keep it above 150 months, 10 would not
     auto* machine = Place<game::ItemDispenser>("ItemDispenser");
     machine->Item3.EffectYearGained = 10;
     EXPECT_EQ(machine->BestOfferFor(runner->ageMonths, true), &machine->Item2);
-    EXPECT_EQ(machine->BestOfferFor(20, true), nullptr) << "a toddler has no use for any";
+    EXPECT_EQ(machine->BestOfferFor(160, true), nullptr) << "a young kid has no use for any";
     sensor->OnTriggerEnter(machine->m_BC);
     world.Seconds(6.0);
     game::ScreenAutoplay::SetEnabled(false);
     EXPECT_EQ(gm->totalCoins, 10);
-    EXPECT_EQ(runner->ageMonths, 40);
+    EXPECT_EQ(runner->ageMonths, 190);
 }
 
 }  // namespace

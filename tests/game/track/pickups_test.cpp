@@ -1,6 +1,5 @@
 // Cash, pills and hearts, checkpoint flags, the trigger relay and the two small decorations.
 #include "engine/physics.h"
-#include "game/core/element_registry.h"
 #include "game/core/level_definer.h"
 #include "game/track/collider_caller.h"
 #include "game/track/pickups.h"
@@ -109,22 +108,6 @@ TEST_F(PickupsTest, CheckpointRegistersOnceAndNotAfterARevive) {
     auto* replayed = Place("Checkpoint")->GetComponent<FlagCheckpoint>();
     world.Frame();
     EXPECT_TRUE(replayed->activated);
-}
-
-// After a revive from the flag at 43 m, that flag and the one before it are used; the one further
-// on still registers, so a second death does not send the runner back behind it.
-TEST_F(PickupsTest, AfterAReviveOnlyTheFlagsUpToTheRevivePointStayUsed) {
-    const game::ElementSpec* element = game::ElementRegistry::Find("Checkpoint");
-    ASSERT_TRUE(element && element->place);
-    gm->m_ReviveDistance = 42.f;  // the runner's distance when it touched the flag at 43
-    gm->m_RevivePathCheckpoint = 0;
-    struct Case { int path; float distance; bool used; };
-    for (const Case& c : {Case{0, 20.f, true}, Case{0, 43.f, true}, Case{0, 90.f, false}, Case{1, 90.f, true}}) {
-        engine::GameObject* g = Place("Checkpoint");
-        element->place(*g, {nullptr, c.path, c.distance, 0.f, nullptr});
-        world.Frame();
-        EXPECT_EQ(g->GetComponent<FlagCheckpoint>()->activated, c.used) << "path " << c.path << " at " << c.distance;
-    }
 }
 
 TEST_F(PickupsTest, CheckpointShowsItsCashMachineFromLevelFourWithTheCohortFlag) {

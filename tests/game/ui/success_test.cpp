@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "engine/numbers.h"
 #include "engine/scene.h"
 #include "engine/store.h"
@@ -72,7 +73,7 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(std::get<int>(finishes[0].params.at("end_of_level_age")), 999);
     EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
-    EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), 1) << "the level that was played";
+    EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), 2) << "the level counter when it is sent, moved on by the win";
     EXPECT_EQ(s.SavedCoins(), before + 23) << "paid once";
 }
 
@@ -113,6 +114,29 @@ TEST(Success, APayOutNearTheLimitHoldsAtTheLargestBalance) {
     s.world().Seconds(4.0);
     EXPECT_EQ(s.success()->m_TotalCoinsLabel->text, std::to_string(std::numeric_limits<int>::max()))
         << "the landing coins count up to it without wrapping";
+}
+
+// What follows the coin flight comes 1.25 s after it starts, with coins still in the air; the
+// first coin to land in that time sounds once, and the balance is complete by then.
+TEST(Success, TheNextStepComesOneAndAQuarterSecondsAfterTheCoinFlight) {
+    Screens s;
+    const int before = s.SavedCoins();
+    s.Win(170, 1.4f);
+    SuccessView* v = s.success();
+    v->OnNoThanksClicked();
+    ASSERT_TRUE(s.RunUntil([&] { return !s.world().scene().FindGameObjectsWithTag("Icon").empty(); }, 3.0));
+    const double flight = s.world().scene().time().unscaledTime;
+    engine::Audio::ClearRecentPlays();
+    const std::string coin = s.gm()->sound_cashpickup->name;
+    auto landings = [&] {
+        int n = 0;
+        for (const engine::AudioPlay& p : engine::Audio::RecentPlays()) n += p.clip == coin && p.pitch == 1.2f;
+        return n;
+    };
+    ASSERT_TRUE(s.RunUntil([&] { return s.gm()->IsBuildingLevel() || s.g.fsm()->CurrentPhase != GamePhase::SUCCESS; }, 3.0));
+    EXPECT_NEAR(s.world().scene().time().unscaledTime - flight, 1.25, 1.5 / 60.0);
+    EXPECT_EQ(landings(), 1) << "the coins' landing sounds before the screen goes";
+    EXPECT_EQ(v->m_TotalCoinsLabel->text, std::to_string(before + 23));
 }
 
 // MULTIPLIER level 3 puts the steps at 1.3, 1.4, ...: the fourth step pays exactly x1.6, which the
@@ -269,7 +293,9 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     EXPECT_EQ(v->m_RVGaugeNeedle->transform()->localEulerAngles().z, frozen);
     EXPECT_FALSE(Screens::Active(v->m_RVGaugeObject));
     EXPECT_EQ(s.SavedCoins(), before + engine::TruncToInt(17.f * (1.4f * offered)));
-    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 5.f) << "analytics hear the factor paid";
+    // Analytics hear the chosen record's factor, not the gauge's x5 (no record offers 5).
+    EXPECT_NE(v->m_CurrentRVMultiplierData.multiplier, 5);
+    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, float(v->m_CurrentRVMultiplierData.multiplier));
 }
 
 TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {

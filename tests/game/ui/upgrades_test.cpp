@@ -26,7 +26,7 @@ game::UpgradesSettings SmallTables() {
     s.tickTimeStart = 0.5f;
     s.tickTimeIncrement = 0.05f;
     s.costTimeIncrement = 100;
-    s.multiplierIncrement = 0.25f;
+    s.multiplierIncrement = 0.2f;
     s.costMultiplierIncrement = 30;
     s.stairsYOffsetStart = 0.02f;
     s.stairsIncrement = 0.01f;
@@ -52,7 +52,7 @@ TEST(UpgradeTables, EachLevelGivesItsValueAndPricesTheNextOne) {
     };
     const Case cases[] = {
         {UpgradeType::TIME, 0, 0.5f, 100},       {UpgradeType::TIME, 1, 0.45f, 200},      {UpgradeType::TIME, 4, 0.3f, 500},
-        {UpgradeType::MULTIPLIER, 0, 1.f, 30},   {UpgradeType::MULTIPLIER, 2, 1.5f, 90},  {UpgradeType::STAIRS, 0, 0.02f, 40},
+        {UpgradeType::MULTIPLIER, 0, 1.f, 30},   {UpgradeType::MULTIPLIER, 2, 1.4f, 90},  {UpgradeType::STAIRS, 0, 0.02f, 40},
         {UpgradeType::STAIRS, 3, 0.05f, 160},    {UpgradeType::DEATHAGE, 0, 900.f, 70},   {UpgradeType::DEATHAGE, 1, 912.f, 140},
         // A save from a build with longer tables reads the last level.
         {UpgradeType::TIME, 9, 0.3f, 500},
@@ -89,7 +89,13 @@ TEST(UpgradesSettings, TheShippedFileReadsAndBadNumbersAreRefusedByName) {
         {"a negative price", [](nlohmann::json& j) { j["costTimeIncrement"] = -5; }, "costTimeIncrement"},
         {"a clock that stops", [](nlohmann::json& j) { j["tickTimeStart"] = 0.1; j["tickTimeIncrement"] = 0.01; j["tickTimeLevelCount"] = 12; },
          "tickTimeIncrement"},
+        {"a multiplier step between tenths", [](nlohmann::json& j) { j["multiplierIncrement"] = 0.15; }, "upgrades.json: multiplierIncrement"},
     };
+    for (double step : {0.1, 0.2, 0.3, 0.7, 1.0}) {
+        nlohmann::json doc = good;
+        doc["multiplierIncrement"] = step;
+        EXPECT_NO_THROW(game::UpgradesSettings::FromJson(engine::JsonReader(doc, "upgrades.json"))) << step << " is whole tenths";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nlohmann::json doc = good;
