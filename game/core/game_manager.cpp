@@ -152,6 +152,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::StartGame() {
+    m_LevelCompleted = false;
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::GAME);
     gameStarted = true;
     if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeRun();
@@ -193,6 +194,10 @@ void GameManager::ClearReviveData() {
 }
 
 void GameManager::OnLevelComplete(float _Delay) {
+    // One success per run: a lone runner that dies of age on the staircase and then reaches the
+    // finish would otherwise win the level twice (a level skipped, its coins counted twice).
+    if (m_LevelCompleted) return;
+    m_LevelCompleted = true;
     gameStarted = false;
     ClearReviveData();
     engine::Ref<GameManager> self(this);

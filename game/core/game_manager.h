@@ -266,6 +266,7 @@ private:
     bool m_ProgressLoaded = false;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
     int m_BuildCount = 0;
+    bool m_LevelCompleted = false;  // this run's success has been taken (until the next run or build)
 };
 
 }  // namespace game

@@ -95,6 +95,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
     if (loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
+    m_LevelCompleted = false;
     currentCoins = 0;
     m_WheelPrize = -1;
     // The old level is destroyed at the end of this frame; the new one is made after that.

@@ -188,6 +188,28 @@ TEST(GameStart, DebugModeGrantsTenThousandCoins) {
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 10000);
 }
 
+// A lone runner that dies of age on the staircase ends the run, and may still reach the finish: the
+// run is won once, whatever reports it a second time.
+TEST(LevelChoice, ARunIsWonOnceHoweverOftenItsEndIsReported) {
+    GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 4); }});
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    gm->currentCoins = 170;
+    gm->currentMultiplier = 2.f;
+    gm->OnLevelComplete(0.1f);
+    gm->OnLevelComplete(3.5f);
+    g.world.Seconds(0.5);
+    EXPECT_EQ(gm->currentLevel, 5);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Level", 0), 5);
+    EXPECT_EQ(gm->PendingReward(), 34);
+    gm->ContinueGame();
+    g.RunUntilMenu();
+    gm->StartGame();  // the next run is won again
+    gm->OnLevelComplete(0.1f);
+    g.world.Seconds(0.5);
+    EXPECT_EQ(gm->currentLevel, 6);
+}
+
 // Saved level 23 over ten layouts plays layout 3; a success saves 24 and builds layout 4. Layout k
 // starts its runner at 10·k months, which tells the layouts apart.
 TEST(LevelChoice, WrapsTheSavedLevelAndMovesOnAfterASuccess) {
