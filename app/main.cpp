@@ -18,6 +18,7 @@
 #include "app/page_host.h"
 #include "app/qa_session.h"
 #include "app/run_report.h"
+#include "app/save_journal.h"
 #include "app/state_dump.h"
 #include "app/web_page.h"
 #include "engine/log.h"
@@ -100,6 +101,7 @@ struct Program {
     app::Options opts;
     app::QaSession qa;
     app::RunReport report;
+    app::SaveJournal journal;
     uint64_t seed = kDefaultSeed;
     std::unique_ptr<engine::Scene> scene;
     bool headless = true;
@@ -175,6 +177,10 @@ int Init(Program& p, int argc, char** argv) {
     // A browser that keeps nothing for the page gets the progress in memory, and so does the
     // services layer's own state.
     std::filesystem::path saveDir = o.saveDir.empty() ? engine::Storage::DefaultDir() : std::filesystem::path(o.saveDir);
+    if (!p.journal.Configure(o.progress, &error)) {
+        std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+        return 2;
+    }
     std::optional<std::filesystem::path> servicesDir = saveDir;
     std::string refused;
     if (app::SavesCanBeKept(&refused)) {
@@ -182,11 +188,17 @@ int Init(Program& p, int argc, char** argv) {
     } else {
         engine::Log::Warning("This browser keeps no storage for the game (" + refused +
                              "): progress is kept in memory for this session only");
-        engine::Storage::Get().OpenInMemory();
+        // The menu tells the player so, with what to do.
+        engine::Storage::Get().OpenInMemory(engine::StoreTrouble::Refused);
         servicesDir.reset();
     }
-    if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
-    if (o.quality) engine::Prefs::SetInt(game::QualityTuner::QUALITY_LEVEL_KEY, *o.quality);
+    p.journal.Start(&p.frame);
+    {
+        engine::SaveBatch given("command line");
+        if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
+        if (o.coins) engine::SaveStore::Save<int>(game::SaveKeys::Coins, *o.coins);
+        if (o.quality) engine::Prefs::SetInt(game::QualityTuner::QUALITY_LEVEL_KEY, *o.quality);
+    }
 
     engine::Random::Seed(seed);
     engine::ParticleEffect::SeedRandom(uint32_t(seed));
@@ -198,6 +210,7 @@ int Init(Program& p, int argc, char** argv) {
     if (o.cohort) services.SetCohortOverride(o.cohort->empty() ? std::nullopt : std::optional<std::string>(*o.cohort));
     if (!o.lang.empty()) game::Localization::instance().SetLanguage(o.lang);
     game::Autoplay::enabled = o.autoplay;
+    game::Autoplay::buys = o.autoplayBuys;
     if (skill) game::AutoplaySkill::Select(game::AutoplaySkill(*skill, seed));
     // The starting quality level, before anything reads it (a phone's browser starts lower);
     // the tuner then takes the kept one, which --quality sets.
@@ -272,6 +285,7 @@ bool HeadlessFrame(Program& p) {
     if (p.frame >= p.frames || engine::Application::quitRequested()) return false;
     if (p.levelsToPlay && p.levelEnds.count >= p.levelsToPlay) return false;
     float dt = p.qa.FrameTime(kFrameTime);
+    p.journal.BeforeFrame(p.frame);
     p.qa.BeforeTick(*p.scene, dt);
     p.scene->Tick(dt);
     p.qa.AfterTick(*p.scene, dt);

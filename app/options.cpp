@@ -79,6 +79,7 @@ std::string Usage() {
            "  --progress            print progress lines while running headless\n"
            "  --autoplay            let the bot play\n"
            "  --levels N            with --autoplay: stop once N levels were won or lost (1 to 1000000)\n"
+           "  --autoplay-buys       the bot also buys characters and upgrades with its coins\n"
            "  --skill NAME          the bot plays as this player (a skill of settings/balance.json)\n"
            "  --run-report FILE     write how the first run went (result, time, coins, age) as JSON\n"
            "  --data DIR            data folder (levels, settings, locale)\n"
@@ -87,6 +88,7 @@ std::string Usage() {
            "  --cohort NAME         the player's cohort (\"\" for none)\n"
            "  --lang CODE           language (EN, ES, JA, KO, ZH-CN, ZH-TW, ...)\n"
            "  --level N             set the saved level to N (1 to 1000000) before the game starts\n"
+           "  --coins N             set the saved coins to N (0 to 1000000000) before the game starts\n"
            "  --quality N           start at quality level N (0 low to 2 high), kept as the tuner keeps it\n"
            "  --ads MODE            adverts: watch, close or unavailable; or each kind apart,\n"
            "                        e.g. rewarded:watch,interstitial:unavailable\n"
@@ -120,6 +122,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         if (a == "--headless") o.headless = true;
         else if (a == "--progress") o.progress = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--autoplay-buys") o.autoplay = o.autoplayBuys = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") return fail("");
@@ -147,6 +150,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(v) || !ParseInRange(v, 1, kMaxLevel, n))
                 return fail("--level needs a level number from 1 to " + std::to_string(kMaxLevel));
             o.level = n;
+        } else if (a == "--coins") {
+            int n = 0;
+            if (!value(v) || !ParseInRange(v, 0, kMaxCoins, n))
+                return fail("--coins needs a number of coins from 0 to " + std::to_string(kMaxCoins));
+            o.coins = n;
         } else if (a == "--quality") {
             int n = 0;
             if (!value(v) || !ParseInRange(v, 0, 2, n)) return fail("--quality needs a quality level from 0 to 2");

@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool progress = false;   // print a progress line every simulated second (headless)
     bool autoplay = false;
+    bool autoplayBuys = false;
     std::string skill;              // the bot's skill (settings/balance.json); empty: the plain bot
     std::string runReport;          // JSON summary of the first run played, written at the end
     std::optional<int> frames;      // stop after this many frames
@@ -23,6 +24,7 @@ struct Options {
     std::optional<std::string> cohort;  // the player's cohort for this run ("" = none)
     std::string lang;               // language code; empty: the system's
     std::optional<int> level;       // saved "Level" set before the game starts
+    std::optional<int> coins;       // saved "Coins" set before the game starts
     std::optional<int> quality;     // saved quality level (0 to 2) set before the game starts
     std::string dumpState;          // JSON state dump written when the run ends
     std::string script;             // QA script: a JSON array of timed steps
@@ -39,6 +41,7 @@ struct Options {
 // Ranges of the number flags: a level far below int's end so that the game's own count never
 // overflows, and run lengths no one waits for.
 constexpr int kMaxLevel = 1000000;
+constexpr int kMaxCoins = 1000000000;
 constexpr int kMaxFrames = 100000000;
 constexpr double kMaxSeconds = 1000000.0;
 

@@ -21,6 +21,8 @@
 #include "game/services/flight_mode_controller.h"
 #include "game/services/local_brinekit.h"
 #include "game/services/vibration_manager.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/save_notice.h"
 
 namespace app {
 
@@ -216,6 +218,16 @@ json DumpState() {
     s["saved"] = ReadTable(engine::StoreTable::Save);
     s["prefs"] = ReadTable(engine::StoreTable::Prefs);
     if (json kept = KeptRows(); !kept.empty()) s["kept"] = std::move(kept);
+    // Whether progress reaches the device, and the won level's reward the success screens still
+    // owe (pending) or a start paid for a closed game (paidAtStart, until the menu told of it).
+    json storage = {{"trouble", engine::StoreTroubleName(engine::Storage::Get().Trouble())}};
+    if (game::MainMenuView* menu = game::MainMenuView::Instance(); menu && menu->m_SaveNotice)
+        storage["notice"] = menu->m_SaveNotice->shownKey();
+    s["storage"] = storage;
+    if (gm)
+        s["reward"] = {{"pending", gm->PendingReward()},
+                       {"pendingLevel", gm->PendingRewardLevel()},
+                       {"paidAtStart", gm->rewardPaidAtStart().coins}};
 
     json events = json::object();
     if (game::LocalBrinekit* local = game::LocalBrinekit::Current()) {

@@ -138,7 +138,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* agesprint_state() {
     s["paused"] = engine::Application::isPaused() || app::PageHostBreakRunning();
     s["muted"] = engine::AudioListener::pause();
     const engine::Storage& store = engine::Storage::Get();
-    s["storage"] = {{"inMemory", store.InMemory()}, {"kept", !store.InMemory()}};
+    s["storage"]["inMemory"] = store.InMemory();  // beside the dump's trouble and notice
+    s["storage"]["kept"] = !store.InMemory();
     text = s.dump();
     return text.c_str();
 }
@@ -150,7 +151,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void agesprint_saves_lost() {
     if (store.InMemory()) return;
     const std::vector<engine::StoredRow> save = store.Rows(engine::StoreTable::Save);
     const std::vector<engine::StoredRow> prefs = store.Rows(engine::StoreTable::Prefs);
-    store.OpenInMemory();
+    store.OpenInMemory(engine::StoreTrouble::Refused);  // the menu tells the player so
     for (auto [table, rows] : {std::pair{engine::StoreTable::Save, &save}, std::pair{engine::StoreTable::Prefs, &prefs}})
         for (const engine::StoredRow& r : *rows)
             if (r.key && r.type) store.Put(table, *r.key, *r.type, r.value);

@@ -24,6 +24,10 @@ namespace engine {
 int TruncToInt(double value);
 // Nearest integer, exact halves to the even neighbour; saturates; NaN gives 0.
 int RoundToInt(double value);
+// a + b, held at the int limits instead of wrapping: coin balances and counters a hand-edited
+// save can bring to the edge.
+int SaturatingAdd(int a, long long b);
+
 // Nearest integral value, exact halves to even (2.5 → 2, 3.5 → 4, -0.5 → -0).
 double RoundHalfEven(double value);
 

@@ -1,11 +1,18 @@
 #include "engine/store_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/store.h"
 
 namespace engine {
@@ -69,7 +76,7 @@ Verdict Classify(int rc) {
 }
 
 Outcome FromCode(sqlite3* db, int rc) {
-    return {Classify(rc), db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    return {Classify(rc), db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
 }
 
 bool SameName(const char* a, const char* b) {
@@ -79,9 +86,10 @@ bool SameName(const char* a, const char* b) {
     return x == y;
 }
 
-// A table of ours that exists must have exactly our columns with their declared types and key;
-// anything else is a file written by something else and must not be patched up in place (a
-// "value TEXT" column, say, would turn every number into text).
+// A table of ours that exists must have our columns with their declared types and key; anything
+// else is a file written by something else and must not be patched up in place (a "value TEXT"
+// column, say, would turn every number into text). Columns a newer version added are fine as long
+// as they are not part of the key: our statements name their columns and leave the others be.
 Outcome CheckTableShape(sqlite3* db, const Shape& shape) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr);
@@ -97,25 +105,26 @@ Outcome CheckTableShape(sqlite3* db, const Shape& shape) {
     const std::string pragma = std::string("PRAGMA table_info(") + shape.table + ")";
     rc = sqlite3_prepare_v2(db, pragma.c_str(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return FromCode(db, rc);
-    size_t count = 0;
+    std::vector<bool> found(shape.columns.size(), false);
     bool shapeOk = true;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
         const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
         const bool pk = sqlite3_column_int(stmt, 5) != 0;
-        if (count >= shape.columns.size()) {
-            shapeOk = false;
-        } else {
-            const Column& want = shape.columns[count];
-            if (!name || std::string_view(name) != want.name || !SameName(declared, want.declared) || pk != want.primaryKey)
-                shapeOk = false;
+        size_t i = 0;
+        while (i < shape.columns.size() && !(name && std::string_view(name) == shape.columns[i].name)) ++i;
+        if (i == shape.columns.size()) {
+            if (pk) shapeOk = false;  // another key: our upserts would not find their rows
+            continue;
         }
-        ++count;
+        const Column& want = shape.columns[i];
+        if (found[i] || !SameName(declared, want.declared) || pk != want.primaryKey) shapeOk = false;
+        found[i] = true;
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return FromCode(db, rc);
-    if (!shapeOk || count != shape.columns.size())
-        return {Verdict::Damaged, std::string("table \"") + shape.table + "\" has the wrong columns"};
+    for (bool f : found) shapeOk = shapeOk && f;
+    if (!shapeOk) return {Verdict::Damaged, std::string("table \"") + shape.table + "\" has the wrong columns"};
     return {};
 }
 
@@ -172,9 +181,9 @@ bool Exists(const fs::path& p) {
 
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
-sqlite3* OpenConnection(const fs::path& file, int flags, Outcome& out, bool exclusive) {
+sqlite3* OpenConnection(const std::string& name, int flags, Outcome& out, bool exclusive) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     out = FromCode(db, rc);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
@@ -195,12 +204,101 @@ sqlite3* OpenConnection(const fs::path& file, int flags, Outcome& out, bool excl
     return db;
 }
 
+sqlite3* OpenImmutable(const fs::path& file, Outcome& out) {
+    // A URI path escapes everything but the plainest characters ('?', '#' and '%' would end it).
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri.push_back(char(c));
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    uri += "?immutable=1";
+    return OpenConnection(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, out);
+}
+
+bool Writable(const fs::path& p) {
+    std::error_code ec;
+    const int mode = fs::is_directory(p, ec) ? W_OK | X_OK : W_OK;
+    return access(p.c_str(), mode) == 0;
+}
+
+std::optional<std::string> UnwritablePart(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!Writable(folder)) return "the folder " + folder.string() + " is read-only";
+    if (Exists(file) && !Writable(file)) return "the file is read-only";
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path sibling = file.string() + suffix;
+        if (Exists(sibling) && !Writable(sibling))
+            return std::string("its ") + suffix + " file " + sibling.string() + " is read-only";
+    }
+    return std::nullopt;
+}
+
+void RestoreSiblingPermissions(const fs::path& file) {
+    if (!Exists(file) || !Writable(file)) return;
+    std::error_code ec;
+    const fs::perms perms = fs::status(file, ec).permissions();
+    if (ec) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path sibling = file.string() + suffix;
+        if (!Exists(sibling) || Writable(sibling)) continue;
+        fs::permissions(sibling, perms, fs::perm_options::replace, ec);
+        if (!ec && Writable(sibling)) Log::Info("Made " + sibling.string() + " writable again, as its save file is");
+    }
+}
+
+int (*SyncFile)(int fd) = [](int fd) { return fsync(fd); };
 
 }  // namespace store_file
 
 using store_file::Exists;
 using store_file::Stamp;
 using store_file::kSiblings;
+
+bool ReplaceFileDurably(const fs::path& file, std::string_view bytes, std::string* error) {
+    auto fail = [error](std::string what) {
+        if (error) *error = std::move(what);
+        return false;
+    };
+    fs::path tmp = file;
+    tmp += ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create " + tmp.string() + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    // The new bytes must be on disk before the name points at them, or a power cut could leave
+    // the name on an empty file.
+    const bool synced = done == bytes.size() && store_file::SyncFile(fd) == 0;
+    const std::string why = done < bytes.size() ? std::strerror(errno) : synced ? "" : "sync failed";
+    if (::close(fd) != 0 || !synced) {
+        std::error_code ec;
+        fs::remove(tmp, ec);  // the old file stays as it was
+        return fail("cannot write " + tmp.string() + ": " + (why.empty() ? std::strerror(errno) : why));
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return fail("cannot replace " + file.string() + ": " + ec.message());
+    }
+    // And the rename must reach the folder's own record. Some file systems cannot sync a folder;
+    // the file is whole either way.
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        store_file::SyncFile(dir);
+        ::close(dir);
+    }
+    return true;
+}
 
 std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
     const std::string base = file.string() + ".corrupt-" + Stamp();

@@ -1,10 +1,12 @@
 // The typed face of the stores: how each value type is written to a row and read back from one.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/store.h"
 
 namespace engine {
@@ -181,6 +183,33 @@ bool Reads(const StoredRow& row) {
     return Codec<T>::Decode(row.value).has_value();
 }
 
+// A short printable account of a stored value for a log line: its text or number, cut at 40
+// characters, other bytes as \xHH.
+std::string Describe(const StoredValue& v) {
+    switch (v.kind) {
+        case Kind::Null: return "NULL";
+        case Kind::Integer: return std::to_string(v.integer);
+        case Kind::Real: return FormatGeneral(v.real);
+        case Kind::Text:
+        case Kind::Blob: {
+            std::string out(1, '"');
+            for (size_t i = 0; i < v.bytes.size() && i < 40; ++i) {
+                const auto c = static_cast<unsigned char>(v.bytes[i]);
+                if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+                    out.push_back(char(c));
+                } else {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    out += hex;
+                }
+            }
+            if (v.bytes.size() > 40) out += "...";
+            return out + '"';
+        }
+    }
+    return "?";
+}
+
 template <class T>
 T LoadTyped(StoreTable table, std::string_view key, T def) {
     auto stored = Storage::Get().Find(table, key);
@@ -192,12 +221,14 @@ T LoadTyped(StoreTable table, std::string_view key, T def) {
     }
     const std::string complaint = std::string(Name(table)) + "/" + std::string(key) + "/" + wanted + "/" + type;
     if (Storage::Get().FirstComplaint(complaint)) {
-        if (type == wanted)
-            Log::Warning(std::string(Label(table)) + " " + Quoted(key) + " has an unreadable " + wanted +
-                         " value; using the default");
-        else
-            Log::Warning(std::string(Label(table)) + " " + Quoted(key) + " holds a " + type + ", not a " + wanted +
-                         "; using the default");
+        // The row stays as it is; a copy in "kept" outlives the save that will replace it.
+        Storage::Get().KeepAside(table, key);
+        auto a = [](const std::string& name) { return (name.starts_with("int") ? "an " : "a ") + name; };
+        const std::string what = type == wanted ? "an unreadable " + type + " value " + Describe(stored->value)
+                                                : a(type.empty() ? std::string("untyped") : type) + " value " +
+                                                      Describe(stored->value) + ", not " + a(wanted);
+        Log::Warning(std::string(Label(table)) + " " + Quoted(key) + " holds " + what +
+                     "; using the default, and the stored value is kept in the save's \"kept\" table");
     }
     return def;
 }

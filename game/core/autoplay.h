@@ -5,6 +5,10 @@ namespace game {
 
 struct Autoplay {
     static inline bool enabled = false;
+    // The bot also spends its coins between levels (--autoplay-buys): a random character in the
+    // shop while it can pay for one, else the cheapest upgrade it can pay for, on every third
+    // level or while it holds twice a character's price.
+    static inline bool buys = false;
 };
 
 }  // namespace game

@@ -81,28 +81,59 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    engine::SaveStore::DeleteKey(SaveKeys::Gender);
-    currentLevel = engine::SaveStore::Load<int>(SaveKeys::Level, SaveDefaults::Level);
-    UnlockItem(0);
-    Upgrades_TimeLevel = engine::SaveStore::Load<int>(SaveKeys::UpgradeTimeLevel, SaveDefaults::UpgradeLevel);
-    Upgrades_MultiplierLevel = engine::SaveStore::Load<int>(SaveKeys::UpgradeMultiplierLevel, SaveDefaults::UpgradeLevel);
-    Upgrades_StairsLevel = engine::SaveStore::Load<int>(SaveKeys::UpgradeStairsLevel, SaveDefaults::UpgradeLevel);
-    Upgrades_DeathAgeLevel = engine::SaveStore::Load<int>(SaveKeys::UpgradeDeathAgeLevel, SaveDefaults::UpgradeLevel);
-    m_SelectedCharacterID = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
-    levelCount = int(levelNamesRedZone.size());
-    ApplyLevelChoice();
-    totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
-    if (debugMode) {
-        totalCoins = 10000;
-        engine::SaveStore::Save<int>(SaveKeys::Coins, 10000);
-    }
-    m_ProgressLoaded = true;
+    LoadProgress();
     engine::TweenManager::Get().SetCapacity(500, 50);
     runnerStack.clear();
     if (CameraPort* cam = m_MainCamera.Get()) cam->OnLevelCreation();
     m_PortalPairIDs.clear();
     modifiedStartAge = -1;
     BuildLevel(currentLevelActual);
+}
+
+// The saved progress, each number read through its range.
+void GameManager::LoadProgress() {
+    engine::SaveStore::DeleteKey(SaveKeys::Gender);
+    currentLevel = LoadSavedInt(SaveKeys::Level, SaveDefaults::Level, 1, SaveRanges::MaxLevel);
+    UnlockItem(0);
+    namespace R = SaveRanges;
+    Upgrades_TimeLevel = LoadSavedInt(SaveKeys::UpgradeTimeLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
+    Upgrades_MultiplierLevel = LoadSavedInt(SaveKeys::UpgradeMultiplierLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
+    Upgrades_StairsLevel = LoadSavedInt(SaveKeys::UpgradeStairsLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
+    Upgrades_DeathAgeLevel = LoadSavedInt(SaveKeys::UpgradeDeathAgeLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
+    m_SelectedCharacterID = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
+    if (m_SelectedCharacterID < 0 || size_t(m_SelectedCharacterID) >= characterTemplates.size()) {
+        // A newer version's character, or a hand-edited id: the run needs a runner. The saved id
+        // stays, for the version that knows it.
+        engine::Log::Warning("Save key \"SelectedCharacterID\" names character " + std::to_string(m_SelectedCharacterID) +
+                             ", which this game does not have; playing character " +
+                             std::to_string(SaveDefaults::SelectedCharacterID));
+        m_SelectedCharacterID = SaveDefaults::SelectedCharacterID;
+    }
+    levelCount = int(levelNamesRedZone.size());
+    ApplyLevelChoice();
+    totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, R::MaxCoins);
+    if (debugMode) {
+        totalCoins = 10000;
+        engine::SaveStore::Save<int>(SaveKeys::Coins, 10000);
+    }
+    PayRewardLeftPending();
+    m_ProgressLoaded = true;
+}
+
+void GameManager::PayRewardLeftPending() {
+    const int pending = LoadSavedInt(SaveKeys::PendingReward, 0, 0, SaveRanges::MaxCoins);
+    if (pending <= 0) return;
+    const int level = LoadSavedInt(SaveKeys::PendingRewardLevel, 0, 0, SaveRanges::MaxLevel);
+    {
+        engine::SaveBatch paid("restart reward");
+        totalCoins = engine::SaturatingAdd(totalCoins, pending);
+        engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
+        engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
+        engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
+    }
+    m_RewardPaidAtStart = {pending, level};
+    engine::Log::Info("Paid the " + std::to_string(pending) + " coins of level " + std::to_string(level) +
+                      " that the last session won and did not pay out");
 }
 
 void GameManager::Update() {
@@ -121,6 +152,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::StartGame() {
+    m_LevelCompleted = false;
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::GAME);
     gameStarted = true;
     if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeRun();
@@ -162,6 +194,10 @@ void GameManager::ClearReviveData() {
 }
 
 void GameManager::OnLevelComplete(float _Delay) {
+    // One success per run: a lone runner that dies of age on the staircase and then reaches the
+    // finish would otherwise win the level twice (a level skipped, its coins counted twice).
+    if (m_LevelCompleted) return;
+    m_LevelCompleted = true;
     gameStarted = false;
     ClearReviveData();
     engine::Ref<GameManager> self(this);
@@ -175,17 +211,48 @@ void GameManager::OnLevelComplete(float _Delay) {
 void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
-    // A hand-edited save can hold the largest int; the counter stops there rather than wrap.
-    if (currentLevel < std::numeric_limits<int>::max()) currentLevel += 1;
+    m_WonLevel = currentLevel;
+    // A hand-edited save can hold the largest level; the counter stops there rather than wrap.
+    currentLevel = std::min(engine::SaturatingAdd(currentLevel, 1), SaveRanges::MaxLevel);
     ApplyLevelChoice();
-    engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
-    totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
     float factor = 1.f;
     if (CookiePort* cookie = FindPort<CookiePort>()) factor = cookie->BonusCoinModification();
     // Float arithmetic on purpose: the factor is a float and the product is truncated as a float.
     currentCoins = engine::TruncToInt(float(currentCoins) * factor);
+    {
+        // The new level and the coins it pays whatever the screens offer land together, so a
+        // game closed on the success screens keeps both (the next start pays them).
+        engine::SaveBatch win("win " + std::to_string(m_WonLevel));
+        engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
+        totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
+        // A reward still owed (its screens were left some other way) is paid now, not replaced.
+        if (const int owed = LoadSavedInt(SaveKeys::PendingReward, 0, 0, SaveRanges::MaxCoins); owed > 0) {
+            totalCoins = engine::SaturatingAdd(totalCoins, owed);
+            engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
+        }
+        m_PendingReward = std::max(0, engine::TruncToInt(float(currentCoins / 10) * currentMultiplier));
+        if (m_PendingReward > 0) {
+            engine::SaveStore::Save<int>(SaveKeys::PendingReward, m_PendingReward);
+            engine::SaveStore::Save<int>(SaveKeys::PendingRewardLevel, m_WonLevel);
+        } else {
+            engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
+            engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
+        }
+    }
     if (UiManagerPort* ui = uiManager.Get()) ui->ShowLevelComplete(delay, currentMultiplier, totalCoins, currentCoins / 10);
     GameFinishEventWon = true;
+}
+
+int GameManager::SettleReward(int coins) {
+    engine::SaveBatch reward("reward " + std::to_string(m_WonLevel));
+    // Onto the saved balance as it is now: coins paid meanwhile (a survey link) stay paid.
+    totalCoins = engine::SaturatingAdd(LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins),
+                                       std::max(0, coins));
+    engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
+    engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
+    engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
+    m_PendingReward = 0;
+    return totalCoins;
 }
 
 void GameManager::LevelFail(float delay, int ageAtDeath, const std::string& deathReason) {
@@ -210,6 +277,8 @@ void GameManager::Reset() {
 }
 
 void GameManager::ContinueGame() {
+    // Screens left before they paid (a rebuild from the development panel) still pay the base.
+    if (m_PendingReward > 0) SettleReward(m_PendingReward);
     ClearReviveData();
     Reset();
     BuildLevel(currentLevelActual);

@@ -196,6 +196,8 @@ public:
     // Starts CreateLevel on this manager; a build already running is replaced by the new one.
     void BuildLevel(int level, std::function<void()> OnComplete = nullptr);
     bool IsBuildingLevel() const { return m_BuildRoutine.IsRunning(); }
+    // Level builds finished since start (each one a fresh level and runner).
+    int buildCount() const { return m_BuildCount; }
 
     // The actual layout number for a level number (wrap-around over levelCount).
     static int WrapLevel(int level, int levelCount);
@@ -207,6 +209,21 @@ public:
 
     // The saved progress (level, coins, upgrades) has been read; before that no coin may be paid.
     bool HasLoadedProgress() const { return m_ProgressLoaded; }
+
+    // The won level's reward the success screens have not paid yet (0 once paid), and the level.
+    int PendingReward() const { return m_PendingReward; }
+    int PendingRewardLevel() const { return m_PendingReward > 0 ? m_WonLevel : 0; }
+    // The success screen's pay-out: `coins` join the saved balance and the pending reward goes, in
+    // one write. Returns the new balance (also in totalCoins).
+    int SettleReward(int coins);
+    // A reward left pending by the last session (the game was closed on the success screens),
+    // paid at this start: its coins and level, for the menu to tell the player once.
+    struct PaidReward {
+        int coins = 0;
+        int level = 0;
+    };
+    const PaidReward& rewardPaidAtStart() const { return m_RewardPaidAtStart; }
+    void ForgetRewardPaidAtStart() { m_RewardPaidAtStart = {}; }
 
     // The layout name actually built last (after falling back past refused layouts), for QA.
     const std::string& builtLevelName() const { return m_BuiltLevelName; }
@@ -232,8 +249,14 @@ private:
 
     void RebuildLevel();
     void CopyColors(int from);
+    void LoadProgress();
+    void PayRewardLeftPending();
     void SetAdCamAxis(bool rotation, int axis, const std::string& value);
 
+    // The level a success was won on; currentLevel has moved on by the time it is paid.
+    int m_WonLevel = 0;
+    int m_PendingReward = 0;
+    PaidReward m_RewardPaidAtStart;
     int m_WheelPrize = -1;
     engine::RoutineHandle m_BuildRoutine;
     ColorScheme m_BuiltColorScheme;
@@ -242,6 +265,8 @@ private:
     std::string m_BuiltLevelName;
     bool m_ProgressLoaded = false;
     float m_FinishDistance = 0;  // along the main path, from its start to the end platform
+    int m_BuildCount = 0;
+    bool m_LevelCompleted = false;  // this run's success has been taken (until the next run or build)
 };
 
 }  // namespace game

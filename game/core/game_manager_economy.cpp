@@ -2,6 +2,7 @@
 // shop and portal pairs.
 #include <algorithm>
 
+#include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/tween.h"
@@ -15,13 +16,13 @@
 namespace game {
 
 void GameManager::AddScore(int amount) {
-    currentCoins += amount;
+    currentCoins = engine::SaturatingAdd(currentCoins, amount);
     if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
 }
 
 void GameManager::DoubleScore() {
     // Doubling a small score would feel like nothing, so the cash machine pays at least 20 coins.
-    currentCoins = std::max(2 * currentCoins, 200);
+    currentCoins = std::max(engine::SaturatingAdd(currentCoins, currentCoins), 200);
     if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
 }
 
@@ -31,14 +32,14 @@ void GameManager::ResetFever() {
 }
 
 void GameManager::ChangeCoins(int amount, GamePhase phase) {
-    totalCoins += amount;
+    totalCoins = engine::SaturatingAdd(totalCoins, amount);
     engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(phase);
     OnCurrencyChange.Invoke();
 }
 
 void GameManager::ChangeCoins(int amount) {
-    totalCoins = std::max(0, totalCoins + amount);
+    totalCoins = std::max(0, engine::SaturatingAdd(totalCoins, amount));
     engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
     OnCurrencyChange.Invoke();
 }
@@ -48,22 +49,16 @@ void GameManager::UnlockItem(int itemID) { engine::SaveStore::Save<bool>(SaveKey
 bool GameManager::CheckUnlocked(int itemID) const { return engine::SaveStore::Load<bool>(SaveKeys::Item(itemID), false); }
 
 void GameManager::UpgradeIncremental(UpgradeType upgradeType) {
+    auto raise = [](int& level, const char* key) {
+        level = std::min(engine::SaturatingAdd(level, 1), SaveRanges::MaxUpgradeLevel);
+        engine::SaveStore::Save<int>(key, level);
+    };
     switch (upgradeType) {
-        case UpgradeType::TIME:
-            Upgrades_TimeLevel += 1;
-            engine::SaveStore::Save<int>(SaveKeys::UpgradeTimeLevel, Upgrades_TimeLevel);
-            break;
-        case UpgradeType::STAIRS:
-            Upgrades_StairsLevel += 1;
-            engine::SaveStore::Save<int>(SaveKeys::UpgradeStairsLevel, Upgrades_StairsLevel);
-            break;
-        case UpgradeType::DEATHAGE:
-            Upgrades_DeathAgeLevel += 1;
-            engine::SaveStore::Save<int>(SaveKeys::UpgradeDeathAgeLevel, Upgrades_DeathAgeLevel);
-            break;
+        case UpgradeType::TIME: raise(Upgrades_TimeLevel, SaveKeys::UpgradeTimeLevel); break;
+        case UpgradeType::STAIRS: raise(Upgrades_StairsLevel, SaveKeys::UpgradeStairsLevel); break;
+        case UpgradeType::DEATHAGE: raise(Upgrades_DeathAgeLevel, SaveKeys::UpgradeDeathAgeLevel); break;
         case UpgradeType::MULTIPLIER:
-            Upgrades_MultiplierLevel += 1;
-            engine::SaveStore::Save<int>(SaveKeys::UpgradeMultiplierLevel, Upgrades_MultiplierLevel);
+            raise(Upgrades_MultiplierLevel, SaveKeys::UpgradeMultiplierLevel);
             if (spawnedLevel) {
                 if (ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform) {
                     if (GravePlatformPort* grave = spawnedLevel->GravePlatform()) grave->RefreshMultiplierSections();

@@ -95,6 +95,7 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
     if (loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
+    m_LevelCompleted = false;
     currentCoins = 0;
     m_WheelPrize = -1;
     // The old level is destroyed at the end of this frame; the new one is made after that.
@@ -155,7 +156,8 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     }
     if (OnComplete) OnComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
-    totalCoins = engine::SaveStore::Load<int>(SaveKeys::Coins, SaveDefaults::Coins);
+    totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
+    ++m_BuildCount;
     co_await engine::WaitForSeconds(1.0);
 
     // Step 3.

@@ -191,6 +191,11 @@ void SurveyManager::Update() {
 void SurveyManager::Redeem(const std::string& token) {
     EncryptionManager* crypto = Crypto();
     if (!m_Settings || !crypto) return;
+    // A switched-off survey offers nothing, so a link (an old one, or one passed around) pays nothing.
+    if (!RemoteConfigLoader::SurveyConfig.Enabled) {
+        engine::Log::Info("Survey: a redeem link was ignored (the survey is switched off)");
+        return;
+    }
     const std::string& key = RemoteConfigLoader::SurveyConfig.TestMode ? m_Settings->testTokenKey : m_Settings->liveTokenKey;
     const std::string playerId = crypto->GetEncryptedPlayerID();
     const std::optional<std::string> text = crypto->GetDecryptedToken(token, EncryptionManager::kPlayerIdLength, key);
@@ -203,9 +208,13 @@ void SurveyManager::Redeem(const std::string& token) {
         return;
     }
     SurveyAnalytics::SendCompleted(AnalyticsStorageHelper::GetGameCount());
-    engine::Prefs::SetInt(PlayerPrefsCompleted, 1);
-    if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowRewardPopUp();
-    if (GameManager* gm = GameManager::Instance()) gm->ChangeCoins(kRewardCoins);
+    {
+        // The paid mark and the coins land together: neither a second payment nor none at all.
+        engine::SaveBatch reward("survey reward");
+        engine::Prefs::SetInt(PlayerPrefsCompleted, 1);
+        if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowRewardPopUp();
+        if (GameManager* gm = GameManager::Instance()) gm->ChangeCoins(kRewardCoins);
+    }
     engine::Log::Info("Survey: reward paid");
 }
 

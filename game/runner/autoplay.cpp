@@ -156,6 +156,8 @@ void AutoplayBot::Update() {
 }
 
 void AutoplayBot::PressPlay() {
+    // A bot that shops first leaves play to the menu, which taps it once the shopping is done.
+    if (Autoplay::buys) return;
     FSMManager* fsm = FSMManager::Instance();
     GameManager* gm = GameManager::Instance();
     if (!fsm || fsm->CurrentPhase != GamePhase::MAIN_MENU || gm->IsBuildingLevel()) return;

@@ -577,22 +577,11 @@ void LocalBrinekit::SaveState() const {
     j["userId"] = m_userId;
     std::error_code ec;
     std::filesystem::create_directories(*m_saveDir, ec);
-    std::filesystem::path file = *m_saveDir / kStateFile;
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(2) << '\n';
-        out.flush();
-        if (!out) {
-            engine::Log::Warning("Could not write " + tmp.string());
-            out.close();
-            std::filesystem::remove(tmp, ec);  // the old state file stays as it was
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) engine::Log::Warning("Could not replace " + file.string() + ": " + ec.message());
+    // The player id and cohort must outlive a power cut: the new file is synced before it
+    // replaces the old one, and the folder after.
+    std::string error;
+    if (!engine::ReplaceFileDurably(*m_saveDir / kStateFile, j.dump(2) + "\n", &error))
+        engine::Log::Warning("Could not save the services state: " + error + "; the old state stays as it was");
 }
 
 }  // namespace game

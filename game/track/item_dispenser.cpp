@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/tween.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
@@ -136,6 +137,8 @@ void ItemDispenser::Counted(ItemSold& item) {
     if (m_IsExiting) return;
     GameManager* gm = GameManager::Instance();
     if (!item.IsAd && gm) {
+        // Named, so QA's journal tells a purchase from coins lost.
+        engine::SaveBatch purchase("dispenser");
         gm->ChangeCoins(-item.Price);
         if (m_TotalCoins_Text) m_TotalCoins_Text->text = std::to_string(gm->totalCoins);
     }

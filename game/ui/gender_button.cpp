@@ -9,7 +9,8 @@
 namespace game {
 
 void GenderButton::Awake() {
-    m_Gender = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
+    // Any id but the two this switch knows (another version's character) plays character 0.
+    m_Gender = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID) == 1 ? 1 : 0;
 }
 
 void GenderButton::Refresh() {

@@ -4,6 +4,7 @@
 
 #include "engine/numbers.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
@@ -122,8 +123,11 @@ void GradualUnlockView::OnGetItButtonClicked() {
             GameManager* gm = GameManager::Instance();
             if (earned && gm && !v->m_Decided) {
                 AnalyticsWrapper::SendSkinPurchase(v->itemID);
-                gm->UnlockItem(v->itemID);
-                gm->SetSelectedCharacter(v->itemID);
+                {
+                    engine::SaveBatch unlock("unlock " + std::to_string(v->itemID));
+                    gm->UnlockItem(v->itemID);
+                    gm->SetSelectedCharacter(v->itemID);
+                }
                 if (ShopView* shop = ShopView::Instance()) shop->RefreshButtons();
             }
             v->OnLoseItButtonClicked();

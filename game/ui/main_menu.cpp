@@ -20,6 +20,7 @@
 #include "game/ui/in_game_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu_debug.h"
+#include "game/ui/save_notice.h"
 #include "game/ui/screen_autoplay.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/ui_animators.h"
@@ -88,6 +89,7 @@ void MainMenuView::Show() {
     if (m_Visible && !m_InTransition) ShowInstant();
     else PhaseView::Show();
     Refresh();
+    if (m_SaveNotice) m_SaveNotice->OnMenuShown();
 }
 
 void MainMenuView::Hide() {
@@ -308,7 +310,26 @@ void MainMenuView::AutoplayStep() {
     const bool canAct = IsInteractive() && gm && !gm->gameStarted && !gm->IsBuildingLevel() && !m_WaitingForVideo && fsm &&
                         fsm->CurrentPhase == GamePhase::MAIN_MENU && !(survey && survey->IsPopUpOpen()) &&
                         !(offline && offline->IsPopUpShown());
-    if (m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) ScreenAutoplay::Press(m_PlayButton);
+    if (!m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) return;
+    // Each look buys one thing; the bot plays once nothing more is for it.
+    if (ScreenAutoplay::Buys())
+        if (engine::GameObject* purchase = AutoplayPurchase(); purchase && ScreenAutoplay::Press(purchase)) return;
+    ScreenAutoplay::Press(m_PlayButton);
+}
+
+engine::GameObject* MainMenuView::AutoplayPurchase() const {
+    GameManager* gm = GameManager::Instance();
+    FSMManager* fsm = FSMManager::Instance();
+    const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_ShopView.Get()) : nullptr;
+    if (shop && m_ShopButton && m_ShopButton->activeInHierarchy() && shop->HasLockedCharacter() && gm->totalCoins >= shop->BuyPrice())
+        return m_ShopButton;
+    // Saving up for characters: an upgrade on every third level, or any time while rich.
+    if (gm->currentLevel % 3 != 0 && !(shop && gm->totalCoins >= 2 * shop->BuyPrice())) return nullptr;
+    UpgradeButton* cheapest = nullptr;
+    for (UpgradeButton* b : {m_UpgradeTimeButton.Get(), m_UpgradeMultiplierButton.Get(), m_UpgradeStairsButton.Get(),
+                             m_UpgradeDeathAgeButton.Get()})
+        if (IsActive(b) && !b->isMaxLvl && !b->isRVButton && (!cheapest || b->currentCost < cheapest->currentCost)) cheapest = b;
+    return cheapest ? cheapest->gameObject() : nullptr;
 }
 
 // ---- building ----
@@ -446,6 +467,7 @@ MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSetting
         }
     });
 
+    view->m_SaveNotice = SaveNotice::Build(root);
     BuildUpgradeCards(root, view, menu);
     view->m_OGUpgradeRVButtonColor = engine::ToColor(engine::Unpack(view->m_UpgradeMultiplierButton->GetRVButtonColor()));
 

@@ -23,6 +23,7 @@ class JsonReader;
 namespace game {
 
 class GenderButton;
+class SaveNotice;
 class UpgradeButton;
 class UISlideToMove;
 class UILevelsProgress;
@@ -116,6 +117,7 @@ public:
     PortRef<DevelopmentControlsPort> m_DevelopmentControls;
 
     engine::Ptr<engine::GameObject> m_PlayButton;
+    engine::Ptr<SaveNotice> m_SaveNotice;
     float m_AutoplayThinkTime = 0.8f;
 
     int Gender() const;
@@ -181,6 +183,8 @@ private:
     void EditColor(UIColorPicker* picker, UIColorPicker* other1, UIColorPicker* other2, int channel);
     void OnStartYoungerVideo(bool earned);
     void AutoplayStep();
+    // The buying bot's purchase for this menu (--autoplay-buys): the button it taps, or none.
+    engine::GameObject* AutoplayPurchase() const;
     void PlayButtonSound() const;
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
     DevelopmentControlsPort* Dev();

@@ -25,6 +25,7 @@ class ScreenAutoplay {
 public:
     static bool Enabled() { return Autoplay::enabled; }
     static void SetEnabled(bool on) { Autoplay::enabled = on; }
+    static bool Buys() { return Autoplay::enabled && Autoplay::buys; }
 
     // An advert asked for now would be shown and watched to the end (QA's "ads" setting is
     // "earned"), so taking an offer pays off.

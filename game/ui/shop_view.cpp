@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/camera/camera_settings.h"
@@ -111,6 +112,7 @@ void ShopView::Show() {
 
 void ShopView::Update() {
     PhaseView::Update();
+    if (ScreenAutoplay::Buys()) AutoplayStep();
     if (!m_RVButton || !m_RVButton->activeInHierarchy()) return;
     const bool available = Brinekit::IsRewardedVideoAvailable();
     engine::Image* image = ImageOf(m_RVButton);
@@ -121,6 +123,14 @@ void ShopView::Update() {
         image->color = Vec(m_ButtonDisabledColor);
         m_RVButtonDisabled = true;
     }
+}
+
+void ShopView::AutoplayStep() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !m_AutoplayPause.Ready(IsInteractive() && !IsBuying(), kAutoplayThinkTime)) return;
+    const bool canBuy = m_BuyButton->activeInHierarchy() && gm->totalCoins >= m_BuyPrice;
+    if (canBuy) ScreenAutoplay::Press(m_BuyButton);
+    else if (engine::Transform* close = transform()->Find("CloseButton")) ScreenAutoplay::Press(close->gameObject());
 }
 
 void ShopView::RefreshButtons() {
@@ -189,45 +199,55 @@ void ShopView::PlaySound(bool cash) const {
 void ShopView::OnBuyRandomClicked() {
     GameManager* gm = GameManager::Instance();
     if (!gm || m_Buying.IsRunning()) return;
+    std::vector<int> locked;
+    for (size_t i = 0; i < m_ItemButtons.size(); ++i)
+        if (m_ItemButtons[i] && m_ItemButtons[i]->m_State == ShopItemButton::ButtonState::LOCKED) locked.push_back(int(i));
     // Nothing left to buy takes no coins (the button is hidden then anyway).
-    if (GetFirstLockedItemID() < 0) return;
+    if (locked.empty()) return;
     if (gm->totalCoins >= m_BuyPrice) {
         m_BuyButton->SetActive(false);
         m_RVButton->SetActive(false);
-        m_Buying = StartCoroutine(RandomBuyRoutine());
+        // The character is drawn and paid for at the tap, in one write; the spin only reveals it,
+        // so a game closed mid-spin keeps what it paid for.
+        const int choice = locked[size_t(engine::Random::Range(0, int(locked.size())))];
+        {
+            engine::SaveBatch purchase("buy " + std::to_string(choice));
+            gm->ChangeCoins(-m_BuyPrice);
+            gm->UnlockItem(choice);
+            gm->SetSelectedCharacter(choice);
+        }
+        m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
+        m_Buying = StartCoroutine(RandomBuyRoutine(SpinStops(locked, choice)));
         PlaySound(true);
     } else if (!m_RVButtonDisabled) {
         PulseBuyButtonScale(m_RVButton);
     }
 }
 
-engine::Routine ShopView::RandomBuyRoutine() {
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->ChangeCoins(-m_BuyPrice);
-        m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
+std::vector<int> ShopView::SpinStops(const std::vector<int>& locked, int choice) {
+    const int spins = locked.size() >= 2 ? 12 : 1;
+    std::vector<int> stops(size_t(spins), choice);
+    // Drawn backwards from the choice, so every stop differs from the one after it.
+    for (int i = spins - 2; i >= 0; --i) {
+        int pick = stops[size_t(i + 1)];
+        while (pick == stops[size_t(i + 1)]) pick = locked[size_t(engine::Random::Range(0, int(locked.size())))];
+        stops[size_t(i)] = pick;
     }
-    auto locked = [this](int i) {
-        return m_ItemButtons[size_t(i)] && m_ItemButtons[size_t(i)]->m_State == ShopItemButton::ButtonState::LOCKED;
-    };
-    int n = 0;
-    for (size_t i = 0; i < m_ItemButtons.size(); ++i) n += locked(int(i)) ? 1 : 0;
-    if (n == 0) co_return;
+    return stops;
+}
+
+engine::Routine ShopView::RandomBuyRoutine(std::vector<int> stops) {
     int highlight = 0;
-    const int spins = n >= 2 ? 12 : 1;
-    for (int i = 0; i < spins; ++i) {
-        int next = highlight;
-        while (next == highlight || !locked(next)) next = engine::Random::Range(0, int(m_ItemButtons.size()));
+    for (size_t i = 0; i < stops.size(); ++i) {
         if (m_ItemButtons[size_t(highlight)]) m_ItemButtons[size_t(highlight)]->SetHighlightColor(false);
-        m_ItemButtons[size_t(next)]->SetHighlightColor(true);
-        highlight = next;
-        co_await engine::WaitForSeconds(0.1 + 0.04 * i);
+        if (m_ItemButtons[size_t(stops[i])]) m_ItemButtons[size_t(stops[i])]->SetHighlightColor(true);
+        highlight = stops[i];
+        co_await engine::WaitForSeconds(0.1 + 0.04 * double(i));
     }
     co_await engine::WaitForSeconds(0.1);
     GameManager* gm = GameManager::Instance();
     if (!gm) co_return;
     AnalyticsWrapper::SendSkinPurchase(highlight, m_BuyPrice, gm->totalCoins);
-    gm->UnlockItem(highlight);
-    gm->SetSelectedCharacter(highlight);
     Refresh();
 }
 

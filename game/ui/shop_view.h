@@ -77,6 +77,7 @@ class ShopView : public PhaseView<ShopView, PhaseScreenSlot::Shop>, public Locke
 public:
     static constexpr int kVideoCoins = 1000;
     static constexpr float kSunburstPeriod = 15.f;
+    static constexpr float kAutoplayThinkTime = 0.8f;
 
     std::vector<engine::Ptr<ShopItemButton>> m_ItemButtons;
     engine::Ptr<engine::GameObject> m_Sunburst;
@@ -112,13 +113,21 @@ public:
 
     static ShopView* Build(engine::Transform* canvasRoot, const ShopSettings& settings);
 
+    // The highlight's stops for a random buy that picked `choice` among the `locked` ids: 12 (one
+    // when a single character is left), each a locked id other than the one before, the last
+    // being the choice.
+    static std::vector<int> SpinStops(const std::vector<int>& locked, int choice);
+
 private:
-    engine::Routine RandomBuyRoutine();
+    engine::Routine RandomBuyRoutine(std::vector<int> stops);
     void PlaySound(bool cash) const;
     void PulseBuyButtonScale(engine::GameObject* target);
+    // The buying bot (--autoplay-buys) in the shop: a random character while it can pay, then out.
+    void AutoplayStep();
     void PlaceDisplay();
 
     engine::RoutineHandle m_Buying;
+    AutoplayPause m_AutoplayPause;
     bool m_WaitingForVideo = false;
 };
 

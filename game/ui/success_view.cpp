@@ -249,10 +249,10 @@ void SuccessView::DecideOffer(bool earned) {
 }
 
 void SuccessView::ProcessCoinAnimation(float endCoinAmount) {
-    int balance = m_TotalCoins + engine::TruncToInt(endCoinAmount);
-    engine::SaveStore::Save<int>(SaveKeys::Coins, balance);
+    // The won level's reward, multiplied as the offer went, replaces the base saved at the win.
     GameManager* gm = GameManager::Instance();
-    if (gm) gm->totalCoins = balance;
+    if (gm) gm->SettleReward(engine::TruncToInt(endCoinAmount));
+    else engine::SaveStore::Save<int>(SaveKeys::Coins, engine::SaturatingAdd(m_TotalCoins, engine::TruncToInt(endCoinAmount)));
     if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_cashpickup, false, 0.8f, 1.f);
 
     engine::Ref<SuccessView> self(this);
@@ -331,7 +331,8 @@ void SuccessView::TransferCollectables() {
                                 SuccessView* v = self.Get();
                                 if (!v || !v->m_TotalCoinsLabel || !counts) return;
                                 int n = ++*landed;
-                                v->m_TotalCoinsLabel->text = std::to_string(startBalance + (endBalance - startBalance) * n / inTime);
+                                v->m_TotalCoinsLabel->text = std::to_string(
+                                    startBalance + (static_cast<long long>(endBalance) - startBalance) * n / inTime);
                                 if (n == 1)
                                     if (GameManager* g = GameManager::Instance(); g && SoundManager::Instance())
                                         SoundManager::Instance()->PlaySoundOneShot(g->sound_cashpickup, false, 0.5f, 1.2f);

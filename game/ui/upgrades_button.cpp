@@ -2,6 +2,7 @@
 
 #include "engine/numbers.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/services/ads_wrapper.h"
@@ -80,10 +81,14 @@ void UpgradeButton::OnUpgradeButtonClicked() {
         AnalyticsWrapper::TrackEvent("incremental", {{"level", FiveDigitLevel(gm->currentLevel)},
                                                      {"incremental_name", std::string(UpgradeTypeName(m_Type))},
                                                      {"incremental_price", currentCost},
-                                                     {"coins_after_purchase", gm->totalCoins - currentCost}});
-        // Re-enters the main menu, which redraws every card with the old level first.
-        gm->ChangeCoins(-cost, GamePhase::MAIN_MENU);
-        gm->UpgradeIncremental(m_Type);
+                                                     {"coins_after_purchase", engine::SaturatingAdd(gm->totalCoins, -currentCost)}});
+        {
+            // The price and the level it buys reach the save together, or neither does.
+            engine::SaveBatch purchase(std::string("upgrade ") + UpgradeTypeName(m_Type));
+            // Re-enters the main menu, which redraws every card with the old level first.
+            gm->ChangeCoins(-cost, GamePhase::MAIN_MENU);
+            gm->UpgradeIncremental(m_Type);
+        }
         Refresh();
         Pop();
         return;

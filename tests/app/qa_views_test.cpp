@@ -60,7 +60,8 @@ TEST(QaViews, OnlyControlsATapWouldActOnNowAreListedWithTheirWords) {
     EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
     EXPECT_TRUE(listed().empty()) << "nothing can be tapped through the loading overlay";
     ASSERT_TRUE(g.RunUntil([&] { return listed().count("PlayButton") > 0; }, 1.0));
-    for (const json& c : app::DumpState()["controls"])
+    const json dump = app::DumpState();  // the range-for below must not loop over a temporary's member
+    for (const json& c : dump["controls"])
         if (c["name"] == "PlayButton") {
             EXPECT_EQ(c["type"], "button");
             EXPECT_EQ(c["texts"], json::array({"Tap to play"}));

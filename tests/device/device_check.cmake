@@ -78,9 +78,26 @@ elseif(CASE STREQUAL "launch_link")
   if(NOT rc EQUAL 0 OR NOT token MATCHES "^[0-9a-f]+$")
     message(FATAL_ERROR "no token could be made (${rc}): ${token}")
   endif()
-  run_game(--data "${DATA}" --save "${WORK}/save" --seconds 3 --dump-state "${WORK}/paid.json"
+  # The shipped records keep the survey switched off: a link then pays nothing.
+  run_game(--data "${DATA}" --save "${WORK}/save" --seconds 3 --dump-state "${WORK}/off.json"
            "agesprint://redeem?t=${token}")
   set(logs "${GAME_LOG}")
+  expect("${WORK}/off.json" totalCoins 0)
+  expect("${WORK}/off.json" survey reward OFF)
+  file(READ "${WORK}/off.json" doc)
+  string(JSON paid ERROR_VARIABLE none GET "${doc}" prefs 12_Trait_module_completed)
+  if(NOT none)
+    message(FATAL_ERROR "a switched-off survey marked its reward as paid")
+  endif()
+
+  file(COPY "${DATA}/" DESTINATION "${WORK}/data")
+  file(READ "${WORK}/data/settings/remote.json" remote)
+  string(JSON remote SET "${remote}" SurveyConfig Enabled true)
+  file(WRITE "${WORK}/data/settings/remote.json" "${remote}")
+  set(DATA "${WORK}/data")
+  run_game(--data "${DATA}" --save "${WORK}/save" --seconds 3 --dump-state "${WORK}/paid.json"
+           "agesprint://redeem?t=${token}")
+  string(APPEND logs "${GAME_LOG}")
   expect("${WORK}/paid.json" totalCoins 1000)
   expect("${WORK}/paid.json" prefs 12_Trait_module_completed 1)
   expect("${WORK}/paid.json" survey reward ON)

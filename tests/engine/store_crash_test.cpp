@@ -100,3 +100,39 @@ TEST(StoreCrash, EveryAcknowledgedSaveSurvivesSigkill) {
         fs::remove_all(dir, ec);
     }
 }
+
+// A purchase's batch killed inside its transaction (every row written, no COMMIT yet) or just
+// after it: the file holds all of it or none, never the price without the goods.
+TEST(StoreCrash, ABatchKilledAtEitherStageOfItsCommitIsAllOrNothing) {
+    Log::SetEcho(false);
+    Storage::Get().Close();
+    for (const auto stage : {engine::StoreCommit::Stage::Writing, engine::StoreCommit::Stage::Written}) {
+        std::string pattern = (fs::temp_directory_path() / "agesprint-crash-XXXXXX").string();
+        const fs::path dir = mkdtemp(pattern.data());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!Storage::Get().Open(dir)) _exit(2);
+            SaveStore::Save("Coins", 500);
+            Storage::Get().SetCommitObserver([stage](const engine::StoreCommit& c) {
+                if (c.action == "upgrade TIME" && c.stage == stage) kill(getpid(), SIGKILL);
+            });
+            engine::SaveBatch purchase("upgrade TIME");
+            SaveStore::Save("Coins", 450);
+            SaveStore::Save("UpgradeTimeLevel", 1);
+            purchase.Commit();
+            _exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited on its own: " << status;
+
+        ASSERT_TRUE(Storage::Get().Open(dir));
+        const bool committed = stage == engine::StoreCommit::Stage::Written;
+        EXPECT_EQ(SaveStore::Load("Coins", 0), committed ? 450 : 500);
+        EXPECT_EQ(SaveStore::Load("UpgradeTimeLevel", 0), committed ? 1 : 0);
+        Storage::Get().Close();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}

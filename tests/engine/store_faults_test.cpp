@@ -176,10 +176,12 @@ TEST_F(StoreFaults, AFullDiskAtLaunchKeepsTheFilePlaysFromItAndSavesOnceThereIsR
     EXPECT_EQ(Warnings(), 1u) << "one clear line, not one per save";
     EXPECT_TRUE(Log::Contains("cannot be written"));
     EXPECT_TRUE(Storage::Get().Pending());
+    EXPECT_EQ(Storage::Get().Trouble(), engine::StoreTrouble::DiskFull) << "what the menu tells the player";
 
     g_faults.diskFull = false;  // space freed
     EXPECT_TRUE(SaveStore::Save("Item_3", true)) << "the next save writes everything held back";
     EXPECT_FALSE(Storage::Get().Pending());
+    EXPECT_EQ(Storage::Get().Trouble(), engine::StoreTrouble::None);
     ExpectOnNextStart(8, 1020);
     EXPECT_TRUE(SaveStore::Load("Item_3", false));
 }
@@ -207,6 +209,7 @@ TEST_F(StoreFaults, AReadOnlyFileIsReadNeverMovedAndWrittenWhenItTakesWritesAgai
     EXPECT_EQ(SaveStore::Load("Coins", 0), 1100);
     EXPECT_EQ(Bytes(File()), m_before);
     EXPECT_TRUE(Log::Contains("read-only"));
+    EXPECT_EQ(Storage::Get().Trouble(), engine::StoreTrouble::ReadOnly);
 
     g_faults.readOnly = false;  // the player fixed the permissions
     EXPECT_TRUE(SaveStore::Save("Level", 9));
@@ -218,9 +221,47 @@ TEST_F(StoreFaults, AFileThatCannotBeOpenedIsLeftUntouchedForTheNextStart) {
     EXPECT_FALSE(Storage::Get().Open(m_dir));
     EXPECT_TRUE(Storage::Get().InMemory());
     EXPECT_TRUE(Log::Contains("left untouched"));
+    EXPECT_EQ(Storage::Get().Trouble(), engine::StoreTrouble::Refused);
     EXPECT_TRUE(SaveStore::Save("Coins", 5)) << "this session plays on from memory";
     EXPECT_EQ(SaveStore::Load("Coins", 0), 5);
     Storage::Get().Close();
     EXPECT_EQ(Bytes(File()), m_before);
     ExpectOnNextStart(7, 999);
+}
+
+TEST_F(StoreFaults, ABatchTheDiskRefusesIsHeldWholeAndLandsInOneCommit) {
+    ASSERT_TRUE(Storage::Get().Open(m_dir));
+    g_faults.diskFull = true;
+    {
+        engine::SaveBatch purchase("upgrade TIME");
+        SaveStore::Save("Coins", 949);
+        SaveStore::Save("UpgradeTimeLevel", 1);
+        EXPECT_FALSE(purchase.Commit()) << "not on disk yet";
+    }
+    EXPECT_EQ(SaveStore::Load("UpgradeTimeLevel", 0), 1);
+    EXPECT_EQ(Bytes(File()), m_before);
+
+    g_faults.diskFull = false;
+    int commits = 0;
+    Storage::Get().SetCommitObserver([&](const engine::StoreCommit& c) { commits += c.stage == engine::StoreCommit::Stage::Written; });
+    EXPECT_TRUE(Storage::Get().Flush());
+    Storage::Get().SetCommitObserver(nullptr);
+    EXPECT_EQ(commits, 1);
+    ExpectOnNextStart(7, 949);
+    EXPECT_EQ(SaveStore::Load("UpgradeTimeLevel", 0), 1);
+}
+
+TEST(StorePlatform, APlatformThatRefusesStorageIsReportedUntilItKeepsDataAgain) {
+    Log::SetEcho(false);
+    Storage& s = Storage::Get();
+    s.OpenInMemory();
+    EXPECT_EQ(s.Trouble(), engine::StoreTrouble::None) << "a memory store asked for is no trouble";
+    s.OpenInMemory(engine::StoreTrouble::Refused);  // the browser with its storage refused
+    EXPECT_EQ(s.Trouble(), engine::StoreTrouble::Refused);
+    s.OpenInMemory();
+    s.SetPlatformTrouble(engine::StoreTrouble::DiskFull);  // a sync the browser turned down
+    EXPECT_EQ(s.Trouble(), engine::StoreTrouble::DiskFull);
+    s.SetPlatformTrouble(engine::StoreTrouble::None);
+    EXPECT_EQ(s.Trouble(), engine::StoreTrouble::None);
+    s.Close();
 }

@@ -521,3 +521,100 @@ TEST(StoreFallback, AFileHeldByAnotherProgramIsLeftAlone) {
     EXPECT_EQ(SaveStore::Load("Coins", 0), 999);
     Storage::Get().Close();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Batches: what one player action changes lands together
+
+TEST_F(StoreTest, ABatchIsOneTransactionThatReadsSeeBeforeItLands) {
+    SaveStore::Save("Coins", 500);
+    std::vector<std::pair<engine::StoreCommit::Stage, std::string>> commits;
+    Storage::Get().SetCommitObserver([&](const engine::StoreCommit& c) { commits.emplace_back(c.stage, std::string(c.action)); });
+    {
+        engine::SaveBatch purchase("upgrade TIME");
+        SaveStore::Save("Coins", 450);
+        {
+            engine::SaveBatch inner("inner");  // joins the outer one
+            SaveStore::Save("UpgradeTimeLevel", 1);
+            EXPECT_TRUE(inner.Commit()) << "an inner batch leaves the writing to the outer one";
+        }
+        Prefs::SetInt("Quality", 2);
+        SaveStore::DeleteKey("Gender");
+        EXPECT_EQ(SaveStore::Load("Coins", 0), 450) << "the game reads its own change at once";
+        EXPECT_EQ(SaveStore::Load("UpgradeTimeLevel", 0), 1);
+        EXPECT_TRUE(commits.empty()) << "nothing reaches the file before the batch ends";
+        EXPECT_EQ(SqlText(File(), "SELECT value FROM save WHERE key = 'Coins'"), "500");
+        EXPECT_TRUE(purchase.Commit());
+    }
+    using Stage = engine::StoreCommit::Stage;
+    const decltype(commits) expected = {{Stage::Writing, "upgrade TIME"}, {Stage::Written, "upgrade TIME"}};
+    EXPECT_EQ(commits, expected);
+    Storage::Get().SetCommitObserver(nullptr);
+    Reopen();
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 450);
+    EXPECT_EQ(SaveStore::Load("UpgradeTimeLevel", 0), 1);
+    EXPECT_EQ(Prefs::GetInt("Quality"), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files from elsewhere: a newer version's, and rows of the wrong type
+
+TEST(StoreNewerFile, ExtraColumnsAndTablesAreIgnoredAndKept) {
+    Log::SetEcho(false);
+    Log::Clear();
+    TempDir dir;
+    const fs::path file = dir.path() / "save.db";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        // Reordered columns, one more of them, and a table of its own.
+        sqlite3_exec(db,
+                     "CREATE TABLE save(type TEXT, key TEXT PRIMARY KEY, value, synced INTEGER DEFAULT 0);"
+                     "INSERT INTO save VALUES('int', 'Level', 12, 1);"
+                     "INSERT INTO save VALUES('int', 'Coins', 340, 1);"
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, value);"
+                     "CREATE TABLE cloud(id INTEGER PRIMARY KEY, blob);"
+                     "INSERT INTO cloud VALUES(1, 'remote state');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(Storage::Get().Open(dir.path()));
+    EXPECT_TRUE(AsideFiles(dir.path()).empty()) << "a newer version's save is not a damaged one";
+    EXPECT_EQ(SaveStore::Load("Level", 1), 12);
+    EXPECT_EQ(SaveStore::Load("Coins", 0), 340);
+    EXPECT_TRUE(SaveStore::Save("Coins", 400));
+    EXPECT_TRUE(SaveStore::Save("UpgradeTimeLevel", 2));
+    Storage::Get().Close();
+    EXPECT_EQ(CountLines(LogLevel::Warning), 0u);
+
+    EXPECT_EQ(SqlText(file, "SELECT value || '/' || synced FROM save WHERE key = 'Coins'"), "400/1")
+        << "the newer version's column keeps its value through our update";
+    EXPECT_EQ(SqlText(file, "SELECT value || '/' || synced FROM save WHERE key = 'UpgradeTimeLevel'"), "2/0");
+    EXPECT_EQ(SqlText(file, "SELECT blob FROM cloud WHERE id = 1"), "remote state");
+}
+
+TEST_F(StoreTest, AWronglyTypedRowIsKeptAsideAtOnceAndTheWarningSaysSo) {
+    Storage::Get().Close();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(File().c_str(), &db);
+        sqlite3_exec(db, "INSERT INTO save VALUES('Coins', 'string', '1500 coins');", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(Storage::Get().Open(m_dir.path()));
+        Log::Clear();
+        EXPECT_EQ(SaveStore::Load("Coins", 0), 0);
+        EXPECT_EQ(SaveStore::Load("Coins", 0), 0);
+        ASSERT_EQ(CountLines(LogLevel::Warning), 1u);
+        EXPECT_TRUE(Log::Contains("Save key \"Coins\" holds a string value \"1500 coins\", not an int"));
+        EXPECT_TRUE(Log::Contains("kept in the save's \"kept\" table"));
+        EXPECT_EQ(SaveStore::Load("Coins", std::string()), "1500 coins") << "the row itself is untouched";
+        Storage::Get().Close();
+    }
+    ASSERT_TRUE(Storage::Get().Open(m_dir.path()));
+    const std::vector<engine::KeptRow> kept = Storage::Get().Kept();
+    ASSERT_EQ(kept.size(), 1u) << "one copy however often it is read";
+    EXPECT_EQ(kept[0].row.value.bytes, "1500 coins");
+    ASSERT_TRUE(SaveStore::Save("Coins", 20));
+    EXPECT_EQ(Storage::Get().Kept().size(), 1u) << "the save finds its copy already kept";
+}

@@ -1,10 +1,15 @@
-// A save folder holding arbitrary bytes as save.db and its -wal: opened by the store, read, written,
+// A save folder holding arbitrary bytes as save.db and its -wal: read as a read-only folder reads
+// it (immutable), opened by the store, read through the game's ranges and the QA journal, written,
 // dumped and closed. Input: four bytes of little-endian length of the database part, the
 // database, then the WAL (absent when empty).
 #include <fstream>
+#include <limits>
 
+#include "app/save_journal.h"
 #include "app/state_dump.h"
 #include "engine/store.h"
+#include "engine/store_file.h"
+#include "game/core/saved_state.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(dir / "save.db-wal", std::ios::binary)
             .write(reinterpret_cast<const char*>(data + dbSize), std::streamsize(size - dbSize));
 
+    engine::store_file::Outcome immutable;
+    if (sqlite3* db = engine::store_file::OpenImmutable(dir / "save.db", immutable)) sqlite3_close(db);
+
     engine::Storage& storage = engine::Storage::Get();
     storage.Open(dir);
+    for (const char* key : {game::SaveKeys::Level, game::SaveKeys::Coins, game::SaveKeys::PendingReward,
+                            game::SaveKeys::UpgradeTimeLevel, game::SaveKeys::SelectedCharacterID}) {
+        const int v = game::LoadSavedInt(key, 1, 1, game::SaveRanges::MaxLevel);
+        if (v < 1 || v > game::SaveRanges::MaxLevel) std::abort();  // held within its range
+    }
+    (void)app::SaveProgressLine();
     engine::SaveStore::Load<int>("Level", 1);
     engine::SaveStore::Load<std::vector<float>>("Floats", {});
     engine::SaveStore::Load<std::string>("Name", "");

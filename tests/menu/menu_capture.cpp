@@ -13,6 +13,7 @@
 
 #include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "game/runner/character.h"
 #include "game/ui/main_menu.h"
@@ -75,6 +76,16 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         menu.Enter();
         menu.world().Seconds(0.6);
         Shoot(menu, "main_menu_no_shop");
+    }
+    {
+        // A player whose closed game still owed coins, then one whose progress is not being kept.
+        menu_test::Menu menu(menu_test::RewardOwed(100, 23, 2));
+        menu.world().Seconds(0.6);
+        Shoot(menu, "main_menu_reward_paid");
+        engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::ReadOnly);
+        menu.world().Seconds(0.2);
+        Shoot(menu, "main_menu_save_read_only");
+        engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::None);
     }
 }
 

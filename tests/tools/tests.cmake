@@ -36,9 +36,12 @@ if(TARGET agesprint)
   endforeach()
 endif()
 
-# The real program killed with SIGKILL mid-play and started again: a short run of the kill test
-# (scripts/killtest.sh 100 is the long one).
+# The real program killed with SIGKILL and started again: a few random kills while the bot plays
+# and spends (scripts/killtest.sh 200 is the long run), and 40 kills timed at each of upgrade
+# purchases, the shop's random buy and wins with their success screens.
 if(TARGET agesprint)
   add_test(NAME kill_restart COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/killtest.sh 4 $<TARGET_FILE:agesprint> ${CMAKE_SOURCE_DIR}/data)
-  set_tests_properties(kill_restart PROPERTIES TIMEOUT 120)
+  add_test(NAME kill_timed COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/killtest.sh --timed 40 $<TARGET_FILE:agesprint> ${CMAKE_SOURCE_DIR}/data)
+  set_tests_properties(kill_restart PROPERTIES LABELS kill TIMEOUT 120)
+  set_tests_properties(kill_timed PROPERTIES LABELS kill TIMEOUT 600)
 endif()

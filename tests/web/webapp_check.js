@@ -142,6 +142,9 @@ async function noStorage(browser) {
     check(`${name}: the menu comes up with the progress in memory, and the page says why`,
           s && s.storage.inMemory && saves && !saves.kept && saves.reason.length > 0,
           s ? `storage ${JSON.stringify(s.storage)}, reason "${saves.reason}"` : 'no menu');
+    check(`${name}: the menu's notice tells the player progress is not kept`,
+          s && s.storage.trouble === 'refused' && s.storage.notice === 'Save.Refused',
+          s ? `storage ${JSON.stringify(s.storage)}` : 'no menu');
     await page.close();
   }
 }

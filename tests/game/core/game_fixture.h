@@ -33,6 +33,8 @@ struct GameOptions {
     std::function<void(game::GameSettings&)> settings;
     // Saved keys written before the game starts (a returning player).
     std::function<void()> save;
+    // False: start on the save store as an earlier world left it (the next session of a player).
+    bool freshSave = true;
     bool interstitials = false;
     // Runs once the services layer is in, before the game scene is built (a launch link, ...).
     std::function<void()> beforeBuild;
@@ -40,12 +42,14 @@ struct GameOptions {
     std::function<void(game::ServicesSettings&)> services;
     // The player's cohort, as the services layer reports it.
     std::optional<std::string> cohort;
+    // The remote records the services layer serves (none: every record at its defaults).
+    nlohmann::json remoteRecords = nlohmann::json::object();
 };
 
 class GameWorld {
 public:
     explicit GameWorld(GameOptions options = {}) {
-        engine::Storage::Get().OpenInMemory();
+        if (options.freshSave || !engine::Storage::Get().IsOpen()) engine::Storage::Get().OpenInMemory();
         engine::Resources::SetDataDir(options.dataDir);
         game::LevelFormat::ClearCache();
         engine::TweenManager::Get().KillAll(false);
@@ -56,7 +60,7 @@ public:
         services.settings.readyDelay = 0.f;
         services.settings.interstitialAvailable = options.interstitials;
         services.settings.rewardedLength = 1.f;
-        services.remoteRecords = nlohmann::json::object();
+        services.remoteRecords = options.remoteRecords;
         if (options.services) options.services(services.settings);
         m_services = &game::LocalBrinekit::Install(services);
         if (options.cohort) m_services->SetCohortOverride(*options.cohort);

@@ -1,8 +1,11 @@
 // The game manager: start from the save, level wrap-around, the run's events, score, coins,
 // upgrades, revive and portal pairs, in a live game scene.
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <variant>
 
+#include "engine/log.h"
 #include "game/core/level_path.h"
 #include "game/core/saved_state.h"
 #include "game/services/localization.h"
@@ -87,10 +90,124 @@ TEST(GameStart, ASavedPlayerResumesWhereTheyLeft) {
     EXPECT_TRUE(g.gm()->IsGirl());
 }
 
+// What another version (or a hand) may have saved is read through its range: the game never
+// plays with a number that wraps, nor with a character it does not have.
+TEST(GameStart, SavedNumbersAreReadThroughTheirRanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+        int level, coins, timeLevel, character;
+        const char* warning;
+    };
+    auto raw = [](const char* key, const char* sqlValue) {
+        // A value the game itself would never write: an int row beyond int, as a newer version might.
+        engine::Storage::Get().Put(engine::StoreTable::Save, key, "int",
+                                   {engine::StoredValue::Kind::Integer, std::stoll(sqlValue), 0.0, {}});
+    };
+    const Case cases[] = {
+        {"a character this game lacks", [] { engine::SaveStore::Save<int>("SelectedCharacterID", 999); }, 1, 0, 0, 0,
+         "names character 999"},
+        {"a negative character", [] { engine::SaveStore::Save<int>("SelectedCharacterID", -1); }, 1, 0, 0, 0,
+         "names character -1"},
+        {"coins beyond int", [&] { raw("Coins", "5000000000"); }, 1, std::numeric_limits<int>::max(), 0, 0, "\"Coins\" holds 5000000000"},
+        {"negative coins", [] { engine::SaveStore::Save<int>("Coins", -40); }, 1, 0, 0, 0, "\"Coins\" holds -40"},
+        {"level 0", [] { engine::SaveStore::Save<int>("Level", 0); }, 1, 0, 0, 0, "\"Level\" holds 0"},
+        {"the largest level", [] { engine::SaveStore::Save<int>("Level", std::numeric_limits<int>::max()); },
+         game::SaveRanges::MaxLevel, 0, 0, 0, "\"Level\" holds 2147483647"},
+        {"a huge upgrade level", [] { engine::SaveStore::Save<int>("UpgradeTimeLevel", std::numeric_limits<int>::max()); }, 1, 0,
+         game::SaveRanges::MaxUpgradeLevel, 0, "\"UpgradeTimeLevel\" holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::Clear();
+        GameWorld g({.save = c.save});
+        EXPECT_EQ(g.gm()->currentLevel, c.level);
+        EXPECT_EQ(g.gm()->totalCoins, c.coins);
+        EXPECT_EQ(g.gm()->Upgrades_TimeLevel, c.timeLevel);
+        EXPECT_EQ(g.gm()->m_SelectedCharacterID, c.character);
+        EXPECT_TRUE(engine::Log::Contains(c.warning));
+        ASSERT_TRUE(g.gm()->character) << "the level has its runner";
+        g.gm()->StartGame();
+        g.world.Seconds(1.0);
+        EXPECT_GT(g.gm()->character->distanceTravelled, 1.f) << "and it runs";
+    }
+    {
+        // The id stays saved for the version that knows the character.
+        GameWorld g({.save = [] { engine::SaveStore::Save<int>("SelectedCharacterID", 999); }});
+        EXPECT_EQ(engine::SaveStore::Load<int>("SelectedCharacterID", 0), 999);
+    }
+}
+
+TEST(Coins, ArithmeticHoldsAtTheIntLimits) {
+    GameWorld g;
+    game::GameManager* gm = g.gm();
+    gm->totalCoins = std::numeric_limits<int>::max() - 10;
+    gm->ChangeCoins(1000);
+    EXPECT_EQ(gm->totalCoins, std::numeric_limits<int>::max());
+    EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), std::numeric_limits<int>::max());
+    gm->totalCoins = std::numeric_limits<int>::min() + 10;
+    gm->ChangeCoins(-1000, GamePhase::MAIN_MENU);
+    EXPECT_EQ(gm->totalCoins, std::numeric_limits<int>::min());
+    gm->currentCoins = std::numeric_limits<int>::max() - 1;
+    gm->AddScore(50);
+    EXPECT_EQ(gm->currentCoins, std::numeric_limits<int>::max());
+    gm->DoubleScore();
+    EXPECT_EQ(gm->currentCoins, std::numeric_limits<int>::max());
+    gm->Upgrades_StairsLevel = game::SaveRanges::MaxUpgradeLevel;
+    gm->UpgradeIncremental(game::UpgradeType::STAIRS);
+    EXPECT_EQ(gm->Upgrades_StairsLevel, game::SaveRanges::MaxUpgradeLevel);
+}
+
+// A game closed on the success screens left its level's reward pending: the next start pays it,
+// once, and the menu says so.
+TEST(GameStart, ARewardLeftPendingIsPaidOnceAtTheNextStart) {
+    {
+        engine::Log::Clear();
+        GameWorld g({.save = [] {
+            engine::SaveStore::Save<int>("Level", 5);
+            engine::SaveStore::Save<int>("Coins", 100);
+            engine::SaveStore::Save<int>("PendingReward", 23);
+            engine::SaveStore::Save<int>("PendingRewardLevel", 4);
+        }});
+        EXPECT_EQ(g.gm()->totalCoins, 123);
+        EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 123);
+        EXPECT_FALSE(engine::SaveStore::KeyExists("PendingReward"));
+        EXPECT_FALSE(engine::SaveStore::KeyExists("PendingRewardLevel"));
+        EXPECT_TRUE(engine::Log::Contains("Paid the 23 coins of level 4")) << "and the menu tells of it once";
+        EXPECT_EQ(g.gm()->currentLevel, 5);
+    }
+    engine::Log::Clear();
+    GameWorld again({.freshSave = false});
+    EXPECT_EQ(again.gm()->totalCoins, 123) << "paid once";
+    EXPECT_FALSE(engine::Log::Contains("Paid the"));
+}
+
 TEST(GameStart, DebugModeGrantsTenThousandCoins) {
     GameWorld g({.settings = [](game::GameSettings& s) { s.debugMode = true; }});
     EXPECT_EQ(g.gm()->totalCoins, 10000);
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 10000);
+}
+
+// A lone runner that dies of age on the staircase ends the run, and may still reach the finish: the
+// run is won once, whatever reports it a second time.
+TEST(LevelChoice, ARunIsWonOnceHoweverOftenItsEndIsReported) {
+    GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 4); }});
+    game::GameManager* gm = g.gm();
+    gm->StartGame();
+    gm->currentCoins = 170;
+    gm->currentMultiplier = 2.f;
+    gm->OnLevelComplete(0.1f);
+    gm->OnLevelComplete(3.5f);
+    g.world.Seconds(0.5);
+    EXPECT_EQ(gm->currentLevel, 5);
+    EXPECT_EQ(engine::SaveStore::Load<int>("Level", 0), 5);
+    EXPECT_EQ(gm->PendingReward(), 34);
+    gm->ContinueGame();
+    g.RunUntilMenu();
+    gm->StartGame();  // the next run is won again
+    gm->OnLevelComplete(0.1f);
+    g.world.Seconds(0.5);
+    EXPECT_EQ(gm->currentLevel, 6);
 }
 
 // Saved level 23 over ten layouts plays layout 3; a success saves 24 and builds layout 4. Layout k

@@ -97,6 +97,8 @@ private:
         game_test::GameOptions o;
         o.save = [coins] { engine::SaveStore::Save<int>(game::SaveKeys::Coins, coins); };
         o.beforeBuild = std::move(beforeBuild);
+        // Switched on from the first fetch, as a live survey is: a launch link redeems at once.
+        o.remoteRecords = {{"SurveyConfig", {{"Enabled", true}, {"GameCount", 3}, {"TestMode", false}, {"Reward", 1000}}}};
         return o;
     }
 };
@@ -213,6 +215,18 @@ TEST(SurveyRedeem, AnyOtherLinkPaysNothingAndBreaksNothing) {
     // The same player, the token in capitals, another parameter name and a trailing "?": paid.
     s.Link("AGESPRINT://redeem?code=" + s.ValidToken(true) + "?utm=mail");
     EXPECT_EQ(s.g.gm()->totalCoins, 1200);
+}
+
+TEST(SurveyRedeem, ASwitchedOffSurveyPaysNothingForAValidLink) {
+    Survey s(0);
+    game::RemoteConfigLoader::SurveyConfig.Enabled = false;
+    s.Link("agesprint://redeem?t=" + s.ValidToken());
+    EXPECT_EQ(s.g.gm()->totalCoins, 0);
+    EXPECT_EQ(s.Prefs(SurveyManager::PlayerPrefsCompleted), 0) << "still to be paid once it is switched on";
+    EXPECT_FALSE(s.RewardUp());
+    game::RemoteConfigLoader::SurveyConfig.Enabled = true;
+    s.Link("agesprint://redeem?t=" + s.ValidToken());
+    EXPECT_EQ(s.g.gm()->totalCoins, 1000);
 }
 
 TEST(SurveyRedeem, TheTestKeyRedeemsInTestMode) {

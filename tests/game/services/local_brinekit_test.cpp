@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/store_file.h"
 #include "engine/ui.h"
 #include "tests/game/services/services_fixture.h"
 
@@ -342,6 +347,30 @@ TEST_F(LocalBrinekitTest, ALineCutShortInTheAnalyticsFileDoesNotSwallowTheNextEv
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "{\"time\":2,\"na") << "the cut line is left as it was, on its own";
     EXPECT_EQ(nlohmann::json::parse(lines[2])["name"], "game_finish");
+    std::filesystem::remove_all(dir);
+}
+
+// The player id and cohort decide which survey and tuning the player gets: a power cut must
+// leave them in the file, so the new bytes are synced before the rename and the folder after.
+TEST_F(LocalBrinekitTest, ThePlayerIdReachesTheDiskBeforeItReplacesTheOldState) {
+    auto dir = services_test::FreshDir("synced_state");
+    static std::vector<std::string> synced;  // what each synced descriptor held
+    synced.clear();
+    auto* const real = engine::store_file::SyncFile;
+    engine::store_file::SyncFile = [](int fd) {
+        struct stat st{};
+        fstat(fd, &st);
+        std::ifstream in("/proc/self/fd/" + std::to_string(fd), std::ios::binary);  // the descriptor is write-only
+        synced.push_back(S_ISDIR(st.st_mode) ? "folder" : std::string(std::istreambuf_iterator<char>(in), {}));
+        return 0;
+    };
+    Install(Quick(), dir);
+    const std::string id = AnalyticsUserIdHelper::GetUserId();
+    engine::store_file::SyncFile = real;
+    Brinekit::Uninstall();
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_NE(synced[0].find(id), std::string::npos) << "the file with the new id";
+    EXPECT_EQ(synced[1], "folder");
     std::filesystem::remove_all(dir);
 }
 

@@ -32,7 +32,8 @@ protected:
 // and template data and must find their texts too.
 const std::vector<std::string> kCodeKeys = {
     "Generic.GoalStayYoung", "Generic.Max", "Generic.Sperm", "Generic.Baby", "Generic.Kid", "Generic.Teen",
-    "Generic.YoungAdult", "Generic.Adult", "Generic.Senior", "Generic.MonthsOld", "Generic.YearsOld"};
+    "Generic.YoungAdult", "Generic.Adult", "Generic.Senior", "Generic.MonthsOld", "Generic.YearsOld",
+    "Save.DiskFull", "Save.ReadOnly", "Save.Refused", "Save.RewardPaid"};
 const std::vector<std::string> kListPrefixes = {"Compliment.", "Wheel.Cash", "Wheel.SmallHeal", "Wheel.BigHeal",
                                                 "Wheel.Age", "Portal."};
 

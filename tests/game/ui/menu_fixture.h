@@ -23,7 +23,20 @@ struct MenuOptions {
     int coins = 0;
     // Applied to the cohort's flags once the game has read its cohort.
     std::function<void(game::GameConfig&)> flags;
+    // More saved keys, written with the level and coins before the game starts.
+    std::function<void()> save;
 };
+
+// A player whose last game was closed on the success screens of `level`, owing `reward` coins.
+inline MenuOptions RewardOwed(int coins, int reward, int level) {
+    MenuOptions o;
+    o.coins = coins;
+    o.save = [reward, level] {
+        engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, reward);
+        engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, level);
+    };
+    return o;
+}
 
 class Menu {
 public:
@@ -62,6 +75,7 @@ private:
         options.save = [o] {
             engine::SaveStore::Save<int>(game::SaveKeys::Level, o.savedLevel);
             engine::SaveStore::Save<int>(game::SaveKeys::Coins, o.coins);
+            if (o.save) o.save();
         };
         return options;
     }

@@ -9,9 +9,11 @@
 #include "game/core/fsm_manager.h"
 #include "game/runner/character.h"
 #include "game/services/ads_wrapper.h"
+#include "game/services/localization.h"
 #include "game/ui/gender_button.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/main_menu_debug.h"
+#include "game/ui/save_notice.h"
 #include "tests/game/ui/menu_fixture.h"
 
 namespace {
@@ -422,3 +424,51 @@ TEST(DevelopmentPanel, TheColourEditorWorksOnTheLastSchemeAndCopiesShowItsWaterS
 }
 
 }  // namespace
+
+namespace {
+
+// The notice under the play button, as the player reads it: on screen, and what it says.
+std::string NoticeText(menu_test::Menu& menu) {
+    game::SaveNotice* n = menu.view()->m_SaveNotice;
+    if (!n || n->m_Group->alpha <= 0.f || !n->gameObject()->activeInHierarchy()) return "";
+    return n->m_Text->text;
+}
+
+}  // namespace
+
+TEST(SaveNotice, TellsThePlayerWhenProgressCannotBeKeptAndWhatToDo) {
+    menu_test::Menu menu;
+    EXPECT_EQ(NoticeText(menu), "") << "nothing to say while every change is on disk";
+    struct Case {
+        engine::StoreTrouble trouble;
+        const char* says;
+    };
+    const Case cases[] = {{engine::StoreTrouble::DiskFull, "Free some space"},
+                          {engine::StoreTrouble::ReadOnly, "read-only"},
+                          {engine::StoreTrouble::Refused, "Allow storage"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::StoreTroubleName(c.trouble));
+        engine::Storage::Get().SetPlatformTrouble(c.trouble);  // as the browser reports refused storage
+        menu.world().Frame();
+        EXPECT_NE(NoticeText(menu).find(c.says), std::string::npos) << NoticeText(menu);
+        EXPECT_FALSE(menu.view()->m_SaveNotice->m_Group->blocksRaycasts) << "it never takes a tap";
+    }
+    game::Localization::instance().SetLanguage("ES");
+    menu.world().Frame();
+    EXPECT_EQ(NoticeText(menu), game::Localization::instance().GetTranslation("Save.Refused"));
+    game::Localization::instance().SetLanguage("");
+    engine::Storage::Get().SetPlatformTrouble(engine::StoreTrouble::None);
+    menu.world().Frame();
+    EXPECT_EQ(NoticeText(menu), "");
+}
+
+TEST(SaveNotice, SaysOnceThatTheCoinsAClosedGameOwedWerePaid) {
+    menu_test::Menu menu(menu_test::RewardOwed(100, 23, 2));
+    EXPECT_EQ(menu.gm()->totalCoins, 123);
+    EXPECT_EQ(NoticeText(menu), game::Localization::instance().GetTranslation("Save.RewardPaid"));
+    EXPECT_EQ(menu.view()->m_SaveNotice->m_CoinsText->text, "+23");
+    menu.world().Seconds(game::SaveNotice::kRewardSeconds);
+    EXPECT_EQ(NoticeText(menu), "") << "it goes by itself";
+    menu.Enter();
+    EXPECT_EQ(NoticeText(menu), "") << "and does not come back";
+}

@@ -3,6 +3,7 @@
 // after the shop was closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/store.h"
@@ -10,6 +11,7 @@
 #include "game/core/saved_state.h"
 #include "game/ui/shop_view.h"
 #include "tests/game/ui/menu_fixture.h"
+#include "tests/support/save_states.h"
 
 namespace {
 
@@ -129,6 +131,47 @@ TEST_F(ShopTest, TheRandomPurchaseTakesExactlyThePriceSpinsOverLockedButtonsAndS
     EXPECT_EQ(std::get<std::string>(events[0].params.at("level")), "00003");
     EXPECT_TRUE(shop->m_BuyButton->activeSelf()) << "characters are left to buy";
     EXPECT_TRUE(shop->m_RVButton->activeSelf());
+}
+
+// The random purchase is paid and granted at the tap in one commit; the spin that follows only
+// shows the saved choice, so a game closed mid-spin keeps both.
+TEST_F(ShopTest, TheRandomPurchaseSavesItsChoiceAtTheTapAndTheSpinEndsOnIt) {
+    Menu menu(Player(1500, {2, 7}));
+    ShopView* shop = Open(menu);
+    test_support::SaveStates save;
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(shop->m_BuyButton));
+    ASSERT_TRUE(shop->IsBuying());
+    ASSERT_EQ(save.states().size(), 2u) << "one commit at the tap";
+    const int chosen = menu.SavedInt(game::SaveKeys::SelectedCharacterID);
+    EXPECT_EQ(test_support::Changes(save.states()[0], save.last()),
+              (std::vector<std::string>{"Coins=500", game::SaveKeys::Item(chosen) + "=1", "SelectedCharacterID=" + std::to_string(chosen)}));
+    EXPECT_FALSE(std::set<int>({0, 2, 7}).count(chosen)) << "a character that was locked";
+
+    const glm::vec4 highlight{shop->m_ItemButtons[0]->m_HighlightedColor.r, shop->m_ItemButtons[0]->m_HighlightedColor.g,
+                              shop->m_ItemButtons[0]->m_HighlightedColor.b, shop->m_ItemButtons[0]->m_HighlightedColor.a};
+    int lastLit = -1;
+    while (shop->IsBuying()) {
+        for (int id = 0; id < 9; ++id)
+            if (shop->m_ItemButtons[size_t(id)]->m_Button->color == highlight) lastLit = id;
+        menu.world().Frame();
+    }
+    EXPECT_EQ(lastLit, chosen) << "the spin stops on what was bought";
+    EXPECT_EQ(save.states().size(), 2u) << "the spin's end writes nothing more";
+    EXPECT_EQ(shop->m_ItemButtons[size_t(chosen)]->m_State, State::SELECTED);
+}
+
+TEST(ShopSpin, EveryStopIsLockedDiffersFromTheLastAndTheSpinEndsOnTheChoice) {
+    for (const std::vector<int>& locked : {std::vector<int>{4}, {3, 8}, {1, 2, 5, 6}}) {
+        for (int choice : locked) {
+            const std::vector<int> stops = ShopView::SpinStops(locked, choice);
+            ASSERT_EQ(stops.size(), locked.size() >= 2 ? 12u : 1u);
+            EXPECT_EQ(stops.back(), choice);
+            for (size_t i = 0; i < stops.size(); ++i) {
+                EXPECT_TRUE(std::count(locked.begin(), locked.end(), stops[i])) << stops[i];
+                if (i > 0) EXPECT_NE(stops[i], stops[i - 1]);
+            }
+        }
+    }
 }
 
 TEST_F(ShopTest, OneLockedCharacterIsBoughtInASingleSpinStep) {

@@ -1,5 +1,6 @@
 // The success screen: the offer in both designs, the pay-out and count-up, the coin flight and the
 // way on to the next level.
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/services/ads_wrapper.h"
 #include "game/ui/main_menu.h"
 #include "tests/game/ui/screens_fixture.h"
+#include "tests/support/save_states.h"
 
 namespace {
 
@@ -73,6 +75,45 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
     EXPECT_EQ(std::get<int>(finishes[0].params.at("level_number")), 2) << "the level counter when it is sent, moved on by the win";
     EXPECT_EQ(s.SavedCoins(), before + 23) << "paid once";
+}
+
+// A won level's coins are in the save from the win on: the new level and the base reward land
+// together, and the screens' pay-out replaces the pending reward with the coins in one commit.
+// Whichever of these a kill leaves, nothing won is lost.
+TEST(Success, TheWinSavesItsRewardWithTheNewLevelAndThePayOutSettlesItOnce) {
+    ScreenOptions o;
+    o.savedLevel = 4;
+    Screens s(o);
+    const int before = s.SavedCoins();
+    test_support::SaveStates save;
+    s.Win(170, 1.4f);
+    ASSERT_EQ(save.states().size(), 2u) << "the win is one commit";
+    EXPECT_EQ(test_support::Changes(save.states()[0], save.last()),
+              (std::vector<std::string>{"Level=5", "PendingReward=23", "PendingRewardLevel=4"}));
+    EXPECT_EQ(s.gm()->PendingReward(), 23);
+
+    s.success()->OnMultiplierButtonClicked();  // the offer of 3, watched to the end
+    s.RunUntil([&] { return s.gm()->PendingReward() == 0; }, 8.0);
+    ASSERT_EQ(save.states().size(), 3u) << "the pay-out is one commit";
+    EXPECT_EQ(test_support::Changes(save.states()[1], save.last()),
+              (std::vector<std::string>{"Coins=" + std::to_string(before + 71), "PendingReward gone", "PendingRewardLevel gone"}))
+        << "17 coins x1.4 x3";
+    s.g.RunUntilMenu(30.0);
+    EXPECT_EQ(s.SavedCoins(), before + 71) << "paid once";
+    EXPECT_EQ(save.states().size(), 3u);
+}
+
+TEST(Success, APayOutNearTheLimitHoldsAtTheLargestBalance) {
+    Screens s;
+    s.gm()->totalCoins = std::numeric_limits<int>::max() - 5;
+    engine::SaveStore::Save<int>(game::SaveKeys::Coins, s.gm()->totalCoins);
+    s.Win(170, 1.4f);
+    s.success()->OnNoThanksClicked();
+    EXPECT_EQ(s.SavedCoins(), std::numeric_limits<int>::max());
+    EXPECT_EQ(s.gm()->totalCoins, std::numeric_limits<int>::max());
+    s.world().Seconds(4.0);
+    EXPECT_EQ(s.success()->m_TotalCoinsLabel->text, std::to_string(std::numeric_limits<int>::max()))
+        << "the landing coins count up to it without wrapping";
 }
 
 // What follows the coin flight comes 1.25 s after it starts, with coins still in the air; the

@@ -11,6 +11,7 @@
 #include "game/services/ads_wrapper.h"
 #include "game/services/localization.h"
 #include "tests/game/ui/menu_fixture.h"
+#include "tests/support/save_states.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -170,6 +171,18 @@ TEST_F(TimeCard, ExactCoinsBuyAndOneCoinLessOffersAVideo) {
     EXPECT_EQ(card->m_CurrencyLabel->text, "200");
     EXPECT_TRUE(VideoState());
     EXPECT_TRUE(menu.services().adverts().empty() || !menu.services().adverts().back().rewarded) << "coins, not a video";
+}
+
+// A kill at any moment of a purchase leaves the save as it was or with the level bought and paid
+// for: the price never goes without the level.
+TEST_F(TimeCard, APurchaseReachesTheSaveWholeOrNotAtAll) {
+    SetCoins(250);
+    card->Refresh();
+    test_support::SaveStates save;
+    Press();
+    ASSERT_EQ(save.states().size(), 2u) << "one commit for the price and the level";
+    EXPECT_EQ(test_support::Changes(save.states()[0], save.last()),
+              (std::vector<std::string>{"Coins=150", "UpgradeTimeLevel=1"}));
 }
 
 TEST_F(TimeCard, AVideoOfferUpgradesOnlyWhenTheVideoIsWatchedToTheEnd) {
