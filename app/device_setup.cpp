@@ -36,7 +36,7 @@ void SetUpDevice(const Options& o, bool window) {
         Application::SetInternetReachability(network == Network::Offline ? NetworkReachability::NotReachable
                                                                          : NetworkReachability::ReachableViaLocalAreaNetwork);
     // Only a player at a window has a browser to look at; headless runs just record the address.
-    Application::SetOpenURLInBrowser(window);
+    Application::SetOpenUrlInBrowser(window);
     if (!o.openUrl.empty()) Application::PushDeepLink(o.openUrl);
 }
 

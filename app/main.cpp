@@ -66,7 +66,7 @@ long FramesToRun(const app::Options& o, const app::QaSession& qa) {
 // once N levels have come to their success or failure screen.
 bool RunEnded() {
     game::FSMManager* fsm = game::FSMManager::Instance();
-    return fsm && (fsm->CurrentPhase == game::GamePhase::SUCCESS || fsm->CurrentPhase == game::GamePhase::FAILURE);
+    return fsm && (fsm->currentPhase == game::GamePhase::SUCCESS || fsm->currentPhase == game::GamePhase::FAILURE);
 }
 
 struct LevelEnds {
@@ -195,9 +195,9 @@ int Init(Program& p, int argc, char** argv) {
     p.journal.Start(&p.frame);
     {
         engine::SaveBatch given("command line");
-        if (o.level) engine::SaveStore::Save<int>(game::SaveKeys::Level, *o.level);
-        if (o.coins) engine::SaveStore::Save<int>(game::SaveKeys::Coins, *o.coins);
-        if (o.quality) engine::Prefs::SetInt(game::QualityTuner::QUALITY_LEVEL_KEY, *o.quality);
+        if (o.level) engine::SaveStore::Save<int>(game::save_keys::kLevel, *o.level);
+        if (o.coins) engine::SaveStore::Save<int>(game::save_keys::kCoins, *o.coins);
+        if (o.quality) engine::Prefs::SetInt(game::QualityTuner::kQualityLevelKey, *o.quality);
     }
 
     engine::Random::Seed(seed);

@@ -78,14 +78,14 @@ json Shop(game::GameManager& gm) {
     game::ShopView* shop = game::ShopView::Instance();
     if (!shop) return nullptr;
     json items = json::array();
-    for (const auto& button : shop->m_ItemButtons) {
+    for (const auto& button : shop->m_itemButtons) {
         const game::ShopItemButton* b = button.Get();
         if (!b) continue;
-        const bool owned = gm.CheckUnlocked(b->itemID);
-        const char* state = !owned ? "locked" : b->itemID == gm.m_SelectedCharacterID ? "selected" : "unlocked";
+        const bool owned = gm.CheckUnlocked(b->itemId);
+        const char* state = !owned ? "locked" : b->itemId == gm.m_selectedCharacterId ? "selected" : "unlocked";
         // Named by the button a tap presses.
         const engine::Button* press = b->gameObject()->GetComponentInChildren<engine::Button>(true);
-        items.push_back({{"name", press ? press->gameObject()->name : b->gameObject()->name}, {"id", b->itemID}, {"state", state}});
+        items.push_back({{"name", press ? press->gameObject()->name : b->gameObject()->name}, {"id", b->itemId}, {"state", state}});
     }
     return {{"price", shop->BuyPrice()}, {"items", items}};
 }
@@ -93,9 +93,9 @@ json Shop(game::GameManager& gm) {
 json GradualUnlock() {
     game::GradualUnlockView* view = game::GradualUnlockView::Instance();
     if (!view || !view->visible()) return nullptr;
-    return {{"item", view->itemID},
+    return {{"item", view->itemId},
             {"percent", engine::RoundToInt(view->currentPercentage * 100.f)},
-            {"label", view->m_PercentLabel ? view->m_PercentLabel->text : ""},
+            {"label", view->m_percentLabel ? view->m_percentLabel->text : ""},
             {"offerOpen", view->claimItActivated}};
 }
 
@@ -119,12 +119,12 @@ json Track() {
     }
     for (game::JumpObstacle* jump : scene->FindObjectsOfType<game::JumpObstacle>()) {
         json pads = json::array();
-        for (const auto& pad : jump->m_JumpPads) {
+        for (const auto& pad : jump->m_jumpPads) {
             if (!pad) continue;
             const game::JumpPad* p = pad->GetComponentInChildren<game::JumpPad>(true);
             pads.push_back({{"position", Vec3(pad->transform()->position())}, {"live", p && p->live()}});
         }
-        jumps.push_back({{"position", Vec3(jump->transform()->position())}, {"moving", jump->m_MovingPads}, {"pads", pads}});
+        jumps.push_back({{"position", Vec3(jump->transform()->position())}, {"moving", jump->m_movingPads}, {"pads", pads}});
     }
     return {{"crossings", crossings}, {"jumps", jumps}};
 }
@@ -136,15 +136,15 @@ json Grave(game::GameManager& gm) {
     if (!alt) return nullptr;
     json gate = nullptr;
     if (engine::Transform* g = platform->transform()->Find("FlyingGate"))
-        gate = {{"position", Vec3(g->position())}, {"entered", alt->m_GateEntered}};
+        gate = {{"position", Vec3(g->position())}, {"entered", alt->m_gateEntered}};
     json graves = json::array();
     for (game::Grave* grave : platform->GetComponentsInChildren<game::Grave>()) {
         auto text = [](const engine::TextLabel* l) { return l ? json(l->text) : json(nullptr); };
-        const bool shown = grave->m_TombstoneObject && grave->m_TombstoneObject->activeInHierarchy();
+        const bool shown = grave->m_tombstoneObject && grave->m_tombstoneObject->activeInHierarchy();
         graves.push_back({{"position", Vec3(grave->transform()->position())},
                           {"tombstoneShown", shown},
-                          {"yearFrom", text(grave->m_TombstoneYearFrom.Get())},
-                          {"yearTo", text(grave->m_TombstoneYearTo.Get())}});
+                          {"yearFrom", text(grave->m_tombstoneYearFrom.Get())},
+                          {"yearTo", text(grave->m_tombstoneYearTo.Get())}});
     }
     return {{"flyingGate", gate}, {"graves", graves}};
 }
@@ -163,7 +163,7 @@ bool TappableNow(const engine::Selectable& control) {
     if (!control.IsInteractable()) return false;
     const engine::RectTransform* rect = control.GetComponent<engine::RectTransform>();
     if (!rect) return false;
-    return engine::UIEvents::HandlerFor(engine::UIEvents::Raycast(rect->ScreenRect().center())) == &control;
+    return engine::UiEvents::HandlerFor(engine::UiEvents::Raycast(rect->ScreenRect().center())) == &control;
 }
 
 std::vector<engine::Selectable*> TappableControls() {

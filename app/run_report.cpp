@@ -40,7 +40,7 @@ void RunReport::Snapshot() {
     const game::Character& front = *gm->runnerStack.front();
     m_age = front.ageMonths;
     m_distance = front.distanceTravelled;
-    m_maxAge = front.m_MaxAge;
+    m_maxAge = front.m_maxAge;
     m_stageName = game::LifeStageName(front.StageIndex());
 }
 
@@ -70,10 +70,10 @@ void RunReport::AfterTick() {
     // The screen that follows says how it went (a lone runner's grave is a win).
     const game::FSMManager* fsm = game::FSMManager::Instance();
     if (!fsm) return;
-    if (fsm->CurrentPhase == game::GamePhase::SUCCESS) {
+    if (fsm->currentPhase == game::GamePhase::SUCCESS) {
         m_result = "won";
         m_stage = Stage::Done;
-    } else if (fsm->CurrentPhase == game::GamePhase::FAILURE) {
+    } else if (fsm->currentPhase == game::GamePhase::FAILURE) {
         m_result = "lost";
         m_cause = m_maxAge > 0 && m_age > m_maxAge ? "old age" : SentDeathCause();
         m_stage = Stage::Done;

@@ -25,9 +25,9 @@ namespace {
 }  // namespace
 
 std::string SaveProgressLine() {
-    using namespace game::SaveKeys;
-    static const char* const kKeys[] = {Level, Coins, UpgradeTimeLevel, UpgradeMultiplierLevel, UpgradeStairsLevel,
-                                        UpgradeDeathAgeLevel, SelectedCharacterID, PendingReward, PendingRewardLevel};
+    using namespace game::save_keys;
+    static const char* const kKeys[] = {kLevel, kCoins, kUpgradeTimeLevel, kUpgradeMultiplierLevel, kUpgradeStairsLevel,
+                                        kUpgradeDeathAgeLevel, kSelectedCharacterId, kPendingReward, kPendingRewardLevel};
     std::map<std::string, std::string> values;
     std::string owned;
     for (const engine::StoredRow& row : engine::Storage::Get().Rows(engine::StoreTable::Save)) {

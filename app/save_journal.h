@@ -2,8 +2,8 @@
 // What the save holds, line by line as it changes, for QA's kill test (scripts/killtest.sh). With
 // --progress the program prints, flushed at once:
 //
-//   save opened: Level=3 Coins=120 UpgradeTimeLevel=1 ... PendingReward=- owned=0,4
-//   save #7 frame 5120 upgrade TIME: Level=3 Coins=70 UpgradeTimeLevel=2 ...
+//   save opened: Level=3 Coins=120 kUpgradeTimeLevel=1 ... kPendingReward=- owned=0,4
+//   save #7 frame 5120 upgrade TIME: Level=3 Coins=70 kUpgradeTimeLevel=2 ...
 //   saved #7
 //
 // "save opened" is the file as this run found it; "save #n" comes inside the n-th transaction,

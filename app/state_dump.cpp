@@ -127,7 +127,7 @@ json Wheel(game::GameManager& gm) {
     const char* state = st == State::Waiting ? "waiting" : st == State::Spinning ? "spinning" : st == State::RespinOffered ? "respinOffered" : "finished";
     return {{"state", state},
             {"spins", wheel->spins()},
-            {"result", wheel->spins() > 0 ? json(wheel->m_CurrentAnimationData.index) : json(nullptr)},
+            {"result", wheel->spins() > 0 ? json(wheel->m_currentAnimationData.index) : json(nullptr)},
             {"granted", gm.lastWheelPrize()}};
 }
 
@@ -136,7 +136,7 @@ json Wheel(game::GameManager& gm) {
 json DumpState() {
     json s = json::object();
     game::FSMManager* fsm = game::FSMManager::Instance();
-    s["phase"] = fsm ? game::GamePhaseName(fsm->CurrentPhase) : "";
+    s["phase"] = fsm ? game::GamePhaseName(fsm->currentPhase) : "";
     game::GameManager* gm = game::GameManager::Instance();
     if (gm) {
         s["currentLevel"] = gm->currentLevel;
@@ -144,15 +144,15 @@ json DumpState() {
         s["totalCoins"] = gm->totalCoins;
         s["currentCoins"] = gm->currentCoins;
         s["currentMultiplier"] = gm->currentMultiplier;
-        s["upgrades"] = {{"TIME", gm->Upgrades_TimeLevel},
-                         {"MULTIPLIER", gm->Upgrades_MultiplierLevel},
-                         {"STAIRS", gm->Upgrades_StairsLevel},
-                         {"DEATHAGE", gm->Upgrades_DeathAgeLevel}};
-        s["selectedCharacter"] = gm->m_SelectedCharacterID;
-        s["revive"] = {{"distance", gm->m_ReviveDistance},
-                       {"age", gm->m_ReviveAge},
-                       {"coins", gm->m_ReviveCoins},
-                       {"path", gm->m_RevivePathCheckpoint}};
+        s["upgrades"] = {{"TIME", gm->upgradesTimeLevel},
+                         {"MULTIPLIER", gm->upgradesMultiplierLevel},
+                         {"STAIRS", gm->upgradesStairsLevel},
+                         {"DEATHAGE", gm->upgradesDeathAgeLevel}};
+        s["selectedCharacter"] = gm->m_selectedCharacterId;
+        s["revive"] = {{"distance", gm->m_reviveDistance},
+                       {"age", gm->m_reviveAge},
+                       {"coins", gm->m_reviveCoins},
+                       {"path", gm->m_revivePathCheckpoint}};
         json runners = json::array();
         for (const auto& runner : gm->runnerStack) {
             game::Character* c = runner.Get();  // null once the runner is gone
@@ -166,7 +166,7 @@ json DumpState() {
                     if (gm->spawnedLevel->path[i] == c->myPath) path = int(i);
             json entry = {{"ageMonths", c->ageMonths},
                           {"path", path},
-                          {"maxAge", c->m_MaxAge},
+                          {"maxAge", c->m_maxAge},
                           {"character", look},
                           {"stage", game::LifeStageName(c->StageIndex())},
                           {"distanceTravelled", c->distanceTravelled},
@@ -195,19 +195,19 @@ json DumpState() {
                    {"offlinePopUp", false}};
     if (game::FlightModeController* gate = game::FlightModeController::Instance()) {
         device["offlinePopUp"] = gate->IsPopUpShown();
-        if (engine::RectTransform* retry = gate->_popupTryAgainButton) device["tryAgainOffset"] = retry->anchoredPosition.x -
-                                                                                                  gate->_popupTryAgainButtonAnchoredPos.x;
+        if (engine::RectTransform* retry = gate->m_popupTryAgainButton) device["tryAgainOffset"] = retry->anchoredPosition.x -
+                                                                                                  gate->m_popupTryAgainButtonAnchoredPos.x;
     }
     s["device"] = device;
     game::SurveyCanvas* survey = game::SurveyCanvas::Instance();
-    s["survey"] = {{"invitation", survey && survey->_askSurveyPopUp && survey->_askSurveyPopUp->visible()},
-                   {"reward", survey && survey->_comeBackSurveyPopUp && survey->_comeBackSurveyPopUp->visible()}};
+    s["survey"] = {{"invitation", survey && survey->m_askSurveyPopUp && survey->m_askSurveyPopUp->visible()},
+                   {"reward", survey && survey->m_comeBackSurveyPopUp && survey->m_comeBackSurveyPopUp->visible()}};
 
     // What the fortune cookie's last screen gave (in force while the cookie is switched on).
     json boosts = json::array();
     if (game::ChineseCookieManager* cookies = game::ChineseCookieManager::Instance())
-        for (const game::CookieBoost& b : cookies->m_ActivatedBoosts)
-            boosts.push_back({{"type", game::CookieTypeName(b.CookieType)}, {"strength", b.Strength}});
+        for (const game::CookieBoost& b : cookies->m_activatedBoosts)
+            boosts.push_back({{"type", game::CookieTypeName(b.cookieType)}, {"strength", b.strength}});
     s["cookieBoosts"] = boosts;
     // Sound and haptics as they reach the device: plays asked of the engine, voices sounding now,
     // haptic pulses played since start.
@@ -221,8 +221,8 @@ json DumpState() {
     // Whether progress reaches the device, and the won level's reward the success screens still
     // owe (pending) or a start paid for a closed game (paidAtStart, until the menu told of it).
     json storage = {{"trouble", engine::StoreTroubleName(engine::Storage::Get().Trouble())}};
-    if (game::MainMenuView* menu = game::MainMenuView::Instance(); menu && menu->m_SaveNotice)
-        storage["notice"] = menu->m_SaveNotice->shownKey();
+    if (game::MainMenuView* menu = game::MainMenuView::Instance(); menu && menu->m_saveNotice)
+        storage["notice"] = menu->m_saveNotice->shownKey();
     s["storage"] = storage;
     if (gm)
         s["reward"] = {{"pending", gm->PendingReward()},

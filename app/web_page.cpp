@@ -168,7 +168,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* agesprint_button(const char* name) {
         if (b->gameObject()->name != name || !b->IsInteractable()) continue;
         engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
         if (!rect) continue;
-        engine::UIRect r = rect->ScreenRect();
+        engine::UiRect r = rect->ScreenRect();
         text = nlohmann::json{{"x", r.min.x}, {"y", r.min.y}, {"width", r.width()}, {"height", r.height()}}.dump();
         break;
     }

@@ -118,7 +118,7 @@ public:
             Frame();
             game::GameManager* gm = game::GameManager::Instance();
             game::FSMManager* fsm = game::FSMManager::Instance();
-            if (gm && !gm->IsBuildingLevel() && fsm && fsm->CurrentPhase == game::GamePhase::MAIN_MENU) break;
+            if (gm && !gm->IsBuildingLevel() && fsm && fsm->currentPhase == game::GamePhase::MAIN_MENU) break;
         }
         buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }

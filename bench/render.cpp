@@ -46,7 +46,7 @@ struct World {
             g->transform()->SetLocalPosition({(i % 40) * 0.8f - 16, 0.5f, (i / 40) * 0.9f});
             g->transform()->SetLocalEulerAngles({0, float(i % 90), 0});
             g->transform()->SetLocalScale(glm::vec3(0.6f));
-            g->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitBox(), mats[i % 20]);
+            g->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitBox(), mats[i % 20]);
         }
         for (int i = 0; i < 200; ++i) {
             engine::GameObject* g = scene.CreateObject("Label");

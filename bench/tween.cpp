@@ -31,8 +31,8 @@ void BM_Frame10k(benchmark::State& state) {
         glm::vec3& v = vecs[size_t(i)];
         // Durations spread so loop ends fall on different frames.
         float d = 0.5f + 0.001f * float(i % 1000);
-        DOTo([&f] { return f; }, [&f](float x) { f = x; }, 1.f, d).SetEase(eases[i % 4]).SetLoops(-1, LoopType::Yoyo);
-        DOTo([&v] { return v; }, [&v](glm::vec3 x) { v = x; }, glm::vec3(1, 2, 3), d)
+        DoTo([&f] { return f; }, [&f](float x) { f = x; }, 1.f, d).SetEase(eases[i % 4]).SetLoops(-1, LoopType::Yoyo);
+        DoTo([&v] { return v; }, [&v](glm::vec3 x) { v = x; }, glm::vec3(1, 2, 3), d)
             .SetEase(eases[(i + 1) % 4])
             .SetLoops(-1, LoopType::Yoyo);
     }

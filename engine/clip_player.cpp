@@ -88,7 +88,7 @@ void ClipPlayer::FireEvents(const AnimationClip& clip, float from, float to, boo
     std::vector<std::string> due;
     for (const ClipEvent& e : clip.events)
         if (e.time >= from && (e.time < to || (includeEnd && e.time <= to))) due.push_back(e.name);
-    for (const std::string& name : due) OnClipEvent.Invoke(name);
+    for (const std::string& name : due) onClipEvent.Invoke(name);
 }
 
 void ClipPlayer::Update() {

@@ -45,7 +45,7 @@ public:
     // What the clips turn; the player's own transform when unset.
     Ptr<Transform> target;
     // Raised with the event's name as playback passes it.
-    Event<const std::string&> OnClipEvent;
+    Event<const std::string&> onClipEvent;
 
     // Adds a clip at speed 1, replacing one of the same name.
     void AddClip(AnimationClip clip);

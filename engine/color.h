@@ -21,20 +21,20 @@ struct Color {
     Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     Color operator*(float k) const { return {r * k, g * k, b * k, a * k}; }
 
-    static const Color white, black, clear, red, green, blue, yellow, cyan, magenta, gray, grey;
+    static const Color kWhite, kBlack, kClear, kRed, kGreen, kBlue, kYellow, kCyan, kMagenta, kGray, kGrey;
 };
 
-inline constexpr Color Color::white{1, 1, 1, 1};
-inline constexpr Color Color::black{0, 0, 0, 1};
-inline constexpr Color Color::clear{0, 0, 0, 0};
-inline constexpr Color Color::red{1, 0, 0, 1};
-inline constexpr Color Color::green{0, 1, 0, 1};
-inline constexpr Color Color::blue{0, 0, 1, 1};
-inline constexpr Color Color::yellow{1, 0.92156863f, 0.015686275f, 1};  // the engine's warm yellow
-inline constexpr Color Color::cyan{0, 1, 1, 1};
-inline constexpr Color Color::magenta{1, 0, 1, 1};
-inline constexpr Color Color::gray{0.5f, 0.5f, 0.5f, 1};
-inline constexpr Color Color::grey{0.5f, 0.5f, 0.5f, 1};
+inline constexpr Color Color::kWhite{1, 1, 1, 1};
+inline constexpr Color Color::kBlack{0, 0, 0, 1};
+inline constexpr Color Color::kClear{0, 0, 0, 0};
+inline constexpr Color Color::kRed{1, 0, 0, 1};
+inline constexpr Color Color::kGreen{0, 1, 0, 1};
+inline constexpr Color Color::kBlue{0, 0, 1, 1};
+inline constexpr Color Color::kYellow{1, 0.92156863f, 0.015686275f, 1};  // the engine's warm yellow
+inline constexpr Color Color::kCyan{0, 1, 1, 1};
+inline constexpr Color Color::kMagenta{1, 0, 1, 1};
+inline constexpr Color Color::kGray{0.5f, 0.5f, 0.5f, 1};
+inline constexpr Color Color::kGrey{0.5f, 0.5f, 0.5f, 1};
 
 struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 255;

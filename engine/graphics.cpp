@@ -33,7 +33,7 @@ uint64_t Mesh::ChangeCount() { return g_meshChanges; }
 
 void Mesh::SetPositions(std::vector<glm::vec3> p) { m_positions = std::move(p); Changed(); }
 void Mesh::SetNormals(std::vector<glm::vec3> n) { m_normals = std::move(n); Changed(); }
-void Mesh::SetUVs(std::vector<glm::vec2> uv) { m_uvs = std::move(uv); Changed(); }
+void Mesh::SetUvs(std::vector<glm::vec2> uv) { m_uvs = std::move(uv); Changed(); }
 void Mesh::SetColors(std::vector<glm::vec4> c) { m_colors = std::move(c); Changed(); }
 void Mesh::SetIndices(std::vector<uint32_t> idx) { m_indices = std::move(idx); Changed(); }
 void Mesh::SetSubMeshes(std::vector<SubMesh> s) { m_subMeshes = std::move(s); Changed(); }

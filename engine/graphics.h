@@ -5,7 +5,7 @@
 //
 // Batching contract with the renderer: objects that share one Mesh and materials that differ only
 // in colour are drawn together, so build props from the shared unit primitives
-// (MeshBuilder::UnitBox() & co., sized by the transform's scale) and share materials where you can.
+// (mesh_builder::UnitBox() & co., sized by the transform's scale) and share materials where you can.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -51,7 +51,7 @@ public:
 
     void SetPositions(std::vector<glm::vec3> p);
     void SetNormals(std::vector<glm::vec3> n);
-    void SetUVs(std::vector<glm::vec2> uv);
+    void SetUvs(std::vector<glm::vec2> uv);
     void SetColors(std::vector<glm::vec4> c);
     void SetIndices(std::vector<uint32_t> idx);
     void SetSubMeshes(std::vector<SubMesh> s);  // empty = one range over all indices
@@ -62,7 +62,7 @@ public:
     // For code that fills arrays in place: edit, then call MarkChanged().
     std::vector<glm::vec3>& EditPositions() { return m_positions; }
     std::vector<glm::vec3>& EditNormals() { return m_normals; }
-    std::vector<glm::vec2>& EditUVs() { return m_uvs; }
+    std::vector<glm::vec2>& EditUvs() { return m_uvs; }
     std::vector<glm::vec4>& EditColors() { return m_colors; }
     std::vector<uint32_t>& EditIndices() { return m_indices; }
     void MarkChanged();
@@ -92,11 +92,11 @@ private:
 };
 using MeshPtr = std::shared_ptr<Mesh>;
 
-// Meshes made by code. Sizes follow the usual editor primitives: a unit box, a sphere of diameter
+// Meshes made by code. Sizes follow the usual modelling primitives: a unit box, a sphere of diameter
 // 1, a cylinder and a capsule of diameter 1 and height 2, a 10×10 ground plane facing +y, a 1×1
 // quad facing -z (towards a camera that looks along +z). All are centred on the origin except the
 // cone, which stands on it.
-namespace MeshBuilder {
+namespace mesh_builder {
 MeshPtr Box(glm::vec3 size = glm::vec3(1.f), glm::vec3 center = glm::vec3(0.f));
 MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
 MeshPtr Cylinder(float radius = 0.5f, float height = 2.f, int segments = 24);
@@ -130,7 +130,7 @@ MeshPtr Transformed(const Mesh& src, const glm::mat4& transform);
 MeshPtr WithColor(const Mesh& src, glm::vec4 color);
 // Wedge of a disc in the xz plane (pie charts, wheel sectors), angles in degrees from +z clockwise.
 MeshPtr Sector(float radius, float startDegrees, float endDegrees, float thickness, int segments = 16);
-}  // namespace MeshBuilder
+}  // namespace mesh_builder
 
 // ---------------------------------------------------------------------------------------------
 // Materials

@@ -6,7 +6,7 @@
 #include "engine/graphics.h"
 #include "engine/maths.h"
 
-namespace engine::MeshBuilder {
+namespace engine::mesh_builder {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
@@ -35,7 +35,7 @@ struct Builder {
         auto m = std::make_shared<Mesh>(std::move(name));
         m->EditPositions() = std::move(p);
         m->EditNormals() = std::move(n);
-        m->EditUVs() = std::move(uv);
+        m->EditUvs() = std::move(uv);
         m->EditIndices() = std::move(idx);
         m->MarkChanged();
         return m;
@@ -244,33 +244,33 @@ MeshPtr UnitQuad() { return Cached<MakeQuad>(); }
 void Append(Mesh& dst, const Mesh& src, const glm::mat4& m, glm::vec4 tint) {
     // Keep the attribute arrays parallel: a destination without colours gains white ones.
     size_t base = dst.positions().size();
-    auto& P = dst.EditPositions();
-    auto& N = dst.EditNormals();
-    auto& UV = dst.EditUVs();
-    auto& C = dst.EditColors();
-    N.resize(base, glm::vec3(0, 1, 0));
-    UV.resize(base, glm::vec2(0.f));
-    bool wantColors = !C.empty() || !src.colors().empty() || tint.w >= 0;
-    if (wantColors) C.resize(base, glm::vec4(1.f));
+    auto& positions = dst.EditPositions();
+    auto& normals = dst.EditNormals();
+    auto& uvs = dst.EditUvs();
+    auto& colors = dst.EditColors();
+    normals.resize(base, glm::vec3(0, 1, 0));
+    uvs.resize(base, glm::vec2(0.f));
+    bool wantColors = !colors.empty() || !src.colors().empty() || tint.w >= 0;
+    if (wantColors) colors.resize(base, glm::vec4(1.f));
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
     for (size_t i = 0; i < src.positions().size(); ++i) {
-        P.push_back(glm::vec3(m * glm::vec4(src.positions()[i], 1.f)));
+        positions.push_back(glm::vec3(m * glm::vec4(src.positions()[i], 1.f)));
         glm::vec3 n = i < src.normals().size() ? nm * src.normals()[i] : glm::vec3(0, 1, 0);
         float l = glm::length(n);
-        N.push_back(l > 1e-12f ? n / l : glm::vec3(0, 1, 0));
-        UV.push_back(i < src.uvs().size() ? src.uvs()[i] : glm::vec2(0.f));
+        normals.push_back(l > 1e-12f ? n / l : glm::vec3(0, 1, 0));
+        uvs.push_back(i < src.uvs().size() ? src.uvs()[i] : glm::vec2(0.f));
         if (wantColors) {
             glm::vec4 c = i < src.colors().size() ? src.colors()[i] : glm::vec4(1.f);
-            C.push_back(tint.w >= 0 ? c * tint : c);
+            colors.push_back(tint.w >= 0 ? c * tint : c);
         }
     }
     // A mirroring transform flips every triangle; swap two corners to keep faces outward.
     bool mirrored = glm::determinant(glm::mat3(m)) < 0;
-    auto& I = dst.EditIndices();
+    auto& indices = dst.EditIndices();
     for (size_t i = 0; i + 2 < src.indices().size(); i += 3) {
         uint32_t a = src.indices()[i] + base, b = src.indices()[i + 1] + base, c = src.indices()[i + 2] + base;
         if (mirrored) std::swap(b, c);
-        I.insert(I.end(), {a, b, c});
+        indices.insert(indices.end(), {a, b, c});
     }
     dst.MarkChanged();
 }
@@ -302,4 +302,4 @@ MeshPtr WithColor(const Mesh& src, glm::vec4 color) {
     return out;
 }
 
-}  // namespace engine::MeshBuilder
+}  // namespace engine::mesh_builder

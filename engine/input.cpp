@@ -199,7 +199,7 @@ void Input::CancelAll() {
 void Input::ResetForTests() { S() = State{}; }
 
 // Every ticking scene derives touches before its frame hooks.
-[[maybe_unused]] static const bool g_inputHookInstalled = [] {
+[[maybe_unused]] static const bool kInputHookInstalled = [] {
     Scene::AddStageHook(Scene::FrameStage::BeforeUpdate, [](Scene&) { Input::BeginFrame(); });
     return true;
 }();

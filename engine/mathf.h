@@ -10,14 +10,14 @@
 
 #include "engine/maths.h"
 
-namespace engine::Mathf {
+namespace engine::mathf {
 
-inline constexpr float PI = 3.14159265358979323846f;
-inline constexpr float Deg2Rad = PI / 180.0f;
-inline constexpr float Rad2Deg = 180.0f / PI;
-inline constexpr float Infinity = std::numeric_limits<float>::infinity();
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The smallest positive float (a denormal), as the game's engine defines its epsilon.
-inline constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
+inline constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 
 inline float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
 inline int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
@@ -45,7 +45,7 @@ inline float PingPong(float t, float length) {
 }
 
 inline bool Approximately(float a, float b) {
-    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kEpsilon * 8.0f);
 }
 
 // Hermite ease between from and to, t clamped.
@@ -93,7 +93,7 @@ inline glm::quat QuatSlerpUnclamped(const glm::quat& a, const glm::quat& b, floa
 // Angle in degrees between two rotations.
 inline float QuatAngle(const glm::quat& a, const glm::quat& b) {
     float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
-    return d > 1.0f - 1e-6f ? 0.0f : maths::Acos(d) * 2.0f * Rad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : maths::Acos(d) * 2.0f * kRad2Deg;
 }
 
 // Turns from one rotation toward another by at most maxDegrees.

@@ -75,9 +75,9 @@ int TruncToInt(double value) { return SaturateToInt(std::trunc(value)); }
 int RoundToInt(double value) { return SaturateToInt(RoundHalfEven(value)); }
 
 int SaturatingAdd(int a, long long b) {
-    constexpr long long lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    constexpr long long kLo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     // b is first held within the int range, so the sum of two such values cannot overflow.
-    return int(std::clamp(static_cast<long long>(a) + std::clamp(b, 2 * lo, 2 * hi), lo, hi));
+    return int(std::clamp(static_cast<long long>(a) + std::clamp(b, 2 * kLo, 2 * hi), kLo, hi));
 }
 
 double RoundHalfEven(double value) {

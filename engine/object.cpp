@@ -61,16 +61,16 @@ glm::quat QuatFromEuler(glm::vec3 deg) {
 
 glm::vec3 EulerFromQuat(glm::quat q) {
     glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    auto R = [&](int row, int col) { return m[col][row]; };  // glm is column-major
-    float sx = std::clamp(-R(1, 2), -1.f, 1.f);
+    auto r = [&](int row, int col) { return m[col][row]; };  // glm is column-major
+    float sx = std::clamp(-r(1, 2), -1.f, 1.f);
     float x = engine::maths::Asin(sx);
     float y, z;
     if (std::abs(sx) < 0.99999f) {
-        y = engine::maths::Atan2(R(0, 2), R(2, 2));
-        z = engine::maths::Atan2(R(1, 0), R(1, 1));
+        y = engine::maths::Atan2(r(0, 2), r(2, 2));
+        z = engine::maths::Atan2(r(1, 0), r(1, 1));
     } else {  // looking straight up or down: z folds into y
         z = 0;
-        y = engine::maths::Atan2(-R(2, 0), R(0, 0));
+        y = engine::maths::Atan2(-r(2, 0), r(0, 0));
     }
     return {NormalizeDegrees(x / kDeg), NormalizeDegrees(y / kDeg), NormalizeDegrees(z / kDeg)};
 }

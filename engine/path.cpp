@@ -125,8 +125,8 @@ Path Path::FromPoints(const std::vector<glm::vec3>& input, bool closed) {
         if (i >= long(n)) return 2.0f * p[n - 1] - p[n - 2];
         return p[size_t(i)];
     };
-    constexpr float tension = 0.5f;
-    auto tangent = [&](long i) { return tension * (at(i + 1) - at(i - 1)); };
+    constexpr float kTension = 0.5f;
+    auto tangent = [&](long i) { return kTension * (at(i + 1) - at(i - 1)); };
     std::vector<BezierSegment> segs;
     const long count = closed ? long(n) : long(n) - 1;
     for (long i = 0; i < count; ++i) {
@@ -304,26 +304,26 @@ int Path::BuildNode(uint32_t first, uint32_t count) {
 
 Path::Location Path::Locate(float distance, EndOfPath end) const {
     if (m_vertices.size() < 2 || m_length <= 0.0) return {0, 0.0, false};
-    const double L = m_length;
+    const double len = m_length;
     double d = double(distance);
     bool backward = false;
     if (std::isnan(d)) d = 0.0;
     switch (end) {
         case EndOfPath::Loop:
-            d = std::fmod(d, L);
-            if (d < 0.0) d += L;
-            if (d >= L) d = 0.0;
+            d = std::fmod(d, len);
+            if (d < 0.0) d += len;
+            if (d >= len) d = 0.0;
             break;
         case EndOfPath::Reverse:
-            d = std::fmod(d, 2.0 * L);
-            if (d < 0.0) d += 2.0 * L;
-            if (d >= 2.0 * L) d = 0.0;
-            if (d > L) {
-                d = 2.0 * L - d;
+            d = std::fmod(d, 2.0 * len);
+            if (d < 0.0) d += 2.0 * len;
+            if (d >= 2.0 * len) d = 0.0;
+            if (d > len) {
+                d = 2.0 * len - d;
                 backward = true;
             }
             break;
-        case EndOfPath::Stop: d = std::clamp(d, 0.0, L); break;
+        case EndOfPath::Stop: d = std::clamp(d, 0.0, len); break;
     }
     auto it = std::upper_bound(m_vertices.begin(), m_vertices.end(), d,
                                [](double v, const PathVertex& x) { return v < x.distance; });

@@ -39,7 +39,7 @@ ScreenState& Scr() {
 
 RuntimePlatform DefaultPlatform() {
 #ifdef __EMSCRIPTEN__
-    return RuntimePlatform::WebGLPlayer;
+    return RuntimePlatform::WebGlPlayer;
 #else
     return RuntimePlatform::LinuxPlayer;
 #endif
@@ -197,7 +197,7 @@ void Application::SetPlatform(RuntimePlatform p) { App().platform = p; }
 const char* Application::PlatformName(RuntimePlatform p) {
     switch (p) {
         case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+        case RuntimePlatform::WebGlPlayer: return "WebGLPlayer";
         case RuntimePlatform::Android: return "Android";
         case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
     }
@@ -234,7 +234,7 @@ std::string Application::systemLanguage() {
 }
 void Application::SetSystemLanguage(std::string code) { App().languageOverride = std::move(code); }
 
-void Application::OpenURL(const std::string& url) {
+void Application::OpenUrl(const std::string& url) {
     auto& a = App();
     if (a.openedUrls.size() >= kMaxRecordedUrls) a.openedUrls.erase(a.openedUrls.begin());
     a.openedUrls.push_back(url);
@@ -245,10 +245,10 @@ void Application::OpenURL(const std::string& url) {
     else
         Log::Warning("Open URL: only http and https addresses go to the browser");
 }
-const std::vector<std::string>& Application::OpenedURLs() { return App().openedUrls; }
-void Application::SetOpenURLInBrowser(bool on) { App().urlToBrowser = on; }
+const std::vector<std::string>& Application::OpenedUrls() { return App().openedUrls; }
+void Application::SetOpenUrlInBrowser(bool on) { App().urlToBrowser = on; }
 
-const std::string& Application::absoluteURL() { return App().absoluteUrl; }
+const std::string& Application::absoluteUrl() { return App().absoluteUrl; }
 void Application::PushDeepLink(const std::string& url) {
     App().absoluteUrl = url;
     Log::Info("Deep link: " + DeepLinkSummary(url));

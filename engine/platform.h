@@ -20,7 +20,7 @@ public:
 };
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
-enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Android, IPhonePlayer };
+enum class RuntimePlatform { LinuxPlayer, WebGlPlayer, Android, IPhonePlayer };
 
 class Application {
 public:
@@ -49,14 +49,14 @@ public:
 
     // Recorded and logged as "Open URL: <url>". With the browser hand-off on (the window build),
     // http and https addresses also go to xdg-open as a single argument, never through a shell.
-    static void OpenURL(const std::string& url);
-    static const std::vector<std::string>& OpenedURLs();
-    static void SetOpenURLInBrowser(bool on);
+    static void OpenUrl(const std::string& url);
+    static const std::vector<std::string>& OpenedUrls();
+    static void SetOpenUrlInBrowser(bool on);
 
     // Deep links: the link that opened (or last re-entered) the app, and an event for links that
     // arrive while it runs. A link pushed before anyone subscribed is just the launch link. Links
     // may carry secrets in their query, so only the scheme and host reach the log.
-    static const std::string& absoluteURL();
+    static const std::string& absoluteUrl();
     static void PushDeepLink(const std::string& url);
     static int OnDeepLinkActivated(std::function<void(const std::string&)> fn);
     static void RemoveDeepLinkListener(int id);

@@ -251,15 +251,15 @@ bool Expect(const JsonReader& r, bool ok, const std::string& expected, std::stri
 
 template <class V>
 bool ReadVector(const JsonReader& r, V& out, std::string& problem) {
-    constexpr int n = V::length();
+    constexpr int kN = V::length();
     const auto& v = r.Value();
     const std::string expected = JsonTypeName<V>();
     if (!v.is_array()) return Expect(r, false, expected, problem);
-    if (int(v.size()) != n) {
+    if (int(v.size()) != kN) {
         problem = "expected " + expected + ", got an array of " + std::to_string(v.size());
         return false;
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < kN; ++i) {
         if (!v[size_t(i)].is_number()) {
             problem = "expected " + expected + ", element " + std::to_string(i) + " is " + DescribeJson(v[size_t(i)]);
             return false;

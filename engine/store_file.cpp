@@ -251,7 +251,7 @@ void RestoreSiblingPermissions(const fs::path& file) {
     }
 }
 
-int (*SyncFile)(int fd) = [](int fd) { return fsync(fd); };
+int (*syncFile)(int fd) = [](int fd) { return fsync(fd); };
 
 }  // namespace store_file
 
@@ -277,7 +277,7 @@ bool ReplaceFileDurably(const fs::path& file, std::string_view bytes, std::strin
     }
     // The new bytes must be on disk before the name points at them, or a power cut could leave
     // the name on an empty file.
-    const bool synced = done == bytes.size() && store_file::SyncFile(fd) == 0;
+    const bool synced = done == bytes.size() && store_file::syncFile(fd) == 0;
     const std::string why = done < bytes.size() ? std::strerror(errno) : synced ? "" : "sync failed";
     if (::close(fd) != 0 || !synced) {
         std::error_code ec;
@@ -294,7 +294,7 @@ bool ReplaceFileDurably(const fs::path& file, std::string_view bytes, std::strin
     // the file is whole either way.
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        store_file::SyncFile(dir);
+        store_file::syncFile(dir);
         ::close(dir);
     }
     return true;

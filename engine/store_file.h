@@ -44,7 +44,7 @@ std::optional<std::string> UnwritablePart(const std::filesystem::path& file);
 // would keep every later session from writing: it gets the file's own permissions back.
 void RestoreSiblingPermissions(const std::filesystem::path& file);
 // fsync of a file descriptor; tests put a recorder here.
-extern int (*SyncFile)(int fd);
+extern int (*syncFile)(int fd);
 // Local time as YYYYMMDD-HHMMSS.
 std::string Stamp();
 // A text column, or nothing for NULL.

@@ -13,12 +13,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double OutBounce(double t) {
-    constexpr double n = 7.5625, d = 2.75;
-    if (t < 1 / d) return n * t * t;
-    if (t < 2 / d) { t -= 1.5 / d; return n * t * t + 0.75; }
-    if (t < 2.5 / d) { t -= 2.25 / d; return n * t * t + 0.9375; }
-    t -= 2.625 / d;
-    return n * t * t + 0.984375;
+    constexpr double kN = 7.5625, kD = 2.75;
+    if (t < 1 / kD) return kN * t * t;
+    if (t < 2 / kD) { t -= 1.5 / kD; return kN * t * t + 0.75; }
+    if (t < 2.5 / kD) { t -= 2.25 / kD; return kN * t * t + 0.9375; }
+    t -= 2.625 / kD;
+    return kN * t * t + 0.984375;
 }
 
 // Elastic phase offset; an amplitude below 1 cannot reach the end value and is raised to 1.

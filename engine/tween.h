@@ -289,7 +289,7 @@ Tween TweenManager::To(Getter&& getter, Setter&& setter, const End& end, float d
 
 // The global manager's factories.
 template <class Getter, class Setter, class End>
-Tween DOTo(Getter&& getter, Setter&& setter, const End& end, float duration) {
+Tween DoTo(Getter&& getter, Setter&& setter, const End& end, float duration) {
     return TweenManager::Get().To(std::forward<Getter>(getter), std::forward<Setter>(setter), end, duration);
 }
 inline Sequence NewSequence() { return TweenManager::Get().NewSequence(); }

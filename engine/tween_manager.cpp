@@ -102,7 +102,7 @@ TweenManager& TweenManager::Get() {
 }
 
 // Every ticking scene drives the global manager at its two tween points of the frame.
-[[maybe_unused]] static const bool g_tweenHooksInstalled = [] {
+[[maybe_unused]] static const bool kTweenHooksInstalled = [] {
     Scene::AddStageHook(Scene::FrameStage::PhysicsStep, [](Scene& scene) {
         float step = scene.time().fixedDeltaTime;
         TweenManager::Get().Update(UpdateType::Fixed, step, step);

@@ -8,27 +8,27 @@ namespace engine {
 
 class Transform;
 
-Tween DOMove(Transform* t, glm::vec3 to, float duration);
-Tween DOMoveX(Transform* t, float to, float duration);
-Tween DOMoveY(Transform* t, float to, float duration);
-Tween DOMoveZ(Transform* t, float to, float duration);
-Tween DOLocalMove(Transform* t, glm::vec3 to, float duration);
-Tween DOLocalMoveX(Transform* t, float to, float duration);
-Tween DOLocalMoveY(Transform* t, float to, float duration);
-Tween DOLocalMoveZ(Transform* t, float to, float duration);
+Tween DoMove(Transform* t, glm::vec3 to, float duration);
+Tween DoMoveX(Transform* t, float to, float duration);
+Tween DoMoveY(Transform* t, float to, float duration);
+Tween DoMoveZ(Transform* t, float to, float duration);
+Tween DoLocalMove(Transform* t, glm::vec3 to, float duration);
+Tween DoLocalMoveX(Transform* t, float to, float duration);
+Tween DoLocalMoveY(Transform* t, float to, float duration);
+Tween DoLocalMoveZ(Transform* t, float to, float duration);
 
 // Euler angles in degrees (world or local), interpolated per axis; FastBeyond360 for full spins.
-Tween DORotate(Transform* t, glm::vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
-Tween DOLocalRotate(Transform* t, glm::vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
+Tween DoRotate(Transform* t, glm::vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
+Tween DoLocalRotate(Transform* t, glm::vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
 // Slerped rotations.
-Tween DORotateQuaternion(Transform* t, glm::quat to, float duration);
-Tween DOLocalRotateQuaternion(Transform* t, glm::quat to, float duration);
+Tween DoRotateQuaternion(Transform* t, glm::quat to, float duration);
+Tween DoLocalRotateQuaternion(Transform* t, glm::quat to, float duration);
 
 // Local scale, uniform or per axis.
-Tween DOScale(Transform* t, float to, float duration);
-Tween DOScale(Transform* t, glm::vec3 to, float duration);
-Tween DOScaleX(Transform* t, float to, float duration);
-Tween DOScaleY(Transform* t, float to, float duration);
-Tween DOScaleZ(Transform* t, float to, float duration);
+Tween DoScale(Transform* t, float to, float duration);
+Tween DoScale(Transform* t, glm::vec3 to, float duration);
+Tween DoScaleX(Transform* t, float to, float duration);
+Tween DoScaleY(Transform* t, float to, float duration);
+Tween DoScaleZ(Transform* t, float to, float duration);
 
 }  // namespace engine

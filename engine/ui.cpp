@@ -38,7 +38,7 @@ bool Canvas::IsRoot() const {
 
 // ---- layout ----
 
-bool ComputeUILayout(const GameObject* g, UILayoutResult* out) {
+bool ComputeUiLayout(const GameObject* g, UiLayoutResult* out) {
     if (!g) return false;
     Canvas* canvas = g->GetComponent<Canvas>();
     if (canvas && canvas->IsRoot()) {
@@ -49,8 +49,8 @@ bool ComputeUILayout(const GameObject* g, UILayoutResult* out) {
     }
     const Transform* t = g->transform();
     if (!t->parent()) return false;
-    UILayoutResult parent;
-    if (!ComputeUILayout(t->parent()->gameObject(), &parent)) return false;
+    UiLayoutResult parent;
+    if (!ComputeUiLayout(t->parent()->gameObject(), &parent)) return false;
 
     glm::vec2 localPos(t->localPosition());
     glm::vec2 scale(t->localScale());
@@ -59,7 +59,7 @@ bool ComputeUILayout(const GameObject* g, UILayoutResult* out) {
     glm::mat3 r3 = glm::mat3_cast(t->localRotation());
     glm::mat2 rot(r3[0][0], r3[0][1], r3[1][0], r3[1][1]);
     glm::vec2 pivotPos;
-    UIRect local;
+    UiRect local;
     if (const RectTransform* rt = g->GetComponent<RectTransform>()) {
         glm::vec2 psize = parent.localRect.size();
         glm::vec2 amin = parent.localRect.min + rt->anchorMin * psize;
@@ -85,9 +85,9 @@ bool ComputeUILayout(const GameObject* g, UILayoutResult* out) {
 
 namespace {
 
-UIRect Bounds(const glm::mat3& m, const UIRect& r) {
+UiRect Bounds(const glm::mat3& m, const UiRect& r) {
     glm::vec2 corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
-    UIRect out{glm::vec2(1e30f), glm::vec2(-1e30f)};
+    UiRect out{glm::vec2(1e30f), glm::vec2(-1e30f)};
     for (auto c : corners) {
         glm::vec2 p(m * glm::vec3(c, 1.f));
         out.min = glm::min(out.min, p);
@@ -97,8 +97,8 @@ UIRect Bounds(const glm::mat3& m, const UIRect& r) {
 }
 
 bool ContainsPixel(const GameObject* g, glm::vec2 pixel) {
-    UILayoutResult l;
-    if (!ComputeUILayout(g, &l) || !l.canvas) return false;
+    UiLayoutResult l;
+    if (!ComputeUiLayout(g, &l) || !l.canvas) return false;
     float s = l.canvas->ScaleFactor();
     if (s <= 0 || std::abs(glm::determinant(l.localToCanvas)) < 1e-12f) return false;
     glm::vec2 local(glm::inverse(l.localToCanvas) * glm::vec3(pixel / s, 1.f));
@@ -107,26 +107,26 @@ bool ContainsPixel(const GameObject* g, glm::vec2 pixel) {
 
 }  // namespace
 
-UIRect RectTransform::rect() const {
-    UILayoutResult l;
-    return ComputeUILayout(gameObject(), &l) ? l.localRect : UIRect{-pivot * sizeDelta, (glm::vec2(1.f) - pivot) * sizeDelta};
+UiRect RectTransform::rect() const {
+    UiLayoutResult l;
+    return ComputeUiLayout(gameObject(), &l) ? l.localRect : UiRect{-pivot * sizeDelta, (glm::vec2(1.f) - pivot) * sizeDelta};
 }
 
 glm::mat3 RectTransform::LocalToCanvas() const {
-    UILayoutResult l;
-    return ComputeUILayout(gameObject(), &l) ? l.localToCanvas : glm::mat3(1.f);
+    UiLayoutResult l;
+    return ComputeUiLayout(gameObject(), &l) ? l.localToCanvas : glm::mat3(1.f);
 }
 
-UIRect RectTransform::CanvasRect() const {
-    UILayoutResult l;
-    if (!ComputeUILayout(gameObject(), &l)) return {};
+UiRect RectTransform::CanvasRect() const {
+    UiLayoutResult l;
+    if (!ComputeUiLayout(gameObject(), &l)) return {};
     return Bounds(l.localToCanvas, l.localRect);
 }
 
-UIRect RectTransform::ScreenRect() const {
-    UILayoutResult l;
-    if (!ComputeUILayout(gameObject(), &l) || !l.canvas) return {};
-    UIRect r = Bounds(l.localToCanvas, l.localRect);
+UiRect RectTransform::ScreenRect() const {
+    UiLayoutResult l;
+    if (!ComputeUiLayout(gameObject(), &l) || !l.canvas) return {};
+    UiRect r = Bounds(l.localToCanvas, l.localRect);
     float s = l.canvas->ScaleFactor();
     return {r.min * s, r.max * s};
 }
@@ -134,8 +134,8 @@ UIRect RectTransform::ScreenRect() const {
 bool RectTransform::ContainsScreenPoint(glm::vec2 pixel) const { return ContainsPixel(gameObject(), pixel); }
 
 Canvas* RectTransform::canvas() const {
-    UILayoutResult l;
-    return ComputeUILayout(gameObject(), &l) ? l.canvas : nullptr;
+    UiLayoutResult l;
+    return ComputeUiLayout(gameObject(), &l) ? l.canvas : nullptr;
 }
 
 // ---- groups and graphics ----
@@ -247,7 +247,7 @@ Scene* SceneFor(Transform* parent) {
 
 }  // namespace
 
-Canvas* UI::MakeCanvas(const std::string& name, int sortingOrder, Transform* parent) {
+Canvas* Ui::MakeCanvas(const std::string& name, int sortingOrder, Transform* parent) {
     Scene* s = SceneFor(parent);
     if (!s) return nullptr;
     GameObject* g = s->CreateObject(name, parent);
@@ -260,7 +260,7 @@ Canvas* UI::MakeCanvas(const std::string& name, int sortingOrder, Transform* par
     return c;
 }
 
-RectTransform* UI::MakeRect(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size) {
+RectTransform* Ui::MakeRect(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size) {
     Scene* s = SceneFor(parent);
     if (!s) return nullptr;
     GameObject* g = s->CreateObject(name, parent);
@@ -273,7 +273,7 @@ RectTransform* UI::MakeRect(Transform* parent, const std::string& name, Anchors 
     return rt;
 }
 
-Image* UI::MakeImage(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+Image* Ui::MakeImage(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                      glm::vec4 color, const std::string& sprite) {
     RectTransform* rt = MakeRect(parent, name, anchors, pos, size);
     if (!rt) return nullptr;
@@ -283,7 +283,7 @@ Image* UI::MakeImage(Transform* parent, const std::string& name, Anchors anchors
     return img;
 }
 
-Text* UI::MakeText(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+Text* Ui::MakeText(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                    const std::string& text, int fontSize, glm::vec4 color, TextAnchor alignment) {
     RectTransform* rt = MakeRect(parent, name, anchors, pos, size);
     if (!rt) return nullptr;
@@ -297,7 +297,7 @@ Text* UI::MakeText(Transform* parent, const std::string& name, Anchors anchors, 
     return t;
 }
 
-Button* UI::MakeButton(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+Button* Ui::MakeButton(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                        glm::vec4 color, const std::string& label, int fontSize, glm::vec4 labelColor) {
     Image* img = MakeImage(parent, name, anchors, pos, size, color, "rounded");
     if (!img) return nullptr;
@@ -308,7 +308,7 @@ Button* UI::MakeButton(Transform* parent, const std::string& name, Anchors ancho
     return b;
 }
 
-Toggle* UI::MakeToggle(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
+Toggle* Ui::MakeToggle(Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                        bool isOn, glm::vec4 background, glm::vec4 check) {
     Image* bg = MakeImage(parent, name, anchors, pos, size, background, "rounded");
     if (!bg) return nullptr;
@@ -324,10 +324,10 @@ Toggle* UI::MakeToggle(Transform* parent, const std::string& name, Anchors ancho
 
 // Clicks happen after touches are derived and before the frame hooks of the same frame. Installed
 // here, next to the widgets, so any program that has buttons also gets the event step.
-[[maybe_unused]] static const bool g_uiHookInstalled = [] {
+[[maybe_unused]] static const bool kUiHookInstalled = [] {
     Scene::AddStageHook(Scene::FrameStage::BeforeUpdate, [](Scene& scene) {
         Input::BeginFrame();
-        UIEvents::Process(scene);
+        UiEvents::Process(scene);
     });
     return true;
 }();

@@ -25,7 +25,7 @@ namespace engine {
 class Canvas;
 class Scene;
 
-struct UIRect {
+struct UiRect {
     glm::vec2 min{0.f};
     glm::vec2 max{0.f};
     glm::vec2 size() const { return max - min; }
@@ -52,14 +52,14 @@ struct CanvasScaler {
 
 namespace detail {
 // Tells the draw order that what it was built from may have changed.
-void UIChanged();
+void UiChanged();
 // A member of graphics and canvases: making, copying or freeing one is such a change, whether
 // or not its scene runs hooks for it.
-struct UIChangeMark {
-    UIChangeMark() { UIChanged(); }
-    UIChangeMark(const UIChangeMark&) { UIChanged(); }
-    UIChangeMark& operator=(const UIChangeMark&) { return *this; }
-    ~UIChangeMark() { UIChanged(); }
+struct UiChangeMark {
+    UiChangeMark() { UiChanged(); }
+    UiChangeMark(const UiChangeMark&) { UiChanged(); }
+    UiChangeMark& operator=(const UiChangeMark&) { return *this; }
+    ~UiChangeMark() { UiChanged(); }
 };
 }  // namespace detail
 
@@ -74,7 +74,7 @@ public:
     OrderField& operator=(const T& v) {
         if (m_value != v) {
             m_value = v;
-            detail::UIChanged();
+            detail::UiChanged();
         }
         return *this;
     }
@@ -97,11 +97,11 @@ public:
     bool IsRoot() const;        // no canvas above it
 
     // Switching on or off changes what is drawn.
-    void OnEnable() final { detail::UIChanged(); }
-    void OnDisable() final { detail::UIChanged(); }
+    void OnEnable() final { detail::UiChanged(); }
+    void OnDisable() final { detail::UiChanged(); }
 
 private:
-    detail::UIChangeMark m_changeMark;
+    detail::UiChangeMark m_changeMark;
 };
 
 // The rectangle of a UI element relative to its parent's rectangle. The object's Transform supplies
@@ -116,23 +116,23 @@ public:
     glm::vec2 sizeDelta{100.f, 100.f};
     float pressScale = 1;  // transient shrink while a button on this object is held
 
-    UIRect rect() const;  // in the element's own units, origin at the pivot
+    UiRect rect() const;  // in the element's own units, origin at the pivot
     // From the element's own units to canvas units (2D affine).
     glm::mat3 LocalToCanvas() const;
-    UIRect CanvasRect() const;  // bounding box in canvas units
-    UIRect ScreenRect() const;  // bounding box in screen pixels
+    UiRect CanvasRect() const;  // bounding box in canvas units
+    UiRect ScreenRect() const;  // bounding box in screen pixels
     bool ContainsScreenPoint(glm::vec2 pixel) const;  // exact for rotated elements
     Canvas* canvas() const;
 };
 
 // Layout of any object under a canvas (objects without a RectTransform take their parent's
 // rectangle). False when the object is under no canvas.
-struct UILayoutResult {
+struct UiLayoutResult {
     glm::mat3 localToCanvas{1.f};
-    UIRect localRect;
+    UiRect localRect;
     Canvas* canvas = nullptr;
 };
-bool ComputeUILayout(const GameObject* obj, UILayoutResult* out);
+bool ComputeUiLayout(const GameObject* obj, UiLayoutResult* out);
 
 struct CanvasGroupState {
     float alpha = 1;
@@ -163,11 +163,11 @@ public:
     bool ContainsScreenPoint(glm::vec2 pixel) const;
 
     // Switching on or off changes what is drawn.
-    void OnEnable() final { detail::UIChanged(); }
-    void OnDisable() final { detail::UIChanged(); }
+    void OnEnable() final { detail::UiChanged(); }
+    void OnDisable() final { detail::UiChanged(); }
 
 private:
-    detail::UIChangeMark m_changeMark;
+    detail::UiChangeMark m_changeMark;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -272,7 +272,7 @@ private:
 // which widget that is: the nearest enabled widget on that element or above it in the hierarchy.
 // Elements whose effective group does not block raycasts are invisible to taps; anything else on
 // top hides what is below, even when it is not tappable itself.
-class UIEvents {
+class UiEvents {
 public:
     static void Process();  // on the active scene
     static void Process(Scene& scene);
@@ -281,9 +281,9 @@ public:
     static std::vector<Graphic*> RaycastAll(glm::vec2 pixel);  // every target under it, top first
     static Selectable* HandlerFor(Graphic* hit);
     // Taps that land on UI must not also act on the game world.
-    static bool IsPointerOverUI(glm::vec2 pixel);
-    static bool IsPointerOverUI(const Touch& touch);
-    static bool IsPointerOverUI(int fingerId);
+    static bool IsPointerOverUi(glm::vec2 pixel);
+    static bool IsPointerOverUi(const Touch& touch);
+    static bool IsPointerOverUi(int fingerId);
     static Selectable* PressedBy(int fingerId);
     static void ResetForTests();
 };
@@ -308,7 +308,7 @@ struct Anchors {
     static Anchors At(glm::vec2 point, glm::vec2 pivot = {0.5f, 0.5f}) { return {point, point, pivot}; }
 };
 
-class UI {
+class Ui {
 public:
     // Objects are made in the parent's scene (or the active scene for a canvas without parent).
     static Canvas* MakeCanvas(const std::string& name, int sortingOrder = 0, Transform* parent = nullptr);

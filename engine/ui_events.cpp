@@ -119,7 +119,7 @@ void Build(const Scene& scene, OrderCache& cache) {
 }
 
 Graphic* RaycastIn(const Scene& scene, glm::vec2 pixel) {
-    const std::vector<Graphic*>& order = UI::DrawOrder(scene);
+    const std::vector<Graphic*>& order = Ui::DrawOrder(scene);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget || !CanvasGroup::EffectiveFor(g->gameObject()).blocksRaycasts) continue;
@@ -131,10 +131,10 @@ Graphic* RaycastIn(const Scene& scene, glm::vec2 pixel) {
 }  // namespace
 
 namespace detail {
-void UIChanged() { ++g_uiVersion; }
+void UiChanged() { ++g_uiVersion; }
 }  // namespace detail
 
-const std::vector<Graphic*>& UI::DrawOrder(const Scene& scene) {
+const std::vector<Graphic*>& Ui::DrawOrder(const Scene& scene) {
     static auto* caches = new std::unordered_map<const Scene*, OrderCache>;
     OrderCache& cache = (*caches)[&scene];
     // A template scene runs no hooks, so nothing would tell its order to change.
@@ -142,16 +142,16 @@ const std::vector<Graphic*>& UI::DrawOrder(const Scene& scene) {
     return cache.order;
 }
 
-Graphic* UIEvents::Raycast(glm::vec2 pixel) {
+Graphic* UiEvents::Raycast(glm::vec2 pixel) {
     const Scene* s = Scene::Active();
     return s ? RaycastIn(*s, pixel) : nullptr;
 }
 
-std::vector<Graphic*> UIEvents::RaycastAll(glm::vec2 pixel) {
+std::vector<Graphic*> UiEvents::RaycastAll(glm::vec2 pixel) {
     std::vector<Graphic*> out;
     const Scene* s = Scene::Active();
     if (!s) return out;
-    const std::vector<Graphic*>& order = UI::DrawOrder(*s);
+    const std::vector<Graphic*>& order = Ui::DrawOrder(*s);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* g = *it;
         if (g->raycastTarget && CanvasGroup::EffectiveFor(g->gameObject()).blocksRaycasts && g->ContainsScreenPoint(pixel))
@@ -160,30 +160,30 @@ std::vector<Graphic*> UIEvents::RaycastAll(glm::vec2 pixel) {
     return out;
 }
 
-Selectable* UIEvents::HandlerFor(Graphic* hit) {
+Selectable* UiEvents::HandlerFor(Graphic* hit) {
     for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
         for (Selectable* s : t->gameObject()->GetComponents<Selectable>())
             if (s->isActiveAndEnabled()) return s;
     return nullptr;
 }
 
-bool UIEvents::IsPointerOverUI(glm::vec2 pixel) { return Raycast(pixel) != nullptr; }
-bool UIEvents::IsPointerOverUI(const Touch& touch) { return IsPointerOverUI(touch.position); }
-bool UIEvents::IsPointerOverUI(int fingerId) {
+bool UiEvents::IsPointerOverUi(glm::vec2 pixel) { return Raycast(pixel) != nullptr; }
+bool UiEvents::IsPointerOverUi(const Touch& touch) { return IsPointerOverUi(touch.position); }
+bool UiEvents::IsPointerOverUi(int fingerId) {
     Touch t;
-    return Input::TouchForFinger(fingerId, &t) && IsPointerOverUI(t.position);
+    return Input::TouchForFinger(fingerId, &t) && IsPointerOverUi(t.position);
 }
 
-Selectable* UIEvents::PressedBy(int fingerId) {
+Selectable* UiEvents::PressedBy(int fingerId) {
     auto it = E().presses.find(fingerId);
     return it == E().presses.end() ? nullptr : it->second.Get();
 }
 
-void UIEvents::Process() {
+void UiEvents::Process() {
     if (Scene* s = Scene::Active()) Process(*s);
 }
 
-void UIEvents::Process(Scene& scene) {
+void UiEvents::Process(Scene& scene) {
     auto& e = E();
     uint64_t frame = scene.time().frameCount;
     if (&scene == e.lastScene && frame == e.lastFrame) return;
@@ -236,6 +236,6 @@ void UIEvents::Process(Scene& scene) {
     }
 }
 
-void UIEvents::ResetForTests() { E() = EventState{}; }
+void UiEvents::ResetForTests() { E() = EventState{}; }
 
 }  // namespace engine

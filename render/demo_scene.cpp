@@ -33,7 +33,7 @@ engine::GameObject* Prop(engine::Scene& scene, const std::string& name, engine::
 
 DemoScene BuildDemoScene(engine::Scene& scene) {
     using engine::Material;
-    using engine::MeshBuilder::UnitBox;
+    using engine::mesh_builder::UnitBox;
     DemoScene demo;
 
     engine::RenderSettings::fog = true;
@@ -57,7 +57,7 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
     auto ground = Material::Create("Ground", {0.55f, 0.80f, 0.42f, 1});
     ground->SetTexture("noise");
     ground->SetTextureScale("_MainTex", {12, 12});
-    Prop(scene, "Ground", engine::MeshBuilder::UnitPlane(), ground, {0, 0, 30}, {16, 1, 16});
+    Prop(scene, "Ground", engine::mesh_builder::UnitPlane(), ground, {0, 0, 30}, {16, 1, 16});
 
     auto track = Material::Create("Track", {1.f, 0.98f, 0.94f, 1});
     track->SetTexture("checker");
@@ -83,8 +83,8 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
 
     // A gate of two posts and a translucent panel with its number.
     auto post = Material::Create("Post", {0.95f, 0.95f, 0.97f, 1});
-    Prop(scene, "Post L", engine::MeshBuilder::UnitCylinder(), post, {-2.3f, 1.2f, 18}, {0.3f, 1.2f, 0.3f});
-    Prop(scene, "Post R", engine::MeshBuilder::UnitCylinder(), post, {2.3f, 1.2f, 18}, {0.3f, 1.2f, 0.3f});
+    Prop(scene, "Post L", engine::mesh_builder::UnitCylinder(), post, {-2.3f, 1.2f, 18}, {0.3f, 1.2f, 0.3f});
+    Prop(scene, "Post R", engine::mesh_builder::UnitCylinder(), post, {2.3f, 1.2f, 18}, {0.3f, 1.2f, 0.3f});
     auto panel = Material::Create("Panel", {0.2f, 0.85f, 0.4f, 0.55f}, engine::ShaderKind::Transparent);
     Prop(scene, "Panel", UnitBox(), panel, {0, 1.3f, 18}, {4.3f, 2.2f, 0.1f});
     engine::GameObject* gateNumber = scene.CreateObject("Gate Number");
@@ -98,14 +98,14 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
     // A little runner: capsule body and a head.
     auto skin = Material::Create("Skin", {1.f, 0.80f, 0.62f, 1});
     auto shirt = Material::Create("Shirt", {0.98f, 0.35f, 0.55f, 1});
-    Prop(scene, "Runner Body", engine::MeshBuilder::UnitCapsule(), shirt, {-1.4f, 0.7f, 2}, {0.5f, 0.45f, 0.5f});
-    Prop(scene, "Runner Head", engine::MeshBuilder::UnitSphere(), skin, {-1.4f, 1.45f, 2}, glm::vec3(0.45f));
-    Prop(scene, "Cone", engine::MeshBuilder::UnitCone(), Material::Create("Cone", {1.f, 0.45f, 0.1f, 1}), {1.8f, 0, 2.5f}, {0.6f, 0.9f, 0.6f});
+    Prop(scene, "Runner Body", engine::mesh_builder::UnitCapsule(), shirt, {-1.4f, 0.7f, 2}, {0.5f, 0.45f, 0.5f});
+    Prop(scene, "Runner Head", engine::mesh_builder::UnitSphere(), skin, {-1.4f, 1.45f, 2}, glm::vec3(0.45f));
+    Prop(scene, "Cone", engine::mesh_builder::UnitCone(), Material::Create("Cone", {1.f, 0.45f, 0.1f, 1}), {1.8f, 0, 2.5f}, {0.6f, 0.9f, 0.6f});
 
     // Stairs as one combined mesh: five steps, the top one in its own colour slot.
-    std::vector<engine::MeshBuilder::Part> parts;
+    std::vector<engine::mesh_builder::Part> parts;
     for (int i = 0; i < 5; ++i) {
-        engine::MeshBuilder::Part p;
+        engine::mesh_builder::Part p;
         p.mesh = UnitBox().get();
         p.transform = glm::mat4(1.f);
         p.transform[3] = glm::vec4(0, 0.15f + 0.3f * i, 0.6f * i, 1);
@@ -117,14 +117,14 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
     }
     engine::GameObject* stairs = scene.CreateObject("Stairs");
     stairs->transform()->SetLocalPosition({-6.5f, 0, 10});
-    auto* sr = stairs->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Combine(parts, "Stairs"), Material::Create("Step", {0.98f, 0.85f, 0.3f, 1}));
+    auto* sr = stairs->AddComponent<engine::MeshRenderer>(engine::mesh_builder::Combine(parts, "Stairs"), Material::Create("Step", {0.98f, 0.85f, 0.3f, 1}));
     sr->materials.push_back(Material::Create("Top Step", {0.95f, 0.3f, 0.35f, 1}));
 
     // Water beside the track and buildings that fade into the sky.
     auto water = Material::Create("Water", {0.2f, 0.55f, 0.9f, 0.9f}, engine::ShaderKind::Water);
     water->SetFloat("_JustTexture", 1);
     water->SetTextureScale("_MainTex", {3, 12});
-    Prop(scene, "Water", engine::MeshBuilder::UnitPlane(), water, {7.5f, 0.02f, 22}, {0.6f, 1, 3});
+    Prop(scene, "Water", engine::mesh_builder::UnitPlane(), water, {7.5f, 0.02f, 22}, {0.6f, 1, 3});
     auto building = Material::Create("Building", {0.72f, 0.76f, 0.86f, 1});
     building->SetTexture("windows");
     building->SetColor("_FogColor", DemoScene::kSky);
@@ -165,34 +165,34 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
     }
 
     // The UI, laid out on the 1080×1920 reference.
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
     engine::Transform* root = canvas->transform();
     using engine::Anchors;
-    engine::UI::MakeText(root, "Level", Anchors::Top(), {0, -70}, {700, 110}, "LEVEL 7", 72, glm::vec4(1.f))->bold = true;
-    auto* bar = engine::UI::MakeImage(root, "Progress", Anchors::Top(), {0, -200}, {620, 40}, {0, 0, 0, 0.3f}, "pill");
-    auto* fill = engine::UI::MakeImage(bar->transform(), "Fill", Anchors::Stretch(), {0, 0}, {0, 0}, {0.35f, 0.9f, 0.45f, 1}, "pill");
+    engine::Ui::MakeText(root, "Level", Anchors::Top(), {0, -70}, {700, 110}, "LEVEL 7", 72, glm::vec4(1.f))->bold = true;
+    auto* bar = engine::Ui::MakeImage(root, "Progress", Anchors::Top(), {0, -200}, {620, 40}, {0, 0, 0, 0.3f}, "pill");
+    auto* fill = engine::Ui::MakeImage(bar->transform(), "Fill", Anchors::Stretch(), {0, 0}, {0, 0}, {0.35f, 0.9f, 0.45f, 1}, "pill");
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->fillAmount = 0.62f;
 
-    auto* coins = engine::UI::MakeImage(root, "Coins", Anchors::TopRight(), {-36, -40}, {330, 110}, {0, 0, 0, 0.35f}, "pill");
-    engine::UI::MakeImage(coins->transform(), "Coin", Anchors::Left(), {14, 0}, {86, 86}, glm::vec4(1.f), "icon_coin");
-    engine::UI::MakeText(coins->transform(), "Amount", Anchors::Stretch(), {45, 0}, {-110, 0}, "1 250", 60, glm::vec4(1.f))->bold = true;
+    auto* coins = engine::Ui::MakeImage(root, "Coins", Anchors::TopRight(), {-36, -40}, {330, 110}, {0, 0, 0, 0.35f}, "pill");
+    engine::Ui::MakeImage(coins->transform(), "Coin", Anchors::Left(), {14, 0}, {86, 86}, glm::vec4(1.f), "icon_coin");
+    engine::Ui::MakeText(coins->transform(), "Amount", Anchors::Stretch(), {45, 0}, {-110, 0}, "1 250", 60, glm::vec4(1.f))->bold = true;
 
-    auto* timerBg = engine::UI::MakeImage(root, "Timer", Anchors::TopLeft(), {40, -40}, {130, 130}, {0, 0, 0, 0.35f}, "circle");
-    auto* ring = engine::UI::MakeImage(timerBg->transform(), "Ring", Anchors::Stretch(), {0, 0}, {-14, -14}, {1.f, 0.85f, 0.1f, 1}, "ring");
+    auto* timerBg = engine::Ui::MakeImage(root, "Timer", Anchors::TopLeft(), {40, -40}, {130, 130}, {0, 0, 0, 0.35f}, "circle");
+    auto* ring = engine::Ui::MakeImage(timerBg->transform(), "Ring", Anchors::Stretch(), {0, 0}, {-14, -14}, {1.f, 0.85f, 0.1f, 1}, "ring");
     ring->type = engine::ImageType::Filled;
     ring->fillMethod = engine::FillMethod::Radial360;
     ring->fillOrigin = 2;
     ring->fillAmount = 0.7f;
-    engine::UI::MakeImage(timerBg->transform(), "Clock", Anchors::Stretch(), {0, 0}, {-60, -60}, glm::vec4(1.f), "icon_clock");
+    engine::Ui::MakeImage(timerBg->transform(), "Clock", Anchors::Stretch(), {0, 0}, {-60, -60}, glm::vec4(1.f), "icon_clock");
 
-    demo.button = engine::UI::MakeButton(root, "Play", Anchors::Bottom(), {0, 230}, {620, 190}, {0.18f, 0.78f, 0.35f, 1}, "PLAY", 96);
+    demo.button = engine::Ui::MakeButton(root, "Play", Anchors::Bottom(), {0, 230}, {620, 190}, {0.18f, 0.78f, 0.35f, 1}, "PLAY", 96);
     if (engine::Transform* t = demo.button->transform()->Find("Label"))
         if ((demo.buttonText = t->gameObject()->GetComponent<engine::Text>())) demo.buttonText->bold = true;
-    auto* hint = engine::UI::MakeImage(root, "Hint", Anchors::Bottom(), {0, 450}, {760, 96}, {0, 0, 0, 0.45f}, "pill");
+    auto* hint = engine::Ui::MakeImage(root, "Hint", Anchors::Bottom(), {0, 450}, {760, 96}, {0, 0, 0, 0.45f}, "pill");
     hint->raycastTarget = false;
-    engine::UI::MakeText(hint->transform(), "Text", Anchors::Stretch(), {0, 0}, {-40, 0}, "Tap to play, drag to steer", 46,
+    engine::Ui::MakeText(hint->transform(), "Text", Anchors::Stretch(), {0, 0}, {-40, 0}, "Tap to play, drag to steer", 46,
                          glm::vec4(1.f));
     auto clicks = demo.clicks;
     engine::Text* label = demo.buttonText;

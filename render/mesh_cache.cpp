@@ -33,17 +33,17 @@ MeshCache::Entry* MeshCache::Get(const engine::MeshPtr& mesh, GLuint instanceBuf
 }
 
 void MeshCache::Upload(Entry& e, const engine::Mesh& mesh, GLuint instanceBuffer) {
-    const auto& P = mesh.positions();
-    const auto& N = mesh.normals();
-    const auto& T = mesh.uvs();
-    const auto& C = mesh.colors();
-    m_scratch.resize(P.size());
-    for (size_t i = 0; i < P.size(); ++i) {
+    const auto& positions = mesh.positions();
+    const auto& normals = mesh.normals();
+    const auto& uvs = mesh.uvs();
+    const auto& colors = mesh.colors();
+    m_scratch.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
         MeshVertex& v = m_scratch[i];
-        glm::vec3 n = i < N.size() ? N[i] : glm::vec3(0, 1, 0);
-        glm::vec2 t = i < T.size() ? T[i] : glm::vec2(0.f);
-        glm::vec4 c = i < C.size() ? glm::clamp(C[i], 0.f, 1.f) : glm::vec4(1.f);
-        v.pos[0] = P[i].x, v.pos[1] = P[i].y, v.pos[2] = P[i].z;
+        glm::vec3 n = i < normals.size() ? normals[i] : glm::vec3(0, 1, 0);
+        glm::vec2 t = i < uvs.size() ? uvs[i] : glm::vec2(0.f);
+        glm::vec4 c = i < colors.size() ? glm::clamp(colors[i], 0.f, 1.f) : glm::vec4(1.f);
+        v.pos[0] = positions[i].x, v.pos[1] = positions[i].y, v.pos[2] = positions[i].z;
         v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
         v.uv[0] = t.x, v.uv[1] = t.y;
         for (int k = 0; k < 4; ++k) v.color[k] = static_cast<uint8_t>(std::lround(c[k] * 255.f));
@@ -51,10 +51,10 @@ void MeshCache::Upload(Entry& e, const engine::Mesh& mesh, GLuint instanceBuffer
     // Indices past the vertex array would read garbage on the GPU; drop such triangles here.
     std::vector<uint32_t> idx;
     const std::vector<uint32_t>* indices = &mesh.indices();
-    bool bad = std::any_of(indices->begin(), indices->end(), [&](uint32_t i) { return i >= P.size(); });
+    bool bad = std::any_of(indices->begin(), indices->end(), [&](uint32_t i) { return i >= positions.size(); });
     if (bad) {
         for (size_t i = 0; i + 2 < indices->size(); i += 3)
-            if ((*indices)[i] < P.size() && (*indices)[i + 1] < P.size() && (*indices)[i + 2] < P.size())
+            if ((*indices)[i] < positions.size() && (*indices)[i + 1] < positions.size() && (*indices)[i + 2] < positions.size())
                 idx.insert(idx.end(), indices->begin() + static_cast<long>(i), indices->begin() + static_cast<long>(i) + 3);
         indices = &idx;
     }

@@ -168,17 +168,17 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     *topQuads = labels(shownLabels[1]);
 }
 
-void Renderer::Impl::BuildUI(engine::Scene& scene, int width, int height) {
-    for (engine::Graphic* gr : engine::UI::DrawOrder(scene)) {
-        engine::UILayoutResult L;
-        if (!engine::ComputeUILayout(gr->gameObject(), &L) || !L.canvas) continue;
+void Renderer::Impl::BuildUi(engine::Scene& scene, int width, int height) {
+    for (engine::Graphic* gr : engine::Ui::DrawOrder(scene)) {
+        engine::UiLayoutResult layout;
+        if (!engine::ComputeUiLayout(gr->gameObject(), &layout) || !layout.canvas) continue;
         float alpha = gr->EffectiveAlpha();
         if (alpha <= 0.002f) continue;
         glm::vec4 color(glm::vec3(gr->color), alpha);
-        float s = L.canvas->ScaleFactor();
-        glm::mat3 M = glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, s, 0), glm::vec3(0, 0, 1)) * L.localToCanvas;
-        auto toPixel = [&](glm::vec2 p) { return glm::vec3(glm::vec2(M * glm::vec3(p, 1.f)), 0.f); };
-        engine::UIRect r = L.localRect;
+        float s = layout.canvas->ScaleFactor();
+        glm::mat3 m = glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, s, 0), glm::vec3(0, 0, 1)) * layout.localToCanvas;
+        auto toPixel = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.f)), 0.f); };
+        engine::UiRect r = layout.localRect;
         if (r.width() <= 0 && r.height() <= 0) continue;
 
         if (auto* img = dynamic_cast<engine::Image*>(gr)) {

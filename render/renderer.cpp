@@ -47,10 +47,10 @@ EM_JS(char*, BundleFileUrl, (const char* name), {
 #endif
 }  // namespace
 
-Renderer::Renderer() : m(std::make_unique<Impl>()) {}
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
-    if (m->ok) m->Shutdown();
-    if (g_fontFetcher == m.get()) g_fontFetcher = nullptr;
+    if (m_impl->ok) m_impl->Shutdown();
+    if (g_fontFetcher == m_impl.get()) g_fontFetcher = nullptr;
 }
 
 void Renderer::Impl::FetchFallbackFont() {
@@ -74,9 +74,9 @@ void Renderer::Impl::FetchFallbackFont() {
 #endif
 }
 
-bool Renderer::Init() { return m->Init(); }
-const RenderStats& Renderer::stats() const { return m->stats; }
-FontAtlas& Renderer::font() { return m->font; }
+bool Renderer::Init() { return m_impl->Init(); }
+const RenderStats& Renderer::stats() const { return m_impl->stats; }
+FontAtlas& Renderer::font() { return m_impl->font; }
 
 bool Renderer::Impl::Init() {
     meshProgram = BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
@@ -89,7 +89,7 @@ bool Renderer::Impl::Init() {
           u("uJustTexture"), u("uLightDir"), u("uLightColor"), u("uAmbient"), u("uCameraPos"), u("uFogMode"),
           u("uFogColor"), u("uFogParams"), u("uTime"), u("uShadows"), u("uShadowMap"), u("uShadowStrength"),
           u("uShadowTexel")};
-    shadowLightVP = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    shadowLightVp = glGetUniformLocation(shadowProgram, "uLightViewProj");
     overlayMatrix = glGetUniformLocation(overlayProgram, "uMatrix");
     overlaySprites = glGetUniformLocation(overlayProgram, "uSprites");
     overlayGlyphs = glGetUniformLocation(overlayProgram, "uGlyphs");
@@ -207,7 +207,7 @@ double ThreadCpuMs() {
 void Renderer::Render(engine::Scene& scene, int width, int height) {
     auto t0 = std::chrono::steady_clock::now();
     double cpu0 = ThreadCpuMs();
-    Impl& r = *m;
+    Impl& r = *m_impl;
     r.stats = {};
     ++r.frame;
     if (!r.ok || width <= 0 || height <= 0) return;
@@ -262,7 +262,7 @@ void Renderer::Render(engine::Scene& scene, int width, int height) {
     }
     size_t worldQuads = r.overlay.size() / 4;
     double ui0 = ThreadCpuMs();
-    r.BuildUI(scene, width, height);
+    r.BuildUi(scene, width, height);
     r.stats.uiMs = ThreadCpuMs() - ui0;
     r.stats.prepareMs = r.stats.sceneMs + r.stats.overlayMs + r.stats.uiMs;
     r.FetchFallbackFont();

@@ -69,7 +69,7 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> m;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace render

@@ -103,7 +103,7 @@ struct Renderer::Impl {
     bool ok = false;
     GLuint meshProgram = 0, shadowProgram = 0, overlayProgram = 0;
     MeshUniforms mu{};
-    GLint shadowLightVP = -1, overlayMatrix = -1, overlaySprites = -1, overlayGlyphs = -1;
+    GLint shadowLightVp = -1, overlayMatrix = -1, overlaySprites = -1, overlayGlyphs = -1;
 
     MeshCache meshes;
     GLuint instanceVbo = 0;
@@ -157,7 +157,7 @@ struct Renderer::Impl {
 
     // overlay_pass.cpp: labels and particles in the scene, then the UI in screen pixels.
     void BuildWorldOverlay(engine::Scene& scene, engine::Camera& camera, size_t* depthQuads, size_t* topQuads, size_t* particleQuads);
-    void BuildUI(engine::Scene& scene, int width, int height);
+    void BuildUi(engine::Scene& scene, int width, int height);
     void DrawOverlayRange(size_t firstQuad, size_t quads, const glm::mat4& matrix, bool depthTest);
     void UploadOverlay();
     void PushQuad(const glm::vec3 p[4], const glm::vec2 uv[4], glm::vec4 color, float mode, glm::vec4 outline = glm::vec4(0.f), float outlineWidth = 0.f);

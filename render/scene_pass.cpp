@@ -180,7 +180,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
 
     // The sun's view: an orthographic box around what the camera looks at, snapped to whole
     // shadow texels so edges do not crawl as the camera moves.
-    glm::mat4 lightVP(1.f);
+    glm::mat4 lightVp(1.f);
     if (shadows) {
         const float radius = 28.f;
         glm::vec3 center = camPos + cam.transform()->forward() * (radius * 0.8f);
@@ -190,7 +190,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
         glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
         glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
         view = glm::translate(glm::mat4(1.f), glm::vec3(-snap, 0)) * view;
-        lightVP = glm::ortho(-radius, radius, -radius, radius, 1.f, 120.f) * view;
+        lightVp = glm::ortho(-radius, radius, -radius, radius, 1.f, 120.f) * view;
 
         GLint previousFbo = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
@@ -222,7 +222,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(shadowProgram);
-        glUniformMatrix4fv(shadowLightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+        glUniformMatrix4fv(shadowLightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
         for (const Run& r : shadowRuns) {
             const engine::SubMesh& sm = r.item->mesh->subMeshes[r.item->slot];
             glBindVertexArray(r.item->mesh->vao);
@@ -251,7 +251,7 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
 
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightVp));
     glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
     glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
     glm::vec3 ambient(engine::RenderSettings::ambientLight);

@@ -112,8 +112,8 @@ constexpr float kBlipPeak = 0.5f;
 
 float Note(int semitonesFromA4) { return 440.f * std::pow(2.f, semitonesFromA4 / 12.f); }
 // Named notes used below (semitones from A4).
-constexpr int C4 = -9, D4 = -7, E4 = -5, F4 = -4, G4 = -2, A4 = 0, B4 = 2, C5 = 3, D5 = 5, E5 = 7, G5 = 10, A5 = 12,
-              B5 = 14, C6 = 15, E6 = 19, G6 = 22;
+constexpr int kC4 = -9, kD4 = -7, kE4 = -5, kF4 = -4, kG4 = -2, kA4 = 0, kB4 = 2, kC5 = 3, kD5 = 5, kE5 = 7, kG5 = 10, kA5 = 12,
+              kB5 = 14, kC6 = 15, kE6 = 19, kG6 = 22;
 
 // A recipe draws into a track; `peak` is the level its loudest sample is set to. Peaks stay at
 // or below -3 dBFS (0.7) at full volume, and each sound's peak is chosen so that, at the volume
@@ -124,7 +124,7 @@ struct Recipe {
     float peak;
 };
 
-constexpr int A3 = -12, C3 = -21, E3 = -17, F3 = -16, Gs3 = -13, B3 = -10, C7 = 27;
+constexpr int kA3 = -12, kC3 = -21, kE3 = -17, kF3 = -16, kGs3 = -13, kB3 = -10, kC7 = 27;
 
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> recipes = {
@@ -139,21 +139,21 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Noise(0.07f, 0.012f, 0.3f, 2500, 1500, 0.003f, 0.001f, 400);
          }, 0.6f}},
         {"sound_win", {[](Track& t) {  // the level is won: a rising arpeggio into a held chord
-             int notes[] = {C5, E5, G5, C6};
+             int notes[] = {kC5, kE5, kG5, kC6};
              for (int i = 0; i < 4; ++i) t.Tone(i * 0.11f, 0.3f, Note(notes[i]), Note(notes[i]), 0.45f, Wave::Soft, 0.2f);
-             for (int n : {C5, E5, G5, C6}) t.Tone(0.48f, 0.9f, Note(n), Note(n), 0.3f, Wave::Soft, 0.45f, 0.01f, 0.004f);
-             t.Tone(0.48f, 0.9f, Note(C4), Note(C4), 0.35f, Wave::Sine, 0.5f);
+             for (int n : {kC5, kE5, kG5, kC6}) t.Tone(0.48f, 0.9f, Note(n), Note(n), 0.3f, Wave::Soft, 0.45f, 0.01f, 0.004f);
+             t.Tone(0.48f, 0.9f, Note(kC4), Note(kC4), 0.35f, Wave::Sine, 0.5f);
          }, 0.7f}},
         {"sound_fail", {[](Track& t) {  // the run is lost: three falling notes and a sagging last one
-             int notes[] = {G4, F4 + 1, F4, E4};
+             int notes[] = {kG4, kF4 + 1, kF4, kE4};
              for (int i = 0; i < 3; ++i) t.Tone(i * 0.22f, 0.24f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Soft, 0.3f, 0.01f);
-             t.Tone(0.66f, 0.6f, Note(E4), Note(E4) * 0.97f, 0.55f, Wave::Soft, 0.35f, 0.01f, 0.012f);
+             t.Tone(0.66f, 0.6f, Note(kE4), Note(kE4) * 0.97f, 0.55f, Wave::Soft, 0.35f, 0.01f, 0.012f);
          }, 0.65f}},
 
         // ---- pickups ----
         {"sound_cashpickup", {[](Track& t) {
-             t.Tone(0, 0.12f, Note(B5), Note(B5), 0.5f, Wave::Bell, 0.08f);
-             t.Tone(0.07f, 0.35f, Note(E6), Note(E6), 0.6f, Wave::Bell, 0.12f);
+             t.Tone(0, 0.12f, Note(kB5), Note(kB5), 0.5f, Wave::Bell, 0.08f);
+             t.Tone(0.07f, 0.35f, Note(kE6), Note(kE6), 0.6f, Wave::Bell, 0.12f);
          }, 0.45f}},  // the most frequent sound of a run: kept under the rest
         {"sound_healthpickup", {[](Track& t) {
              t.Tone(0, 0.22f, 380, 950, 0.7f, Wave::Sine, 0.12f);
@@ -164,9 +164,9 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Tone(0.06f, 0.35f, 2900, 2890, 0.25f, Wave::Sine, 0.08f, 0.002f);
          }, 0.45f}},
         {"sound_babypickup", {[](Track& t) {  // a cheerful "boo-ip" as a follower joins
-             t.Tone(0, 0.14f, Note(G5), Note(G5) * 1.06f, 0.5f, Wave::Sine, 0.08f, 0.004f, 0.01f);
-             t.Tone(0.12f, 0.3f, Note(C6) * 0.94f, Note(E6), 0.55f, Wave::Sine, 0.14f, 0.004f, 0.02f);
-             t.Tone(0.12f, 0.25f, Note(C6 + 12), Note(E6 + 12), 0.1f, Wave::Sine, 0.08f);
+             t.Tone(0, 0.14f, Note(kG5), Note(kG5) * 1.06f, 0.5f, Wave::Sine, 0.08f, 0.004f, 0.01f);
+             t.Tone(0.12f, 0.3f, Note(kC6) * 0.94f, Note(kE6), 0.55f, Wave::Sine, 0.14f, 0.004f, 0.02f);
+             t.Tone(0.12f, 0.25f, Note(kC6 + 12), Note(kE6 + 12), 0.1f, Wave::Sine, 0.08f);
          }, 0.55f}},
         {"sound_confettiflag", {[](Track& t) {  // a popper and falling sparkles: checkpoints, end steps
              t.Noise(0, 0.2f, 0.9f, 5000, 800, 0.06f, 0.001f, 200);
@@ -185,7 +185,7 @@ const std::map<std::string, Recipe>& Recipes() {
          }, 0.5f}},
         {"sound_morphyounger", {[](Track& t) {  // growing younger: a bright lift with sparkles on top
              t.Tone(0, 0.7f, 300, 900, 0.45f, Wave::Sine, 0.4f, 0.04f, 0.01f);
-             int notes[] = {C6, E6, G6, C7};
+             int notes[] = {kC6, kE6, kG6, kC7};
              for (int i = 0; i < 4; ++i) t.Tone(0.15f + i * 0.08f, 0.35f, Note(notes[i]), Note(notes[i]), 0.2f, Wave::Bell, 0.1f);
          }, 0.5f}},
         {"sound_poolsplash", {[](Track& t) {
@@ -211,11 +211,11 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Tone(0, 0.25f, 160, 60, 0.7f, Wave::Sine, 0.08f, 0.002f);
          }, 0.65f}},
         {"sound_gateopen", {[](Track& t) {
-             int notes[] = {C5, E5, G5};
+             int notes[] = {kC5, kE5, kG5};
              for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.22f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.1f);
          }, 0.5f}},
         {"sound_gateclose", {[](Track& t) {
-             int notes[] = {G4, E4, C4};
+             int notes[] = {kG4, kE4, kC4};
              for (int i = 0; i < 3; ++i) t.Tone(i * 0.07f, 0.2f, Note(notes[i]), Note(notes[i]), 0.5f, Wave::Triangle, 0.09f);
              t.Tone(0.16f, 0.2f, 120, 70, 0.6f, Wave::Sine, 0.06f);
          }, 0.6f}},
@@ -235,8 +235,8 @@ const std::map<std::string, Recipe>& Recipes() {
         {"sound_deathskull", {[](Track& t) {  // a hollow knock and a falling minor third
              t.Tone(0, 0.55f, 320, 80, 0.7f, Wave::Soft, 0.25f, 0.004f);
              t.Noise(0, 0.15f, 0.4f, 1200, 200, 0.05f);
-             t.Tone(0.12f, 0.3f, Note(E4), Note(E4), 0.25f, Wave::Bell, 0.12f);
-             t.Tone(0.26f, 0.4f, Note(C4 + 1), Note(C4 + 1), 0.25f, Wave::Bell, 0.16f);
+             t.Tone(0.12f, 0.3f, Note(kE4), Note(kE4), 0.25f, Wave::Bell, 0.12f);
+             t.Tone(0.26f, 0.4f, Note(kC4 + 1), Note(kC4 + 1), 0.25f, Wave::Bell, 0.16f);
          }, 0.6f}},
         {"sound_jumppad", {[](Track& t) {  // a spring: up with a wobble
              t.Tone(0, 0.35f, 170, 640, 0.6f, Wave::Sine, 0.2f, 0.003f, 0.06f);
@@ -262,10 +262,10 @@ const std::map<std::string, Recipe>& Recipes() {
 
         // ---- the level's end ----
         {"sound_heavengate", {[](Track& t) {  // the gates open: a choir chord swells, bells on top
-             for (int n : {C4, G4, C5, E5, G5})
+             for (int n : {kC4, kG4, kC5, kE5, kG5})
                  t.Tone(0, 1.45f, Note(n), Note(n), 0.25f, Wave::Soft, 0.9f, 0.25f, 0.005f);
-             t.Tone(0.3f, 0.9f, Note(G6), Note(G6), 0.2f, Wave::Bell, 0.3f);
-             t.Tone(0.5f, 0.9f, Note(C7), Note(C7), 0.15f, Wave::Bell, 0.3f);
+             t.Tone(0.3f, 0.9f, Note(kG6), Note(kG6), 0.2f, Wave::Bell, 0.3f);
+             t.Tone(0.5f, 0.9f, Note(kC7), Note(kC7), 0.15f, Wave::Bell, 0.3f);
          }, 0.6f}},
         {"sound_flygate", {[](Track& t) {
              t.Noise(0, 0.6f, 0.6f, 400, 4000, 0.3f, 0.1f, 250);
@@ -284,10 +284,10 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Noise(0, 0.5f, 0.5f, 900, 150, 0.12f, 0.002f, 60);
          }, 0.65f}},
         {"sound_funeral", {[](Track& t) {  // a slow organ: A minor, F major, E major
-             const int chords[3][3] = {{A3, C4, E4}, {F3, A3, C4}, {E3, Gs3, B3}};
+             const int chords[3][3] = {{kA3, kC4, kE4}, {kF3, kA3, kC4}, {kE3, kGs3, kB3}};
              for (int c = 0; c < 3; ++c)
                  for (int n : chords[c]) t.Tone(c * 1.f, 1.05f, Note(n), Note(n), 0.3f, Wave::Soft, 0, 0.08f, 0.003f);
-             t.Tone(0, 3.f, Note(C3 - 3), Note(C3 - 3), 0.25f, Wave::Sine, 0, 0.2f);
+             t.Tone(0, 3.f, Note(kC3 - 3), Note(kC3 - 3), 0.25f, Wave::Sine, 0, 0.2f);
          }, 0.45f}},
 
         // ---- the wheel of fortune ----
@@ -301,8 +301,8 @@ const std::map<std::string, Recipe>& Recipes() {
              }
          }, 0.5f}},
         {"sound_wheelend", {[](Track& t) {  // the wheel has stopped: a bright two-bell chime
-             t.Tone(0, 0.5f, Note(G5), Note(G5), 0.45f, Wave::Bell, 0.2f);
-             t.Tone(0.1f, 0.7f, Note(C6), Note(C6), 0.55f, Wave::Bell, 0.3f);
+             t.Tone(0, 0.5f, Note(kG5), Note(kG5), 0.45f, Wave::Bell, 0.2f);
+             t.Tone(0.1f, 0.7f, Note(kC6), Note(kC6), 0.55f, Wave::Bell, 0.3f);
          }, 0.6f}},
     };
     return recipes;
@@ -323,7 +323,7 @@ std::vector<float> SynthesiseSamples(const std::string& name, int sampleRate) {
         // Generic blip: two quick notes a fifth apart, pitched by the name.
         uint32_t h = 2166136261u;
         for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        float base = Note(C5 + static_cast<int>(h % 8));
+        float base = Note(kC5 + static_cast<int>(h % 8));
         t.Tone(0, 0.1f, base, base, 0.5f, Wave::Triangle, 0.05f);
         t.Tone(0.06f, 0.14f, base * 1.5f, base * 1.5f, 0.45f, Wave::Triangle, 0.06f);
     }

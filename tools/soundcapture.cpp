@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     engine::Log::SetEcho(false);
     engine::Resources::SetDataDir(args->data);
     engine::Storage::Get().Open(work);
-    engine::SaveStore::Save<int>(game::SaveKeys::Level, args->level);
+    engine::SaveStore::Save<int>(game::save_keys::kLevel, args->level);
     engine::Random::Seed(args->seed);
     game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(work);
     services.SetAdBehaviour(game::AdBehaviour::Watch);
@@ -241,12 +241,12 @@ int main(int argc, char** argv) {
         if (!plays.empty()) seen = plays.back().time;
 
         game::FSMManager* fsm = game::FSMManager::Instance();
-        const bool over = fsm && (fsm->CurrentPhase == game::GamePhase::SUCCESS || fsm->CurrentPhase == game::GamePhase::FAILURE);
+        const bool over = fsm && (fsm->currentPhase == game::GamePhase::SUCCESS || fsm->currentPhase == game::GamePhase::FAILURE);
         if (over && endAt < 0) endAt = now + 4.0;  // the screen's fanfare and the coins
         if ((endAt >= 0 && now > endAt) || now > args->limit) break;
         std::this_thread::sleep_until(start + std::chrono::microseconds(long((f + 1) * 1e6 / 60)));
     }
-    const bool won = game::FSMManager::Instance() && game::FSMManager::Instance()->CurrentPhase == game::GamePhase::SUCCESS;
+    const bool won = game::FSMManager::Instance() && game::FSMManager::Instance()->currentPhase == game::GamePhase::SUCCESS;
     engine::Audio::SetOutput(nullptr);
     audio.reset();  // closes the device, which finishes the file
 

@@ -100,14 +100,14 @@ engine::GameObject* BuildMainCamera(engine::Scene& scene, const CameraSettings& 
     shake->decreaseFactor = s.decreaseFactor;
 
     auto* main = object->AddComponent<MainCamera>();
-    main->m_CamPos = s.camPos;
-    main->m_CamRot = s.camRot;
-    main->m_AdCamera = s.adCamera;
-    main->m_AdCamPos = s.adCamPos;
-    main->m_AdCamRot = s.adCamRot;
+    main->m_camPos = s.camPos;
+    main->m_camRot = s.camRot;
+    main->m_adCamera = s.adCamera;
+    main->m_adCamPos = s.adCamPos;
+    main->m_adCamRot = s.adCamRot;
     main->everythingMask = s.everythingMask;
     main->shopMask = s.shopMask;
-    main->m_Light = sun;
+    main->m_light = sun;
     return object;
 }
 

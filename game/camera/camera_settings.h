@@ -1,5 +1,5 @@
 #pragma once
-// The camera's editor values, as a designer sets them in data/settings/camera.json, and the game
+// The camera's designer settings, as a designer sets them in data/settings/camera.json, and the game
 // scene's camera object built from them: the engine camera, MainCamera, CameraShake and the sun
 // light the camera carries. A bad file names itself and the field in the log and the built-in
 // values are used instead.

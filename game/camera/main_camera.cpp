@@ -25,16 +25,16 @@ std::array<float, 32> MainCamera::LayerCullDistances() {
 }
 
 void MainCamera::Awake() {
-    m_GameManager = GameManager::Instance();
-    m_Camera = GetComponent<engine::Camera>();
+    m_gameManager = GameManager::Instance();
+    m_camera = GetComponent<engine::Camera>();
 }
 
 void MainCamera::Start() {
-    if (m_Camera) m_Camera->layerCullDistances = LayerCullDistances();
+    if (m_camera) m_camera->layerCullDistances = LayerCullDistances();
     doAction = nullptr;
-    m_AdCamPosOG = m_AdCamPos;
-    m_AdCamRotOG = m_AdCamRot;
-    if (m_Light) lightRotOG = m_Light->transform()->localEulerAngles();
+    m_adCamPosOg = m_adCamPos;
+    m_adCamRotOg = m_adCamRot;
+    if (m_light) lightRotOg = m_light->transform()->localEulerAngles();
 }
 
 void MainCamera::Update() {
@@ -44,8 +44,8 @@ void MainCamera::Update() {
 GameManager* MainCamera::Manager() {
     // The manager is made after the camera in the game scene, so it may not exist when the camera
     // wakes; look again until it does (and after a scene load replaced it).
-    if (!m_GameManager.Get()) m_GameManager = GameManager::Instance();
-    return m_GameManager.Get();
+    if (!m_gameManager.Get()) m_gameManager = GameManager::Instance();
+    return m_gameManager.Get();
 }
 
 // ---- base pose and parenting ----
@@ -53,19 +53,19 @@ GameManager* MainCamera::Manager() {
 void MainCamera::OnLevelCreation() {
     engine::Transform* t = transform();
     t->SetParent(nullptr, true);
-    t->SetPosition(m_CamPos);
-    t->SetEulerAngles(m_CamRot);
-    if (m_AdCamera) {
+    t->SetPosition(m_camPos);
+    t->SetEulerAngles(m_camRot);
+    if (m_adCamera) {
         // The light waits under the manager while the camera jumps, so it keeps the direction it
         // had and rides with the ad camera from there.
         GameManager* gm = Manager();
-        if (m_Light) {
-            m_Light->transform()->SetLocalEulerAngles(lightRotOG);
-            m_Light->transform()->SetParent(gm ? gm->transform() : nullptr, true);
+        if (m_light) {
+            m_light->transform()->SetLocalEulerAngles(lightRotOg);
+            m_light->transform()->SetParent(gm ? gm->transform() : nullptr, true);
         }
-        t->SetPosition(m_AdCamPos);
-        t->SetEulerAngles(m_AdCamRot);
-        if (m_Light) m_Light->transform()->SetParent(t, true);
+        t->SetPosition(m_adCamPos);
+        t->SetEulerAngles(m_adCamRot);
+        if (m_light) m_light->transform()->SetParent(t, true);
     }
     camStartPos = t->position();
     camStartRot = t->eulerAngles();
@@ -77,9 +77,9 @@ void MainCamera::OnLevelCreationFinished(engine::Transform* parent) {
     t->SetLocalPosition(camStartPos);
     t->SetLocalEulerAngles(camStartRot);
     if (CameraShake* shake = Shaker()) shake->originalPos = camStartPos;
-    if (m_Camera) {
-        m_Camera->cullingMask = everythingMask;
-        m_Camera->fieldOfView = kRunFieldOfView;
+    if (m_camera) {
+        m_camera->cullingMask = everythingMask;
+        m_camera->fieldOfView = kRunFieldOfView;
     }
 }
 
@@ -104,21 +104,21 @@ void MainCamera::FollowRunner() {
 void MainCamera::KillCameraTweens() {
     engine::TweenManager& tweens = engine::TweenManager::Get();
     tweens.KillByTarget(transform());
-    if (m_Camera) tweens.KillByTarget(m_Camera);
+    if (m_camera) tweens.KillByTarget(m_camera);
 }
 
 engine::Tween MainCamera::StartShot(const CameraShot& shot, bool keepMode) {
     if (!keepMode) doAction = nullptr;
     KillCameraTweens();
-    engine::Tween move = engine::DOLocalMove(transform(), shot.localPosition, shot.duration);
-    engine::Tween turn = engine::DOLocalRotate(transform(), shot.localAngles, shot.duration);
+    engine::Tween move = engine::DoLocalMove(transform(), shot.localPosition, shot.duration);
+    engine::Tween turn = engine::DoLocalRotate(transform(), shot.localAngles, shot.duration);
     if (shot.linear) {
         move.SetEase(engine::Ease::Linear);
         turn.SetEase(engine::Ease::Linear);
     }
-    if (shot.fieldOfView > 0 && m_Camera) {
-        engine::Camera* cam = m_Camera;
-        engine::DOTo([cam] { return cam->fieldOfView; }, [cam](float v) { cam->fieldOfView = v; }, shot.fieldOfView,
+    if (shot.fieldOfView > 0 && m_camera) {
+        engine::Camera* cam = m_camera;
+        engine::DoTo([cam] { return cam->fieldOfView; }, [cam](float v) { cam->fieldOfView = v; }, shot.fieldOfView,
                      shot.duration)
             .SetTarget(cam)
             .SetLink(cam->AliveFlag());
@@ -146,19 +146,19 @@ void MainCamera::SwitchToGraveCam() { StartShot(kGraveShot); }
 void MainCamera::SwitchToTombstoneCam() { StartShot(kTombstoneShot); }
 
 void MainCamera::SetModeShop() {
-    if (m_Camera) m_Camera->cullingMask = shopMask;
+    if (m_camera) m_camera->cullingMask = shopMask;
 }
 
 // ---- sky ----
 
 void MainCamera::ChangeBackgroundColor(const engine::Color& color) {
-    if (m_Camera) m_Camera->backgroundColor = {color.r, color.g, color.b, color.a};
+    if (m_camera) m_camera->backgroundColor = {color.r, color.g, color.b, color.a};
 }
 
 void MainCamera::ChangeBackgroundColor(const engine::Color& color, float time) {
-    if (!m_Camera) return;
-    engine::Camera* cam = m_Camera;
-    engine::DOTo([cam] { return cam->backgroundColor; }, [cam](glm::vec4 c) { cam->backgroundColor = c; },
+    if (!m_camera) return;
+    engine::Camera* cam = m_camera;
+    engine::DoTo([cam] { return cam->backgroundColor; }, [cam](glm::vec4 c) { cam->backgroundColor = c; },
                  glm::vec4(color.r, color.g, color.b, color.a), time)
         .SetEase(engine::Ease::Linear)
         .SetTarget(cam)
@@ -168,20 +168,20 @@ void MainCamera::ChangeBackgroundColor(const engine::Color& color, float time) {
 // ---- ad camera and shake ----
 
 void MainCamera::ApplyCam() {
-    camStartPos = m_AdCamera ? m_AdCamPos : m_CamPos;
-    camStartRot = m_AdCamera ? m_AdCamRot : m_CamRot;
+    camStartPos = m_adCamera ? m_adCamPos : m_camPos;
+    camStartRot = m_adCamera ? m_adCamRot : m_camRot;
     transform()->SetLocalPosition(camStartPos);
     transform()->SetLocalEulerAngles(camStartRot);
 }
 
 void MainCamera::SetAdCamAxis(bool rotation, int axis, float value) {
     if (axis < 0 || axis > 2) return;
-    (rotation ? m_AdCamRot : m_AdCamPos)[axis] = value;
+    (rotation ? m_adCamRot : m_adCamPos)[axis] = value;
 }
 
 void MainCamera::ResetAdCamPose() {
-    m_AdCamPos = m_AdCamPosOG;
-    m_AdCamRot = m_AdCamRotOG;
+    m_adCamPos = m_adCamPosOg;
+    m_adCamRot = m_adCamRotOg;
 }
 
 CameraShake* MainCamera::Shaker() const { return GetComponent<CameraShake>(); }

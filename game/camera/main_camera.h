@@ -35,21 +35,21 @@ struct CameraShot {
 
 class MainCamera : public engine::ComponentT<MainCamera>, public CameraPort, public RunnerCameraPort {
 public:
-    glm::vec3 m_CamPos{0.f, 6.5f, -9.f};
-    glm::vec3 m_CamRot{22.f, 0.f, 0.f};
-    bool m_AdCamera = false;
-    glm::vec3 m_AdCamPos{0.f, 3.2f, -5.5f};
-    glm::vec3 m_AdCamRot{12.f, 0.f, 0.f};
-    glm::vec3 m_AdCamPosOG{0.f};
-    glm::vec3 m_AdCamRotOG{0.f};
-    engine::Ptr<engine::GameObject> m_Light;
+    glm::vec3 m_camPos{0.f, 6.5f, -9.f};
+    glm::vec3 m_camRot{22.f, 0.f, 0.f};
+    bool m_adCamera = false;
+    glm::vec3 m_adCamPos{0.f, 3.2f, -5.5f};
+    glm::vec3 m_adCamRot{12.f, 0.f, 0.f};
+    glm::vec3 m_adCamPosOg{0.f};
+    glm::vec3 m_adCamRotOg{0.f};
+    engine::Ptr<engine::GameObject> m_light;
     uint32_t everythingMask = 0xFFFFFFFFu;
     uint32_t shopMask = 0;
-    engine::Ref<GameManager> m_GameManager;
+    engine::Ref<GameManager> m_gameManager;
     glm::vec3 camStartPos{0.f};
     glm::vec3 camStartRot{0.f};
-    engine::Ptr<engine::Camera> m_Camera;
-    glm::vec3 lightRotOG{0.f};
+    engine::Ptr<engine::Camera> m_camera;
+    glm::vec3 lightRotOg{0.f};
     // The per-frame action of the current mode: none, or the run follow.
     void (MainCamera::*doAction)() = nullptr;
 
@@ -91,9 +91,9 @@ public:
     void ChangeBackgroundColor(const engine::Color& color, float time);
 
     // Ad-capture pose.
-    AdCamPose AdCam() const override { return {m_AdCamera, m_AdCamPos, m_AdCamRot}; }
+    AdCamPose AdCam() const override { return {m_adCamera, m_adCamPos, m_adCamRot}; }
     void ApplyCam() override;
-    void ToggleAdCam(bool toggle) override { m_AdCamera = toggle; }
+    void ToggleAdCam(bool toggle) override { m_adCamera = toggle; }
     void SetAdCamAxis(bool rotation, int axis, float value) override;
     void ResetAdCamPose() override;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the player's cohort once, when created, and derives the feature-flag bundle in force
-// (`CurrentConfig`, read all over the game) and the three advert-cohort switches the advert wrapper
+// (`currentConfig`, read all over the game) and the three advert-cohort switches the advert wrapper
 // uses. A cohort that arrives later takes effect at the next app start. Survives scene loads.
 #include "engine/event.h"
 #include "engine/singleton.h"
@@ -13,21 +13,21 @@ public:
     ABTestingManager() { persistent = true; }
 
     // Raised once the cohort has been read; cleared when the manager is destroyed.
-    static inline engine::Event<> EventOnInitializationFinished;
+    static inline engine::Event<> eventOnInitializationFinished;
 
-    // Editor fields, filled from data/settings/cohorts.json when the manager is created.
-    AdsData m_ControlAdsData, m_LowFrequencyABAdsData, m_OnBoardingABAdsData;
-    GameConfig m_ControlGameConfig, m_NewNoEnvGameConfig, m_ControlV1_6GameConfig;
+    // Designer settings, filled from data/settings/cohorts.json when the manager is created.
+    AdsData m_controlAdsData, m_lowFrequencyAbAdsData, m_onBoardingAbAdsData;
+    GameConfig m_controlGameConfig, m_newNoEnvGameConfig, m_controlV1_6GameConfig;
 
     // The bundle in force; a fresh bundle (every flag off) until a manager has read the cohort.
-    static inline GameConfig CurrentConfig;
+    static inline GameConfig currentConfig;
 
     // Advert cohort switches; false unless the cohort name sets one.
-    bool HighFrequencyAB = false;
-    bool LowFrequencyAB = false;
-    bool OnBoardingAdAB = false;
+    bool highFrequencyAb = false;
+    bool lowFrequencyAb = false;
+    bool onBoardingAdAb = false;
 
-    // Where the editor fields come from; set before the manager is created (tests, QA data).
+    // Where the designer settings come from; set before the manager is created (tests, QA data).
     static inline std::string bundlesResource = "settings/cohorts";
 
     void Awake() override;
@@ -37,7 +37,7 @@ public:
     // The cohort name as read at creation (empty for none), for logs and the state dump.
     const std::string& cohortName() const { return m_cohortName; }
 
-    // Applies a cohort name as creation does (the three switches and CurrentConfig).
+    // Applies a cohort name as creation does (the three switches and currentConfig).
     void ApplyCohort(const std::optional<std::string>& cohort);
 
 private:

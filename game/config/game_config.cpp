@@ -8,8 +8,8 @@
 namespace game {
 
 const std::string* PillsConfig::GetRandomPill() const {
-    if (m_Pills.empty()) return nullptr;
-    return &m_Pills[size_t(engine::Random::Range(0, int(m_Pills.size())))];
+    if (m_pills.empty()) return nullptr;
+    return &m_pills[size_t(engine::Random::Range(0, int(m_pills.size())))];
 }
 
 namespace {
@@ -24,39 +24,39 @@ const FieldTable<AdsData>& AdsFields() {
     return fields;
 }
 
-// A flag missing from a bundle is off, as an unticked box in the editor would be.
+// A flag missing from a bundle is off, as a box a designer left unticked would be.
 const FieldTable<GameConfig>& BundleFields() {
     static const FieldTable<game::PillsConfig> pills{
-        {"m_Pills", &PillsConfig::m_Pills},
-        {"m_UseAura", &PillsConfig::m_UseAura},
-        {"m_UseGlassSound", &PillsConfig::m_UseGlassSound},
+        {"m_Pills", &PillsConfig::m_pills},
+        {"m_UseAura", &PillsConfig::m_useAura},
+        {"m_UseGlassSound", &PillsConfig::m_useGlassSound},
     };
-    static const FieldTable<RVsConfig> rvs{
-        {"UseRVWheelOfFortune", &RVsConfig::UseRVWheelOfFortune},
-        {"UseRVIncrementalUpgrades", &RVsConfig::UseRVIncrementalUpgrades},
-        {"UseRV_ATM", &RVsConfig::UseRV_ATM},
-        {"UseRVGauge", &RVsConfig::UseRVGauge},
+    static const FieldTable<RvsConfig> rvs{
+        {"UseRVWheelOfFortune", &RvsConfig::useRvWheelOfFortune},
+        {"UseRVIncrementalUpgrades", &RvsConfig::useRvIncrementalUpgrades},
+        {"UseRV_ATM", &RvsConfig::useRvAtm},
+        {"UseRVGauge", &RvsConfig::useRvGauge},
     };
     static const FieldTable<game::ObstaclesConfig> obstacles{
-        {"UseVertical", &ObstaclesConfig::UseVertical},
-        {"UseFixedStairs", &ObstaclesConfig::UseFixedStairs},
+        {"UseVertical", &ObstaclesConfig::useVertical},
+        {"UseFixedStairs", &ObstaclesConfig::useFixedStairs},
     };
-    static const FieldTable<game::ShopConfig> shop{{"UseCharactersShop", &ShopConfig::UseCharactersShop}};
+    static const FieldTable<game::ShopConfig> shop{{"UseCharactersShop", &ShopConfig::useCharactersShop}};
     static const FieldTable<game::LevelsConfig> levels{
-        {"UseNewLevels", &LevelsConfig::UseNewLevels},
-        {"UseSideTrackFS", &LevelsConfig::UseSideTrackFS},
-        {"NoEnvironment", &LevelsConfig::NoEnvironment},
+        {"UseNewLevels", &LevelsConfig::useNewLevels},
+        {"UseSideTrackFS", &LevelsConfig::useSideTrackFs},
+        {"NoEnvironment", &LevelsConfig::noEnvironment},
     };
-    static const FieldTable<game::LabelConfig> label{{"UseYearsLabel", &LabelConfig::UseYearsLabel}};
-    static const FieldTable<game::EndConfig> end{{"UseGraveEndPlatform", &EndConfig::UseGraveEndPlatform}};
+    static const FieldTable<game::LabelConfig> label{{"UseYearsLabel", &LabelConfig::useYearsLabel}};
+    static const FieldTable<game::EndConfig> end{{"UseGraveEndPlatform", &EndConfig::useGraveEndPlatform}};
     static const FieldTable<GameConfig> fields{
-        {"PillsConfig", &GameConfig::PillsConfig, pills},
-        {"RvsConfig", &GameConfig::RvsConfig, rvs},
-        {"ObstaclesConfig", &GameConfig::ObstaclesConfig, obstacles},
-        {"ShopConfig", &GameConfig::ShopConfig, shop},
-        {"LevelsConfig", &GameConfig::LevelsConfig, levels},
-        {"LabelConfig", &GameConfig::LabelConfig, label},
-        {"EndConfig", &GameConfig::EndConfig, end},
+        {"PillsConfig", &GameConfig::pillsConfig, pills},
+        {"RvsConfig", &GameConfig::rvsConfig, rvs},
+        {"ObstaclesConfig", &GameConfig::obstaclesConfig, obstacles},
+        {"ShopConfig", &GameConfig::shopConfig, shop},
+        {"LevelsConfig", &GameConfig::levelsConfig, levels},
+        {"LabelConfig", &GameConfig::labelConfig, label},
+        {"EndConfig", &GameConfig::endConfig, end},
     };
     return fields;
 }
@@ -65,12 +65,12 @@ const FieldTable<GameConfig>& BundleFields() {
 
 const FieldTable<CohortBundles>& CohortBundles::Fields() {
     static const FieldTable<CohortBundles> fields{
-        {"m_ControlGameConfig", &CohortBundles::control, BundleFields(), Required},
-        {"m_NewNoEnvGameConfig", &CohortBundles::newNoEnv, BundleFields(), Required},
-        {"m_ControlV1_6GameConfig", &CohortBundles::controlV1_6, BundleFields(), Required},
-        {"m_ControlAdsData", &CohortBundles::controlAds, AdsFields(), Required},
-        {"m_LowFrequencyABAdsData", &CohortBundles::lowFrequencyAds, AdsFields(), Required},
-        {"m_OnBoardingABAdsData", &CohortBundles::onBoardingAds, AdsFields(), Required},
+        {"m_ControlGameConfig", &CohortBundles::control, BundleFields(), kRequired},
+        {"m_NewNoEnvGameConfig", &CohortBundles::newNoEnv, BundleFields(), kRequired},
+        {"m_ControlV1_6GameConfig", &CohortBundles::controlV1_6, BundleFields(), kRequired},
+        {"m_ControlAdsData", &CohortBundles::controlAds, AdsFields(), kRequired},
+        {"m_LowFrequencyABAdsData", &CohortBundles::lowFrequencyAds, AdsFields(), kRequired},
+        {"m_OnBoardingABAdsData", &CohortBundles::onBoardingAds, AdsFields(), kRequired},
     };
     return fields;
 }
@@ -87,16 +87,16 @@ CohortBundles CohortBundles::FromJson(const nlohmann::json& j, const std::string
 CohortBundles CohortBundles::Defaults() {
     CohortBundles b;
     GameConfig c;
-    c.PillsConfig.m_UseAura = true;
-    c.RvsConfig = {true, true, true, true};
-    c.ShopConfig.UseCharactersShop = true;
-    c.LevelsConfig.UseNewLevels = true;
-    c.LevelsConfig.UseSideTrackFS = true;
-    c.LabelConfig.UseYearsLabel = true;
+    c.pillsConfig.m_useAura = true;
+    c.rvsConfig = {true, true, true, true};
+    c.shopConfig.useCharactersShop = true;
+    c.levelsConfig.useNewLevels = true;
+    c.levelsConfig.useSideTrackFs = true;
+    c.labelConfig.useYearsLabel = true;
     b.control = c;
     b.control.name = "m_ControlGameConfig";
     b.newNoEnv = c;
-    b.newNoEnv.LevelsConfig.NoEnvironment = true;
+    b.newNoEnv.levelsConfig.noEnvironment = true;
     b.newNoEnv.name = "m_NewNoEnvGameConfig";
     b.controlV1_6 = c;
     b.controlV1_6.name = "m_ControlV1_6GameConfig";

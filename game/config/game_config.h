@@ -1,6 +1,6 @@
 #pragma once
 // A cohort's bundle of feature flags and its advert pacing data, set by designers in
-// data/settings/cohorts.json. `ABTestingManager::CurrentConfig` holds the bundle in force.
+// data/settings/cohorts.json. `ABTestingManager::currentConfig` holds the bundle in force.
 #include <string>
 #include <vector>
 
@@ -22,63 +22,63 @@ struct AdsData {
 };
 
 struct PillsConfig {
-    std::vector<std::string> m_Pills;  // pill template names, drawn uniformly (GetRandomPill)
-    bool m_UseAura = false;
-    bool m_UseGlassSound = false;
+    std::vector<std::string> m_pills;  // pill template names, drawn uniformly (GetRandomPill)
+    bool m_useAura = false;
+    bool m_useGlassSound = false;
     // A pill template name drawn uniformly with the game's generator; null for an empty list.
     const std::string* GetRandomPill() const;
-    // The same with the caller's own draw from [0, m_Pills.size()); null when out of range.
+    // The same with the caller's own draw from [0, m_pills.size()); null when out of range.
     const std::string* GetRandomPill(int index) const {
-        return index >= 0 && size_t(index) < m_Pills.size() ? &m_Pills[size_t(index)] : nullptr;
+        return index >= 0 && size_t(index) < m_pills.size() ? &m_pills[size_t(index)] : nullptr;
     }
     bool operator==(const PillsConfig&) const = default;
 };
 
-struct RVsConfig {
-    bool UseRVWheelOfFortune = false;
-    bool UseRVIncrementalUpgrades = false;
-    bool UseRV_ATM = false;
-    bool UseRVGauge = false;
-    bool operator==(const RVsConfig&) const = default;
+struct RvsConfig {
+    bool useRvWheelOfFortune = false;
+    bool useRvIncrementalUpgrades = false;
+    bool useRvAtm = false;
+    bool useRvGauge = false;
+    bool operator==(const RvsConfig&) const = default;
 };
 
 struct ObstaclesConfig {
-    bool UseVertical = false;     // takes precedence over UseFixedStairs
-    bool UseFixedStairs = false;
+    bool useVertical = false;     // takes precedence over useFixedStairs
+    bool useFixedStairs = false;
     bool operator==(const ObstaclesConfig&) const = default;
 };
 
 struct ShopConfig {
-    bool UseCharactersShop = false;
+    bool useCharactersShop = false;
     bool operator==(const ShopConfig&) const = default;
 };
 
 struct LevelsConfig {
-    bool UseNewLevels = false;
-    bool UseSideTrackFS = false;
-    bool NoEnvironment = false;
+    bool useNewLevels = false;
+    bool useSideTrackFs = false;
+    bool noEnvironment = false;
     bool operator==(const LevelsConfig&) const = default;
 };
 
 struct LabelConfig {
-    bool UseYearsLabel = false;
+    bool useYearsLabel = false;
     bool operator==(const LabelConfig&) const = default;
 };
 
 struct EndConfig {
-    bool UseGraveEndPlatform = false;
+    bool useGraveEndPlatform = false;
     bool operator==(const EndConfig&) const = default;
 };
 
 struct GameConfig {
     std::string name;  // the bundle's name in the data file, for logs
-    game::PillsConfig PillsConfig;
-    game::RVsConfig RvsConfig;
-    game::ObstaclesConfig ObstaclesConfig;
-    game::ShopConfig ShopConfig;
-    game::LevelsConfig LevelsConfig;
-    game::LabelConfig LabelConfig;
-    game::EndConfig EndConfig;
+    game::PillsConfig pillsConfig;
+    game::RvsConfig rvsConfig;
+    game::ObstaclesConfig obstaclesConfig;
+    game::ShopConfig shopConfig;
+    game::LevelsConfig levelsConfig;
+    game::LabelConfig labelConfig;
+    game::EndConfig endConfig;
     bool operator==(const GameConfig&) const = default;
 };
 

@@ -29,16 +29,16 @@ engine::Routine RemoteConfigLoader::EmergencyRoutine() {
 }
 
 void RemoteConfigLoader::InitializeABTest() {
-    RedZoneConfig = Brinekit::GetItemOrDefault<game::RedZoneConfig>();
+    redZoneConfig = Brinekit::GetItemOrDefault<game::RedZoneConfig>();
     FSATMConfig = Brinekit::GetItemOrDefault<game::FSATMConfig>();
-    ItemDispenserConfig = Brinekit::GetItemOrDefault<game::ItemDispenserConfig>();
-    StorePriceConfig = Brinekit::GetItemOrDefault<game::StorePriceConfig>();
-    SurveyConfig = Brinekit::GetItemOrDefault<game::SurveyConfig>();
-    CookieConfig = Brinekit::GetItemOrDefault<game::CookieConfig>();
-    GeneralConfig = Brinekit::GetItemOrDefault<game::GeneralConfig>();
-    PitStopConfig = Brinekit::GetItemOrDefault<game::PitStopConfig>();
+    itemDispenserConfig = Brinekit::GetItemOrDefault<game::ItemDispenserConfig>();
+    storePriceConfig = Brinekit::GetItemOrDefault<game::StorePriceConfig>();
+    surveyConfig = Brinekit::GetItemOrDefault<game::SurveyConfig>();
+    cookieConfig = Brinekit::GetItemOrDefault<game::CookieConfig>();
+    generalConfig = Brinekit::GetItemOrDefault<game::GeneralConfig>();
+    pitStopConfig = Brinekit::GetItemOrDefault<game::PitStopConfig>();
     ++m_fetchCount;
-    OnInitFinishedEvent.Invoke();
+    onInitFinishedEvent.Invoke();
 }
 
 void RemoteConfigLoader::OnUnloading() {
@@ -47,14 +47,14 @@ void RemoteConfigLoader::OnUnloading() {
 }
 
 void RemoteConfigLoader::ResetRecords() {
-    RedZoneConfig = {};
+    redZoneConfig = {};
     FSATMConfig = {};
-    ItemDispenserConfig = {};
-    StorePriceConfig = {};
-    GeneralConfig = {};
-    CookieConfig = {};
-    SurveyConfig = {};
-    PitStopConfig = {};
+    itemDispenserConfig = {};
+    storePriceConfig = {};
+    generalConfig = {};
+    cookieConfig = {};
+    surveyConfig = {};
+    pitStopConfig = {};
 }
 
 }  // namespace game

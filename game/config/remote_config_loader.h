@@ -21,18 +21,18 @@ public:
     RemoteConfigLoader() { persistent = true; }
 
     // Before the first fetch each holds a freshly constructed record (its defaults).
-    static inline game::RedZoneConfig RedZoneConfig;
+    static inline game::RedZoneConfig redZoneConfig;
     static inline game::FSATMConfig FSATMConfig;
-    static inline game::ItemDispenserConfig ItemDispenserConfig;
-    static inline game::StorePriceConfig StorePriceConfig;
-    static inline game::GeneralConfig GeneralConfig;
-    static inline game::CookieConfig CookieConfig;
-    static inline game::SurveyConfig SurveyConfig;
-    static inline game::PitStopConfig PitStopConfig;
+    static inline game::ItemDispenserConfig itemDispenserConfig;
+    static inline game::StorePriceConfig storePriceConfig;
+    static inline game::GeneralConfig generalConfig;
+    static inline game::CookieConfig cookieConfig;
+    static inline game::SurveyConfig surveyConfig;
+    static inline game::PitStopConfig pitStopConfig;
 
     // Raised after each fetch.
-    engine::Event<> OnInitFinishedEvent;
-    void SubscribeOnInitFinishedEvent(std::function<void()> action) { OnInitFinishedEvent.AddListener(std::move(action)); }
+    engine::Event<> onInitFinishedEvent;
+    void SubscribeOnInitFinishedEvent(std::function<void()> action) { onInitFinishedEvent.AddListener(std::move(action)); }
 
     void Awake() override;
     void OnDestroy() override;

@@ -10,8 +10,8 @@ namespace game {
 const FieldTable<RedZoneConfig>& RedZoneConfig::Fields() {
     using R = RedZoneConfig;
     static const FieldTable<R> fields{
-        {"IsEnabled", &R::IsEnabled},
-        {"UseFS", &R::UseFS},
+        {"IsEnabled", &R::isEnabled},
+        {"UseFS", &R::useFs},
     };
     return fields;
 }
@@ -19,7 +19,7 @@ const FieldTable<RedZoneConfig>& RedZoneConfig::Fields() {
 const FieldTable<FSATMConfig>& FSATMConfig::Fields() {
     using R = FSATMConfig;
     static const FieldTable<R> fields{
-        {"UseFS", &R::UseFS},
+        {"UseFS", &R::useFs},
     };
     return fields;
 }
@@ -27,21 +27,21 @@ const FieldTable<FSATMConfig>& FSATMConfig::Fields() {
 const FieldTable<ItemDispenserConfig>& ItemDispenserConfig::Fields() {
     using R = ItemDispenserConfig;
     static const FieldTable<R> fields{
-        {"IsEnabled", &R::IsEnabled},
-        {"UseFS", &R::UseFS},
+        {"IsEnabled", &R::isEnabled},
+        {"UseFS", &R::useFs},
     };
     return fields;
 }
 
 int StorePriceConfig::GetPrice(int index) const {
-    if (Prices.empty()) return 5000;
-    return Prices[size_t(std::clamp(index, 0, int(Prices.size()) - 1))];
+    if (prices.empty()) return 5000;
+    return prices[size_t(std::clamp(index, 0, int(prices.size()) - 1))];
 }
 
 const FieldTable<StorePriceConfig>& StorePriceConfig::Fields() {
     using R = StorePriceConfig;
     static const FieldTable<R> fields{
-        {"Prices", &R::Prices},
+        {"Prices", &R::prices},
     };
     return fields;
 }
@@ -49,10 +49,10 @@ const FieldTable<StorePriceConfig>& StorePriceConfig::Fields() {
 const FieldTable<GeneralConfig>& GeneralConfig::Fields() {
     using R = GeneralConfig;
     static const FieldTable<R> fields{
-        {"BetterRevive", &R::BetterRevive},
-        {"BetterReviveYears", &R::BetterReviveYears, NotNegative()},
-        {"BetterItemVisual", &R::BetterItemVisual},
-        {"ReworkedIncremental", &R::ReworkedIncremental},
+        {"BetterRevive", &R::betterRevive},
+        {"BetterReviveYears", &R::betterReviveYears, NotNegative()},
+        {"BetterItemVisual", &R::betterItemVisual},
+        {"ReworkedIncremental", &R::reworkedIncremental},
     };
     return fields;
 }
@@ -60,10 +60,10 @@ const FieldTable<GeneralConfig>& GeneralConfig::Fields() {
 const FieldTable<CookieConfig>& CookieConfig::Fields() {
     using R = CookieConfig;
     static const FieldTable<R> fields{
-        {"Enabled", &R::Enabled},
-        {"UseFS", &R::UseFS},
-        {"TryFSFirst", &R::TryFSFirst},
-        {"ShowRate", &R::ShowRate},
+        {"Enabled", &R::enabled},
+        {"UseFS", &R::useFs},
+        {"TryFSFirst", &R::tryFsFirst},
+        {"ShowRate", &R::showRate},
     };
     return fields;
 }
@@ -71,10 +71,10 @@ const FieldTable<CookieConfig>& CookieConfig::Fields() {
 const FieldTable<SurveyConfig>& SurveyConfig::Fields() {
     using R = SurveyConfig;
     static const FieldTable<R> fields{
-        {"Enabled", &R::Enabled},
-        {"GameCount", &R::GameCount},
-        {"TestMode", &R::TestMode},
-        {"Reward", &R::Reward},
+        {"Enabled", &R::enabled},
+        {"GameCount", &R::gameCount},
+        {"TestMode", &R::testMode},
+        {"Reward", &R::reward},
     };
     return fields;
 }
@@ -82,10 +82,10 @@ const FieldTable<SurveyConfig>& SurveyConfig::Fields() {
 const FieldTable<PitStopConfig>& PitStopConfig::Fields() {
     using R = PitStopConfig;
     static const FieldTable<R> fields{
-        {"Health", &R::Health},
-        {"LoveOfLife", &R::LoveOfLife},
-        {"UseFS", &R::UseFS},
-        {"UseRV", &R::UseRV},
+        {"Health", &R::health},
+        {"LoveOfLife", &R::loveOfLife},
+        {"UseFS", &R::useFs},
+        {"UseRV", &R::useRv},
     };
     return fields;
 }
@@ -108,8 +108,8 @@ const FieldTable<QualityTunerConfig>& QualityTunerConfig::Fields() {
             {"framerateCheckWindowSeconds", &R::framerateCheckWindowSeconds, Positive("must be above 0")},
             {"delayAfterInit", &R::delayAfterInit, NotNegative()},
             {"minDelayBetweenSwitches", &R::minDelayBetweenSwitches, NotNegative()},
-            {"upperFPSThreshold", &R::upperFPSThreshold, Positive("must be above 0")},
-            {"lowerFPSThreshold", &R::lowerFPSThreshold, Positive("must be above 0")},
+            {"upperFPSThreshold", &R::upperFpsThreshold, Positive("must be above 0")},
+            {"lowerFPSThreshold", &R::lowerFpsThreshold, Positive("must be above 0")},
             {"maxFrameRatioUnderLowerThreshold", &R::maxFrameRatioUnderLowerThreshold, Ratio()},
             {"maxFrameRatioOverUpperThreshold", &R::maxFrameRatioOverUpperThreshold, Ratio()},
             {"maxQualityLevel", &R::maxQualityLevel, QualityLevel()},
@@ -125,25 +125,25 @@ const FieldTable<FlightModeConfig>& FlightModeConfig::Fields() {
     using R = FlightModeConfig;
     // The watcher waits these between checks; zero or less would check every frame forever.
     static const FieldTable<R> fields{
-        {"FlightModeEnabled", &R::FlightModeEnabled},
-        {"AllowedGames", &R::AllowedGames},
-        {"InGamePopupEnabled", &R::InGamePopupEnabled},
-        {"CheckConnectionInterval", &R::CheckConnectionInterval, Positive("must be above 0 seconds")},
-        {"AutoReconnectInterval", &R::AutoReconnectInterval, Positive("must be above 0 seconds")},
+        {"FlightModeEnabled", &R::flightModeEnabled},
+        {"AllowedGames", &R::allowedGames},
+        {"InGamePopupEnabled", &R::inGamePopupEnabled},
+        {"CheckConnectionInterval", &R::checkConnectionInterval, Positive("must be above 0 seconds")},
+        {"AutoReconnectInterval", &R::autoReconnectInterval, Positive("must be above 0 seconds")},
     };
     return fields;
 }
 
 std::string MRECInactivityAdsConfig::ToString() const {
-    return std::string("IsEnabled = ") + (IsEnabled ? "True" : "False") + ", ShowDelay = " +
-           engine::FormatGeneral(InactityScreenMrecDuration);
+    return std::string("IsEnabled = ") + (isEnabled ? "True" : "False") + ", ShowDelay = " +
+           engine::FormatGeneral(inactivityScreenMrecDuration);
 }
 
 const FieldTable<MRECInactivityAdsConfig>& MRECInactivityAdsConfig::Fields() {
     using R = MRECInactivityAdsConfig;
     static const FieldTable<R> fields{
-        {"IsEnabled", &R::IsEnabled},
-        {"InactityScreenMrecDuration", &R::InactityScreenMrecDuration},
+        {"IsEnabled", &R::isEnabled},
+        {"InactityScreenMrecDuration", &R::inactivityScreenMrecDuration},
     };
     return fields;
 }

@@ -23,27 +23,27 @@ struct RemoteRecordFields {
 
 struct RedZoneConfig : RemoteRecordFields<RedZoneConfig> {
     static constexpr const char* kTypeName = "RedZoneConfig";
-    bool IsEnabled = false;
-    bool UseFS = false;
+    bool isEnabled = false;
+    bool useFs = false;
     static const FieldTable<RedZoneConfig>& Fields();
 };
 
 struct FSATMConfig : RemoteRecordFields<FSATMConfig> {
     static constexpr const char* kTypeName = "FSATMConfig";
-    bool UseFS = false;
+    bool useFs = false;
     static const FieldTable<FSATMConfig>& Fields();
 };
 
 struct ItemDispenserConfig : RemoteRecordFields<ItemDispenserConfig> {
     static constexpr const char* kTypeName = "ItemDispenserConfig";
-    bool IsEnabled = false;
-    bool UseFS = false;
+    bool isEnabled = false;
+    bool useFs = false;
     static const FieldTable<ItemDispenserConfig>& Fields();
 };
 
 struct StorePriceConfig : RemoteRecordFields<StorePriceConfig> {
     static constexpr const char* kTypeName = "StorePriceConfig";
-    std::vector<int> Prices;
+    std::vector<int> prices;
     // The entry at `index` clamped to the list; 5000 for an empty list.
     int GetPrice(int index) const;
     static const FieldTable<StorePriceConfig>& Fields();
@@ -51,37 +51,37 @@ struct StorePriceConfig : RemoteRecordFields<StorePriceConfig> {
 
 struct GeneralConfig : RemoteRecordFields<GeneralConfig> {
     static constexpr const char* kTypeName = "GeneralConfig";
-    bool BetterRevive = false;
-    int BetterReviveYears = 20;  // months handed to GameManager::DecreaseAge
-    bool BetterItemVisual = false;
-    bool ReworkedIncremental = false;
+    bool betterRevive = false;
+    int betterReviveYears = 20;  // months handed to GameManager::DecreaseAge
+    bool betterItemVisual = false;
+    bool reworkedIncremental = false;
     static const FieldTable<GeneralConfig>& Fields();
 };
 
 struct CookieConfig : RemoteRecordFields<CookieConfig> {
     static constexpr const char* kTypeName = "CookieConfig";
-    bool Enabled = false;
-    bool UseFS = true;
-    bool TryFSFirst = true;
-    int ShowRate = 2;
+    bool enabled = false;
+    bool useFs = true;
+    bool tryFsFirst = true;
+    int showRate = 2;
     static const FieldTable<CookieConfig>& Fields();
 };
 
 struct SurveyConfig : RemoteRecordFields<SurveyConfig> {
     static constexpr const char* kTypeName = "SurveyConfig";
-    bool Enabled = false;
-    int GameCount = 3;
-    bool TestMode = false;
-    int Reward = 1000;
+    bool enabled = false;
+    int gameCount = 3;
+    bool testMode = false;
+    int reward = 1000;
     static const FieldTable<SurveyConfig>& Fields();
 };
 
 struct PitStopConfig : RemoteRecordFields<PitStopConfig> {
     static constexpr const char* kTypeName = "PitStopConfig";
-    int Health = 10;
-    int LoveOfLife = 0;
-    bool UseFS = false;
-    bool UseRV = true;
+    int health = 10;
+    int loveOfLife = 0;
+    bool useFs = false;
+    bool useRv = true;
     static const FieldTable<PitStopConfig>& Fields();
 };
 
@@ -92,8 +92,8 @@ struct QualityTunerConfig : RemoteRecordFields<QualityTunerConfig> {
     float framerateCheckWindowSeconds = 5;
     float delayAfterInit = 10;
     float minDelayBetweenSwitches = 10;
-    float upperFPSThreshold = 55;
-    float lowerFPSThreshold = 25;
+    float upperFpsThreshold = 55;
+    float lowerFpsThreshold = 25;
     float maxFrameRatioUnderLowerThreshold = 0.2f;
     float maxFrameRatioOverUpperThreshold = 0.8f;
     int maxQualityLevel = 2;
@@ -104,19 +104,19 @@ struct QualityTunerConfig : RemoteRecordFields<QualityTunerConfig> {
 // Fetched by the offline-mode prompt itself.
 struct FlightModeConfig : RemoteRecordFields<FlightModeConfig> {
     static constexpr const char* kTypeName = "FlightModeConfig";
-    bool FlightModeEnabled = true;
-    int AllowedGames = 1;
-    bool InGamePopupEnabled = true;
-    float CheckConnectionInterval = 3;  // seconds
-    float AutoReconnectInterval = 1;    // seconds
+    bool flightModeEnabled = true;
+    int allowedGames = 1;
+    bool inGamePopupEnabled = true;
+    float checkConnectionInterval = 3;  // seconds
+    float autoReconnectInterval = 1;    // seconds
     static const FieldTable<FlightModeConfig>& Fields();
 };
 
 // Delivered by the publisher; no game code reads it.
 struct MRECInactivityAdsConfig : RemoteRecordFields<MRECInactivityAdsConfig> {
     static constexpr const char* kTypeName = "MRECInactivityAdsConfig";
-    bool IsEnabled = false;
-    float InactityScreenMrecDuration = 12;
+    bool isEnabled = false;
+    float inactivityScreenMrecDuration = 12;
     // "IsEnabled = True, ShowDelay = 12"
     std::string ToString() const;
     static const FieldTable<MRECInactivityAdsConfig>& Fields();

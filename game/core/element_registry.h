@@ -1,7 +1,7 @@
 #pragma once
 // Element templates by name: what a level layout may place along its paths (track pieces, gates,
 // pools, end platforms, environments, runners, ...). Each entry builds its template hierarchy once
-// (through engine::Templates), lists the editor fields a layout may set with their types, and may
+// (through engine::Templates), lists the designer settings a layout may set with their types, and may
 // adapt a placed copy to its path (a track piece follows the curve). Later subsystems add their
 // elements with ElementRegistry::Register from their own registration functions.
 #include <functional>
@@ -77,7 +77,7 @@ public:
     static void RegisterStarterElements();
 };
 
-// A placed element in one call: its name, template builder, editor fields and (optionally) how a
+// A placed element in one call: its name, template builder, designer settings and (optionally) how a
 // copy fits itself to its path.
 void RegisterPlacedElement(std::string name, std::function<void(engine::GameObject& root)> build,
                            std::vector<ElementField> fields = {},

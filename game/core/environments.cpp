@@ -18,7 +18,7 @@ namespace game {
 
 namespace {
 
-using engine::MeshBuilder::Part;
+using engine::mesh_builder::Part;
 
 engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
     return parent.scene()->CreateObject(name, parent.transform());
@@ -55,23 +55,23 @@ glm::mat4 At(glm::vec3 pos, glm::vec3 size, float yawDegrees = 0.f) {
 // The low-poly look: every triangle gets its own corners and its face's normal, so each facet
 // shades flat in the sun.
 engine::MeshPtr Faceted(const std::vector<Part>& parts, const std::string& name) {
-    engine::MeshPtr smooth = engine::MeshBuilder::Combine(parts, name);
+    engine::MeshPtr smooth = engine::mesh_builder::Combine(parts, name);
     std::vector<glm::vec3> pos, nrm;
     std::vector<glm::vec4> col;
     std::vector<uint32_t> idx;
-    const auto& P = smooth->positions();
-    const auto& C = smooth->colors();
-    const auto& I = smooth->indices();
-    for (size_t t = 0; t + 2 < I.size(); t += 3) {
-        const glm::vec3 a = P[I[t]], b = P[I[t + 1]], c = P[I[t + 2]];
+    const auto& positions = smooth->positions();
+    const auto& colors = smooth->colors();
+    const auto& indices = smooth->indices();
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const glm::vec3 a = positions[indices[t]], b = positions[indices[t + 1]], c = positions[indices[t + 2]];
         const glm::vec3 n = glm::cross(b - a, c - a);
         const float len = glm::length(n);
         if (len < 1e-9f) continue;
         for (int k = 0; k < 3; ++k) {
             idx.push_back(uint32_t(pos.size()));
-            pos.push_back(P[I[t + size_t(k)]]);
+            pos.push_back(positions[indices[t + size_t(k)]]);
             nrm.push_back(n / len);
-            col.push_back(C.empty() ? glm::vec4(1.f) : C[I[t + size_t(k)]]);
+            col.push_back(colors.empty() ? glm::vec4(1.f) : colors[indices[t + size_t(k)]]);
         }
     }
     auto mesh = std::make_shared<engine::Mesh>(name);
@@ -84,19 +84,19 @@ engine::MeshPtr Faceted(const std::vector<Part>& parts, const std::string& name)
 
 // Coarse primitives for the faceted props, made once.
 const engine::Mesh& Cone() {
-    static engine::MeshPtr m = engine::MeshBuilder::Cone(0.5f, 1.f, 7);
+    static engine::MeshPtr m = engine::mesh_builder::Cone(0.5f, 1.f, 7);
     return *m;
 }
 const engine::Mesh& Ball() {
-    static engine::MeshPtr m = engine::MeshBuilder::Sphere(0.5f, 7, 5);
+    static engine::MeshPtr m = engine::mesh_builder::Sphere(0.5f, 7, 5);
     return *m;
 }
 const engine::Mesh& Post() {
-    static engine::MeshPtr m = engine::MeshBuilder::Cylinder(0.5f, 2.f, 6);
+    static engine::MeshPtr m = engine::mesh_builder::Cylinder(0.5f, 2.f, 6);
     return *m;
 }
 const engine::Mesh& Block() {
-    static engine::MeshPtr m = engine::MeshBuilder::Box();
+    static engine::MeshPtr m = engine::mesh_builder::Box();
     return *m;
 }
 
@@ -128,7 +128,7 @@ engine::GameObject* BuildSky(engine::GameObject& root) {
     for (int i = 0; i < 6; ++i) {
         float x = (i % 2 ? 1.f : -1.f) * (18.f + 4.f * float(i)), z = 30.f + 45.f * float(i);
         engine::GameObject* c = AddMesh(*cloudLayer, "Cloud" + std::to_string(i), {x, 22.f + float(i % 3) * 3.f, z},
-                                        {9.f, 2.f, 5.f}, engine::MeshBuilder::UnitBox(), cloudMat);
+                                        {9.f, 2.f, 5.f}, engine::mesh_builder::UnitBox(), cloudMat);
         if (!cloud) cloud = c;
     }
     return cloud;
@@ -136,7 +136,7 @@ engine::GameObject* BuildSky(engine::GameObject& root) {
 
 // A plane level with the road's foot, fitted under the whole level later.
 engine::GameObject* BuildPlane(engine::GameObject& parent, const std::string& name, const engine::MaterialPtr& material) {
-    return AddMesh(parent, name, {0.f, -2.f, 150.f}, {60.f, 1.f, 60.f}, engine::MeshBuilder::UnitPlane(), material);
+    return AddMesh(parent, name, {0.f, -2.f, 150.f}, {60.f, 1.f, 60.f}, engine::mesh_builder::UnitPlane(), material);
 }
 
 // The parts every environment has: its script, the sky, and (after its water, so the city keeps
@@ -204,7 +204,7 @@ void BuildCity(engine::GameObject& root) {
         float h = 8.f + float((i * 7) % 5) * 4.f;
         engine::GameObject* b = AddMesh(*f.scenery, "Building" + std::to_string(i),
                                         {side * (16.f + float(i % 3) * 3.f), h * 0.5f - 2.f, float(i / 2) * 22.f},
-                                        {8.f, h, 8.f}, engine::MeshBuilder::UnitBox(), buildingMat);
+                                        {8.f, h, 8.f}, engine::mesh_builder::UnitBox(), buildingMat);
         (row.looks.empty() ? row.looks : row.spares).push_back(b);
     }
     f.env->building = row.looks.front();

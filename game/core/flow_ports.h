@@ -169,12 +169,12 @@ public:
 
 // Raised by the wheel of fortune with the result index when a spin ends.
 struct WheelOfFortuneEvents {
-    static inline engine::Event<int> OnFinished;
+    static inline engine::Event<int> onFinished;
 };
 
 // Raised by the main menu's gender button with its new 0/1 value on every press.
 struct GenderButtonEvents {
-    static inline engine::Event<int> OnGenderChanged;
+    static inline engine::Event<int> onGenderChanged;
 };
 
 // The first component of the active scene that implements T (active or not, even one whose

@@ -6,8 +6,8 @@ namespace game {
 
 void FSMManager::Awake() {
     SingletonMB::Awake();
-    PortPtr<PhaseScreen>* slots[] = {&m_MainMenuView, &m_SuccessView, &m_FailureView,
-                                     &m_InGameView,   &m_ShopView,    &m_GradualUnlockView};
+    PortPtr<PhaseScreen>* slots[] = {&m_mainMenuView, &m_successView, &m_failureView,
+                                     &m_inGameView,   &m_shopView,    &m_gradualUnlockView};
     const PhaseScreenSlot order[] = {PhaseScreenSlot::MainMenu, PhaseScreenSlot::Success, PhaseScreenSlot::Failure,
                                      PhaseScreenSlot::InGame,   PhaseScreenSlot::Shop,    PhaseScreenSlot::GradualUnlock};
     engine::Scene* scene = engine::Scene::Active();
@@ -25,45 +25,45 @@ void FSMManager::Awake() {
     }
 }
 
-void FSMManager::ChangePhase(GamePhase _GamePhase) {
-    onGamePhaseChanged.Invoke(CurrentPhase, _GamePhase);
-    switch (_GamePhase) {
+void FSMManager::ChangePhase(GamePhase gamePhase) {
+    onGamePhaseChanged.Invoke(currentPhase, gamePhase);
+    switch (gamePhase) {
         case GamePhase::MAIN_MENU:
-            ShowScreen(m_MainMenuView);
-            HideScreen(m_FailureView);
-            HideScreen(m_SuccessView);
-            HideScreen(m_ShopView);
-            HideScreen(m_GradualUnlockView);
+            ShowScreen(m_mainMenuView);
+            HideScreen(m_failureView);
+            HideScreen(m_successView);
+            HideScreen(m_shopView);
+            HideScreen(m_gradualUnlockView);
             if (SurveyPort* survey = FindPort<SurveyPort>()) survey->ShowSurveyPopUp();
             break;
         case GamePhase::GAME:
-            ShowScreen(m_InGameView);
-            HideScreen(m_MainMenuView);
+            ShowScreen(m_inGameView);
+            HideScreen(m_mainMenuView);
             break;
         case GamePhase::SUCCESS:
-            HideScreen(m_InGameView);
-            ShowScreen(m_SuccessView);
+            HideScreen(m_inGameView);
+            ShowScreen(m_successView);
             break;
         case GamePhase::FAILURE:
-            HideScreen(m_InGameView);
-            ShowScreen(m_FailureView);
+            HideScreen(m_inGameView);
+            ShowScreen(m_failureView);
             break;
         case GamePhase::SHOP:
-            HideScreen(m_MainMenuView);
-            ShowScreen(m_ShopView);
+            HideScreen(m_mainMenuView);
+            ShowScreen(m_shopView);
             break;
         case GamePhase::GRADUAL_UNLOCK:
-            HideScreen(m_SuccessView);
-            ShowScreen(m_GradualUnlockView);
+            HideScreen(m_successView);
+            ShowScreen(m_gradualUnlockView);
             break;
         default:
-            throw ArgumentOutOfRange("_GamePhase", static_cast<long long>(_GamePhase));
+            throw OutOfRangeArgument("_GamePhase", static_cast<long long>(gamePhase));
     }
-    CurrentPhase = _GamePhase;
+    currentPhase = gamePhase;
 }
 
 void LoadingCanvasManager::SetLoadingScreenVisibility(bool show) {
-    if (m_LoadingScreen) m_LoadingScreen->SetActive(show);
+    if (m_loadingScreen) m_loadingScreen->SetActive(show);
 }
 
 }  // namespace game

@@ -12,22 +12,22 @@ public:
     // Listeners take the old and the new phase.
     static inline engine::Event<GamePhase, GamePhase> onGamePhaseChanged;
 
-    GamePhase CurrentPhase = GamePhase::MAIN_MENU;
+    GamePhase currentPhase = GamePhase::MAIN_MENU;
 
-    PortPtr<PhaseScreen> m_MainMenuView;
-    PortPtr<PhaseScreen> m_InGameView;
-    PortPtr<PhaseScreen> m_SuccessView;
-    PortPtr<PhaseScreen> m_FailureView;
-    PortPtr<PhaseScreen> m_ShopView;
-    PortPtr<PhaseScreen> m_GradualUnlockView;
+    PortPtr<PhaseScreen> m_mainMenuView;
+    PortPtr<PhaseScreen> m_inGameView;
+    PortPtr<PhaseScreen> m_successView;
+    PortPtr<PhaseScreen> m_failureView;
+    PortPtr<PhaseScreen> m_shopView;
+    PortPtr<PhaseScreen> m_gradualUnlockView;
 
     // Takes the six screens; they must exist before the manager is created.
     void Awake() override;
 
     // Raises the event (also for a same-phase change), then shows and hides the screens of the new
-    // phase. Throws ArgumentOutOfRange("_GamePhase", value) for a value outside the enumeration,
-    // after the event, leaving the screens and CurrentPhase as they were.
-    void ChangePhase(GamePhase _GamePhase);
+    // phase. Throws OutOfRangeArgument("_GamePhase", value) for a value outside the enumeration,
+    // after the event, leaving the screens and currentPhase as they were.
+    void ChangePhase(GamePhase gamePhase);
 
 private:
     static void ShowScreen(PhaseScreen* s) { if (s) s->Show(); }
@@ -36,7 +36,7 @@ private:
 
 class LoadingCanvasManager : public engine::SingletonMB<LoadingCanvasManager> {
 public:
-    engine::Ptr<engine::GameObject> m_LoadingScreen;
+    engine::Ptr<engine::GameObject> m_loadingScreen;
 
     void SetLoadingScreenVisibility(bool show);
 };

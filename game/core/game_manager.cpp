@@ -72,7 +72,7 @@ void GameManager::Awake() {
     if (!debugMode) Brinekit::ShowBanner();
     // Bound to the manager: one torn down without its destroy hook (a scene dropped whole) leaves
     // no dangling listener on the static event.
-    m_GenderSubscription = GenderButtonEvents::OnGenderChanged.AddListener(this, &GameManager::SwitchGender);
+    m_genderSubscription = GenderButtonEvents::onGenderChanged.AddListener(this, &GameManager::SwitchGender);
     // The services wrappers report the level the player sees.
     CurrentLevel::SetSource([] {
         GameManager* gm = GameManager::Instance();
@@ -84,54 +84,54 @@ void GameManager::Start() {
     LoadProgress();
     engine::TweenManager::Get().SetCapacity(500, 50);
     runnerStack.clear();
-    if (CameraPort* cam = m_MainCamera.Get()) cam->OnLevelCreation();
-    m_PortalPairIDs.clear();
+    if (CameraPort* cam = m_mainCamera.Get()) cam->OnLevelCreation();
+    m_portalPairIds.clear();
     modifiedStartAge = -1;
     BuildLevel(currentLevelActual);
 }
 
 // The saved progress, each number read through its range.
 void GameManager::LoadProgress() {
-    engine::SaveStore::DeleteKey(SaveKeys::Gender);
-    currentLevel = LoadSavedInt(SaveKeys::Level, SaveDefaults::Level, 1, SaveRanges::MaxLevel);
+    engine::SaveStore::DeleteKey(save_keys::kGender);
+    currentLevel = LoadSavedInt(save_keys::kLevel, save_defaults::kLevel, 1, save_ranges::kMaxLevel);
     UnlockItem(0);
-    namespace R = SaveRanges;
-    Upgrades_TimeLevel = LoadSavedInt(SaveKeys::UpgradeTimeLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
-    Upgrades_MultiplierLevel = LoadSavedInt(SaveKeys::UpgradeMultiplierLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
-    Upgrades_StairsLevel = LoadSavedInt(SaveKeys::UpgradeStairsLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
-    Upgrades_DeathAgeLevel = LoadSavedInt(SaveKeys::UpgradeDeathAgeLevel, SaveDefaults::UpgradeLevel, 0, R::MaxUpgradeLevel);
-    m_SelectedCharacterID = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID);
-    if (m_SelectedCharacterID < 0 || size_t(m_SelectedCharacterID) >= characterTemplates.size()) {
+    namespace R = save_ranges;
+    upgradesTimeLevel = LoadSavedInt(save_keys::kUpgradeTimeLevel, save_defaults::kUpgradeLevel, 0, R::kMaxUpgradeLevel);
+    upgradesMultiplierLevel = LoadSavedInt(save_keys::kUpgradeMultiplierLevel, save_defaults::kUpgradeLevel, 0, R::kMaxUpgradeLevel);
+    upgradesStairsLevel = LoadSavedInt(save_keys::kUpgradeStairsLevel, save_defaults::kUpgradeLevel, 0, R::kMaxUpgradeLevel);
+    upgradesDeathAgeLevel = LoadSavedInt(save_keys::kUpgradeDeathAgeLevel, save_defaults::kUpgradeLevel, 0, R::kMaxUpgradeLevel);
+    m_selectedCharacterId = engine::SaveStore::Load<int>(save_keys::kSelectedCharacterId, save_defaults::kSelectedCharacterId);
+    if (m_selectedCharacterId < 0 || size_t(m_selectedCharacterId) >= characterTemplates.size()) {
         // A newer version's character, or a hand-edited id: the run needs a runner. The saved id
         // stays, for the version that knows it.
-        engine::Log::Warning("Save key \"SelectedCharacterID\" names character " + std::to_string(m_SelectedCharacterID) +
+        engine::Log::Warning("Save key \"SelectedCharacterID\" names character " + std::to_string(m_selectedCharacterId) +
                              ", which this game does not have; playing character " +
-                             std::to_string(SaveDefaults::SelectedCharacterID));
-        m_SelectedCharacterID = SaveDefaults::SelectedCharacterID;
+                             std::to_string(save_defaults::kSelectedCharacterId));
+        m_selectedCharacterId = save_defaults::kSelectedCharacterId;
     }
     levelCount = int(levelNamesRedZone.size());
     ApplyLevelChoice();
-    totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, R::MaxCoins);
+    totalCoins = LoadSavedInt(save_keys::kCoins, save_defaults::kCoins, 0, R::kMaxCoins);
     if (debugMode) {
         totalCoins = 10000;
-        engine::SaveStore::Save<int>(SaveKeys::Coins, 10000);
+        engine::SaveStore::Save<int>(save_keys::kCoins, 10000);
     }
     PayRewardLeftPending();
-    m_ProgressLoaded = true;
+    m_progressLoaded = true;
 }
 
 void GameManager::PayRewardLeftPending() {
-    const int pending = LoadSavedInt(SaveKeys::PendingReward, 0, 0, SaveRanges::MaxCoins);
+    const int pending = LoadSavedInt(save_keys::kPendingReward, 0, 0, save_ranges::kMaxCoins);
     if (pending <= 0) return;
-    const int level = LoadSavedInt(SaveKeys::PendingRewardLevel, 0, 0, SaveRanges::MaxLevel);
+    const int level = LoadSavedInt(save_keys::kPendingRewardLevel, 0, 0, save_ranges::kMaxLevel);
     {
         engine::SaveBatch paid("restart reward");
         totalCoins = engine::SaturatingAdd(totalCoins, pending);
-        engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
-        engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
-        engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
+        engine::SaveStore::Save<int>(save_keys::kCoins, totalCoins);
+        engine::SaveStore::DeleteKey(save_keys::kPendingReward);
+        engine::SaveStore::DeleteKey(save_keys::kPendingRewardLevel);
     }
-    m_RewardPaidAtStart = {pending, level};
+    m_rewardPaidAtStart = {pending, level};
     engine::Log::Info("Paid the " + std::to_string(pending) + " coins of level " + std::to_string(level) +
                       " that the last session won and did not pay out");
 }
@@ -141,29 +141,29 @@ void GameManager::Update() {
     // Squared distances on both sides: the bar is deliberately not linear in distance.
     const float d = DistanceToFinish(character->transform()->position());
     float fill = 1.f - d * d / totalDistance;
-    if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarFill(fill);
+    if (HudPort* hud = m_inGameView.Get()) hud->UpdateProgressBarFill(fill);
 }
 
 void GameManager::OnDestroy() {
     SingletonMB::OnDestroy();
-    GenderButtonEvents::OnGenderChanged.RemoveListener(m_GenderSubscription);
-    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
+    GenderButtonEvents::onGenderChanged.RemoveListener(m_genderSubscription);
+    if (m_wheelSubscription) WheelOfFortuneEvents::onFinished.RemoveListener(m_wheelSubscription);
     CurrentLevel::SetSource(nullptr);
 }
 
 void GameManager::StartGame() {
-    m_LevelCompleted = false;
+    m_levelCompleted = false;
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::GAME);
     gameStarted = true;
-    if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeRun();
+    if (CameraPort* cam = m_mainCamera.Get()) cam->SetModeRun();
     currentMultiplier = 0;
     feverCount = 0;
     modifiedStartAge = -1;
-    HudPort* hud = m_InGameView.Get();
+    HudPort* hud = m_inGameView.Get();
     if (hud) {
         hud->UpdateProgressBarScore(currentCoins / 10);
         hud->UpdateProgressBarLevel(currentLevel);
-        if (hideUI) {
+        if (hideUi) {
             hud->SetProgressBarVisibilty(false);
         } else {
             hud->SetProgressBarVisibilty(true);
@@ -180,29 +180,29 @@ void GameManager::StartGame() {
         hud->ShowMessage(Localization::instance().GetTranslation("Generic.GoalStayYoung"), 2.5f, engine::Pack(yellow), 40.f);
     }
     if (CookiePort* cookie = FindPort<CookiePort>(); cookie && cookie->StartWithBaby()) AddBaby(12);
-    GameFinishEventWon = false;
-    GameFinishEventMultiplierRV = 0;
-    AnalyticsWrapper::SendGameStart(m_SelectedCharacterID, totalCoins, Upgrades_TimeLevel, Upgrades_MultiplierLevel,
-                                    Upgrades_StairsLevel, Upgrades_DeathAgeLevel);
+    gameFinishEventWon = false;
+    gameFinishEventMultiplierRv = 0;
+    AnalyticsWrapper::SendGameStart(m_selectedCharacterId, totalCoins, upgradesTimeLevel, upgradesMultiplierLevel,
+                                    upgradesStairsLevel, upgradesDeathAgeLevel);
 }
 
 void GameManager::ClearReviveData() {
-    m_ReviveDistance = 0;
-    m_ReviveAge = 0;
-    m_RevivePath = 0;
-    m_ReviveCoins = 0;
+    m_reviveDistance = 0;
+    m_reviveAge = 0;
+    m_revivePath = 0;
+    m_reviveCoins = 0;
 }
 
-void GameManager::OnLevelComplete(float _Delay) {
+void GameManager::OnLevelComplete(float delay) {
     // One success per run: a lone runner that dies of age on the staircase and then reaches the
     // finish would otherwise win the level twice (a level skipped, its coins counted twice).
-    if (m_LevelCompleted) return;
-    m_LevelCompleted = true;
+    if (m_levelCompleted) return;
+    m_levelCompleted = true;
     gameStarted = false;
     ClearReviveData();
     engine::Ref<GameManager> self(this);
-    auto then = [self, _Delay] {
-        if (GameManager* gm = self.Get()) gm->LevelComplete(_Delay);
+    auto then = [self, delay] {
+        if (GameManager* gm = self.Get()) gm->LevelComplete(delay);
     };
     if (AdsWrapper* ads = AdsWrapper::Instance()) ads->OnLevelComplete(then);
     else then();
@@ -211,9 +211,9 @@ void GameManager::OnLevelComplete(float _Delay) {
 void GameManager::LevelComplete(float delay) {
     ResetFever();
     Brinekit::OnGameFinished(true, float(PublisherScore(currentMultiplier)), FiveDigitLevel(currentLevel));
-    m_WonLevel = currentLevel;
+    m_wonLevel = currentLevel;
     // A hand-edited save can hold the largest level; the counter stops there rather than wrap.
-    currentLevel = std::min(engine::SaturatingAdd(currentLevel, 1), SaveRanges::MaxLevel);
+    currentLevel = std::min(engine::SaturatingAdd(currentLevel, 1), save_ranges::kMaxLevel);
     ApplyLevelChoice();
     float factor = 1.f;
     if (CookiePort* cookie = FindPort<CookiePort>()) factor = cookie->BonusCoinModification();
@@ -222,36 +222,36 @@ void GameManager::LevelComplete(float delay) {
     {
         // The new level and the coins it pays whatever the screens offer land together, so a
         // game closed on the success screens keeps both (the next start pays them).
-        engine::SaveBatch win("win " + std::to_string(m_WonLevel));
-        engine::SaveStore::Save<int>(SaveKeys::Level, currentLevel);
-        totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
+        engine::SaveBatch win("win " + std::to_string(m_wonLevel));
+        engine::SaveStore::Save<int>(save_keys::kLevel, currentLevel);
+        totalCoins = LoadSavedInt(save_keys::kCoins, save_defaults::kCoins, 0, save_ranges::kMaxCoins);
         // A reward still owed (its screens were left some other way) is paid now, not replaced.
-        if (const int owed = LoadSavedInt(SaveKeys::PendingReward, 0, 0, SaveRanges::MaxCoins); owed > 0) {
+        if (const int owed = LoadSavedInt(save_keys::kPendingReward, 0, 0, save_ranges::kMaxCoins); owed > 0) {
             totalCoins = engine::SaturatingAdd(totalCoins, owed);
-            engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
+            engine::SaveStore::Save<int>(save_keys::kCoins, totalCoins);
         }
-        m_PendingReward = std::max(0, engine::TruncToInt(float(currentCoins / 10) * currentMultiplier));
-        if (m_PendingReward > 0) {
-            engine::SaveStore::Save<int>(SaveKeys::PendingReward, m_PendingReward);
-            engine::SaveStore::Save<int>(SaveKeys::PendingRewardLevel, m_WonLevel);
+        m_pendingReward = std::max(0, engine::TruncToInt(float(currentCoins / 10) * currentMultiplier));
+        if (m_pendingReward > 0) {
+            engine::SaveStore::Save<int>(save_keys::kPendingReward, m_pendingReward);
+            engine::SaveStore::Save<int>(save_keys::kPendingRewardLevel, m_wonLevel);
         } else {
-            engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
-            engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
+            engine::SaveStore::DeleteKey(save_keys::kPendingReward);
+            engine::SaveStore::DeleteKey(save_keys::kPendingRewardLevel);
         }
     }
     if (UiManagerPort* ui = uiManager.Get()) ui->ShowLevelComplete(delay, currentMultiplier, totalCoins, currentCoins / 10);
-    GameFinishEventWon = true;
+    gameFinishEventWon = true;
 }
 
 int GameManager::SettleReward(int coins) {
-    engine::SaveBatch reward("reward " + std::to_string(m_WonLevel));
+    engine::SaveBatch reward("reward " + std::to_string(m_wonLevel));
     // Onto the saved balance as it is now: coins paid meanwhile (a survey link) stay paid.
-    totalCoins = engine::SaturatingAdd(LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins),
+    totalCoins = engine::SaturatingAdd(LoadSavedInt(save_keys::kCoins, save_defaults::kCoins, 0, save_ranges::kMaxCoins),
                                        std::max(0, coins));
-    engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
-    engine::SaveStore::DeleteKey(SaveKeys::PendingReward);
-    engine::SaveStore::DeleteKey(SaveKeys::PendingRewardLevel);
-    m_PendingReward = 0;
+    engine::SaveStore::Save<int>(save_keys::kCoins, totalCoins);
+    engine::SaveStore::DeleteKey(save_keys::kPendingReward);
+    engine::SaveStore::DeleteKey(save_keys::kPendingRewardLevel);
+    m_pendingReward = 0;
     return totalCoins;
 }
 
@@ -263,7 +263,7 @@ void GameManager::LevelFail(float delay, int ageAtDeath, const std::string& deat
     DeathCause cause = deathReason == "car"    ? DeathCause::Car
                        : deathReason == "fall" ? DeathCause::Fall
                                                : DeathCause::KilledByObstacle;
-    AnalyticsWrapper::SendGameFinish(m_SelectedCharacterID, totalCoins, currentMultiplier, GameFinishEventMultiplierRV,
+    AnalyticsWrapper::SendGameFinish(m_selectedCharacterId, totalCoins, currentMultiplier, gameFinishEventMultiplierRv,
                                      ageAtDeath, cause);
 }
 
@@ -278,35 +278,35 @@ void GameManager::Reset() {
 
 void GameManager::ContinueGame() {
     // Screens left before they paid (a rebuild from the development panel) still pay the base.
-    if (m_PendingReward > 0) SettleReward(m_PendingReward);
+    if (m_pendingReward > 0) SettleReward(m_pendingReward);
     ClearReviveData();
     Reset();
     BuildLevel(currentLevelActual);
-    if (GameFinishEventWon)
-        AnalyticsWrapper::SendGameFinish(m_SelectedCharacterID, totalCoins, currentMultiplier, GameFinishEventMultiplierRV,
+    if (gameFinishEventWon)
+        AnalyticsWrapper::SendGameFinish(m_selectedCharacterId, totalCoins, currentMultiplier, gameFinishEventMultiplierRv,
                                          999, DeathCause::Success);
 }
 
-void GameManager::NotifyCheckpoint(float _Distance, int _Age, int _Coins) {
-    m_ReviveDistance = _Distance;
-    m_ReviveAge = std::clamp(_Age, 0, 750);
-    m_ReviveCoins = _Coins;
-    m_RevivePathCheckpoint = m_RevivePath;
+void GameManager::NotifyCheckpoint(float distance, int age, int coins) {
+    m_reviveDistance = distance;
+    m_reviveAge = std::clamp(age, 0, 750);
+    m_reviveCoins = coins;
+    m_revivePathCheckpoint = m_revivePath;
 }
 
 void GameManager::OnRevive() {
-    float distance = m_ReviveDistance;
-    int age = m_ReviveAge;
-    int coins = m_ReviveCoins;
+    float distance = m_reviveDistance;
+    int age = m_reviveAge;
+    int coins = m_reviveCoins;
     Reset();
     engine::Ref<GameManager> self(this);
     BuildLevel(currentLevelActual, [self, distance, age, coins] {
         GameManager* gm = self.Get();
         if (!gm || !gm->character) return;
         LevelPath* path = nullptr;
-        if (gm->spawnedLevel && gm->m_RevivePathCheckpoint >= 0 &&
-            size_t(gm->m_RevivePathCheckpoint) < gm->spawnedLevel->path.size())
-            path = gm->spawnedLevel->path[size_t(gm->m_RevivePathCheckpoint)];
+        if (gm->spawnedLevel && gm->m_revivePathCheckpoint >= 0 &&
+            size_t(gm->m_revivePathCheckpoint) < gm->spawnedLevel->path.size())
+            path = gm->spawnedLevel->path[size_t(gm->m_revivePathCheckpoint)];
         gm->character->SetPathPosition(distance, path);
         gm->character->ageMonths = age;
         gm->currentCoins = coins;

@@ -1,7 +1,7 @@
 #pragma once
 // The central manager of the game scene: loads the saved progress, picks and builds the level,
 // runs a run from the play button to success or failure, keeps score, coins, upgrade levels and
-// revive data, and creates the runners. The editor values (level list, speeds, templates, clips)
+// revive data, and creates the runners. The designer settings (level list, speeds, templates, clips)
 // come from data/settings/game.json and are set before the manager wakes.
 //
 // The work is split along its seams: game_manager.cpp (creation, start, the run, revive),
@@ -62,38 +62,38 @@ public:
     // The entry of colorSchemes that currentColorScheme stands for (-1: none); a rebuild takes its
     // colours afresh, so edits to the editable scheme show once applied.
     int currentColorSchemeIndex = -1;
-    engine::AudioClipPtr sound_cashpickup, sound_confettiflag, sound_healthpickup, sound_healthpickupglass,
-        sound_morpholder, sound_morphyounger, sound_poolsplash, sound_deathskull, sound_heavengate, sound_step,
-        sound_babypickup, sound_button, sound_atmbeeps, sound_coffinlid, sound_coffindirt, sound_tombstone,
-        sound_buttonphysical, sound_funeral, sound_jumppad, sound_flygate;
+    engine::AudioClipPtr soundCashPickup, soundConfettiFlag, soundHealthPickup, soundHealthPickupGlass,
+        soundMorphOlder, soundMorphYounger, soundPoolSplash, soundDeathSkull, soundHeavenGate, soundStep,
+        soundBabyPickup, soundButton, soundAtmBeeps, soundCoffinLid, soundCoffinDirt, soundTombstone,
+        soundButtonPhysical, soundFuneral, soundJumpPad, soundFlyGate;
     // Front runner first; held weakly, so a runner whose object is gone reads as null.
     std::vector<LiveRef<Character>> runnerStack;
     engine::Ptr<engine::GameObject> stepTemplate;
-    PortRef<CameraPort> m_MainCamera;
-    PortRef<HudPort> m_InGameView;
-    float m_ReviveDistance = 0;
-    int m_ReviveAge = 0;
-    int m_ReviveCoins = 0;
-    int m_RevivePathCheckpoint = 0;
-    int m_RevivePath = 0;
+    PortRef<CameraPort> m_mainCamera;
+    PortRef<HudPort> m_inGameView;
+    float m_reviveDistance = 0;
+    int m_reviveAge = 0;
+    int m_reviveCoins = 0;
+    int m_revivePathCheckpoint = 0;
+    int m_revivePath = 0;
     int modifiedStartAge = 0;
-    int Upgrades_TimeLevel = 0;
-    int Upgrades_MultiplierLevel = 0;
-    int Upgrades_StairsLevel = 0;
-    int Upgrades_DeathAgeLevel = 0;
-    int m_SelectedCharacterID = 0;
-    std::vector<int> m_PortalPairIDs;
+    int upgradesTimeLevel = 0;
+    int upgradesMultiplierLevel = 0;
+    int upgradesStairsLevel = 0;
+    int upgradesDeathAgeLevel = 0;
+    int m_selectedCharacterId = 0;
+    std::vector<int> m_portalPairIds;
     bool overrideColors = false;
     bool overrideStartAge = false;
     float startAge = 0;
     bool useSassyFemale = false;
-    bool hideUI = false;
+    bool hideUi = false;
     bool hidePlayerLabel = false;
     bool noEnvironment = false;
     std::string forceLevelName;
-    bool GameFinishEventWon = false;
-    float GameFinishEventMultiplierRV = 0;
-    engine::Event<> OnCurrencyChange;
+    bool gameFinishEventWon = false;
+    float gameFinishEventMultiplierRv = 0;
+    engine::Event<> onCurrencyChange;
 
     // Lifecycle.
     void Awake() override;
@@ -103,15 +103,15 @@ public:
 
     // The run.
     void StartGame();
-    void OnLevelComplete(float _Delay);
+    void OnLevelComplete(float delay);
     void LevelComplete(float delay);
     void LevelFail(float delay, int ageAtDeath, const std::string& deathReason);
     void ContinueGame();
     void Reset();
 
     // Revive.
-    void NotifyCheckpoint(float _Distance, int _Age, int _Coins);
-    bool CanRevive() const { return m_ReviveDistance > 0; }
+    void NotifyCheckpoint(float distance, int age, int coins);
+    bool CanRevive() const { return m_reviveDistance > 0; }
     void OnRevive();
 
     // Score and coins.
@@ -124,9 +124,9 @@ public:
     void ChangeCoins(int amount);
 
     // Unlocks, characters and upgrades.
-    void UnlockItem(int itemID);
-    bool CheckUnlocked(int itemID) const;
-    void SetSelectedCharacter(int itemID);
+    void UnlockItem(int itemId);
+    bool CheckUnlocked(int itemId) const;
+    void SetSelectedCharacter(int itemId);
     void SetCharacter(int index);
     void UpgradeIncremental(UpgradeType upgradeType);
 
@@ -140,19 +140,19 @@ public:
     void SwitchToSitCam();
     void MoveToWheelCam();
     void ActivateTapToSpin();
-    void OnWheelOfFortuneFinished(int _Index);
+    void OnWheelOfFortuneFinished(int index);
     void SetProgressBarVisibilty(bool visible);
 
     // Shop, portals, cohort and device.
     void SetShopCam(const engine::Color& bgColor);
     void CloseShop();
-    bool CheckPortalPairID(int pairID);
+    bool CheckPortalPairID(int pairId);
     void SetCohort(int cohort);
     void VibrateMainfest();
 
     // Runner roster.
     void AddBaby(int overrideAge);
-    void SwitchGender(int _Gender);
+    void SwitchGender(int gender);
     bool IsGirl() const;
     void MoveCamToFront();
     // The stack's runners whose objects still live, front first.
@@ -189,15 +189,15 @@ public:
     // The alternative runner in place of the front runner, at once (no control calls it).
     void SwitchToSassyFemale();
     // The colours the last build put on the level.
-    const ColorScheme& builtColorScheme() const { return m_BuiltColorScheme; }
+    const ColorScheme& builtColorScheme() const { return m_builtColorScheme; }
 
     // Level construction: a routine the caller starts; `level` is 1-based after wrap-around.
-    engine::Routine CreateLevel(int level, std::function<void()> OnComplete);
+    engine::Routine CreateLevel(int level, std::function<void()> onComplete);
     // Starts CreateLevel on this manager; a build already running is replaced by the new one.
-    void BuildLevel(int level, std::function<void()> OnComplete = nullptr);
-    bool IsBuildingLevel() const { return m_BuildRoutine.IsRunning(); }
+    void BuildLevel(int level, std::function<void()> onComplete = nullptr);
+    bool IsBuildingLevel() const { return m_buildRoutine.IsRunning(); }
     // Level builds finished since start (each one a fresh level and runner).
-    int buildCount() const { return m_BuildCount; }
+    int buildCount() const { return m_buildCount; }
 
     // The actual layout number for a level number (wrap-around over levelCount).
     static int WrapLevel(int level, int levelCount);
@@ -208,11 +208,11 @@ public:
     static int PublisherScore(float multiplier);
 
     // The saved progress (level, coins, upgrades) has been read; before that no coin may be paid.
-    bool HasLoadedProgress() const { return m_ProgressLoaded; }
+    bool HasLoadedProgress() const { return m_progressLoaded; }
 
     // The won level's reward the success screens have not paid yet (0 once paid), and the level.
-    int PendingReward() const { return m_PendingReward; }
-    int PendingRewardLevel() const { return m_PendingReward > 0 ? m_WonLevel : 0; }
+    int PendingReward() const { return m_pendingReward; }
+    int PendingRewardLevel() const { return m_pendingReward > 0 ? m_wonLevel : 0; }
     // The success screen's pay-out: `coins` join the saved balance and the pending reward goes, in
     // one write. Returns the new balance (also in totalCoins).
     int SettleReward(int coins);
@@ -222,13 +222,13 @@ public:
         int coins = 0;
         int level = 0;
     };
-    const PaidReward& rewardPaidAtStart() const { return m_RewardPaidAtStart; }
-    void ForgetRewardPaidAtStart() { m_RewardPaidAtStart = {}; }
+    const PaidReward& rewardPaidAtStart() const { return m_rewardPaidAtStart; }
+    void ForgetRewardPaidAtStart() { m_rewardPaidAtStart = {}; }
 
     // The layout name actually built last (after falling back past refused layouts), for QA.
-    const std::string& builtLevelName() const { return m_BuiltLevelName; }
+    const std::string& builtLevelName() const { return m_builtLevelName; }
     // The outcome the wheel routine granted in this level, -1 before (for QA).
-    int lastWheelPrize() const { return m_WheelPrize; }
+    int lastWheelPrize() const { return m_wheelPrize; }
 
     // How far a point still is from the finish, measured along the level's main path (the road
     // may wind back on itself, so a straight line would fill the progress bar long before the
@@ -254,19 +254,19 @@ private:
     void SetAdCamAxis(bool rotation, int axis, const std::string& value);
 
     // The level a success was won on; currentLevel has moved on by the time it is paid.
-    int m_WonLevel = 0;
-    int m_PendingReward = 0;
-    PaidReward m_RewardPaidAtStart;
-    int m_WheelPrize = -1;
-    engine::RoutineHandle m_BuildRoutine;
-    ColorScheme m_BuiltColorScheme;
-    int m_GenderSubscription = 0;
-    int m_WheelSubscription = 0;
-    std::string m_BuiltLevelName;
-    bool m_ProgressLoaded = false;
-    float m_FinishDistance = 0;  // along the main path, from its start to the end platform
-    int m_BuildCount = 0;
-    bool m_LevelCompleted = false;  // this run's success has been taken (until the next run or build)
+    int m_wonLevel = 0;
+    int m_pendingReward = 0;
+    PaidReward m_rewardPaidAtStart;
+    int m_wheelPrize = -1;
+    engine::RoutineHandle m_buildRoutine;
+    ColorScheme m_builtColorScheme;
+    int m_genderSubscription = 0;
+    int m_wheelSubscription = 0;
+    std::string m_builtLevelName;
+    bool m_progressLoaded = false;
+    float m_finishDistance = 0;  // along the main path, from its start to the end platform
+    int m_buildCount = 0;
+    bool m_levelCompleted = false;  // this run's success has been taken (until the next run or build)
 };
 
 }  // namespace game

@@ -104,7 +104,7 @@ void GameManager::ToggleSassyFemale(bool toggle) {
 }
 
 void GameManager::ToggleHideUI(bool toggle) {
-    hideUI = toggle;
+    hideUi = toggle;
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
 }
 
@@ -114,7 +114,7 @@ void GameManager::ToggleNoEnvironment(bool toggle) {
 }
 
 void GameManager::ToggleAdCam(bool toggle) {
-    if (CameraPort* cam = m_MainCamera.Get()) {
+    if (CameraPort* cam = m_mainCamera.Get()) {
         cam->ToggleAdCam(toggle);
         cam->ApplyCam();
     }
@@ -122,19 +122,19 @@ void GameManager::ToggleAdCam(bool toggle) {
 }
 
 void GameManager::ApplyCam() {
-    if (CameraPort* cam = m_MainCamera.Get()) cam->ApplyCam();
+    if (CameraPort* cam = m_mainCamera.Get()) cam->ApplyCam();
 }
 
 void GameManager::SetAdCamAxis(bool rotation, int axis, const std::string& value) {
     const std::optional<float> v = engine::ParseFloat(Trimmed(value));
-    CameraPort* cam = m_MainCamera.Get();
+    CameraPort* cam = m_mainCamera.Get();
     if (!v || !cam) return;
     cam->SetAdCamAxis(rotation, axis, *v);
     cam->ApplyCam();
 }
 
 void GameManager::ResetAdCam() {
-    if (CameraPort* cam = m_MainCamera.Get()) {
+    if (CameraPort* cam = m_mainCamera.Get()) {
         cam->ResetAdCamPose();
         cam->ApplyCam();
     }
@@ -163,14 +163,14 @@ nlohmann::json DevelopmentState(GameManager& gm) {
     j["useSassyFemale"] = gm.useSassyFemale;
     j["runnerTemplate"] = gm.character ? gm.character->gameObject()->name : "";
     j["ageQuicker"] = gm.ageQuicker;
-    j["hideUI"] = gm.hideUI;
+    j["hideUI"] = gm.hideUi;
     j["hidePlayerLabel"] = gm.hidePlayerLabel;
     j["noEnvironment"] = gm.noEnvironment;
     const LevelDefiner* level = gm.spawnedLevel;
     auto shown = [](const engine::GameObject* g) { return g && g->activeInHierarchy(); };
     j["environmentShown"] = level && (shown(level->water) || shown(level->buildings));
     nlohmann::json cam = nullptr;
-    if (const CameraPort* port = gm.m_MainCamera.Get()) {
+    if (const CameraPort* port = gm.m_mainCamera.Get()) {
         const CameraPort::AdCamPose pose = port->AdCam();
         cam = {{"on", pose.on}, {"position", Vec3Json(pose.position)}, {"rotation", Vec3Json(pose.rotation)}};
     }

@@ -17,13 +17,13 @@ namespace game {
 
 void GameManager::AddScore(int amount) {
     currentCoins = engine::SaturatingAdd(currentCoins, amount);
-    if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
+    if (HudPort* hud = m_inGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
 }
 
 void GameManager::DoubleScore() {
     // Doubling a small score would feel like nothing, so the cash machine pays at least 20 coins.
     currentCoins = std::max(engine::SaturatingAdd(currentCoins, currentCoins), 200);
-    if (HudPort* hud = m_InGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
+    if (HudPort* hud = m_inGameView.Get()) hud->UpdateProgressBarScore(currentCoins / 10);
 }
 
 void GameManager::ResetFever() {
@@ -33,34 +33,34 @@ void GameManager::ResetFever() {
 
 void GameManager::ChangeCoins(int amount, GamePhase phase) {
     totalCoins = engine::SaturatingAdd(totalCoins, amount);
-    engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
+    engine::SaveStore::Save<int>(save_keys::kCoins, totalCoins);
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(phase);
-    OnCurrencyChange.Invoke();
+    onCurrencyChange.Invoke();
 }
 
 void GameManager::ChangeCoins(int amount) {
     totalCoins = std::max(0, engine::SaturatingAdd(totalCoins, amount));
-    engine::SaveStore::Save<int>(SaveKeys::Coins, totalCoins);
-    OnCurrencyChange.Invoke();
+    engine::SaveStore::Save<int>(save_keys::kCoins, totalCoins);
+    onCurrencyChange.Invoke();
 }
 
-void GameManager::UnlockItem(int itemID) { engine::SaveStore::Save<bool>(SaveKeys::Item(itemID), true); }
+void GameManager::UnlockItem(int itemId) { engine::SaveStore::Save<bool>(save_keys::Item(itemId), true); }
 
-bool GameManager::CheckUnlocked(int itemID) const { return engine::SaveStore::Load<bool>(SaveKeys::Item(itemID), false); }
+bool GameManager::CheckUnlocked(int itemId) const { return engine::SaveStore::Load<bool>(save_keys::Item(itemId), false); }
 
 void GameManager::UpgradeIncremental(UpgradeType upgradeType) {
     auto raise = [](int& level, const char* key) {
-        level = std::min(engine::SaturatingAdd(level, 1), SaveRanges::MaxUpgradeLevel);
+        level = std::min(engine::SaturatingAdd(level, 1), save_ranges::kMaxUpgradeLevel);
         engine::SaveStore::Save<int>(key, level);
     };
     switch (upgradeType) {
-        case UpgradeType::TIME: raise(Upgrades_TimeLevel, SaveKeys::UpgradeTimeLevel); break;
-        case UpgradeType::STAIRS: raise(Upgrades_StairsLevel, SaveKeys::UpgradeStairsLevel); break;
-        case UpgradeType::DEATHAGE: raise(Upgrades_DeathAgeLevel, SaveKeys::UpgradeDeathAgeLevel); break;
+        case UpgradeType::TIME: raise(upgradesTimeLevel, save_keys::kUpgradeTimeLevel); break;
+        case UpgradeType::STAIRS: raise(upgradesStairsLevel, save_keys::kUpgradeStairsLevel); break;
+        case UpgradeType::DEATHAGE: raise(upgradesDeathAgeLevel, save_keys::kUpgradeDeathAgeLevel); break;
         case UpgradeType::MULTIPLIER:
-            raise(Upgrades_MultiplierLevel, SaveKeys::UpgradeMultiplierLevel);
+            raise(upgradesMultiplierLevel, save_keys::kUpgradeMultiplierLevel);
             if (spawnedLevel) {
-                if (ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform) {
+                if (ABTestingManager::currentConfig.endConfig.useGraveEndPlatform) {
                     if (GravePlatformPort* grave = spawnedLevel->GravePlatform()) grave->RefreshMultiplierSections();
                 } else if (MultiplierPlatformPort* steps = spawnedLevel->MultiplierPlatform()) {
                     steps->RefreshStepsLabels();
@@ -95,7 +95,7 @@ void GameManager::DecreaseAgeRV() {
     if (!character) return;
     int target = std::clamp(character->ageMonths - 400, 0, 899);
     engine::Ref<Character> runner(character);
-    engine::DOTo([runner] { return runner ? runner->ageMonths : 0; },
+    engine::DoTo([runner] { return runner ? runner->ageMonths : 0; },
                  [runner](int v) { if (runner) runner->ageMonths = v; }, target, 1.f)
         .SetEase(engine::Ease::Linear)
         .SetLink(character->AliveFlag());
@@ -105,20 +105,20 @@ void GameManager::DecreaseAgeRV() {
 void GameManager::SetEndStepIndex(int stepIndex) {
     if (UiManagerPort* ui = uiManager.Get()) ui->SetFeverBarVisibility(false);
     if (spawnedLevel) spawnedLevel->SetEndPlatformStep(stepIndex);
-    PlayClip(sound_confettiflag, 0.25f, 1.f);
+    PlayClip(soundConfettiFlag, 0.25f, 1.f);
 }
 
 void GameManager::OpenHeavenGates() {
-    PlayClip(sound_heavengate, 0.6f, 1.f);
+    PlayClip(soundHeavenGate, 0.6f, 1.f);
     if (spawnedLevel) spawnedLevel->OpenHeavenGates();
 }
 
 void GameManager::SwitchToSitCam() {
-    if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeSit();
+    if (CameraPort* cam = m_mainCamera.Get()) cam->SetModeSit();
 }
 
 void GameManager::SetProgressBarVisibilty(bool visible) {
-    if (HudPort* hud = m_InGameView.Get()) hud->SetProgressBarVisibilty(visible);
+    if (HudPort* hud = m_inGameView.Get()) hud->SetProgressBarVisibilty(visible);
 }
 
 void GameManager::MoveToWheelCam() {
@@ -126,17 +126,17 @@ void GameManager::MoveToWheelCam() {
     auto arrived = [self] {
         if (GameManager* gm = self.Get()) gm->ActivateTapToSpin();
     };
-    if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeWheelOfFortune(arrived);
+    if (CameraPort* cam = m_mainCamera.Get()) cam->SetModeWheelOfFortune(arrived);
     else arrived();
 }
 
 void GameManager::ActivateTapToSpin() {
-    if (HudPort* hud = m_InGameView.Get()) hud->ShowWheelOfFortune(true);
-    if (m_WheelSubscription) WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
-    m_WheelSubscription = WheelOfFortuneEvents::OnFinished.AddListener(this, &GameManager::OnWheelOfFortuneFinished);
+    if (HudPort* hud = m_inGameView.Get()) hud->ShowWheelOfFortune(true);
+    if (m_wheelSubscription) WheelOfFortuneEvents::onFinished.RemoveListener(m_wheelSubscription);
+    m_wheelSubscription = WheelOfFortuneEvents::onFinished.AddListener(this, &GameManager::OnWheelOfFortuneFinished);
 }
 
-void GameManager::OnWheelOfFortuneFinished(int _Index) { StartCoroutine(WheelRoutine(_Index)); }
+void GameManager::OnWheelOfFortuneFinished(int index) { StartCoroutine(WheelRoutine(index)); }
 
 std::vector<Character*> GameManager::LiveRunners() const {
     std::vector<Character*> out;
@@ -146,15 +146,15 @@ std::vector<Character*> GameManager::LiveRunners() const {
 }
 
 engine::Routine GameManager::WheelRoutine(int index) {
-    WheelOfFortuneEvents::OnFinished.RemoveListener(m_WheelSubscription);
-    m_WheelSubscription = 0;
-    if (CameraPort* cam = m_MainCamera.Get()) cam->OnWheelOfFortune();
+    WheelOfFortuneEvents::onFinished.RemoveListener(m_wheelSubscription);
+    m_wheelSubscription = 0;
+    if (CameraPort* cam = m_mainCamera.Get()) cam->OnWheelOfFortune();
     co_await engine::WaitForSeconds(0.5);
-    m_WheelPrize = index;
+    m_wheelPrize = index;
     // Age prizes: months added (negative = younger), the effect and its height.
     auto agePrize = [this](int months, engine::GameObject* effect, float height) {
         SpawnParticles(effect, height);
-        for (Character* c : LiveRunners()) c->WOFTweenAge(std::clamp(c->ageMonths + months, 0, c->m_MaxAge - 1), 1.f);
+        for (Character* c : LiveRunners()) c->WOFTweenAge(std::clamp(c->ageMonths + months, 0, c->m_maxAge - 1), 1.f);
     };
     switch (index) {
         case 0: AddScore(200); break;
@@ -164,20 +164,20 @@ engine::Routine GameManager::WheelRoutine(int index) {
         default: break;
     }
     co_await engine::WaitForSeconds(0.25);
-    if (CameraPort* cam = m_MainCamera.Get()) cam->SetModeRun();
+    if (CameraPort* cam = m_mainCamera.Get()) cam->SetModeRun();
     co_await engine::WaitForSeconds(0.1);
     if (spawnedLevel) spawnedLevel->ActivateWheelOfFortune(false);
     for (Character* c : LiveRunners()) {
         c->SetAnimState(AnimState::Run);
         c->locked = false;
-        c->speedForward = c->speedOG;
+        c->speedForward = c->speedOg;
         c->heldAtWheel = false;
     }
-    if (HudPort* hud = m_InGameView.Get()) hud->ShowWheelOfFortune(false);
+    if (HudPort* hud = m_inGameView.Get()) hud->ShowWheelOfFortune(false);
 }
 
 void GameManager::SetShopCam(const engine::Color& bgColor) {
-    if (CameraPort* cam = m_MainCamera.Get()) {
+    if (CameraPort* cam = m_mainCamera.Get()) {
         cam->SetModeShop();
         cam->ChangeBackgroundColor(bgColor);
     }
@@ -188,9 +188,9 @@ void GameManager::CloseShop() {
     BuildLevel(currentLevelActual);
 }
 
-bool GameManager::CheckPortalPairID(int pairID) {
-    if (std::find(m_PortalPairIDs.begin(), m_PortalPairIDs.end(), pairID) != m_PortalPairIDs.end()) return false;
-    m_PortalPairIDs.push_back(pairID);
+bool GameManager::CheckPortalPairID(int pairId) {
+    if (std::find(m_portalPairIds.begin(), m_portalPairIds.end(), pairId) != m_portalPairIds.end()) return false;
+    m_portalPairIds.push_back(pairId);
     return true;
 }
 

@@ -20,7 +20,7 @@ std::optional<GamePhase> ParseGamePhase(std::string_view name) {
     return std::nullopt;
 }
 
-ArgumentOutOfRange::ArgumentOutOfRange(std::string paramName, long long actualValue)
+OutOfRangeArgument::OutOfRangeArgument(std::string paramName, long long actualValue)
     : std::out_of_range("Specified argument was out of the range of valid values. (Parameter '" + paramName +
                         "') Actual value was " + std::to_string(actualValue) + "."),
       m_paramName(std::move(paramName)),

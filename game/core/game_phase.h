@@ -23,9 +23,9 @@ std::string GamePhaseName(GamePhase phase);
 std::optional<GamePhase> ParseGamePhase(std::string_view name);
 
 // An argument outside its allowed range, with the parameter's name and the value given.
-class ArgumentOutOfRange : public std::out_of_range {
+class OutOfRangeArgument : public std::out_of_range {
 public:
-    ArgumentOutOfRange(std::string paramName, long long actualValue);
+    OutOfRangeArgument(std::string paramName, long long actualValue);
     const std::string& ParamName() const { return m_paramName; }
     long long ActualValue() const { return m_actualValue; }
 

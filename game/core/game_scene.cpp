@@ -74,12 +74,12 @@ void GameScenes::BuildStartup(engine::Scene& scene) {
     engine::GameObject* camera = scene.CreateObject("Startup Camera");
     camera->AddComponent<engine::Camera>()->backgroundColor = {0.1f, 0.12f, 0.2f, 1.f};
 
-    engine::Canvas* canvas = engine::UI::MakeCanvas("StartupCanvas", 0);
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("StartupCanvas", 0);
     canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::RectTransform* bar =
-        engine::UI::MakeRect(canvas->transform(), "ProgressBar", engine::Anchors::Center(), {0, -200}, {700, 40});
-    engine::UI::MakeImage(bar->transform(), "Back", engine::Anchors::Stretch(), {0, 0}, {0, 0}, {0.2f, 0.22f, 0.3f, 1.f}, "rounded");
-    engine::Image* fill = engine::UI::MakeImage(bar->transform(), "Fill", engine::Anchors::Stretch(), {0, 0}, {-8, -8},
+        engine::Ui::MakeRect(canvas->transform(), "ProgressBar", engine::Anchors::Center(), {0, -200}, {700, 40});
+    engine::Ui::MakeImage(bar->transform(), "Back", engine::Anchors::Stretch(), {0, 0}, {0, 0}, {0.2f, 0.22f, 0.3f, 1.f}, "rounded");
+    engine::Image* fill = engine::Ui::MakeImage(bar->transform(), "Fill", engine::Anchors::Stretch(), {0, 0}, {-8, -8},
                                                 {0.2f, 0.75f, 0.35f, 1.f}, "rounded");
     fill->type = engine::ImageType::Filled;
     fill->fillAmount = 0;
@@ -106,10 +106,10 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     const ScenePartBuilder& screens = PartBuilder(ScenePart::Screens);
     engine::GameObject* overlay = screens ? screens(scene) : BuildScreens(scene);
     engine::GameObject* loading = scene.CreateObject("LoadingCanvasManager");
-    loading->AddComponent<LoadingCanvasManager>()->m_LoadingScreen = overlay;
+    loading->AddComponent<LoadingCanvasManager>()->m_loadingScreen = overlay;
 
-    // The start-up order of the game scene's managers: advert pacing, the game manager (its editor
-    // values in place before it wakes, as the engine's editor would have them), the phase machine
+    // The start-up order of the game scene's managers: advert pacing, the game manager (its designer
+    // settings in place before it wakes, as a designed scene would have them), the phase machine
     // taking its screens, the sound switch. The level is built from the game manager's first frame.
     scene.CreateObject("AdsWrapper")->AddComponent<AdsWrapper>();
     engine::GameObject* gmObject = scene.CreateObject("GameManager");

@@ -4,7 +4,7 @@
 //               offline gate), then the StartupScript that loads the game scene;
 //   the game scene (its name from data/settings/game.json) — camera and light, the screens and
 //               the loading overlay, then the managers in start-up order: the advert wrapper, the
-//               game manager with its editor values, the phase machine (after the screens it
+//               game manager with its designer settings, the phase machine (after the screens it
 //               takes) and the sound manager. On its first frame the game manager loads the save
 //               and builds the level.
 #include <functional>

@@ -44,9 +44,9 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
     using S = GameSettings;
     static const FieldTable<ColorScheme> scheme{
         {"name", &ColorScheme::name},
-        {"skyColor", &ColorScheme::skyColor, Required},
-        {"groundColor", &ColorScheme::groundColor, Required},
-        {"waterColor", &ColorScheme::waterColor, Required},
+        {"skyColor", &ColorScheme::skyColor, kRequired},
+        {"groundColor", &ColorScheme::groundColor, kRequired},
+        {"waterColor", &ColorScheme::waterColor, kRequired},
         {"colorWater", &ColorScheme::colorWater},
     };
     static const FieldTable<S> startup{
@@ -59,7 +59,7 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
             {"adCamera", &S::adCamera},
             {"runSpeed", &S::runSpeed},
             {"runSpeedEnd", &S::runSpeedEnd},
-            {"levelNamesRedZone", &S::levelNamesRedZone, Required, NonEmpty("expected at least one layout name")},
+            {"levelNamesRedZone", &S::levelNamesRedZone, kRequired, NonEmpty("expected at least one layout name")},
             {"characterTemplates", &S::characterTemplates},
             {"characterSassyTemplate", &S::characterSassyTemplate},
             {"camStartPos", &S::camStartPos},
@@ -79,7 +79,7 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
     static const FieldTable<S> fields{
         {"gameScene", &S::gameScene},
         {"startup", startup},
-        {"gameManager", gameManager, Required},
+        {"gameManager", gameManager, kRequired},
     };
     return fields;
 }
@@ -118,11 +118,11 @@ void GameSettings::ApplyTo(GameManager& gm) const {
         gm.currentColorSchemeIndex = currentColorScheme;
     }
     engine::AudioClipPtr* clips[] = {
-        &gm.sound_cashpickup,    &gm.sound_confettiflag, &gm.sound_healthpickup, &gm.sound_healthpickupglass,
-        &gm.sound_morpholder,    &gm.sound_morphyounger, &gm.sound_poolsplash,   &gm.sound_deathskull,
-        &gm.sound_heavengate,    &gm.sound_step,         &gm.sound_babypickup,   &gm.sound_button,
-        &gm.sound_atmbeeps,      &gm.sound_coffinlid,    &gm.sound_coffindirt,   &gm.sound_tombstone,
-        &gm.sound_buttonphysical, &gm.sound_funeral,     &gm.sound_jumppad,      &gm.sound_flygate};
+        &gm.soundCashPickup,    &gm.soundConfettiFlag, &gm.soundHealthPickup, &gm.soundHealthPickupGlass,
+        &gm.soundMorphOlder,    &gm.soundMorphYounger, &gm.soundPoolSplash,   &gm.soundDeathSkull,
+        &gm.soundHeavenGate,    &gm.soundStep,         &gm.soundBabyPickup,   &gm.soundButton,
+        &gm.soundAtmBeeps,      &gm.soundCoffinLid,    &gm.soundCoffinDirt,   &gm.soundTombstone,
+        &gm.soundButtonPhysical, &gm.soundFuneral,     &gm.soundJumpPad,      &gm.soundFlyGate};
     const auto& names = GameManagerClipNames();
     for (size_t i = 0; i < names.size(); ++i) {
         float length = 0.3f;

@@ -1,5 +1,5 @@
 #pragma once
-// The editor values of the startup scene and of the game manager, from data/settings/game.json:
+// The designer settings of the startup scene and of the game manager, from data/settings/game.json:
 //
 //   {
 //     "gameScene": "Game",
@@ -62,7 +62,7 @@ struct GameSettings {
     // data/settings/game.json, or the built-in values with an error line when it is missing or bad.
     static GameSettings Load(const std::string& resource = "settings/game");
 
-    // Sets the manager's editor fields (before it wakes).
+    // Sets the manager's designer settings (before it wakes).
     void ApplyTo(GameManager& gm) const;
 };
 

@@ -18,11 +18,11 @@
 
 namespace game {
 
-void GameManager::BuildLevel(int level, std::function<void()> OnComplete) {
+void GameManager::BuildLevel(int level, std::function<void()> onComplete) {
     // Only the development controls can ask for a build while one runs; the newest request wins,
     // so the level on screen is always the one asked for last.
-    if (m_BuildRoutine.IsRunning()) StopCoroutine(m_BuildRoutine);
-    m_BuildRoutine = StartCoroutine(CreateLevel(level, std::move(OnComplete)));
+    if (m_buildRoutine.IsRunning()) StopCoroutine(m_buildRoutine);
+    m_buildRoutine = StartCoroutine(CreateLevel(level, std::move(onComplete)));
 }
 
 engine::GameObject* GameManager::SpawnLevel(int level) {
@@ -35,12 +35,12 @@ engine::GameObject* GameManager::SpawnLevel(int level) {
         const std::string& name = levelNamesRedZone[size_t(index)];
         std::string error;
         tmpl = LevelFormat::LoadLayout(name, &error);
-        if (tmpl) m_BuiltLevelName = name;
+        if (tmpl) m_builtLevelName = name;
         else engine::Log::Error("Level " + name + " refused: " + error);
     }
     if (!tmpl) {
         tmpl = LevelFormat::EmptyTrack();
-        m_BuiltLevelName = "";
+        m_builtLevelName = "";
     }
     return engine::Instantiate(tmpl, tmpl->transform()->localPosition(), tmpl->transform()->localRotation(), transform());
 }
@@ -76,14 +76,14 @@ float GameManager::DistanceToFinish(glm::vec3 worldPoint) const {
     const LevelPath* main = spawnedLevel->path.empty() ? nullptr : spawnedLevel->path.front();
     // A level without a path has nothing to measure along: the straight line across the ground.
     if (!main) return glm::length(glm::vec2(end.x - worldPoint.x, end.z - worldPoint.z));
-    return std::max(0.f, m_FinishDistance - main->ClosestDistance(worldPoint));
+    return std::max(0.f, m_finishDistance - main->ClosestDistance(worldPoint));
 }
 
-engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComplete) {
+engine::Routine GameManager::CreateLevel(int level, std::function<void()> onComplete) {
     // Step 1: clear the previous level and its runners.
     engine::TweenManager::Get().KillAll(false);
-    m_PortalPairIDs.clear();
-    CameraPort* cam = m_MainCamera.Get();
+    m_portalPairIds.clear();
+    CameraPort* cam = m_mainCamera.Get();
     if (cam) cam->ChangeParent(nullptr);
     std::vector<engine::Transform*> children = transform()->children();
     for (engine::Transform* child : children) engine::Destroy(child->gameObject());
@@ -95,15 +95,15 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
     LoadingCanvasManager* loading = LoadingCanvasManager::Instance();
     if (loading) loading->SetLoadingScreenVisibility(true);
     gameStarted = false;
-    m_LevelCompleted = false;
+    m_levelCompleted = false;
     currentCoins = 0;
-    m_WheelPrize = -1;
+    m_wheelPrize = -1;
     // The old level is destroyed at the end of this frame; the new one is made after that.
     co_await engine::WaitForSeconds(0.1);
 
     // Step 2: the new level.
-    const GameConfig& config = ABTestingManager::CurrentConfig;
-    const bool grave = config.EndConfig.UseGraveEndPlatform;
+    const GameConfig& config = ABTestingManager::currentConfig;
+    const bool grave = config.endConfig.useGraveEndPlatform;
     engine::GameObject* levelObject = SpawnLevel(level);
     LevelDefiner* def = levelObject->GetComponent<LevelDefiner>();
     spawnedLevel = def;
@@ -113,9 +113,9 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
 
         const ColorScheme* scheme = &def->colorScheme;
         if (overrideColors) scheme = &currentColorScheme;
-        else if (config.LevelsConfig.UseNewLevels && def->colorSchemeAlt) scheme = &*def->colorSchemeAlt;
+        else if (config.levelsConfig.useNewLevels && def->colorSchemeAlt) scheme = &*def->colorSchemeAlt;
         ColorLevel(*def, *scheme, cam);
-        m_BuiltColorScheme = *scheme;
+        m_builtColorScheme = *scheme;
 
         def->ActivateWheelOfFortune(currentLevel > 2);
         if (!grave)
@@ -124,8 +124,8 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         auto setActive = [](engine::GameObject* g, bool on) { if (g) g->SetActive(on); };
         setActive(def->water, !def->useBuilding);
         setActive(def->buildings, def->useBuilding);
-        if (def->sideTrackFS) def->sideTrackFS->SetActive(config.LevelsConfig.UseSideTrackFS);
-        if (config.LevelsConfig.NoEnvironment) {
+        if (def->sideTrackFs) def->sideTrackFs->SetActive(config.levelsConfig.useSideTrackFs);
+        if (config.levelsConfig.noEnvironment) {
             setActive(def->water, false);
             setActive(def->buildings, false);
         }
@@ -147,17 +147,17 @@ engine::Routine GameManager::CreateLevel(int level, std::function<void()> OnComp
         if (CookiePort* cookie = FindPort<CookiePort>()) factor = cookie->StartingAgeModifier();
         runner->ageMonths = engine::TruncToInt(float(age) * factor);
 
-        m_FinishDistance = 0;
+        m_finishDistance = 0;
         if (def && !def->path.empty() && def->path.front())
-            m_FinishDistance = def->path.front()->ClosestDistance(def->transform()->TransformPoint(def->endPlaformPos));
+            m_finishDistance = def->path.front()->ClosestDistance(def->transform()->TransformPoint(def->endPlaformPos));
         const float d = DistanceToFinish(runner->transform()->position());
         totalDistance = d * d;
-        if ((cam = m_MainCamera.Get())) cam->OnLevelCreationFinished(runner->transform());
+        if ((cam = m_mainCamera.Get())) cam->OnLevelCreationFinished(runner->transform());
     }
-    if (OnComplete) OnComplete();
+    if (onComplete) onComplete();
     if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::MAIN_MENU);
-    totalCoins = LoadSavedInt(SaveKeys::Coins, SaveDefaults::Coins, 0, SaveRanges::MaxCoins);
-    ++m_BuildCount;
+    totalCoins = LoadSavedInt(save_keys::kCoins, save_defaults::kCoins, 0, save_ranges::kMaxCoins);
+    ++m_buildCount;
     co_await engine::WaitForSeconds(1.0);
 
     // Step 3.

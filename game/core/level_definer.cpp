@@ -83,11 +83,11 @@ void LevelDefiner::OpenHeavenGates() {
     if (MultiplierPlatformPort* p = MultiplierPlatform()) p->OpenHeavenGates();
 }
 
-void LevelDefiner::ActivateWheelOfFortune(bool _Active) {
-    if (ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform) {
-        if (GravePlatformPort* p = GravePlatform()) p->ActivateWheelOfFortune(_Active);
+void LevelDefiner::ActivateWheelOfFortune(bool active) {
+    if (ABTestingManager::currentConfig.endConfig.useGraveEndPlatform) {
+        if (GravePlatformPort* p = GravePlatform()) p->ActivateWheelOfFortune(active);
     } else if (MultiplierPlatformPort* p = MultiplierPlatform()) {
-        p->ActivateWheelOfFortune(_Active);
+        p->ActivateWheelOfFortune(active);
     }
 }
 

@@ -93,7 +93,7 @@ public:
     engine::Ptr<engine::GameObject> cloud;
     engine::Ptr<engine::GameObject> water;
     engine::Ptr<engine::GameObject> buildings;
-    engine::Ptr<engine::GameObject> sideTrackFS;
+    engine::Ptr<engine::GameObject> sideTrackFs;
     engine::Ptr<engine::GameObject> endPlatform;  // not read by the game
     engine::Ptr<engine::GameObject> endPlatform1;  // the multiplier staircase created at build time
     engine::Ptr<engine::GameObject> endPlatformAlt;  // the grave run-out created at build time
@@ -113,7 +113,7 @@ public:
     void SetEndPlatformStep(int stepIndex);
     void OpenHeavenGates();
     // On the grave platform in the grave cohort, else on the multiplier platform.
-    void ActivateWheelOfFortune(bool _Active);
+    void ActivateWheelOfFortune(bool active);
 };
 
 // Puts the scheme's colours on the level's shared materials and the camera's sky.

@@ -338,7 +338,7 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
             for (const ElementField& f : element->fields)
                 if (f.name == it.key() && f.apply) f.apply(*placed, *it);
         if (element->place) element->place(*placed, {path, e.path, e.distance, e.offset, def});
-        if (e.role == "sideTrackFS") def->sideTrackFS = placed;
+        if (e.role == "sideTrackFS") def->sideTrackFs = placed;
         if (element->readToChoose) def->path[size_t(e.path)]->choiceDistances.push_back(e.distance);
     }
     for (LevelPath* p : def->path) std::sort(p->choiceDistances.begin(), p->choiceDistances.end());

@@ -13,14 +13,14 @@ namespace game {
 
 engine::GameObject* GameManager::RunnerTemplate() const {
     if (useSassyFemale) return characterSassyTemplate;
-    if (m_SelectedCharacterID >= 0 && size_t(m_SelectedCharacterID) < characterTemplates.size())
-        return characterTemplates[size_t(m_SelectedCharacterID)];
+    if (m_selectedCharacterId >= 0 && size_t(m_selectedCharacterId) < characterTemplates.size())
+        return characterTemplates[size_t(m_selectedCharacterId)];
     return nullptr;
 }
 
 Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplate) {
     if (!runnerTemplate) {
-        engine::Log::Error("GameManager: no runner template for character " + std::to_string(m_SelectedCharacterID));
+        engine::Log::Error("GameManager: no runner template for character " + std::to_string(m_selectedCharacterId));
         return nullptr;
     }
     engine::GameObject* obj = engine::Instantiate(runnerTemplate, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), transform());
@@ -31,7 +31,7 @@ Character* GameManager::FrontRunnerSetUp(const engine::GameObject* runnerTemplat
     }
     character = runner;
     runner->frontRunner = true;
-    runner->speedOG = runSpeed;
+    runner->speedOg = runSpeed;
     runner->speedEnd = runSpeedEnd;
     if (spawnedLevel) {
         runner->constantAgeing = spawnedLevel->constantAgeing;
@@ -64,10 +64,10 @@ void GameManager::AddBaby(int overrideAge) {
     character = baby;
     baby->frontRunner = false;
     baby->runnerStackIndex = int(runnerStack.size());
-    baby->speedOG = first->speedOG;
+    baby->speedOg = first->speedOg;
     baby->speedEnd = first->speedEnd;
     baby->myPath = first->myPath;
-    baby->m_MaxAge = first->m_MaxAge;
+    baby->m_maxAge = first->m_maxAge;
     baby->constantAgeing = first->constantAgeing;
     baby->ageMonths = overrideAge;
     baby->StartRunning();
@@ -81,17 +81,17 @@ engine::Routine GameManager::AddBabyRoutine(Character* baby) {
     if (Character* b = ref.Get()) b->SetAnimState(AnimState::Run);
 }
 
-void GameManager::SwitchGender(int _Gender) {
-    if (_Gender < 0 || size_t(_Gender) >= characterTemplates.size()) {
-        engine::Log::Error("GameManager: no character " + std::to_string(_Gender) + " to switch to");
+void GameManager::SwitchGender(int gender) {
+    if (gender < 0 || size_t(gender) >= characterTemplates.size()) {
+        engine::Log::Error("GameManager: no character " + std::to_string(gender) + " to switch to");
         return;
     }
-    CameraPort* cam = m_MainCamera.Get();
+    CameraPort* cam = m_mainCamera.Get();
     if (cam) cam->ChangeParent(transform());
     if (character) engine::Destroy(character->gameObject());
     character = nullptr;
     runnerStack.clear();
-    Character* runner = FrontRunnerSetUp(characterTemplates[size_t(_Gender)]);
+    Character* runner = FrontRunnerSetUp(characterTemplates[size_t(gender)]);
     if (runner) {
         // No cookie factor here: the level build already applied it to what the player saw.
         if (modifiedStartAge >= 0) runner->ageMonths = modifiedStartAge;
@@ -99,26 +99,26 @@ void GameManager::SwitchGender(int _Gender) {
         else runner->ageMonths = spawnedLevel ? spawnedLevel->startAge : 0;
         if (cam) cam->OnLevelCreationFinished(runner->transform());
     }
-    m_SelectedCharacterID = _Gender;
-    engine::SaveStore::Save<int>(SaveKeys::SelectedCharacterID, m_SelectedCharacterID);
+    m_selectedCharacterId = gender;
+    engine::SaveStore::Save<int>(save_keys::kSelectedCharacterId, m_selectedCharacterId);
 }
 
-void GameManager::SetSelectedCharacter(int itemID) {
-    m_SelectedCharacterID = itemID;
-    engine::SaveStore::Save<int>(SaveKeys::SelectedCharacterID, m_SelectedCharacterID);
+void GameManager::SetSelectedCharacter(int itemId) {
+    m_selectedCharacterId = itemId;
+    engine::SaveStore::Save<int>(save_keys::kSelectedCharacterId, m_selectedCharacterId);
 }
 
 void GameManager::SetCharacter(int index) {
-    m_SelectedCharacterID = index;
+    m_selectedCharacterId = index;
     ApplyLevelChoice();
     BuildLevel(currentLevelActual);
 }
 
-bool GameManager::IsGirl() const { return !runnerStack.empty() && runnerStack.front() && runnerStack.front()->Female; }
+bool GameManager::IsGirl() const { return !runnerStack.empty() && runnerStack.front() && runnerStack.front()->female; }
 
 void GameManager::MoveCamToFront() {
     if (runnerStack.empty() || !runnerStack.front()) return;
-    if (CameraPort* cam = m_MainCamera.Get()) cam->ChangeParent(runnerStack.front()->transform());
+    if (CameraPort* cam = m_mainCamera.Get()) cam->ChangeParent(runnerStack.front()->transform());
 }
 
 }  // namespace game

@@ -9,47 +9,47 @@
 
 namespace game {
 
-namespace SaveKeys {
-inline constexpr const char* Level = "Level";                                   // int, default 1
-inline constexpr const char* Coins = "Coins";                                   // int, default 0
-inline constexpr const char* UpgradeTimeLevel = "UpgradeTimeLevel";             // int, default 0
-inline constexpr const char* UpgradeMultiplierLevel = "UpgradeMultiplierLevel"; // int, default 0
-inline constexpr const char* UpgradeStairsLevel = "UpgradeStairsLevel";         // int, default 0
-inline constexpr const char* UpgradeDeathAgeLevel = "UpgradeDeathAgeLevel";     // int, default 0
-inline constexpr const char* SelectedCharacterID = "SelectedCharacterID";       // int, default 0
-inline constexpr const char* Gender = "Gender";                                 // old key, deleted at start
-inline constexpr const char* SoundOff = "SoundOff";                             // bool, default false
-inline constexpr const char* VibrateOff = "VibrateOff";                         // bool, default false
+namespace save_keys {
+inline constexpr const char* kLevel = "Level";                                   // int, default 1
+inline constexpr const char* kCoins = "Coins";                                   // int, default 0
+inline constexpr const char* kUpgradeTimeLevel = "UpgradeTimeLevel";             // int, default 0
+inline constexpr const char* kUpgradeMultiplierLevel = "UpgradeMultiplierLevel"; // int, default 0
+inline constexpr const char* kUpgradeStairsLevel = "UpgradeStairsLevel";         // int, default 0
+inline constexpr const char* kUpgradeDeathAgeLevel = "UpgradeDeathAgeLevel";     // int, default 0
+inline constexpr const char* kSelectedCharacterId = "SelectedCharacterID";       // int, default 0
+inline constexpr const char* kGender = "Gender";                                 // old key, deleted at start
+inline constexpr const char* kSoundOff = "SoundOff";                             // bool, default false
+inline constexpr const char* kVibrateOff = "VibrateOff";                         // bool, default false
 // The coins a won level pays whatever the success screens offer (its score times the end
 // platform's multiplier), saved with the new level number at the win and removed when the
 // screens pay the reward; a start that finds it pays it. int, default 0.
-inline constexpr const char* PendingReward = "PendingReward";
-inline constexpr const char* PendingRewardLevel = "PendingRewardLevel";         // int: the level it was won on
+inline constexpr const char* kPendingReward = "PendingReward";
+inline constexpr const char* kPendingRewardLevel = "PendingRewardLevel";         // int: the level it was won on
 // "Item_" + the item id in decimal: bool, default false; true once the character is owned.
-inline std::string Item(int itemID) { return "Item_" + std::to_string(itemID); }
-}  // namespace SaveKeys
+inline std::string Item(int itemId) { return "Item_" + std::to_string(itemId); }
+}  // namespace save_keys
 
-namespace PrefKeys {
-inline constexpr const char* QualityLevel = "Quillon.GameOps.QualityTuner.QualityLevel";
-inline constexpr const char* SurveyCompleted = "12_Trait_module_completed";
-inline constexpr const char* SurveyLastShown = "12_Trait_module_last_shown";
-}  // namespace PrefKeys
+namespace pref_keys {
+inline constexpr const char* kQualityLevel = "Quillon.GameOps.QualityTuner.QualityLevel";
+inline constexpr const char* kSurveyCompleted = "12_Trait_module_completed";
+inline constexpr const char* kSurveyLastShown = "12_Trait_module_last_shown";
+}  // namespace pref_keys
 
-namespace SaveDefaults {
-inline constexpr int Level = 1;
-inline constexpr int Coins = 0;
-inline constexpr int UpgradeLevel = 0;
-inline constexpr int SelectedCharacterID = 0;
-}  // namespace SaveDefaults
+namespace save_defaults {
+inline constexpr int kLevel = 1;
+inline constexpr int kCoins = 0;
+inline constexpr int kUpgradeLevel = 0;
+inline constexpr int kSelectedCharacterId = 0;
+}  // namespace save_defaults
 
 // The ranges saved numbers are read through. A value outside (a hand-edited save, another
 // version's) is held at the edge with one log line, so nothing downstream wraps: level labels add
 // up to 4, the upgrade cards add 80 and 1.
-namespace SaveRanges {
-inline constexpr int MaxLevel = 1'000'000'000;
-inline constexpr int MaxCoins = std::numeric_limits<int>::max();
-inline constexpr int MaxUpgradeLevel = 1'000'000;
-}  // namespace SaveRanges
+namespace save_ranges {
+inline constexpr int kMaxLevel = 1'000'000'000;
+inline constexpr int kMaxCoins = std::numeric_limits<int>::max();
+inline constexpr int kMaxUpgradeLevel = 1'000'000;
+}  // namespace save_ranges
 
 // The saved int of `key` held within [lo, hi]; `def` when it is missing or no int (the store then
 // keeps the row aside and says so).

@@ -46,40 +46,40 @@ void EndPlatform::Awake() {
         if (c) c->SetActive(engine::Random::Range(0, kCashOdds) == 0);
 }
 
-void EndPlatform::ActivateWheelOfFortune(bool _Active) {
-    if (WOF) WOF->SetActive(_Active);
+void EndPlatform::ActivateWheelOfFortune(bool active) {
+    if (wof) wof->SetActive(active);
 }
 
 void EndPlatform::SetStairStepIndex(int stepIndex) {
-    if (stepIndex == m_CurrentStairStepIndex) return;
-    m_CurrentStairStepIndex = stepIndex;
+    if (stepIndex == m_currentStairStepIndex) return;
+    m_currentStairStepIndex = stepIndex;
     StepReached();
 }
 
 void EndPlatform::StepReached() {
-    if (m_StepsMiscellaneous.empty()) return;
-    m_CurrentStairStepIndex = std::clamp(m_CurrentStairStepIndex, 0, int(m_StepsMiscellaneous.size()) - 1);
-    const StepMiscellaneous& step = m_StepsMiscellaneous[size_t(m_CurrentStairStepIndex)];
+    if (m_stepsMiscellaneous.empty()) return;
+    m_currentStairStepIndex = std::clamp(m_currentStairStepIndex, 0, int(m_stepsMiscellaneous.size()) - 1);
+    const StepMiscellaneous& step = m_stepsMiscellaneous[size_t(m_currentStairStepIndex)];
     // Turned about the flap's own hinge from wherever it is, so a flap the designer tilted keeps its tilt.
     const glm::quat turn = engine::maths::AngleAxis(glm::radians(kFlapTurn), glm::vec3(1.f, 0.f, 0.f));
     for (engine::GameObject* flap : {step.leftObject, step.rightObject}) {
         if (!flap) continue;
         engine::Transform* t = flap->transform();
-        engine::DOLocalRotateQuaternion(t, t->localRotation() * turn, kFlapTime).SetEase(engine::Ease::OutBounce);
+        engine::DoLocalRotateQuaternion(t, t->localRotation() * turn, kFlapTime).SetEase(engine::Ease::OutBounce);
     }
     Show(step.leftConfetti);
     Show(step.rightConfetti);
 }
 
 void EndPlatform::OpenHeavenGates() {
-    if (engine::GameObject* left = m_HeavenGates.leftObject)
-        engine::DOLocalRotate(left->transform(), {0.f, -kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
+    if (engine::GameObject* left = m_heavenGates.leftObject)
+        engine::DoLocalRotate(left->transform(), {0.f, -kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
             .SetEase(engine::Ease::OutBounce);
-    if (engine::GameObject* right = m_HeavenGates.rightObject)
-        engine::DOLocalRotate(right->transform(), {0.f, kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
+    if (engine::GameObject* right = m_heavenGates.rightObject)
+        engine::DoLocalRotate(right->transform(), {0.f, kDoorAngle, 0.f}, kDoorTime, engine::RotateMode::Fast)
             .SetEase(engine::Ease::OutBounce);
-    Show(m_HeavenGates.leftConfetti);
-    Show(m_HeavenGates.rightConfetti);
+    Show(m_heavenGates.leftConfetti);
+    Show(m_heavenGates.rightConfetti);
 }
 
 std::string EndPlatform::StepLabel(int index, int stepCount, float multiplierBase) {
@@ -91,36 +91,36 @@ float EndPlatform::CurrentMultiplierBase() {
     // The same source the runner's end steps read, so the labels always show what a step pays.
     GameManager* gm = GameManager::Instance();
     if (const RunnerUpgradesPort* upgrades = FindPort<RunnerUpgradesPort>(); upgrades && gm)
-        return upgrades->MultiplierBase(gm->Upgrades_MultiplierLevel);
+        return upgrades->MultiplierBase(gm->upgradesMultiplierLevel);
     return RunnerSettings::Get().multiplierBase;
 }
 
 void EndPlatform::RefreshStepsLabels() {
     const float base = CurrentMultiplierBase();
-    const int count = int(m_StepsMiscellaneous.size());
+    const int count = int(m_stepsMiscellaneous.size());
     for (int i = 0; i < count; ++i)
-        for (engine::TextLabel* label : m_StepsMiscellaneous[size_t(i)].labels)
+        for (engine::TextLabel* label : m_stepsMiscellaneous[size_t(i)].labels)
             if (label) label->text = StepLabel(i, count, base);
 }
 
 // ---- EndSection ----
 
 void EndSection::SetMultiplier(float multiplier) {
-    m_MultiplierValue = multiplier;
-    if (m_Label) m_Label->text = Multiplier("x", multiplier);
+    m_multiplierValue = multiplier;
+    if (m_label) m_label->text = Multiplier("x", multiplier);
 }
 
 void EndSection::SetMaterial(const engine::MaterialPtr& mat) {
-    if (m_MeshR) m_MeshR->SetSharedMaterial(mat);
+    if (m_meshRenderer) m_meshRenderer->SetSharedMaterial(mat);
 }
 
 void EndSection::ActivateConfetti() {
-    Show(m_Confetti1);
-    Show(m_Confetti2);
-    if (m_BoxCollider) m_BoxCollider->SetEnabled(false);
+    Show(m_confetti1);
+    Show(m_confetti2);
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
     if (SoundManager* sound = SoundManager::Instance(); sound && gm)
-        sound->PlaySoundOneShot(gm->sound_confettiflag, false, kConfettiVolume, 1.f);
+        sound->PlaySoundOneShot(gm->soundConfettiFlag, false, kConfettiVolume, 1.f);
 }
 
 // ---- the runner's contact ----
@@ -163,7 +163,7 @@ void CashGrab(const Contact& c) {
     gm->currentMultiplier = EndPlatform::CurrentMultiplier(10);
     if (StairsPlatform(*gm)) gm->OpenHeavenGates();
     else gm->SetEndStepIndex(6);
-    const float speed = c.front->speedOG;
+    const float speed = c.front->speedOg;
     for (Character* r : c.EveryRunner()) {
         r->StopInEndTick();
         r->SetAnimState(AnimState::Run);
@@ -189,7 +189,7 @@ void TouchEndSection(const Contact& c) {
             r->inEnd = true;
             r->StartInEndTick();
         }
-    gm->currentMultiplier = section->m_MultiplierValue;
+    gm->currentMultiplier = section->m_multiplierValue;
     section->ActivateConfetti();
 }
 

@@ -31,11 +31,11 @@ public:
         std::vector<engine::Ptr<engine::TextLabel>> labels;  // every label that shows the step's multiplier
     };
 
-    std::vector<StepMiscellaneous> m_StepsMiscellaneous;  // bottom step first
-    StepMiscellaneous m_HeavenGates;                      // the doors and their confetti; no labels
+    std::vector<StepMiscellaneous> m_stepsMiscellaneous;  // bottom step first
+    StepMiscellaneous m_heavenGates;                      // the doors and their confetti; no labels
     std::vector<engine::Ptr<engine::GameObject>> cash;
-    engine::Ptr<engine::GameObject> WOF;  // where the wheel of fortune stands
-    int32_t m_CurrentStairStepIndex = -1;
+    engine::Ptr<engine::GameObject> wof;  // where the wheel of fortune stands
+    int32_t m_currentStairStepIndex = -1;
 
     // One cash pickup in this many is shown.
     static constexpr int kCashOdds = 4;
@@ -46,8 +46,8 @@ public:
 
     void Awake() override;
 
-    void ActivateWheelOfFortune(bool _Active) override;
-    int CurrentStairStepIndex() const override { return m_CurrentStairStepIndex; }
+    void ActivateWheelOfFortune(bool active) override;
+    int CurrentStairStepIndex() const override { return m_currentStairStepIndex; }
     // An index equal to the current one does nothing, so each step flips once.
     void SetStairStepIndex(int stepIndex) override;
     void OpenHeavenGates() override;
@@ -69,12 +69,12 @@ private:
 
 class EndSection : public engine::ComponentT<EndSection> {
 public:
-    engine::Ptr<engine::TextLabel> m_Label;
-    engine::Ptr<engine::MeshRenderer> m_MeshR;
-    float m_MultiplierValue = 0;
-    engine::Ptr<engine::BoxCollider> m_BoxCollider;
-    engine::Ptr<engine::GameObject> m_Confetti1;
-    engine::Ptr<engine::GameObject> m_Confetti2;
+    engine::Ptr<engine::TextLabel> m_label;
+    engine::Ptr<engine::MeshRenderer> m_meshRenderer;
+    float m_multiplierValue = 0;
+    engine::Ptr<engine::BoxCollider> m_boxCollider;
+    engine::Ptr<engine::GameObject> m_confetti1;
+    engine::Ptr<engine::GameObject> m_confetti2;
     bool isFirst = false;
 
     static constexpr const char* kTag = "EndSection";
@@ -82,7 +82,7 @@ public:
 
     // "x" and the value with one decimal: 1.4 → "x1.4".
     void SetMultiplier(float multiplier);
-    float GetMultiplier() const { return m_MultiplierValue; }
+    float GetMultiplier() const { return m_multiplierValue; }
     void SetMaterial(const engine::MaterialPtr& mat);
     // Confetti and its sound, once: the section's volume is switched off so it cannot fire again.
     void ActivateConfetti();

@@ -22,15 +22,15 @@ class Character;
 
 class Grave : public engine::ComponentT<Grave> {
 public:
-    engine::Ptr<engine::GameObject> m_CoffinObject;
-    engine::Ptr<engine::GameObject> m_CoffinLid;
-    engine::Ptr<engine::GameObject> m_Grass;
-    engine::Ptr<engine::GameObject> m_TombstoneObject;
-    engine::Ptr<engine::TextLabel> m_TombstoneYearFrom;
-    engine::Ptr<engine::TextLabel> m_TombstoneYearTo;
-    engine::Ptr<engine::GameObject> m_LidDustParticles;
-    engine::Ptr<engine::GameObject> m_GraveDustParticles;
-    engine::Ptr<engine::Transform> m_BodyLocation;  // where the runner's body lies in the coffin
+    engine::Ptr<engine::GameObject> m_coffinObject;
+    engine::Ptr<engine::GameObject> m_coffinLid;
+    engine::Ptr<engine::GameObject> m_grass;
+    engine::Ptr<engine::GameObject> m_tombstoneObject;
+    engine::Ptr<engine::TextLabel> m_tombstoneYearFrom;
+    engine::Ptr<engine::TextLabel> m_tombstoneYearTo;
+    engine::Ptr<engine::GameObject> m_lidDustParticles;
+    engine::Ptr<engine::GameObject> m_graveDustParticles;
+    engine::Ptr<engine::Transform> m_bodyLocation;  // where the runner's body lies in the coffin
 
     static constexpr float kGrowTime = 0.75f;
     static constexpr float kSequenceLength = 4.65f;  // the burial's timeline, first lid to last dust
@@ -49,18 +49,18 @@ private:
 
 class EndPlatformAlt : public engine::ComponentT<EndPlatformAlt>, public GravePlatformPort {
 public:
-    engine::Ptr<engine::GameObject> m_WOF;
-    engine::Ptr<engine::GameObject> m_EndSectionTemplate;
-    engine::Ptr<engine::GameObject> m_MultipliersObject;
-    int32_t m_MultipliersCount = 0;
-    float m_MultipliersPosStart = 0;
-    float m_MultipliersPosIncrement = 0;
-    std::vector<engine::MaterialPtr> m_MultiplierMats;
-    std::vector<engine::Ptr<engine::GameObject>> m_CashLines;
-    engine::Ptr<engine::GameObject> m_Arrows;
-    std::vector<engine::Ptr<EndSection>> m_EndSections;
-    engine::Ptr<engine::GameObject> m_GraveTemplate;
-    bool m_GateEntered = false;  // a runner has flown through the flying gate
+    engine::Ptr<engine::GameObject> m_wof;
+    engine::Ptr<engine::GameObject> m_endSectionTemplate;
+    engine::Ptr<engine::GameObject> m_multipliersObject;
+    int32_t m_multipliersCount = 0;
+    float m_multipliersPosStart = 0;
+    float m_multipliersPosIncrement = 0;
+    std::vector<engine::MaterialPtr> m_multiplierMats;
+    std::vector<engine::Ptr<engine::GameObject>> m_cashLines;
+    engine::Ptr<engine::GameObject> m_arrows;
+    std::vector<engine::Ptr<EndSection>> m_endSections;
+    engine::Ptr<engine::GameObject> m_graveTemplate;
+    bool m_gateEntered = false;  // a runner has flown through the flying gate
 
     static constexpr float kArrowsDepth = 11.5f;
     static constexpr float kArrowsTime = 0.4f;
@@ -73,7 +73,7 @@ public:
 
     // Rewrites every section's multiplier and material from the MULTIPLIER upgrade's base.
     void RefreshMultiplierSections() override;
-    void ActivateWheelOfFortune(bool _Active) override;
+    void ActivateWheelOfFortune(bool active) override;
     // The runner enters the flying gate (a relay on the template calls it).
     void SwitchToFlyCam();
     void SwitchOffCash();

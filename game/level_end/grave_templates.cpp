@@ -40,7 +40,7 @@ void Relay(GameObject& root, EndPlatformAlt& platform, const std::string& name, 
     box->isTrigger = true;
     box->size = {width + 2.f, 3.f, 0.5f};
     box->center = {0.f, 1.5f, 0.f};
-    g->AddComponent<ColliderCaller>()->m_Callback.AddListener(&platform, operation);
+    g->AddComponent<ColliderCaller>()->m_callback.AddListener(&platform, operation);
 }
 
 // Flat chevrons pointing down the run-out.
@@ -107,7 +107,7 @@ void CashLines(GameObject& root, EndPlatformAlt& platform, const GravePlatformSe
                 c->transform()->SetLocalPosition({0.f, 0.f, s.cashFrom + s.cashSpacing * float(i)});
             }
         g->SetActive(false);
-        platform.m_CashLines.push_back(g);
+        platform.m_cashLines.push_back(g);
     }
 }
 
@@ -174,18 +174,18 @@ void GravePlatformSettings::Reload() { SettingsCache<GravePlatformSettings>::Rel
 void BuildEndPlatformAlt(GameObject& root, const GravePlatformSettings& s) {
     auto* platform = root.AddComponent<EndPlatformAlt>();
     Floor(root, s);
-    platform->m_WOF = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
-    platform->m_Arrows = Arrows(root, s);
-    platform->m_MultipliersObject = Child(root, "Multipliers");
-    platform->m_EndSectionTemplate = engine::Templates::Get("EndSection");
-    platform->m_MultipliersCount = s.multipliersCount;
-    platform->m_MultipliersPosStart = s.multipliersPosStart;
-    platform->m_MultipliersPosIncrement = s.multipliersPosIncrement;
+    platform->m_wof = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
+    platform->m_arrows = Arrows(root, s);
+    platform->m_multipliersObject = Child(root, "Multipliers");
+    platform->m_endSectionTemplate = engine::Templates::Get("EndSection");
+    platform->m_multipliersCount = s.multipliersCount;
+    platform->m_multipliersPosStart = s.multipliersPosStart;
+    platform->m_multipliersPosIncrement = s.multipliersPosIncrement;
     for (size_t i = 0; i < s.sectionColors.size(); ++i)
-        platform->m_MultiplierMats.push_back(Paint("GraveSection" + std::to_string(i), s.sectionColors[i]));
+        platform->m_multiplierMats.push_back(Paint("GraveSection" + std::to_string(i), s.sectionColors[i]));
     CashLines(root, *platform, s);
     Gate(root, *platform, s);
-    platform->m_GraveTemplate = engine::Templates::Get("Grave");
+    platform->m_graveTemplate = engine::Templates::Get("Grave");
 }
 
 void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
@@ -202,7 +202,7 @@ void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
     Box(*grass, "Right", {0.62f, kFloor + 0.03f, 0.7f}, {0.3f, 0.06f, 2.75f}, turf);
     Box(*grass, "Foot", {0.f, kFloor + 0.03f, -0.53f}, {0.95f, 0.06f, 0.3f}, turf);
     Sphere(*grass, "Mound", {0.95f, kFloor + 0.05f, -0.2f}, {0.7f, 0.35f, 0.9f}, dirt);
-    grave->m_Grass = grass;
+    grave->m_grass = grass;
 
     // An open box, so the body shows in it until the lid drops.
     GameObject* coffin = Child(root, "Coffin", {0.f, kFloor, 0.7f});
@@ -212,23 +212,23 @@ void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
         Box(*coffin, side < 0 ? "SideLeft" : "SideRight", {side * 0.37f, 0.18f, 0.f}, {0.06f, 0.36f, 2.f}, wood);
         Box(*coffin, side < 0 ? "Foot" : "Head", {0.f, 0.18f, side * 0.97f}, {0.8f, 0.36f, 0.06f}, wood);
     }
-    grave->m_CoffinObject = coffin;
+    grave->m_coffinObject = coffin;
     // A fallen body lies at its hips' height over its feet (an old runner's, about 0.9 up): the
     // feet go under the coffin so the body lies in it.
     GameObject* body = Child(*coffin, "BodyLocation", {0.f, -0.92f, -0.85f});
     body->transform()->SetLocalEulerAngles({0.f, 180.f, 0.f});  // the head towards the tombstone
-    grave->m_BodyLocation = body->transform();
+    grave->m_bodyLocation = body->transform();
     GameObject* lid = Child(*coffin, "Lid", {0.f, 1.4f, 0.f});
     Box(*lid, "Board", {0.f, 0.03f, 0.f}, {0.86f, 0.06f, 2.06f}, Paint("GraveLid", {150, 92, 52, 255}));
     auto brass = Paint("GraveBrass", {230, 190, 90, 255});
     Box(*lid, "CrossLong", {0.f, 0.07f, 0.35f}, {0.1f, 0.02f, 0.8f}, brass);
     Box(*lid, "CrossShort", {0.f, 0.07f, 0.5f}, {0.45f, 0.02f, 0.1f}, brass);
     lid->SetActive(false);
-    grave->m_CoffinLid = lid;
+    grave->m_coffinLid = lid;
     engine::ParticleEffect* lidDust = Burst(*coffin, "LidDust", {0.f, 0.4f, 0.f}, Col(s.dustColor), 24, 1.2f, 0.06f);
     lidDust->shape = engine::ParticleShape::Box;
     lidDust->boxSize = {0.8f, 0.1f, 2.f};
-    grave->m_LidDustParticles = lidDust->gameObject();
+    grave->m_lidDustParticles = lidDust->gameObject();
 
     // The tombstone at the head end, facing the camera that looks down the run-out.
     GameObject* stone = Child(root, "Tombstone", {0.f, -1.2f, 2.05f});
@@ -243,11 +243,11 @@ void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
         label->SetAlpha(0.f);  // engraved as the burial goes on
         return label;
     };
-    grave->m_TombstoneYearFrom = year("YearFrom", 1.02f);
+    grave->m_tombstoneYearFrom = year("YearFrom", 1.02f);
     Box(*stone, "Dash", {0.f, 0.86f, -0.11f}, {0.22f, 0.03f, 0.01f}, Paint("GraveEngraving", s.yearColor));
-    grave->m_TombstoneYearTo = year("YearTo", 0.7f);
+    grave->m_tombstoneYearTo = year("YearTo", 0.7f);
     stone->SetActive(false);
-    grave->m_TombstoneObject = stone;
+    grave->m_tombstoneObject = stone;
 
     GameObject* dust = Child(root, "GraveDust", {0.f, kFloor, 0.7f});
     auto* fx = dust->AddComponent<engine::ParticleEffect>();
@@ -266,7 +266,7 @@ void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
     fx->endSize = 2.f;
     fx->simulationSpace = engine::ParticleSpace::World;
     dust->SetActive(false);
-    grave->m_GraveDustParticles = dust;
+    grave->m_graveDustParticles = dust;
 
     root.transform()->SetLocalScale(glm::vec3(0.05f));  // it grows out of the ground
 }

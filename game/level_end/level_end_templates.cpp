@@ -105,10 +105,10 @@ void Steps(GameObject& root, EndPlatform& platform, const EndPlatformSettings& s
         const float mid = std::min(depth, s.stepDepth) * 0.5f;
         misc.leftConfetti = Confetti(*step, "ConfettiLeft", {-side, height + 0.6f, mid});
         misc.rightConfetti = Confetti(*step, "ConfettiRight", {side, height + 0.6f, mid});
-        platform.m_StepsMiscellaneous.push_back(std::move(misc));
+        platform.m_stepsMiscellaneous.push_back(std::move(misc));
     }
     for (int i = 0; i < n; ++i)
-        for (engine::TextLabel* label : platform.m_StepsMiscellaneous[size_t(i)].labels)
+        for (engine::TextLabel* label : platform.m_stepsMiscellaneous[size_t(i)].labels)
             label->text = EndPlatform::StepLabel(i, n, 1.f);
 }
 
@@ -137,10 +137,10 @@ void HeavenGates(GameObject& root, EndPlatform& platform, const EndPlatformSetti
         Sphere(*hinge, "Jewel", {mid, 2.4f, -0.05f}, {0.45f, 0.45f, 0.2f}, Paint("HeavenJewel", {255, 90, 140, 255}));
         return hinge;
     };
-    platform.m_HeavenGates.leftObject = door("DoorLeft", -1.f);
-    platform.m_HeavenGates.rightObject = door("DoorRight", 1.f);
-    platform.m_HeavenGates.leftConfetti = Confetti(*gates, "ConfettiLeft", {-pillarX, 6.3f, 0.f});
-    platform.m_HeavenGates.rightConfetti = Confetti(*gates, "ConfettiRight", {pillarX, 6.3f, 0.f});
+    platform.m_heavenGates.leftObject = door("DoorLeft", -1.f);
+    platform.m_heavenGates.rightObject = door("DoorRight", 1.f);
+    platform.m_heavenGates.leftConfetti = Confetti(*gates, "ConfettiLeft", {-pillarX, 6.3f, 0.f});
+    platform.m_heavenGates.rightConfetti = Confetti(*gates, "ConfettiRight", {pillarX, 6.3f, 0.f});
 }
 
 // Clouds round the top, a carpet to the finish and a glow behind it: what the seated runners are
@@ -180,7 +180,7 @@ void Approach(GameObject& root, EndPlatform& platform, const EndPlatformSettings
             platform.cash.push_back(c);
         }
     }
-    platform.WOF = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
+    platform.wof = PlaceWheelOfFortune(root, s.wheelPlace, s.width);
 }
 
 }  // namespace
@@ -245,16 +245,16 @@ void BuildEndPlatform(GameObject& root, const EndPlatformSettings& s) {
 
 void BuildEndSection(GameObject& root, const EndPlatformSettings& s) {
     auto* section = root.AddComponent<EndSection>();
-    section->m_MeshR = Box(root, "Tile", {0.f, -0.1f, 0.f}, {s.width, 0.2f, 2.f}, Paint("EndSectionTile", s.stepColors[0]));
-    section->m_Label = FlatLabel(root, "Label", {0.f, 0.02f, 0.f}, 0.9f, Col(s.labelColor));
-    section->m_Label->transform()->SetLocalEulerAngles({90.f, 0.f, 0.f});
+    section->m_meshRenderer = Box(root, "Tile", {0.f, -0.1f, 0.f}, {s.width, 0.2f, 2.f}, Paint("EndSectionTile", s.stepColors[0]));
+    section->m_label = FlatLabel(root, "Label", {0.f, 0.02f, 0.f}, 0.9f, Col(s.labelColor));
+    section->m_label->transform()->SetLocalEulerAngles({90.f, 0.f, 0.f});
     root.tag = EndSection::kTag;
-    section->m_BoxCollider = root.AddComponent<engine::BoxCollider>();
-    section->m_BoxCollider->isTrigger = true;
-    section->m_BoxCollider->center = {0.f, 1.5f, 0.f};
-    section->m_BoxCollider->size = {s.width + 2.f, 3.f, 2.f};
-    section->m_Confetti1 = Confetti(root, "Confetti1", {-s.width * 0.5f + 0.4f, 0.6f, 0.f});
-    section->m_Confetti2 = Confetti(root, "Confetti2", {s.width * 0.5f - 0.4f, 0.6f, 0.f});
+    section->m_boxCollider = root.AddComponent<engine::BoxCollider>();
+    section->m_boxCollider->isTrigger = true;
+    section->m_boxCollider->center = {0.f, 1.5f, 0.f};
+    section->m_boxCollider->size = {s.width + 2.f, 3.f, 2.f};
+    section->m_confetti1 = Confetti(root, "Confetti1", {-s.width * 0.5f + 0.4f, 0.6f, 0.f});
+    section->m_confetti2 = Confetti(root, "Confetti2", {s.width * 0.5f - 0.4f, 0.6f, 0.f});
     section->SetMultiplier(1.f);
 }
 

@@ -17,17 +17,17 @@ namespace game {
 
 int WheelOfFortunePickRateData::TotalWeight() const {
     int total = 0;
-    for (const WheelOfFortunePickChance& c : m_WheelOfFortunePickRates) total += std::max(0, c.pickChance);
+    for (const WheelOfFortunePickChance& c : m_wheelOfFortunePickRates) total += std::max(0, c.pickChance);
     return total;
 }
 
 const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::EntryAt(int r) const {
-    for (const WheelOfFortunePickChance& c : m_WheelOfFortunePickRates) {
+    for (const WheelOfFortunePickChance& c : m_wheelOfFortunePickRates) {
         const int w = std::max(0, c.pickChance);
         if (r < w) return c.animationData;
         r -= w;
     }
-    return m_WheelOfFortunePickRates.back().animationData;
+    return m_wheelOfFortunePickRates.back().animationData;
 }
 
 const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::GetAnimationDataByPickRate() const {
@@ -37,108 +37,108 @@ const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::GetAnimationDataB
 // ---- the wheel ----
 
 void WheelOfFortune::Awake() {
-    m_WheelOfFortuneView = WheelOfFortuneView::Instance();
-    m_SoundManager = SoundManager::Instance();
-    m_InGameView = InGameView::Instance();
-    if (!m_Animation) m_Animation = GetComponentInChildren<engine::ClipPlayer>(true);
-    if (m_Animation) m_Animation->OnClipEvent.AddListener(this, &WheelOfFortune::OnClipEvent);
-    if (WheelOfFortuneView* view = m_WheelOfFortuneView.Get()) {
-        m_SpinListener = view->EventOnSpinClicked.AddListener(this, &WheelOfFortune::StartSpin);
-        m_NoThanksListener = view->EventOnNoThanksClicked.AddListener(this, &WheelOfFortune::OnNoThanksClicked);
+    m_wheelOfFortuneView = WheelOfFortuneView::Instance();
+    m_soundManager = SoundManager::Instance();
+    m_inGameView = InGameView::Instance();
+    if (!m_animation) m_animation = GetComponentInChildren<engine::ClipPlayer>(true);
+    if (m_animation) m_animation->onClipEvent.AddListener(this, &WheelOfFortune::OnClipEvent);
+    if (WheelOfFortuneView* view = m_wheelOfFortuneView.Get()) {
+        m_spinListener = view->eventOnSpinClicked.AddListener(this, &WheelOfFortune::StartSpin);
+        m_noThanksListener = view->eventOnNoThanksClicked.AddListener(this, &WheelOfFortune::OnNoThanksClicked);
     }
 }
 
 void WheelOfFortune::OnDestroy() {
-    EventOnWheelOfFortuneFinished.RemoveAllListeners();
-    if (WheelOfFortuneView* view = m_WheelOfFortuneView.Get()) {
-        view->EventOnSpinClicked.RemoveListener(m_SpinListener);
-        view->EventOnNoThanksClicked.RemoveListener(m_NoThanksListener);
+    eventOnWheelOfFortuneFinished.RemoveAllListeners();
+    if (WheelOfFortuneView* view = m_wheelOfFortuneView.Get()) {
+        view->eventOnSpinClicked.RemoveListener(m_spinListener);
+        view->eventOnNoThanksClicked.RemoveListener(m_noThanksListener);
     }
 }
 
 void WheelOfFortune::StartSpin() {
     // A tap racing the automatic spin, or a stray respin after the end, spins nothing.
-    if (m_State != State::Waiting && m_State != State::RespinOffered) return;
-    if (m_PickRateData.TotalWeight() <= 0 || m_RespinPickRateData.TotalWeight() <= 0) return;
-    m_State = State::Spinning;
-    ++m_Spins;
-    for (engine::GameObject* g : {m_WOFCashParticles.Get(), m_WOFHealthParticles.Get()})
+    if (m_state != State::Waiting && m_state != State::RespinOffered) return;
+    if (m_pickRateData.TotalWeight() <= 0 || m_respinPickRateData.TotalWeight() <= 0) return;
+    m_state = State::Spinning;
+    ++m_spins;
+    for (engine::GameObject* g : {m_wofCashParticles.Get(), m_wofHealthParticles.Get()})
         if (g) g->SetActive(false);
-    for (engine::GameObject* g : {m_Fountain1.Get(), m_Fountain2.Get()})
+    for (engine::GameObject* g : {m_fountain1.Get(), m_fountain2.Get()})
         if (g) g->SetActive(true);
-    m_CurrentAnimationData =
-        (m_HasAlreadySpinned ? m_RespinPickRateData : m_PickRateData).GetAnimationDataByPickRate();
-    StartCoroutine(SpinRoutine(m_CurrentAnimationData));
+    m_currentAnimationData =
+        (m_hasAlreadySpun ? m_respinPickRateData : m_pickRateData).GetAnimationDataByPickRate();
+    StartCoroutine(SpinRoutine(m_currentAnimationData));
 }
 
 engine::Routine WheelOfFortune::SpinRoutine(WheelOfFortuneAnimationData data) {
-    if (engine::ClipPlayer* clips = m_Animation) {
-        clips->SetSpeed(data.m_AnimationName, data.m_AnimationSpeed);
-        clips->Play(data.m_AnimationName);
+    if (engine::ClipPlayer* clips = m_animation) {
+        clips->SetSpeed(data.m_animationName, data.m_animationSpeed);
+        clips->Play(data.m_animationName);
     }
     co_await engine::WaitForSeconds(kSpinNoiseDelay);
-    PlayOneShot(m_WheelSpin);
+    PlayOneShot(m_wheelSpin);
     co_await engine::WaitForSeconds(kResultDelay);
-    PlayOneShot(m_WheelEnd);
+    PlayOneShot(m_wheelEnd);
     bool known = true;
     switch (data.index) {
         case kCash:
-            if (m_WOFCashParticles) m_WOFCashParticles->SetActive(true);
+            if (m_wofCashParticles) m_wofCashParticles->SetActive(true);
             ShowResult(wheelCashMsgs, kCashColor);
             break;
         case kAgeing: ShowResult(wheelAgeMsgs, kAgeColor); break;
         case kSmallHeal:
         case kBigHeal:
-            if (m_WOFHealthParticles) m_WOFHealthParticles->SetActive(true);
+            if (m_wofHealthParticles) m_wofHealthParticles->SetActive(true);
             ShowResult(data.index == kSmallHeal ? wheelSmallHealMsgs : wheelBigHealMsgs, kHealColor);
             break;
         default: known = false; break;
     }
     if (known) co_await engine::WaitForSeconds(kMessageTime);
-    for (engine::GameObject* g : {m_Fountain1.Get(), m_Fountain2.Get()})
+    for (engine::GameObject* g : {m_fountain1.Get(), m_fountain2.Get()})
         if (g) g->SetActive(false);
     CompleteSpin(data.index);
-    m_HasAlreadySpinned = true;
+    m_hasAlreadySpun = true;
 }
 
 void WheelOfFortune::CompleteSpin(int index) {
     // A big heal is as good as it gets; anything else on the first spin may be spun again.
-    if (index != kBigHeal && !m_HasAlreadySpinned) {
-        m_State = State::RespinOffered;
-        if (InGameView* hud = m_InGameView.Get()) hud->ShowWheelOfFortuneRespin();
+    if (index != kBigHeal && !m_hasAlreadySpun) {
+        m_state = State::RespinOffered;
+        if (InGameView* hud = m_inGameView.Get()) hud->ShowWheelOfFortuneRespin();
         return;
     }
     Finish(index);
 }
 
 void WheelOfFortune::OnNoThanksClicked() {
-    if (m_State != State::RespinOffered) return;
-    Finish(m_CurrentAnimationData.index);
+    if (m_state != State::RespinOffered) return;
+    Finish(m_currentAnimationData.index);
 }
 
 void WheelOfFortune::Finish(int index) {
-    m_State = State::Finished;
-    EventOnWheelOfFortuneFinished.Invoke(index);
+    m_state = State::Finished;
+    eventOnWheelOfFortuneFinished.Invoke(index);
 }
 
 void WheelOfFortune::ShowResult(const std::vector<std::string>& messages, engine::Color32 color) {
-    InGameView* hud = m_InGameView.Get();
+    InGameView* hud = m_inGameView.Get();
     if (!hud || messages.empty()) return;
     const std::string& key = messages[size_t(engine::Random::Range(0, int(messages.size())))];
     hud->ShowMessage(Localization::instance().GetTranslation(key), kMessageTime, engine::Pack(color), kMessageFontSize);
 }
 
 void WheelOfFortune::PlayOneShot(const engine::AudioClipPtr& clip) {
-    if (SoundManager* sound = m_SoundManager.Get(); sound && clip) sound->PlaySoundOneShot(clip, false, 1.f, 1.f);
+    if (SoundManager* sound = m_soundManager.Get(); sound && clip) sound->PlaySoundOneShot(clip, false, 1.f, 1.f);
 }
 
 void WheelOfFortune::OnClipEvent(const std::string& name) {
-    if (name != "Peg" || !m_Pointer) return;
+    if (name != "Peg" || !m_pointer) return;
     // The flap kicks up as a peg passes and drops back before the next one.
-    engine::Transform* pointer = m_Pointer;
+    engine::Transform* pointer = m_pointer;
     engine::TweenManager::Get().KillByTarget(pointer);
     pointer->SetLocalEulerAngles({0.f, 0.f, 24.f});
-    engine::DOLocalRotate(pointer, glm::vec3(0.f), 0.12f).SetEase(engine::Ease::OutQuad);
+    engine::DoLocalRotate(pointer, glm::vec3(0.f), 0.12f).SetEase(engine::Ease::OutQuad);
 }
 
 // ---- the runner's contact ----

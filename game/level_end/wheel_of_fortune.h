@@ -27,8 +27,8 @@ namespace game {
 class ContactTable;
 
 struct WheelOfFortuneAnimationData {
-    std::string m_AnimationName;  // a spin clip that stops the wheel on one slot
-    float m_AnimationSpeed = 1.f;
+    std::string m_animationName;  // a spin clip that stops the wheel on one slot
+    float m_animationSpeed = 1.f;
     int32_t index = 0;  // the outcome of that slot
 };
 
@@ -38,7 +38,7 @@ struct WheelOfFortunePickChance {
 };
 
 struct WheelOfFortunePickRateData {
-    std::vector<WheelOfFortunePickChance> m_WheelOfFortunePickRates;
+    std::vector<WheelOfFortunePickChance> m_wheelOfFortunePickRates;
 
     int TotalWeight() const;
     // One entry drawn by weight from the game's random sequence (an entry of weight 0 never is).
@@ -63,25 +63,25 @@ public:
     static constexpr engine::Color32 kHealColor{255, 255, 255, 255};
 
     // Raised once per wheel with the final outcome; the game manager subscribes before a spin.
-    static inline engine::Event<int>& EventOnWheelOfFortuneFinished = WheelOfFortuneEvents::OnFinished;
+    static inline engine::Event<int>& eventOnWheelOfFortuneFinished = WheelOfFortuneEvents::onFinished;
 
-    engine::AudioClipPtr m_WheelSpin;
-    engine::AudioClipPtr m_WheelEnd;
-    engine::Ptr<engine::GameObject> m_WOFCashParticles;
-    engine::Ptr<engine::GameObject> m_WOFHealthParticles;
-    engine::Ptr<engine::GameObject> m_Fountain1;
-    engine::Ptr<engine::GameObject> m_Fountain2;
-    WheelOfFortunePickRateData m_PickRateData;
-    WheelOfFortunePickRateData m_RespinPickRateData;
+    engine::AudioClipPtr m_wheelSpin;
+    engine::AudioClipPtr m_wheelEnd;
+    engine::Ptr<engine::GameObject> m_wofCashParticles;
+    engine::Ptr<engine::GameObject> m_wofHealthParticles;
+    engine::Ptr<engine::GameObject> m_fountain1;
+    engine::Ptr<engine::GameObject> m_fountain2;
+    WheelOfFortunePickRateData m_pickRateData;
+    WheelOfFortunePickRateData m_respinPickRateData;
     std::vector<std::string> wheelCashMsgs, wheelSmallHealMsgs, wheelBigHealMsgs, wheelAgeMsgs;
-    engine::Ptr<engine::ClipPlayer> m_Animation;
-    engine::Ref<SoundManager> m_SoundManager;
-    engine::Ref<InGameView> m_InGameView;
-    engine::Ref<WheelOfFortuneView> m_WheelOfFortuneView;
-    bool m_HasAlreadySpinned = false;
-    WheelOfFortuneAnimationData m_CurrentAnimationData;
+    engine::Ptr<engine::ClipPlayer> m_animation;
+    engine::Ref<SoundManager> m_soundManager;
+    engine::Ref<InGameView> m_inGameView;
+    engine::Ref<WheelOfFortuneView> m_wheelOfFortuneView;
+    bool m_hasAlreadySpun = false;
+    WheelOfFortuneAnimationData m_currentAnimationData;
     // The pointer at the top; it flicks as each peg passes it.
-    engine::Ptr<engine::Transform> m_Pointer;
+    engine::Ptr<engine::Transform> m_pointer;
 
     void Awake() override;
     void OnDestroy() override;
@@ -91,8 +91,8 @@ public:
     // The respin is declined: the first result is reported.
     void OnNoThanksClicked();
 
-    State state() const { return m_State; }
-    int spins() const { return m_Spins; }
+    State state() const { return m_state; }
+    int spins() const { return m_spins; }
 
     // The runner's "Wheel" row: every runner stops and the camera turns to the wheel.
     static void RegisterContacts(ContactTable& table);
@@ -105,10 +105,10 @@ private:
     void PlayOneShot(const engine::AudioClipPtr& clip);
     void OnClipEvent(const std::string& name);
 
-    State m_State = State::Waiting;
-    int m_Spins = 0;
-    int m_SpinListener = 0;
-    int m_NoThanksListener = 0;
+    State m_state = State::Waiting;
+    int m_spins = 0;
+    int m_spinListener = 0;
+    int m_noThanksListener = 0;
 };
 
 }  // namespace game

@@ -56,7 +56,7 @@ engine::MeshRenderer* Wedge(GameObject& disc, const std::string& name, float rad
     // The builder lays sectors in the xz plane from +z; a quarter turn about x stands them up
     // facing the runner, +z becoming the top.
     const glm::mat4 up = engine::maths::Rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(1.f, 0.f, 0.f));
-    engine::MeshPtr mesh = engine::MeshBuilder::Transformed(*engine::MeshBuilder::Sector(radius, from, to, 0.06f, 12), up);
+    engine::MeshPtr mesh = engine::mesh_builder::Transformed(*engine::mesh_builder::Sector(radius, from, to, 0.06f, 12), up);
     GameObject* g = Child(disc, name, {0.f, 0.f, -0.03f});
     return g->AddComponent<engine::MeshRenderer>(std::move(mesh), material);
 }
@@ -91,7 +91,7 @@ WheelOfFortunePickRateData WheelSettings::PickRates(const std::vector<WheelPickD
     for (const WheelPickData& p : list)
         for (const WheelSpinData& spin : spins)
             if (spin.name == p.spin) {
-                out.m_WheelOfFortunePickRates.push_back({{spin.name, spin.speed, slots[size_t(spin.slot)]}, p.pickChance});
+                out.m_wheelOfFortunePickRates.push_back({{spin.name, spin.speed, slots[size_t(spin.slot)]}, p.pickChance});
                 break;
             }
     return out;
@@ -100,13 +100,13 @@ WheelOfFortunePickRateData WheelSettings::PickRates(const std::vector<WheelPickD
 const FieldTable<WheelSettings>& WheelSettings::Fields() {
     using S = WheelSettings;
     static const FieldTable<WheelSpinData> spinFields{
-        {"name", &WheelSpinData::name, Required, NonEmpty("expected a clip name")},
-        {"slot", &WheelSpinData::slot, Required, NotNegative()},
+        {"name", &WheelSpinData::name, kRequired, NonEmpty("expected a clip name")},
+        {"slot", &WheelSpinData::slot, kRequired, NotNegative()},
         {"speed", &WheelSpinData::speed, Positive()},
     };
     static const FieldTable<WheelPickData> pickFields{
-        {"spin", &WheelPickData::spin, Required},
-        {"pickChance", &WheelPickData::pickChance, Required, NotNegative()},
+        {"spin", &WheelPickData::spin, kRequired},
+        {"pickChance", &WheelPickData::pickChance, kRequired, NotNegative()},
     };
     static const FieldTable<S> messages{
         {"cash", &S::cashMessages, NonEmpty("expected at least one message key")},
@@ -238,14 +238,14 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
     GameObject* pointer = Child(root, "Pointer", {0.f, h + r + 0.16f, -0.12f});
     GameObject* tip = Child(*pointer, "Tip", {0.f, 0.f, 0.f});
     tip->transform()->SetLocalEulerAngles({0.f, 0.f, 180.f});
-    tip->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitCone(), Shared("WheelPointer", Rgb(255, 69, 58)));
+    tip->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitCone(), Shared("WheelPointer", Rgb(255, 69, 58)));
     tip->transform()->SetLocalScale({0.2f, 0.28f, 0.12f});
     Sphere(*pointer, "Pin", glm::vec3(0.f), glm::vec3(0.1f), gold);
 
-    wheel->m_Fountain1 = Fountain(root, "Fountain1", {-(r + 0.35f), 0.1f, -0.2f});
-    wheel->m_Fountain2 = Fountain(root, "Fountain2", {r + 0.35f, 0.1f, -0.2f});
-    wheel->m_WOFCashParticles = Burst(*hub, "CashParticles", {0.f, 0.f, -0.3f}, Rgb(130, 255, 90), 40, 4.f, 0.14f)->gameObject();
-    wheel->m_WOFHealthParticles = Burst(*hub, "HealthParticles", {0.f, 0.f, -0.3f}, Rgb(255, 255, 255), 40, 3.5f, 0.14f)->gameObject();
+    wheel->m_fountain1 = Fountain(root, "Fountain1", {-(r + 0.35f), 0.1f, -0.2f});
+    wheel->m_fountain2 = Fountain(root, "Fountain2", {r + 0.35f, 0.1f, -0.2f});
+    wheel->m_wofCashParticles = Burst(*hub, "CashParticles", {0.f, 0.f, -0.3f}, Rgb(130, 255, 90), 40, 4.f, 0.14f)->gameObject();
+    wheel->m_wofHealthParticles = Burst(*hub, "HealthParticles", {0.f, 0.f, -0.3f}, Rgb(255, 255, 255), 40, 3.5f, 0.14f)->gameObject();
 
     auto* clips = root.AddComponent<engine::ClipPlayer>();
     clips->target = disc->transform();
@@ -253,16 +253,16 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
         clips->AddClip(SpinClip(s, spin));
         clips->SetSpeed(spin.name, spin.speed);
     }
-    wheel->m_Animation = clips;
-    wheel->m_Pointer = pointer->transform();
-    wheel->m_PickRateData = s.PickRates(s.pickRates);
-    wheel->m_RespinPickRateData = s.PickRates(s.respinPickRates);
+    wheel->m_animation = clips;
+    wheel->m_pointer = pointer->transform();
+    wheel->m_pickRateData = s.PickRates(s.pickRates);
+    wheel->m_respinPickRateData = s.PickRates(s.respinPickRates);
     wheel->wheelCashMsgs = s.cashMessages;
     wheel->wheelSmallHealMsgs = s.smallHealMessages;
     wheel->wheelBigHealMsgs = s.bigHealMessages;
     wheel->wheelAgeMsgs = s.ageMessages;
-    wheel->m_WheelSpin = engine::AudioClips::Register(s.spinSound, 0.f);
-    wheel->m_WheelEnd = engine::AudioClips::Register(s.endSound, 0.f);
+    wheel->m_wheelSpin = engine::AudioClips::Register(s.spinSound, 0.f);
+    wheel->m_wheelEnd = engine::AudioClips::Register(s.endSound, 0.f);
 }
 
 GameObject* PlaceWheelOfFortune(GameObject& platform, glm::vec3 place, float trackWidth) {

@@ -25,8 +25,8 @@ const char* CookieTypeName(CookieType type) {
 }
 
 std::string CookieBoost::GetDescription() const {
-    std::string out = Desciption;
-    const std::string value = std::to_string(Strength);
+    std::string out = description;
+    const std::string value = std::to_string(strength);
     for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + value.size()))
         out.replace(at, 3, value);
     return out;
@@ -47,16 +47,16 @@ const FieldTable<CookieSettings>& CookieSettings::Fields() {
     using B = CookieBoost;
     static const FieldTable<B> boost(
         {
-            {"ID", &B::ID},
-            {"CookieType", &B::CookieType, ParseCookieType},
-            {"Prediction", &B::Prediction},
-            {"Desciption", &B::Desciption},
-            {"Strength", &B::Strength},
+            {"ID", &B::id},
+            {"CookieType", &B::cookieType, ParseCookieType},
+            {"Prediction", &B::prediction},
+            {"Desciption", &B::description},
+            {"Strength", &B::strength},
         },
         [](const FieldReader& r, const B& b) {
             // A younger start beyond 100 % would start below zero months.
-            const int maxStrength = b.CookieType == CookieType::StartYounger ? 100 : 1000;
-            if (b.Strength < 0 || b.Strength > maxStrength)
+            const int maxStrength = b.cookieType == CookieType::StartYounger ? 100 : 1000;
+            if (b.strength < 0 || b.strength > maxStrength)
                 r.Fail("Strength", "expected a percentage from 0 to " + std::to_string(maxStrength));
         });
     using S = CookieSettings;
@@ -67,7 +67,7 @@ const FieldTable<CookieSettings>& CookieSettings::Fields() {
         },
         [](const FieldReader& r, const S& s) {
             std::set<CookieType> kinds;
-            for (const CookieBoost& b : s.boosts) kinds.insert(b.CookieType);
+            for (const CookieBoost& b : s.boosts) kinds.insert(b.cookieType);
             if (kinds.size() < 3) r.Fail("boosts", "expected boosts of at least three kinds, got " + std::to_string(kinds.size()));
         });
     return fields;
@@ -87,9 +87,9 @@ CookieSettings CookieSettings::Load(const std::string& resource) {
 // ---- the game's questions ----
 
 const CookieBoost* ChineseCookieManager::Activated(game::CookieType type) const {
-    if (!RemoteConfigLoader::CookieConfig.Enabled) return nullptr;
-    for (const CookieBoost& b : m_ActivatedBoosts)
-        if (b.CookieType == type) return &b;
+    if (!RemoteConfigLoader::cookieConfig.enabled) return nullptr;
+    for (const CookieBoost& b : m_activatedBoosts)
+        if (b.cookieType == type) return &b;
     return nullptr;
 }
 
@@ -97,39 +97,39 @@ bool ChineseCookieManager::StartWithBaby() const { return Activated(CookieType::
 
 float ChineseCookieManager::StartingAgeModifier() const {
     const CookieBoost* b = Activated(CookieType::StartYounger);
-    return b ? 1.f - float(b->Strength) / 100.f : 1.f;
+    return b ? 1.f - float(b->strength) / 100.f : 1.f;
 }
 
 float ChineseCookieManager::BonusCoinModification() const {
     const CookieBoost* b = Activated(CookieType::MoneyBoost);
-    return b ? 1.f + float(b->Strength) / 100.f : 1.f;
+    return b ? 1.f + float(b->strength) / 100.f : 1.f;
 }
 
 float ChineseCookieManager::MaxAgeModifier() const {
     const CookieBoost* b = Activated(CookieType::MaxAge);
-    return b ? 1.f + float(b->Strength) / 100.f : 1.f;
+    return b ? 1.f + float(b->strength) / 100.f : 1.f;
 }
 
 // ---- the screen ----
 
-void ChineseCookieManager::ShowCookieScreen(std::function<void()> _onCompleteScreen) {
-    _AvailableBoosts = m_AllBoosts;
-    m_ActivatedBoosts.clear();
+void ChineseCookieManager::ShowCookieScreen(std::function<void()> onClosed) {
+    m_availableBoosts = m_allBoosts;
+    m_activatedBoosts.clear();
     if (MainCanvasView* canvas = MainCanvasView::Instance()) canvas->Hide();
     Brinekit::HideCrossPromo();
-    if (engine::Scene* scene = engine::Scene::Active()) m_Scene = scene->LoadSceneAdditive(m_SceneName);
-    OnCompleteScreen = std::move(_onCompleteScreen);
+    if (engine::Scene* scene = engine::Scene::Active()) m_scene = scene->LoadSceneAdditive(m_sceneName);
+    onCompleteScreen = std::move(onClosed);
     // Without its scene the player would be stuck behind a hidden canvas: carry on at once.
-    if (m_Scene == 0) RefuseCookie();
+    if (m_scene == 0) RefuseCookie();
 }
 
-void ChineseCookieManager::Register(CookieScreen* screen) { _cookieScreen = screen; }
+void ChineseCookieManager::Register(CookieScreen* screen) { m_cookieScreen = screen; }
 
 std::vector<CookieBoost> ChineseCookieManager::GetBoosts(int count) {
     std::vector<CookieBoost> out;
-    for (int i = 0; i < count && !_AvailableBoosts.empty(); ++i) {
-        CookieBoost boost = _AvailableBoosts[size_t(engine::Random::Range(0, int(_AvailableBoosts.size())))];
-        m_ActivatedBoosts.push_back(boost);
+    for (int i = 0; i < count && !m_availableBoosts.empty(); ++i) {
+        CookieBoost boost = m_availableBoosts[size_t(engine::Random::Range(0, int(m_availableBoosts.size())))];
+        m_activatedBoosts.push_back(boost);
         out.push_back(boost);
         ReduceAvailableBoosts(boost);
     }
@@ -137,16 +137,16 @@ std::vector<CookieBoost> ChineseCookieManager::GetBoosts(int count) {
 }
 
 void ChineseCookieManager::ReduceAvailableBoosts(const CookieBoost& selectedBoost) {
-    std::erase_if(_AvailableBoosts, [&](const CookieBoost& b) { return b.CookieType == selectedBoost.CookieType; });
+    std::erase_if(m_availableBoosts, [&](const CookieBoost& b) { return b.cookieType == selectedBoost.cookieType; });
 }
 
 void ChineseCookieManager::OpenFreeCookieCallBack() {
-    if (CookieScreen* screen = _cookieScreen.Get()) screen->StartCoroutine(screen->FreeCookieRoutine());
+    if (CookieScreen* screen = m_cookieScreen.Get()) screen->StartCoroutine(screen->FreeCookieRoutine());
 }
 
 void ChineseCookieManager::OpenCookie() {
     engine::Ref<ChineseCookieManager> self(this);
-    if (CookieScreen* screen = _cookieScreen.Get())
+    if (CookieScreen* screen = m_cookieScreen.Get())
         screen->ShowAnimation(
             [self] {
                 if (ChineseCookieManager* m = self.Get()) m->RefuseCookie();
@@ -155,20 +155,20 @@ void ChineseCookieManager::OpenCookie() {
 }
 
 void ChineseCookieManager::RefuseCookie() {
-    if (engine::Scene* scene = engine::Scene::Active(); scene && m_Scene) scene->UnloadScene(m_Scene);
-    m_Scene = 0;
-    _cookieScreen = nullptr;
+    if (engine::Scene* scene = engine::Scene::Active(); scene && m_scene) scene->UnloadScene(m_scene);
+    m_scene = 0;
+    m_cookieScreen = nullptr;
     if (MainCanvasView* canvas = MainCanvasView::Instance()) canvas->Show();
-    std::function<void()> done = std::move(OnCompleteScreen);
-    OnCompleteScreen = nullptr;
+    std::function<void()> done = std::move(onCompleteScreen);
+    onCompleteScreen = nullptr;
     if (done) done();
 }
 
 ChineseCookieManager* ChineseCookieManager::Build(engine::Scene& scene, const CookieSettings& settings) {
     engine::Scene::RegisterScene(settings.sceneName, CookieScreen::BuildScene);
     auto* m = scene.CreateObject("ChineseCookieManager")->AddComponent<ChineseCookieManager>();
-    m->m_SceneName = settings.sceneName;
-    m->m_AllBoosts = settings.boosts;
+    m->m_sceneName = settings.sceneName;
+    m->m_allBoosts = settings.boosts;
     return m;
 }
 

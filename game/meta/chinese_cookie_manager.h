@@ -32,11 +32,11 @@ enum class CookieType { Baby = 0, StartYounger = 1, MoneyBoost = 2, MaxAge = 3 }
 const char* CookieTypeName(CookieType type);
 
 struct CookieBoost {
-    std::string ID;
-    game::CookieType CookieType = game::CookieType::Baby;
-    std::string Prediction;  // the fortune shown when the cookie opens
-    std::string Desciption;  // with "{0}" where the strength goes
-    int Strength = 0;        // percent
+    std::string id;
+    game::CookieType cookieType = game::CookieType::Baby;
+    std::string prediction;  // the fortune shown when the cookie opens
+    std::string description;  // with "{0}" where the strength goes
+    int strength = 0;        // percent
 
     std::string GetDescription() const;
 };
@@ -56,12 +56,12 @@ struct CookieSettings {
 
 class ChineseCookieManager : public engine::SingletonMB<ChineseCookieManager>, public CookiePort, public FortuneCookieScreen {
 public:
-    std::string m_SceneName = "ChineseCookie";
-    engine::Ref<CookieScreen> _cookieScreen;
-    std::vector<CookieBoost> m_AllBoosts;
-    std::vector<CookieBoost> _AvailableBoosts;
-    std::vector<CookieBoost> m_ActivatedBoosts;
-    std::function<void()> OnCompleteScreen;
+    std::string m_sceneName = "ChineseCookie";
+    engine::Ref<CookieScreen> m_cookieScreen;
+    std::vector<CookieBoost> m_allBoosts;
+    std::vector<CookieBoost> m_availableBoosts;
+    std::vector<CookieBoost> m_activatedBoosts;
+    std::function<void()> onCompleteScreen;
 
     // The game's questions; neutral while CookieConfig.Enabled is off, whatever was won before.
     bool StartWithBaby() const override;
@@ -69,8 +69,8 @@ public:
     float BonusCoinModification() const override;
     float MaxAgeModifier() const override;
 
-    // Opens the cookie scene over the game; `_onCompleteScreen` runs when it closes.
-    void ShowCookieScreen(std::function<void()> _onCompleteScreen) override;
+    // Opens the cookie scene over the game; `onClosed` runs when it closes.
+    void ShowCookieScreen(std::function<void()> onClosed) override;
     void Register(CookieScreen* screen);
     // `count` boosts drawn uniformly from those left, each taking its whole kind out of the draw.
     std::vector<CookieBoost> GetBoosts(int count);
@@ -82,8 +82,8 @@ public:
     // The free cookie: one boost, then the get-more and no-thanks offers.
     void OpenFreeCookieCallBack();
 
-    bool IsScreenOpen() const { return m_Scene != 0; }
-    engine::Scene::SceneHandle sceneHandle() const { return m_Scene; }
+    bool IsScreenOpen() const { return m_scene != 0; }
+    engine::Scene::SceneHandle sceneHandle() const { return m_scene; }
 
     // The manager with the designers' data, in the game scene.
     static ChineseCookieManager* Build(engine::Scene& scene, const CookieSettings& settings);
@@ -91,7 +91,7 @@ public:
 private:
     const CookieBoost* Activated(game::CookieType type) const;
 
-    engine::Scene::SceneHandle m_Scene = 0;
+    engine::Scene::SceneHandle m_scene = 0;
 };
 
 }  // namespace game

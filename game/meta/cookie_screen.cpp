@@ -41,23 +41,23 @@ const char* IconOf(CookieType type) {
 }
 void PlayButtonSound() {
     GameManager* gm = GameManager::Instance();
-    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
 }
 }  // namespace
 
 void CookieBoostItem::Fill(const CookieBoost& boost) {
-    if (m_DescriptionText) m_DescriptionText->text = boost.GetDescription();
-    if (m_Icon) m_Icon->sprite = IconOf(boost.CookieType);
+    if (m_descriptionText) m_descriptionText->text = boost.GetDescription();
+    if (m_icon) m_icon->sprite = IconOf(boost.cookieType);
 }
 
 // ---- the screen ----
 
 void CookieScreen::Start() {
     if (ChineseCookieManager* m = ChineseCookieManager::Instance()) m->Register(this);
-    for (CookieBoostItem* item : m_BoostItems)
+    for (CookieBoostItem* item : m_boostItems)
         if (item) item->gameObject()->SetActive(false);
-    SetActive(m_GetMoreButton, false);
-    SetActive(m_NoThanksButton, false);
+    SetActive(m_getMoreButton, false);
+    SetActive(m_noThanksButton, false);
 }
 
 void CookieScreen::Update() {
@@ -65,31 +65,31 @@ void CookieScreen::Update() {
 }
 
 void CookieScreen::OpenFreeCookie() {
-    SetActive(m_FreeCookieButton, false);
+    SetActive(m_freeCookieButton, false);
     if (ChineseCookieManager* m = ChineseCookieManager::Instance()) m->OpenFreeCookieCallBack();
 }
 
 engine::Routine CookieScreen::FreeCookieRoutine() {
     if (ChineseCookieManager* m = ChineseCookieManager::Instance()) ShowAnimation(nullptr, m->GetBoosts(1));
     co_await engine::WaitForSeconds(1.0);
-    SetActive(m_GetMoreButton, true);
+    SetActive(m_getMoreButton, true);
     co_await engine::WaitForSeconds(2.0);
-    SetActive(m_NoThanksButton, true);
+    SetActive(m_noThanksButton, true);
 }
 
 void CookieScreen::ShowAnimation(std::function<void()> onFinished, std::vector<CookieBoost> boostsGiven) {
-    if (m_CookieAnim) m_CookieAnim->Play(kOpenState, 0, 0.f);
+    if (m_cookieAnim) m_cookieAnim->Play(kOpenState, 0, 0.f);
     StartCoroutine(PredictionRoutine(std::move(onFinished), std::move(boostsGiven)));
 }
 
 engine::Routine CookieScreen::PredictionRoutine(std::function<void()> onFinished, std::vector<CookieBoost> boosts) {
     co_await engine::WaitForSeconds(1.0);
     for (const CookieBoost& boost : boosts) {
-        Restart(m_PredictionParent);
-        m_Prediction->text = boost.Prediction;
-        Restart(m_ParticleAnim);
-        if (size_t(boostCount) < m_BoostItems.size() && m_BoostItems[size_t(boostCount)]) {
-            CookieBoostItem* item = m_BoostItems[size_t(boostCount)];
+        Restart(m_predictionParent);
+        m_prediction->text = boost.prediction;
+        Restart(m_particleAnim);
+        if (size_t(boostCount) < m_boostItems.size() && m_boostItems[size_t(boostCount)]) {
+            CookieBoostItem* item = m_boostItems[size_t(boostCount)];
             item->Fill(boost);
             item->gameObject()->SetActive(true);
         }
@@ -102,8 +102,8 @@ engine::Routine CookieScreen::PredictionRoutine(std::function<void()> onFinished
 }
 
 void CookieScreen::CloseOffers() {
-    SetActive(m_GetMoreButton, false);
-    SetActive(m_NoThanksButton, false);
+    SetActive(m_getMoreButton, false);
+    SetActive(m_noThanksButton, false);
     StopAllCoroutines();
 }
 
@@ -113,22 +113,22 @@ void CookieScreen::RewardAction() {
 }
 
 void CookieScreen::OnOpenClick() {
-    if (m_AskedForAdvert) return;
-    const CookieConfig& config = RemoteConfigLoader::CookieConfig;
+    if (m_askedForAdvert) return;
+    const CookieConfig& config = RemoteConfigLoader::cookieConfig;
     engine::Ref<CookieScreen> self(this);
     auto interstitial = [&]() {
         if (!Brinekit::IsInterstitialAvailable()) return false;
-        m_AskedForAdvert = true;
+        m_askedForAdvert = true;
         Brinekit::ShowInterstitial(
             [self] {
                 if (CookieScreen* s = self.Get()) s->RewardAction();
             },
-            true, std::string(AdPlacement::kChineseCookie));
+            true, std::string(ad_placement::kChineseCookie));
         return true;
     };
     auto rewarded = [&]() {
         if (!Brinekit::IsRewardedVideoAvailable()) return false;
-        m_AskedForAdvert = true;
+        m_askedForAdvert = true;
         Brinekit::ShowRewardedVideo(
             [self](bool earned) {
                 CookieScreen* s = self.Get();
@@ -136,12 +136,12 @@ void CookieScreen::OnOpenClick() {
                 if (earned) s->RewardAction();
                 else s->OnRefuseClick();
             },
-            AdPlacement::kChineseCookie);
+            ad_placement::kChineseCookie);
         return true;
     };
-    if (config.UseFS && config.TryFSFirst) {
+    if (config.useFs && config.tryFsFirst) {
         if (!interstitial()) rewarded();
-    } else if (config.UseFS) {
+    } else if (config.useFs) {
         if (!rewarded()) interstitial();
     } else {
         rewarded();
@@ -155,11 +155,11 @@ void CookieScreen::OnRefuseClick() {
 
 void CookieScreen::AutoplayStep() {
     engine::GameObject* target = nullptr;
-    if (m_FreeCookieButton && m_FreeCookieButton->activeInHierarchy()) target = m_FreeCookieButton;
-    else if (!m_AskedForAdvert && m_GetMoreButton && m_GetMoreButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned())
-        target = m_GetMoreButton;
-    else if (!m_AskedForAdvert && m_NoThanksButton && m_NoThanksButton->activeInHierarchy()) target = m_NoThanksButton;
-    if (m_AutoplayPause.Ready(target != nullptr, m_AutoplayThinkTime)) ScreenAutoplay::Press(target);
+    if (m_freeCookieButton && m_freeCookieButton->activeInHierarchy()) target = m_freeCookieButton;
+    else if (!m_askedForAdvert && m_getMoreButton && m_getMoreButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned())
+        target = m_getMoreButton;
+    else if (!m_askedForAdvert && m_noThanksButton && m_noThanksButton->activeInHierarchy()) target = m_noThanksButton;
+    if (m_autoplayPause.Ready(target != nullptr, m_autoplayThinkTime)) ScreenAutoplay::Press(target);
 }
 
 // ---- the cookie's motion ----
@@ -179,7 +179,7 @@ void CookieCrack::LateUpdate() {
     rightHalf->SetLocalEulerAngles({0.f, 0.f, shake + wobble - apart * 28.f});
 }
 
-void UIBurst::OnEnable() {
+void UiBurst::OnEnable() {
     engine::Transform* t = transform();
     const size_t n = t->childCount();
     for (size_t i = 0; i < n; ++i) {
@@ -192,11 +192,11 @@ void UIBurst::OnEnable() {
         engine::TweenManager::Get().KillByTarget(rect);
         rect->anchoredPosition = {0, 0};
         image->color.w = 1;
-        engine::DOTo([rect] { return rect->anchoredPosition; }, [rect](glm::vec2 p) { rect->anchoredPosition = p; }, to, seconds)
+        engine::DoTo([rect] { return rect->anchoredPosition; }, [rect](glm::vec2 p) { rect->anchoredPosition = p; }, to, seconds)
             .SetEase(engine::Ease::OutCubic)
             .SetTarget(rect)
             .SetLink(rect->AliveFlag());
-        engine::DOTo([image] { return image->color.w; }, [image](float v) { image->color.w = v; }, 0.f, seconds)
+        engine::DoTo([image] { return image->color.w; }, [image](float v) { image->color.w = v; }, 0.f, seconds)
             .SetEase(engine::Ease::InQuad)
             .SetTarget(rect)
             .SetLink(rect->AliveFlag());
@@ -209,16 +209,16 @@ void CookieScreen::BuildScene(engine::Scene& scene) {
     using namespace ui_style;
     (void)scene;
     const UiSettings ui = UiSettings::Load();
-    engine::Canvas* canvas = engine::UI::MakeCanvas("CookieCanvas", 50);
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("CookieCanvas", 50);
     engine::Transform* root = canvas->transform();
     Plate(root, "Backdrop", Anchors::Stretch(), {0, 0}, {0, 0}, Rgb(40, 14, 30, 225), "white");
     Title(root, "Title", Anchors::Center(), {0, 800}, {900, 150}, Tr("UI.FortuneCookie", "Fortune cookie"), 96, kGold);
 
     // The cookie: two halves of one disc, with the fortune between them.
-    engine::RectTransform* cookie = engine::UI::MakeRect(root, "Cookie", Anchors::Center(), {0, 430}, {420, 420});
+    engine::RectTransform* cookie = engine::Ui::MakeRect(root, "Cookie", Anchors::Center(), {0, 430}, {420, 420});
     Plate(cookie->transform(), "Glow", Anchors::Center(), {0, 0}, {640, 640}, glm::vec4(1.f, 0.8f, 0.3f, 0.25f), "soft");
     auto half = [&](const std::string& name, int origin) {
-        engine::RectTransform* pivot = engine::UI::MakeRect(cookie->transform(), name, Anchors::Center(), {0, 0}, {420, 420});
+        engine::RectTransform* pivot = engine::Ui::MakeRect(cookie->transform(), name, Anchors::Center(), {0, 0}, {420, 420});
         engine::Image* img = Plate(pivot->transform(), "Face", Anchors::Center(), {0, 0}, {420, 420}, kWhite, "icon_cookie");
         img->type = engine::ImageType::Filled;
         img->fillMethod = engine::FillMethod::Horizontal;
@@ -236,10 +236,10 @@ void CookieScreen::BuildScene(engine::Scene& scene) {
     crack->leftHalf = left;
     crack->rightHalf = right;
 
-    engine::RectTransform* burst = engine::UI::MakeRect(root, "ParticleAnim", Anchors::Center(), {0, 430}, {10, 10});
+    engine::RectTransform* burst = engine::Ui::MakeRect(root, "ParticleAnim", Anchors::Center(), {0, 430}, {10, 10});
     for (int i = 0; i < 12; ++i)
         Plate(burst->transform(), "Spark", Anchors::Center(), {0, 0}, {46, 46}, i % 2 ? kGold : kWhite, "icon_star");
-    burst->gameObject()->AddComponent<UIBurst>();
+    burst->gameObject()->AddComponent<UiBurst>();
     burst->gameObject()->SetActive(false);
 
     engine::Image* slip = Plate(root, "PredictionParent", Anchors::Center(), {0, 90}, {940, 170}, Rgb(252, 248, 236), "rounded");
@@ -259,9 +259,9 @@ void CookieScreen::BuildScene(engine::Scene& scene) {
         text->autoSizeMin = 28;
         text->autoSizeMax = 50;
         auto* item = card->gameObject()->AddComponent<CookieBoostItem>();
-        item->m_DescriptionText = text;
-        item->m_Icon = icon;
-        screen->m_BoostItems.emplace_back(item);
+        item->m_descriptionText = text;
+        item->m_icon = icon;
+        screen->m_boostItems.emplace_back(item);
     }
 
     engine::Button* free = Button(root, "FreeCookieButton", Anchors::Center(), {0, -330}, {640, 200}, kGreen, "", 74);
@@ -273,14 +273,14 @@ void CookieScreen::BuildScene(engine::Scene& scene) {
     engine::Button* noThanks = Button(root, "NoThanksButton", Anchors::Center(), {0, -830}, {460, 130}, Rgb(120, 116, 150),
                                       Tr("UI.NoThanks", "No thanks"), 56);
 
-    screen->m_CookieAnim = anim;
-    screen->m_Prediction = prediction;
-    screen->m_PredictionParent = slip->gameObject();
-    screen->m_GetMoreButton = more->gameObject();
-    screen->m_NoThanksButton = noThanks->gameObject();
-    screen->m_FreeCookieButton = free->gameObject();
-    screen->m_ParticleAnim = burst->gameObject();
-    screen->m_AutoplayThinkTime = ui.autoplayThinkTime;
+    screen->m_cookieAnim = anim;
+    screen->m_prediction = prediction;
+    screen->m_predictionParent = slip->gameObject();
+    screen->m_getMoreButton = more->gameObject();
+    screen->m_noThanksButton = noThanks->gameObject();
+    screen->m_freeCookieButton = free->gameObject();
+    screen->m_particleAnim = burst->gameObject();
+    screen->m_autoplayThinkTime = ui.autoplayThinkTime;
     engine::Ref<CookieScreen> self(screen);
     auto bind = [self](engine::Button* b, void (CookieScreen::*handler)()) {
         b->onClick.AddListener([self, handler] {

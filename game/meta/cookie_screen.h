@@ -16,8 +16,8 @@ namespace game {
 
 class CookieBoostItem : public engine::ComponentT<CookieBoostItem> {
 public:
-    engine::Ptr<engine::Text> m_DescriptionText;
-    engine::Ptr<engine::Image> m_Icon;  // the boost's kind at a glance
+    engine::Ptr<engine::Text> m_descriptionText;
+    engine::Ptr<engine::Image> m_icon;  // the boost's kind at a glance
 
     void Fill(const CookieBoost& boost);
 };
@@ -26,16 +26,16 @@ class CookieScreen : public engine::ComponentT<CookieScreen> {
 public:
     static constexpr const char* kOpenState = "ChineseCookie";
 
-    engine::Ptr<engine::Animator> m_CookieAnim;
-    engine::Ptr<engine::Text> m_Prediction;
-    engine::Ptr<engine::GameObject> m_PredictionParent;
-    std::vector<engine::Ptr<CookieBoostItem>> m_BoostItems;
-    engine::Ptr<engine::GameObject> m_GetMoreButton;
-    engine::Ptr<engine::GameObject> m_NoThanksButton;
-    engine::Ptr<engine::GameObject> m_FreeCookieButton;
-    engine::Ptr<engine::GameObject> m_ParticleAnim;
+    engine::Ptr<engine::Animator> m_cookieAnim;
+    engine::Ptr<engine::Text> m_prediction;
+    engine::Ptr<engine::GameObject> m_predictionParent;
+    std::vector<engine::Ptr<CookieBoostItem>> m_boostItems;
+    engine::Ptr<engine::GameObject> m_getMoreButton;
+    engine::Ptr<engine::GameObject> m_noThanksButton;
+    engine::Ptr<engine::GameObject> m_freeCookieButton;
+    engine::Ptr<engine::GameObject> m_particleAnim;
     int boostCount = 0;
-    float m_AutoplayThinkTime = 0.8f;
+    float m_autoplayThinkTime = 0.8f;
 
     // Registers with the manager and hides the boost cards and both offers.
     void Start() override;
@@ -60,8 +60,8 @@ private:
     void RewardAction();
     void AutoplayStep();
 
-    bool m_AskedForAdvert = false;
-    AutoplayPause m_AutoplayPause;
+    bool m_askedForAdvert = false;
+    AutoplayPause m_autoplayPause;
 };
 
 // Moves the cookie's two halves apart and lifts the fortune out while the open state plays.
@@ -75,7 +75,7 @@ public:
 };
 
 // Sparks that fly out from the centre each time the object is switched on.
-class UIBurst : public engine::ComponentT<UIBurst> {
+class UiBurst : public engine::ComponentT<UiBurst> {
 public:
     float distance = 380.f;
     float seconds = 0.7f;

@@ -29,11 +29,11 @@ void DeeplinkManager::Awake() {
     SingletonMB::Awake();
     engine::Ref<DeeplinkManager> self(this);
     m_listener = engine::Application::OnDeepLinkActivated([self](const std::string& url) {
-        if (DeeplinkManager* d = self.Get()) d->onDeepLinkActivated(url);
+        if (DeeplinkManager* d = self.Get()) d->OnDeepLinkActivated(url);
     });
-    const std::string& launch = engine::Application::absoluteURL();
-    if (!launch.empty()) onDeepLinkActivated(launch);
-    else deeplinkURL = "[none]";
+    const std::string& launch = engine::Application::absoluteUrl();
+    if (!launch.empty()) OnDeepLinkActivated(launch);
+    else deeplinkUrl = "[none]";
 }
 
 void DeeplinkManager::OnDestroy() {
@@ -41,8 +41,8 @@ void DeeplinkManager::OnDestroy() {
     SingletonMB::OnDestroy();
 }
 
-void DeeplinkManager::onDeepLinkActivated(const std::string& url) {
-    deeplinkURL = url.substr(0, kMaxLinkLength);
+void DeeplinkManager::OnDeepLinkActivated(const std::string& url) {
+    deeplinkUrl = url.substr(0, kMaxLinkLength);
     std::optional<DeepLink> link = ParseDeepLink(url);
     if (!link || link->host != kRedeemHost) return;
     if (SurveyManager* survey = SurveyManager::Instance()) survey->ReceivedToken(link->token);

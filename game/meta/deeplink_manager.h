@@ -29,12 +29,12 @@ public:
     static constexpr size_t kMaxLinkLength = 8192;
 
     // The last link received, or "[none]".
-    std::string deeplinkURL = "[none]";
+    std::string deeplinkUrl = "[none]";
 
     void Awake() override;
     void OnDestroy() override;
 
-    void onDeepLinkActivated(const std::string& url);
+    void OnDeepLinkActivated(const std::string& url);
 
 private:
     int m_listener = 0;

@@ -70,7 +70,7 @@ std::optional<SurveySettings> SurveySettings::Load(const std::string& resource) 
 
 // ---- analytics ----
 
-const ProviderList& SurveyAnalytics::_analyticsProvider() { return AnalyticsWrapper::_providers(); }
+const ProviderList& SurveyAnalytics::analyticsProvider() { return AnalyticsWrapper::providers(); }
 void SurveyAnalytics::SendClicked(int gameCount) { AnalyticsWrapper::SendTraitsModuleClicked(gameCount); }
 void SurveyAnalytics::SendCompleted(int gameCount) { AnalyticsWrapper::SendTraitsModuleCompleted(gameCount); }
 
@@ -84,20 +84,20 @@ constexpr float kAutoplayThinkTime = 0.8f;
 template <class T>
 void SurveyPanelView<T>::Awake() {
     View<T>::Awake();
-    if (_rewardText) _rewardText->text = std::to_string(RemoteConfigLoader::SurveyConfig.Reward);
+    if (m_rewardText) m_rewardText->text = std::to_string(RemoteConfigLoader::surveyConfig.reward);
 }
 
 template <class T>
 void SurveyPanelView<T>::Update() {
     View<T>::Update();
     if (!ScreenAutoplay::Enabled() || !this->IsInteractive()) {
-        m_AutoplayAt = -1;
+        m_autoplayAt = -1;
         return;
     }
     const float now = engine::Time::unscaledTime();
-    if (m_AutoplayAt < 0) m_AutoplayAt = now + kAutoplayThinkTime;
-    if (now < m_AutoplayAt) return;
-    m_AutoplayAt = -1;
+    if (m_autoplayAt < 0) m_autoplayAt = now + kAutoplayThinkTime;
+    if (now < m_autoplayAt) return;
+    m_autoplayAt = -1;
     AutoplayAnswer();
 }
 
@@ -107,7 +107,7 @@ template class SurveyPanelView<SurveyRewardPanelView>;
 void OpeningPanelView::AcceptSurvey() {
     SurveyAnalytics::SendClicked(AnalyticsStorageHelper::GetGameCount());
     Hide();
-    if (SurveyManager* survey = SurveyManager::Instance()) engine::Application::OpenURL(survey->GetUrl());
+    if (SurveyManager* survey = SurveyManager::Instance()) engine::Application::OpenUrl(survey->GetUrl());
 }
 
 void OpeningPanelView::CancelSurvey() { Hide(); }
@@ -120,24 +120,24 @@ void SurveyCanvas::Start() {
     auto hidden = [self] {
         if (SurveyCanvas* c = self.Get()) c->HideBackgroundOnceHidden();
     };
-    if (_askSurveyPopUp) _askSurveyPopUp->OnTransitionFinished.AddListener(hidden);
-    if (_comeBackSurveyPopUp) _comeBackSurveyPopUp->OnTransitionFinished.AddListener(hidden);
+    if (m_askSurveyPopUp) m_askSurveyPopUp->onTransitionFinished.AddListener(hidden);
+    if (m_comeBackSurveyPopUp) m_comeBackSurveyPopUp->onTransitionFinished.AddListener(hidden);
 }
 
 template <class P>
 void SurveyCanvas::ShowPanel(P* panel) {
     if (!panel) return;
     panel->Show();
-    if (_backGround) _backGround->SetActive(true);
+    if (m_background) m_background->SetActive(true);
 }
 
-void SurveyCanvas::ShowSurveyPopUp() { ShowPanel(_askSurveyPopUp.Get()); }
-void SurveyCanvas::ShowRewardPopUp() { ShowPanel(_comeBackSurveyPopUp.Get()); }
+void SurveyCanvas::ShowSurveyPopUp() { ShowPanel(m_askSurveyPopUp.Get()); }
+void SurveyCanvas::ShowRewardPopUp() { ShowPanel(m_comeBackSurveyPopUp.Get()); }
 
 void SurveyCanvas::HideBackgroundOnceHidden() {
-    const bool askUp = _askSurveyPopUp && _askSurveyPopUp->visible();
-    const bool rewardUp = _comeBackSurveyPopUp && _comeBackSurveyPopUp->visible();
-    if (!askUp && !rewardUp && _backGround) _backGround->SetActive(false);
+    const bool askUp = m_askSurveyPopUp && m_askSurveyPopUp->visible();
+    const bool rewardUp = m_comeBackSurveyPopUp && m_comeBackSurveyPopUp->visible();
+    if (!askUp && !rewardUp && m_background) m_background->SetActive(false);
 }
 
 // ---- the survey ----
@@ -145,14 +145,14 @@ void SurveyCanvas::HideBackgroundOnceHidden() {
 EncryptionManager* SurveyManager::Crypto() const { return GetComponent<EncryptionManager>(); }
 
 void SurveyManager::ShowSurveyPopUp() {
-    const SurveyConfig& config = RemoteConfigLoader::SurveyConfig;
-    if (!config.Enabled || !m_Settings || !EncryptionManager::Available()) return;
+    const SurveyConfig& config = RemoteConfigLoader::surveyConfig;
+    if (!config.enabled || !m_settings || !EncryptionManager::Available()) return;
     const int n = AnalyticsStorageHelper::GetGameCount();
-    if (n <= 0 || engine::Prefs::GetInt(PlayerPrefsCompleted, 0) != 0) return;
+    if (n <= 0 || engine::Prefs::GetInt(kPlayerPrefsCompleted, 0) != 0) return;
     // A count of 0 would divide by zero: such a record never offers the survey.
-    if (config.GameCount == 0 || n % config.GameCount != 0 || n == engine::Prefs::GetInt(PlayerPrefsLastShown, 0)) return;
+    if (config.gameCount == 0 || n % config.gameCount != 0 || n == engine::Prefs::GetInt(kPlayerPrefsLastShown, 0)) return;
     if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowSurveyPopUp();
-    engine::Prefs::SetInt(PlayerPrefsLastShown, n);
+    engine::Prefs::SetInt(kPlayerPrefsLastShown, n);
 }
 
 bool SurveyManager::IsPopUpOpen() const {
@@ -161,8 +161,8 @@ bool SurveyManager::IsPopUpOpen() const {
 }
 
 std::string SurveyManager::GetUrl() const {
-    if (!m_Settings || !Crypto()) return {};
-    const std::string& page = RemoteConfigLoader::SurveyConfig.TestMode ? m_Settings->testSurveyUrl : m_Settings->liveSurveyUrl;
+    if (!m_settings || !Crypto()) return {};
+    const std::string& page = RemoteConfigLoader::surveyConfig.testMode ? m_settings->testSurveyUrl : m_settings->liveSurveyUrl;
     return page + Crypto()->GetEncryptedPlayerID();
 }
 
@@ -174,36 +174,36 @@ bool SurveyManager::ReadyToRedeem() {
 }
 
 void SurveyManager::ReceivedToken(const std::string& token) {
-    if (ReadyToRedeem() && m_PendingTokens.empty()) {
+    if (ReadyToRedeem() && m_pendingTokens.empty()) {
         Redeem(token);
         return;
     }
-    if (m_PendingTokens.size() < kMaxPendingTokens) m_PendingTokens.push_back(token);
+    if (m_pendingTokens.size() < kMaxPendingTokens) m_pendingTokens.push_back(token);
 }
 
 void SurveyManager::Update() {
-    if (m_PendingTokens.empty() || !ReadyToRedeem()) return;
-    std::vector<std::string> tokens = std::move(m_PendingTokens);
-    m_PendingTokens.clear();
+    if (m_pendingTokens.empty() || !ReadyToRedeem()) return;
+    std::vector<std::string> tokens = std::move(m_pendingTokens);
+    m_pendingTokens.clear();
     for (const std::string& t : tokens) Redeem(t);
 }
 
 void SurveyManager::Redeem(const std::string& token) {
     EncryptionManager* crypto = Crypto();
-    if (!m_Settings || !crypto) return;
+    if (!m_settings || !crypto) return;
     // A switched-off survey offers nothing, so a link (an old one, or one passed around) pays nothing.
-    if (!RemoteConfigLoader::SurveyConfig.Enabled) {
+    if (!RemoteConfigLoader::surveyConfig.enabled) {
         engine::Log::Info("Survey: a redeem link was ignored (the survey is switched off)");
         return;
     }
-    const std::string& key = RemoteConfigLoader::SurveyConfig.TestMode ? m_Settings->testTokenKey : m_Settings->liveTokenKey;
+    const std::string& key = RemoteConfigLoader::surveyConfig.testMode ? m_settings->testTokenKey : m_settings->liveTokenKey;
     const std::string playerId = crypto->GetEncryptedPlayerID();
     const std::optional<std::string> text = crypto->GetDecryptedToken(token, EncryptionManager::kPlayerIdLength, key);
     if (!text || !EncryptionManager::SameText(*text, playerId)) {
         engine::Log::Info("Survey: a redeem link was ignored (its token does not name this player)");
         return;
     }
-    if (engine::Prefs::GetInt(PlayerPrefsCompleted, 0) != 0) {
+    if (engine::Prefs::GetInt(kPlayerPrefsCompleted, 0) != 0) {
         engine::Log::Info("Survey: the reward was paid before");
         return;
     }
@@ -211,7 +211,7 @@ void SurveyManager::Redeem(const std::string& token) {
     {
         // The paid mark and the coins land together: neither a second payment nor none at all.
         engine::SaveBatch reward("survey reward");
-        engine::Prefs::SetInt(PlayerPrefsCompleted, 1);
+        engine::Prefs::SetInt(kPlayerPrefsCompleted, 1);
         if (SurveyCanvas* canvas = SurveyCanvas::Instance()) canvas->ShowRewardPopUp();
         if (GameManager* gm = GameManager::Instance()) gm->ChangeCoins(kRewardCoins);
     }
@@ -234,7 +234,7 @@ struct PanelLook {
 template <class V>
 V* BuildPanel(engine::Transform* parent, const std::string& name, const PanelLook& look) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(parent, name, Anchors::Center(), {0, 60}, {940, 1000});
+    engine::RectTransform* rect = engine::Ui::MakeRect(parent, name, Anchors::Center(), {0, 60}, {940, 1000});
     auto* group = rect->gameObject()->AddComponent<engine::CanvasGroup>();
     group->alpha = 0;
     group->interactable = false;
@@ -249,8 +249,8 @@ V* BuildPanel(engine::Transform* parent, const std::string& name, const PanelLoo
     engine::Text* amount = Label(pill->transform(), "RewardText", Anchors::Right(), {-40, 2}, {280, 130}, "1000", 84, kInk,
                                  engine::TextAnchor::MiddleRight);
     V* view = rect->gameObject()->AddComponent<V>();
-    view->m_Group = group;
-    view->_rewardText = amount;
+    view->m_group = group;
+    view->m_rewardText = amount;
     return view;
 }
 
@@ -258,9 +258,9 @@ V* BuildPanel(engine::Transform* parent, const std::string& name, const PanelLoo
 
 SurveyManager* SurveyManager::Build(engine::Scene& scene, std::optional<SurveySettings> settings) {
     using namespace ui_style;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("SurveyCanvas", SurveyCanvas::kSortingOrder);
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("SurveyCanvas", SurveyCanvas::kSortingOrder);
     engine::Transform* root = canvas->transform();
-    engine::Image* back = engine::UI::MakeImage(root, "SurveyBackground", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop);
+    engine::Image* back = engine::Ui::MakeImage(root, "SurveyBackground", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop);
     back->gameObject()->SetActive(false);
 
     OpeningPanelView* ask = BuildPanel<OpeningPanelView>(
@@ -279,9 +279,9 @@ SurveyManager* SurveyManager::Build(engine::Scene& scene, std::optional<SurveySe
                                   {600, 150}, kGreen, Tr("Survey.Collect", "Collect"), 60);
 
     auto* surveyCanvas = canvas->gameObject()->AddComponent<SurveyCanvas>();
-    surveyCanvas->_backGround = back->gameObject();
-    surveyCanvas->_askSurveyPopUp = ask;
-    surveyCanvas->_comeBackSurveyPopUp = reward;
+    surveyCanvas->m_background = back->gameObject();
+    surveyCanvas->m_askSurveyPopUp = ask;
+    surveyCanvas->m_comeBackSurveyPopUp = reward;
     engine::Ref<OpeningPanelView> askRef(ask);
     accept->onClick.AddListener([askRef] {
         if (OpeningPanelView* v = askRef.Get()) v->AcceptSurvey();

@@ -44,7 +44,7 @@ struct SurveySettings {
 
 // The survey's analytics: both events go to these five providers, in this order.
 struct SurveyAnalytics {
-    static const ProviderList& _analyticsProvider();
+    static const ProviderList& analyticsProvider();
     static void SendClicked(int gameCount);
     static void SendCompleted(int gameCount);
 };
@@ -54,7 +54,7 @@ struct SurveyAnalytics {
 template <class T>
 class SurveyPanelView : public View<T> {
 public:
-    engine::Ptr<engine::Text> _rewardText;
+    engine::Ptr<engine::Text> m_rewardText;
 
     void Awake() override;
     void Update() override;
@@ -63,7 +63,7 @@ protected:
     virtual void AutoplayAnswer() = 0;
 
 private:
-    float m_AutoplayAt = -1;
+    float m_autoplayAt = -1;
 };
 
 class OpeningPanelView : public SurveyPanelView<OpeningPanelView> {
@@ -93,15 +93,15 @@ class SurveyCanvas : public engine::SingletonMB<SurveyCanvas> {
 public:
     static constexpr int kSortingOrder = 20000;  // over the screens, under the offline gate
 
-    engine::Ptr<engine::GameObject> _backGround;
-    engine::Ptr<OpeningPanelView> _askSurveyPopUp;
-    engine::Ptr<SurveyRewardPanelView> _comeBackSurveyPopUp;
+    engine::Ptr<engine::GameObject> m_background;
+    engine::Ptr<OpeningPanelView> m_askSurveyPopUp;
+    engine::Ptr<SurveyRewardPanelView> m_comeBackSurveyPopUp;
 
     void Start() override;
     void ShowSurveyPopUp();
     void ShowRewardPopUp();
     // A pop-up is up (or still fading); the menu's bot waits for it.
-    bool IsOpen() const { return _backGround && _backGround->activeSelf(); }
+    bool IsOpen() const { return m_background && m_background->activeSelf(); }
 
 private:
     template <class P>
@@ -111,12 +111,12 @@ private:
 
 class SurveyManager : public engine::SingletonMB<SurveyManager>, public SurveyPort {
 public:
-    static constexpr const char* PlayerPrefsCompleted = PrefKeys::SurveyCompleted;
-    static constexpr const char* PlayerPrefsLastShown = PrefKeys::SurveyLastShown;
+    static constexpr const char* kPlayerPrefsCompleted = pref_keys::kSurveyCompleted;
+    static constexpr const char* kPlayerPrefsLastShown = pref_keys::kSurveyLastShown;
     static constexpr int kRewardCoins = 1000;  // paid whatever the record's Reward shows
     static constexpr size_t kMaxPendingTokens = 4;
 
-    // Offers the survey on the first main-menu entry after every GameCount-th game.
+    // Offers the survey on the first main-menu entry after every gameCount-th game.
     void ShowSurveyPopUp() override;
     bool IsPopUpOpen() const override;
     std::string GetUrl() const;
@@ -126,8 +126,8 @@ public:
 
     void Update() override;
 
-    void SetSettings(std::optional<SurveySettings> settings) { m_Settings = std::move(settings); }
-    const std::optional<SurveySettings>& settings() const { return m_Settings; }
+    void SetSettings(std::optional<SurveySettings> settings) { m_settings = std::move(settings); }
+    const std::optional<SurveySettings>& settings() const { return m_settings; }
 
     // Builds the survey objects (manager, crypto, deep links, canvas and pop-ups) in `scene`.
     static SurveyManager* Build(engine::Scene& scene, std::optional<SurveySettings> settings);
@@ -137,8 +137,8 @@ private:
     void Redeem(const std::string& token);
     EncryptionManager* Crypto() const;
 
-    std::optional<SurveySettings> m_Settings;
-    std::vector<std::string> m_PendingTokens;
+    std::optional<SurveySettings> m_settings;
+    std::vector<std::string> m_pendingTokens;
 };
 
 }  // namespace game

@@ -71,8 +71,8 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     for (const ObstaclePortalRow* row : sight.portalRows) {
         if (row->alreadyDeactivated) continue;
         const bool misread = skill && skill->MisreadsPortals(*row);
-        for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
-            if (portal && (portal->m_AgeAmount < 0) != misread) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
+        for (const ObstaclePortal* portal : {row->m_obstaclePortalLeft, row->m_obstaclePortalRight})
+            if (portal && (portal->m_ageAmount < 0) != misread) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
     }
     // Pills, hearts and cash.
     for (const HealthPickup* pill : sight.pills)
@@ -91,7 +91,7 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     // The partner's side track while it is offered, waiting babies, and the escalator that carries
     // (past one that runs against the runner).
     for (const SideTrackRewardSwitcher* side : sight.sideTracks) {
-        const PathSwitcher* entry = side->m_PathSwitcher;
+        const PathSwitcher* entry = side->m_pathSwitcher;
         if (!entry || !entry->gameObject()->activeInHierarchy() || !entry->volume() || !entry->volume()->enabled()) continue;
         const glm::vec3 rel = relative(entry->transform()->position());
         consider(rel, rel.x);
@@ -100,8 +100,8 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
         if (const Character* baby = spawner->WaitingBaby()) consider(relative(baby->transform()->position()), relative(baby->transform()->position()).x);
     for (const Escalator* escalator : sight.escalators) {
         if (escalator->m_deactivated) continue;
-        const float x = escalator->m_Reversed ? (escalator->m_EdgeMinPass + escalator->m_EdgeMaxPass) * 0.5f
-                                              : (escalator->m_EdgeMin + escalator->m_EdgeMax) * 0.5f;
+        const float x = escalator->m_reversed ? (escalator->m_edgeMinPass + escalator->m_edgeMaxPass) * 0.5f
+                                              : (escalator->m_edgeMin + escalator->m_edgeMax) * 0.5f;
         consider(relative(escalator->transform()->position()), x);
     }
     // The road's machines, buttons and lanes, then where the road leaves no choice.
@@ -138,8 +138,8 @@ bool AutoplayBot::Acting() const {
 }
 
 void AutoplayBot::Update() {
-    if (m_TapPending) {  // a tap lifts on the frame after it pressed
-        m_TapPending = false;
+    if (m_tapPending) {  // a tap lifts on the frame after it pressed
+        m_tapPending = false;
         Release();
         return;
     }
@@ -160,11 +160,11 @@ void AutoplayBot::PressPlay() {
     if (Autoplay::buys) return;
     FSMManager* fsm = FSMManager::Instance();
     GameManager* gm = GameManager::Instance();
-    if (!fsm || fsm->CurrentPhase != GamePhase::MAIN_MENU || gm->IsBuildingLevel()) return;
+    if (!fsm || fsm->currentPhase != GamePhase::MAIN_MENU || gm->IsBuildingLevel()) return;
     const float now = engine::Time::unscaledTime();
-    if (m_NextPlayTap == 0) m_NextPlayTap = now + 0.6f;  // let the menu fade in first
-    if (now < m_NextPlayTap) return;
-    m_NextPlayTap = now + 1.f;
+    if (m_nextPlayTap == 0) m_nextPlayTap = now + 0.6f;  // let the menu fade in first
+    if (now < m_nextPlayTap) return;
+    m_nextPlayTap = now + 1.f;
     engine::Scene* scene = engine::Scene::Active();
     for (engine::Button* b : scene->FindObjectsOfType<engine::Button>()) {
         if (b->gameObject()->name != "PlayButton" || !b->IsInteractable()) continue;
@@ -172,7 +172,7 @@ void AutoplayBot::PressPlay() {
         engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
         if (!rect) continue;
         Press(rect->ScreenRect().center());
-        m_TapPending = true;
+        m_tapPending = true;
         return;
     }
 }
@@ -202,28 +202,28 @@ void AutoplayBot::Steer() {
     const float perUnit = s.dragPixelsPerUnit > 0 ? s.dragPixelsPerUnit : 1.f / std::max(runner->slideFactor, 1e-4f);
     const float step = std::clamp(error * perUnit, -s.maxStepPixels, s.maxStepPixels);
     // A finger that would leave the screen lifts and grips again in the middle.
-    if (m_Holding && (m_Finger.x + step < 0.f || m_Finger.x + step > width)) {
+    if (m_holding && (m_finger.x + step < 0.f || m_finger.x + step > width)) {
         Release();
         return;
     }
-    if (!m_Holding) {
+    if (!m_holding) {
         Press({width * 0.5f, float(engine::Screen::height()) * 0.3f});
         return;  // the press is the touch's first frame; it moves from the next
     }
-    m_Finger.x += step;
-    engine::Input::FeedPointer(kFinger, true, m_Finger);
+    m_finger.x += step;
+    engine::Input::FeedPointer(kFinger, true, m_finger);
 }
 
 void AutoplayBot::Press(glm::vec2 at) {
-    m_Finger = at;
-    m_Holding = true;
-    engine::Input::FeedPointer(kFinger, true, m_Finger);
+    m_finger = at;
+    m_holding = true;
+    engine::Input::FeedPointer(kFinger, true, m_finger);
 }
 
 void AutoplayBot::Release() {
-    if (!m_Holding) return;
-    m_Holding = false;
-    engine::Input::FeedPointer(kFinger, false, m_Finger);
+    if (!m_holding) return;
+    m_holding = false;
+    engine::Input::FeedPointer(kFinger, false, m_finger);
 }
 
 }  // namespace game

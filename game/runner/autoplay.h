@@ -38,7 +38,7 @@ public:
 
     // The finger the bots feed (one for every bot: a new leader's bot takes it over).
     static constexpr int kFinger = 0;
-    bool holding() const { return m_Holding; }
+    bool holding() const { return m_holding; }
 
 private:
     bool Acting() const;
@@ -47,10 +47,10 @@ private:
     void Press(glm::vec2 at);
     void Release();
 
-    bool m_Holding = false;
-    glm::vec2 m_Finger{0.f};
-    float m_NextPlayTap = 0;
-    bool m_TapPending = false;
+    bool m_holding = false;
+    glm::vec2 m_finger{0.f};
+    float m_nextPlayTap = 0;
+    bool m_tapPending = false;
 };
 
 }  // namespace game

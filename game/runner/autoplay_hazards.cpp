@@ -46,7 +46,7 @@ bool WorthVisiting(const ItemDispenser& d, const Character& r) {
 
 float PathSpeed(const Character& r) {
     float speed = r.speedForward;
-    if (RemoteConfigLoader::RedZoneConfig.IsEnabled && r.m_IsInRedZone) speed *= r.m_RedZoneSpeedMultiplier;
+    if (RemoteConfigLoader::redZoneConfig.isEnabled && r.m_isInRedZone) speed *= r.m_redZoneSpeedMultiplier;
     return speed;
 }
 
@@ -91,18 +91,18 @@ bool Blocked(const std::vector<Span>& spans, float x, bool hardOnly = false) {
 
 void Aims(const View& v, const std::function<void(glm::vec3 rel, float x)>& consider) {
     for (const ATMScript* atm : v.sight.atms)
-        if (atm->InOrder() && atm->m_BC && atm->m_BC->enabled()) {
-            const glm::vec3 rel = v.Relative(VolumeCentre(atm->m_BC));
+        if (atm->InOrder() && atm->m_boxCollider && atm->m_boxCollider->enabled()) {
+            const glm::vec3 rel = v.Relative(VolumeCentre(atm->m_boxCollider));
             consider(rel, rel.x);
         }
     for (const ItemDispenser* d : v.sight.dispensers)
-        if (d->m_BC && d->m_BC->enabled() && WorthVisiting(*d, v.runner)) {
-            const glm::vec3 rel = v.Relative(VolumeCentre(d->m_BC));
+        if (d->m_boxCollider && d->m_boxCollider->enabled() && WorthVisiting(*d, v.runner)) {
+            const glm::vec3 rel = v.Relative(VolumeCentre(d->m_boxCollider));
             consider(rel, rel.x);
         }
     for (const Bridge* bridge : v.sight.bridges)
-        if (!bridge->activated() && bridge->m_Button) {
-            const glm::vec3 rel = v.Relative(bridge->m_Button->transform()->position());
+        if (!bridge->activated() && bridge->m_button) {
+            const glm::vec3 rel = v.Relative(bridge->m_button->transform()->position());
             consider(rel, rel.x);
         }
     // The fast lane while its advert board shows; the slow lane mirrors it across the divider.
@@ -111,7 +111,7 @@ void Aims(const View& v, const std::function<void(glm::vec3 rel, float x)>& cons
         const engine::Transform* zone = lane->transform()->parent();
         if (!box || !zone) continue;
         glm::vec3 target = VolumeCentre(box);
-        if (!(lane->AdIcon && lane->AdIcon->activeSelf())) {
+        if (!(lane->adIcon && lane->adIcon->activeSelf())) {
             const glm::vec3 local = zone->InverseTransformPoint(target);
             target = zone->TransformPoint({-local.x, local.y, local.z});
         }
@@ -122,7 +122,7 @@ void Aims(const View& v, const std::function<void(glm::vec3 rel, float x)>& cons
 bool Forced(const View& v, AutoplayAim* aim) {
     const Character& r = v.runner;
     for (const JumpObstacle* jump : v.sight.jumps)
-        for (engine::GameObject* pad : jump->m_JumpPads) {
+        for (engine::GameObject* pad : jump->m_jumpPads) {
             const JumpPad* p = pad ? pad->GetComponent<JumpPad>() : nullptr;
             if (!p || !p->live()) continue;
             const glm::vec3 rel = v.Relative(pad->transform()->position());
@@ -135,7 +135,7 @@ bool Forced(const View& v, AutoplayAim* aim) {
     for (const Bridge* bridge : v.sight.bridges) {
         if (!bridge->activated()) continue;
         const float start = v.Relative(bridge->transform()->position()).z;
-        const float end = v.Relative(bridge->transform()->TransformPoint({0.f, 0.f, bridge->m_Length})).z;
+        const float end = v.Relative(bridge->transform()->TransformPoint({0.f, 0.f, bridge->m_length})).z;
         if (!r.isOnBridge && (start > 2.5f || end < 0.f)) continue;
         glm::vec3 plank;
         const glm::vec3 lead = r.rotateY->position() + r.transform()->forward() * std::max(kPlankLead, start + 0.4f);

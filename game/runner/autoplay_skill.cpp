@@ -32,7 +32,7 @@ std::optional<AutoplaySkill>& SelectedSlot() {
 const FieldTable<BalanceSettings>& BalanceSettings::Fields() {
     using K = AutoplaySkillSettings;
     static const FieldTable<K> skill{
-        {"name", &K::name, Required, Rule{PlainName, "expected a name of letters, digits, '-' and '_'"}},
+        {"name", &K::name, kRequired, Rule{PlainName, "expected a name of letters, digits, '-' and '_'"}},
         {"reactionDelay", &K::reactionDelay, NotNegative()},
         {"steeringNoise", &K::steeringNoise, NotNegative()},
         {"noisePeriod", &K::noisePeriod, Positive()},
@@ -45,7 +45,7 @@ const FieldTable<BalanceSettings>& BalanceSettings::Fields() {
     };
     static const FieldTable<B> fields(
         {
-            {"skills", &B::skills, skill, Required, NonEmpty("expected at least one skill")},
+            {"skills", &B::skills, skill, kRequired, NonEmpty("expected at least one skill")},
             {"table", table},
         },
         [](const FieldReader& r, const B& b) {
@@ -77,7 +77,7 @@ std::string BalanceSettings::Names() const {
 }
 
 AutoplaySkill::AutoplaySkill(AutoplaySkillSettings settings, uint64_t runSeed)
-    : m_Settings(std::move(settings)), m_Rng(runSeed ^ kSkillSalt) {}
+    : m_settings(std::move(settings)), m_rng(runSeed ^ kSkillSalt) {}
 
 AutoplaySkill* AutoplaySkill::Selected() {
     auto& slot = SelectedSlot();
@@ -87,11 +87,11 @@ AutoplaySkill* AutoplaySkill::Selected() {
 void AutoplaySkill::Select(std::optional<AutoplaySkill> skill) { SelectedSlot() = std::move(skill); }
 
 int AutoplaySkill::Judge(uint64_t elementId, int wrongChoices) {
-    if (auto it = m_Judged.find(elementId); it != m_Judged.end()) return it->second;
-    const float chance = m_Settings.misjudgeChance;
+    if (auto it = m_judged.find(elementId); it != m_judged.end()) return it->second;
+    const float chance = m_settings.misjudgeChance;
     int verdict = -1;
-    if (wrongChoices > 0 && chance > 0.f && (chance >= 1.f || m_Rng.Value() < chance)) verdict = m_Rng.Range(0, wrongChoices);
-    m_Judged.emplace(elementId, verdict);
+    if (wrongChoices > 0 && chance > 0.f && (chance >= 1.f || m_rng.Value() < chance)) verdict = m_rng.Range(0, wrongChoices);
+    m_judged.emplace(elementId, verdict);
     return verdict;
 }
 
@@ -99,13 +99,13 @@ const Obstacle* AutoplaySkill::ChooseGate(const ObstacleRow& row, const Obstacle
     // The wrong gate is fixed by its place in the row when first judged: numbers that move later
     // do not move the player's mistake with them.
     const uint64_t id = row.InstanceId();
-    auto it = m_Judged.find(id);
-    if (it == m_Judged.end()) {
+    auto it = m_judged.find(id);
+    if (it == m_judged.end()) {
         std::vector<int> others;
         for (size_t i = 0; i < row.obstacles.size(); ++i)
             if (row.obstacles[i] && row.obstacles[i].Get() != best) others.push_back(int(i));
         const int verdict = Judge(id, int(others.size()));
-        it = m_Judged.insert_or_assign(id, verdict < 0 ? -1 : others[size_t(verdict)]).first;
+        it = m_judged.insert_or_assign(id, verdict < 0 ? -1 : others[size_t(verdict)]).first;
     }
     const int gate = it->second;
     if (gate < 0 || size_t(gate) >= row.obstacles.size() || !row.obstacles[size_t(gate)]) return best;
@@ -121,42 +121,42 @@ std::optional<float> AutoplaySkill::Steer(float plannedX, float lo, float hi) {
     const uint64_t frame = engine::Time::frameCount();
     // A frame without steering (a gate's wait, a climb, the menu) ends what the finger followed:
     // the player reacts afresh to the track as it is after the pause.
-    if (m_Steered && frame > m_LastFrame + 1) {
-        m_Seen.clear();
-        m_Acting.reset();
+    if (m_steered && frame > m_lastFrame + 1) {
+        m_seen.clear();
+        m_acting.reset();
     }
-    m_Steered = true;
-    m_LastFrame = frame;
-    if (m_Settings.reactionDelay <= 0.f) {
-        m_Acting = plannedX;
+    m_steered = true;
+    m_lastFrame = frame;
+    if (m_settings.reactionDelay <= 0.f) {
+        m_acting = plannedX;
     } else {
-        m_Seen.push_back({now, plannedX});
+        m_seen.push_back({now, plannedX});
         // Half a millisecond of slack: frame times are sums of 1/60 in float.
-        while (!m_Seen.empty() && m_Seen.front().time <= now - m_Settings.reactionDelay + 5e-4f) {
-            m_Acting = m_Seen.front().x;
-            m_Seen.pop_front();
+        while (!m_seen.empty() && m_seen.front().time <= now - m_settings.reactionDelay + 5e-4f) {
+            m_acting = m_seen.front().x;
+            m_seen.pop_front();
         }
     }
-    if (!m_Acting) return std::nullopt;
-    return std::clamp(*m_Acting + Drift(now), lo, hi);
+    if (!m_acting) return std::nullopt;
+    return std::clamp(*m_acting + Drift(now), lo, hi);
 }
 
 float AutoplaySkill::Drift(float now) {
-    const float amount = m_Settings.steeringNoise;
+    const float amount = m_settings.steeringNoise;
     if (amount <= 0.f) return 0.f;
-    const float period = m_Settings.noisePeriod;
-    if (!m_Drifting) {
-        m_Drifting = true;
-        m_DriftFrom = 0.f;
-        m_DriftTo = m_Rng.Range(-amount, amount);
-        m_DriftStart = now;
+    const float period = m_settings.noisePeriod;
+    if (!m_drifting) {
+        m_drifting = true;
+        m_driftFrom = 0.f;
+        m_driftTo = m_rng.Range(-amount, amount);
+        m_driftStart = now;
     }
-    while (now >= m_DriftStart + period) {
-        m_DriftFrom = m_DriftTo;
-        m_DriftTo = m_Rng.Range(-amount, amount);
-        m_DriftStart += period;
+    while (now >= m_driftStart + period) {
+        m_driftFrom = m_driftTo;
+        m_driftTo = m_rng.Range(-amount, amount);
+        m_driftStart += period;
     }
-    return m_DriftFrom + (m_DriftTo - m_DriftFrom) * (now - m_DriftStart) / period;
+    return m_driftFrom + (m_driftTo - m_driftFrom) * (now - m_driftStart) / period;
 }
 
 }  // namespace game

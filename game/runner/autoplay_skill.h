@@ -60,7 +60,7 @@ struct BalanceSettings {
 class AutoplaySkill {
 public:
     AutoplaySkill(AutoplaySkillSettings settings, uint64_t runSeed);
-    const AutoplaySkillSettings& settings() const { return m_Settings; }
+    const AutoplaySkillSettings& settings() const { return m_settings; }
 
     // The gate of `row` this player heads for, where the plain bot would take `best`.
     const Obstacle* ChooseGate(const ObstacleRow& row, const Obstacle* best);
@@ -82,19 +82,19 @@ public:
 private:
     float Drift(float now);
 
-    AutoplaySkillSettings m_Settings;
-    engine::Rng m_Rng;
-    std::map<uint64_t, int> m_Judged;
+    AutoplaySkillSettings m_settings;
+    engine::Rng m_rng;
+    std::map<uint64_t, int> m_judged;
     struct Seen {
         float time;
         float x;
     };
-    std::deque<Seen> m_Seen;      // aims planned within the last reaction time, oldest first
-    std::optional<float> m_Acting; // the aim the finger follows now
-    uint64_t m_LastFrame = 0;
-    bool m_Steered = false;
-    float m_DriftFrom = 0, m_DriftTo = 0, m_DriftStart = 0;
-    bool m_Drifting = false;
+    std::deque<Seen> m_seen;      // aims planned within the last reaction time, oldest first
+    std::optional<float> m_acting; // the aim the finger follows now
+    uint64_t m_lastFrame = 0;
+    bool m_steered = false;
+    float m_driftFrom = 0, m_driftTo = 0, m_driftStart = 0;
+    bool m_drifting = false;
 };
 
 }  // namespace game

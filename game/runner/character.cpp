@@ -24,9 +24,9 @@ namespace game {
 
 namespace {
 
-bool SpermCohort() { return ABTestingManager::CurrentConfig.RvsConfig.UseRVIncrementalUpgrades; }
-bool YearsLabelCohort() { return ABTestingManager::CurrentConfig.LabelConfig.UseYearsLabel; }
-bool GraveCohort() { return ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform; }
+bool SpermCohort() { return ABTestingManager::currentConfig.rvsConfig.useRvIncrementalUpgrades; }
+bool YearsLabelCohort() { return ABTestingManager::currentConfig.labelConfig.useYearsLabel; }
+bool GraveCohort() { return ABTestingManager::currentConfig.endConfig.useGraveEndPlatform; }
 
 glm::vec4 StageColor(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 
@@ -133,25 +133,25 @@ int RoundLabelValue(float raw) { return engine::RoundToInt(raw); }
 int YearsLabelNumber(int ageMonths, bool spermStage) { return RoundLabelValue(YearsLabelRaw(float(ageMonths), spermStage)); }
 
 float SlideFactorForWidth(int screenWidthPixels) {
-    return engine::Mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);
+    return engine::mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);
 }
 
 // ---- lifecycle ----
 
 void Character::Awake() {
     locked = true;
-    m_Camera.Get();
+    m_camera.Get();
 }
 
 void Character::Start() {
     slideFactor = SlideFactorForWidth(engine::Screen::width());
-    edgeValueMinOG = edgeValueMin;
-    edgeValueMaxOG = edgeValueMax;
+    edgeValueMinOg = edgeValueMin;
+    edgeValueMaxOg = edgeValueMax;
     stepsList.clear();
     InitialStage();
     locked = true;
-    verticalBarriers = ABTestingManager::CurrentConfig.ObstaclesConfig.UseVertical;
-    fixedStairs = ABTestingManager::CurrentConfig.ObstaclesConfig.UseFixedStairs;
+    verticalBarriers = ABTestingManager::currentConfig.obstaclesConfig.useVertical;
+    fixedStairs = ABTestingManager::currentConfig.obstaclesConfig.useFixedStairs;
     for (engine::Rigidbody* body : GetComponentsInChildren<engine::Rigidbody>(true)) body->isKinematic = true;
 }
 
@@ -162,7 +162,7 @@ void Character::InitialStage() {
         labelText->lowerCase = true;
         labelText->fontSize = std::min(labelText->fontSize, RunnerSettings::Get().labelMaxFontSizeYears);
     }
-    const int stage = LifeStageIndex(ageMonths, m_MaxAge, SpermCohort());
+    const int stage = LifeStageIndex(ageMonths, m_maxAge, SpermCohort());
     if (stage < 0) return;  // past the death age (or below every range): the template's model stays
     if (stage != kStageBaby) {
         if (characterStack[0]) characterStack[0]->SetActive(false);
@@ -214,16 +214,16 @@ void Character::LateUpdate() {
 // ---- ageing ----
 
 void Character::RedZoneAgeing() {
-    if (!RemoteConfigLoader::RedZoneConfig.IsEnabled || !m_IsInRedZone) return;
-    m_RedZoneAgeBoost += m_RedZoneAgeingSpeed * engine::Time::deltaTime();
-    const int whole = engine::TruncToInt(m_RedZoneAgeBoost);
+    if (!RemoteConfigLoader::redZoneConfig.isEnabled || !m_isInRedZone) return;
+    m_redZoneAgeBoost += m_redZoneAgeingSpeed * engine::Time::deltaTime();
+    const int whole = engine::TruncToInt(m_redZoneAgeBoost);
     ageMonths += whole;
-    m_RedZoneAgeBoost -= float(whole);
+    m_redZoneAgeBoost -= float(whole);
 }
 
 void Character::AgeingTick() {
     GameManager* gm = GameManager::Instance();
-    if (ageMonths <= m_MaxAge && gm && gm->gameStarted && !heldAtWheel) ageMonths += kConstantAgeingMonths;
+    if (ageMonths <= m_maxAge && gm && gm->gameStarted && !heldAtWheel) ageMonths += kConstantAgeingMonths;
 }
 
 void Character::StartInEndTick() {
@@ -237,12 +237,12 @@ void Character::TickInEndAge() { ageMonths += 4; }
 
 void Character::WOFTweenAge(int ageTo, float time) {
     engine::Ref<Character> self(this);
-    engine::DOTo([self] { return self ? self->ageMonths : 0; }, [self](int v) { if (self) self->ageMonths = v; }, ageTo, time)
+    engine::DoTo([self] { return self ? self->ageMonths : 0; }, [self](int v) { if (self) self->ageMonths = v; }, ageTo, time)
         .SetEase(engine::Ease::Linear)
         .SetLink(AliveFlag());
 }
 
-int Character::StageIndex() const { return LifeStageIndex(ageMonths, m_MaxAge, SpermCohort()); }
+int Character::StageIndex() const { return LifeStageIndex(ageMonths, m_maxAge, SpermCohort()); }
 
 bool Character::BlendIsAgeing(int target) const {
     if (target == kStageBaby) return SpermCohort() && characterStackIndex == kStageSperm;
@@ -253,11 +253,11 @@ bool Character::BlendIsAgeing(int target) const {
 
 void Character::StageCheck() {
     const int target = StageIndex();
-    if (target >= 0 && target != characterStackIndex && !_inProgress) {
-        _inProgress = true;
+    if (target >= 0 && target != characterStackIndex && !m_inProgress) {
+        m_inProgress = true;
         stackToIndex = target;
-        Convert(characterStack[size_t(characterStackIndex)], characterStack[size_t(target)], _substitudeTexture,
-                _substitudeNormalMap, BlendIsAgeing(target));
+        Convert(characterStack[size_t(characterStackIndex)], characterStack[size_t(target)], m_substituteTexture,
+                m_substituteNormalMap, BlendIsAgeing(target));
         SetLabelText(Localization::instance().GetTranslation(LifeStageKey(target)));
         if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(LifeStageColorSlot(target))));
         labelYPos = LifeStageLabelY(target);
@@ -265,7 +265,7 @@ void Character::StageCheck() {
     // A blend cannot be interrupted: a stage the age crosses into meanwhile gets its own blend
     // (and its own sound) once this one ends.
     // Kids and teens keep growing within their stage.
-    const float ease = engine::Mathf::Clamp(6.f * engine::Time::deltaTime(), 0.f, 1.f);
+    const float ease = engine::mathf::Clamp(6.f * engine::Time::deltaTime(), 0.f, 1.f);
     auto grow = [&](engine::GameObject* model, float scale) {
         if (!model) return;
         engine::Transform* t = model->transform();
@@ -281,12 +281,12 @@ void Character::OldAgeDecision() {
     if (!inEnd) {
         if (characterStackIndex == kStageSenior) {
             Die(false);
-        } else if (!_inProgress) {
+        } else if (!m_inProgress) {
             // Old age comes through the senior body: blend there first, die once it has finished.
-            _inProgress = true;
+            m_inProgress = true;
             stackToIndex = kStageSenior;
-            Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], _substitudeTexture,
-                    _substitudeNormalMap, BlendIsAgeing(kStageSenior));
+            Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], m_substituteTexture,
+                    m_substituteNormalMap, BlendIsAgeing(kStageSenior));
             SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
             if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
             labelYPos = LifeStageLabelY(kStageSenior);
@@ -317,13 +317,13 @@ void Character::LifeBarAndLabelHeight() {
     if (labelFill) {
         engine::Transform* t = labelFill->transform();
         glm::vec3 s = t->localScale();
-        s.x = engine::Mathf::Clamp(0.5f * (1.f - float(ageMonths) / float(m_MaxAge)), 0.f, 0.5f);
+        s.x = engine::mathf::Clamp(0.5f * (1.f - float(ageMonths) / float(m_maxAge)), 0.f, 0.5f);
         t->SetLocalScale(s);
     }
     if (labelObject) {
         engine::Transform* t = labelObject->transform();
         glm::vec3 p = t->localPosition();
-        p.y += (labelYPos - p.y) * engine::Mathf::Clamp(5.f * engine::Time::deltaTime(), 0.f, 1.f);
+        p.y += (labelYPos - p.y) * engine::mathf::Clamp(5.f * engine::Time::deltaTime(), 0.f, 1.f);
         t->SetLocalPosition(p);
     }
     LabelFade();
@@ -339,16 +339,16 @@ void Character::LabelFade() {
     constexpr float kClearAhead = 7.f, kClearBehind = 1.5f, kGhostAlpha = 0.2f, kRate = 8.f;
     const bool nearRow = myPath && myPath->NextChoiceAhead(distanceTravelled, kClearBehind) < kClearAhead;
     const float target = nearRow ? kGhostAlpha : 1.f;
-    m_LabelAlpha += (target - m_LabelAlpha) * engine::Mathf::Clamp(kRate * engine::Time::deltaTime(), 0.f, 1.f);
-    if (std::abs(m_LabelAlpha - target) < 0.002f) m_LabelAlpha = target;
+    m_labelAlpha += (target - m_labelAlpha) * engine::mathf::Clamp(kRate * engine::Time::deltaTime(), 0.f, 1.f);
+    if (std::abs(m_labelAlpha - target) < 0.002f) m_labelAlpha = target;
     auto fade = [this](engine::Material* m, float full) {
         if (!m) return;
         glm::vec4 c = m->color();
-        if (std::abs(c.w - full * m_LabelAlpha) < 0.002f) return;
-        c.w = full * m_LabelAlpha;
+        if (std::abs(c.w - full * m_labelAlpha) < 0.002f) return;
+        c.w = full * m_labelAlpha;
         m->SetColor(c);
     };
-    if (labelText) labelText->color.w = labelText->outlineColor.w = m_LabelAlpha;
+    if (labelText) labelText->color.w = labelText->outlineColor.w = m_labelAlpha;
     if (labelFill) fade(labelFill->material().get(), 1.f);
     if (labelBack) fade(labelBack->material().get(), 200.f / 255.f);
 }
@@ -361,36 +361,36 @@ void Character::Convert(engine::GameObject* from, engine::GameObject* to, const 
     SetActive(to, true);
     activeCharacter = to;
     activeAnim = AnimatorOf(to);
-    m_Blend.from = engine::Ref<engine::GameObject>(from);
-    m_Blend.to = engine::Ref<engine::GameObject>(to);
-    m_Blend.duration = _blendTime;
-    m_Blend.elapsed = 0.f;
-    m_Blend.noiseScale = useMatHandler ? _noiseScaleMax : 0.f;
-    m_Blend.noiseFreq = _blendNoiseFreq;
-    m_Blend.running = true;
-    m_Blend.texture = useMatHandler ? texture : std::string();
-    m_Blend.normalMap = useMatHandler ? normalMap : std::string();
+    m_blend.from = engine::Ref<engine::GameObject>(from);
+    m_blend.to = engine::Ref<engine::GameObject>(to);
+    m_blend.duration = m_blendTime;
+    m_blend.elapsed = 0.f;
+    m_blend.noiseScale = useMatHandler ? m_noiseScaleMax : 0.f;
+    m_blend.noiseFreq = m_blendNoiseFreq;
+    m_blend.running = true;
+    m_blend.texture = useMatHandler ? texture : std::string();
+    m_blend.normalMap = useMatHandler ? normalMap : std::string();
     AdvanceBlend(0.f);
     GameManager* gm = GameManager::Instance();
-    if (gm && gm->gameStarted) PlayOneShot(ageing ? gm->sound_morpholder : gm->sound_morphyounger, 0.4f);
+    if (gm && gm->gameStarted) PlayOneShot(ageing ? gm->soundMorphOlder : gm->soundMorphYounger, 0.4f);
 }
 
 void Character::AdvanceBlend(float dt) {
-    if (!m_Blend.running) return;
-    m_Blend.elapsed += dt;
-    const float t = m_Blend.duration > 0 ? engine::Mathf::Clamp01(m_Blend.elapsed / m_Blend.duration) : 1.f;
-    const float wobble = m_Blend.noiseScale * engine::maths::Sin(m_Blend.elapsed * m_Blend.noiseFreq * 2.f * engine::Mathf::PI);
-    if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, 1.f - t + wobble)));
-    if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, t + wobble)));
+    if (!m_blend.running) return;
+    m_blend.elapsed += dt;
+    const float t = m_blend.duration > 0 ? engine::mathf::Clamp01(m_blend.elapsed / m_blend.duration) : 1.f;
+    const float wobble = m_blend.noiseScale * engine::maths::Sin(m_blend.elapsed * m_blend.noiseFreq * 2.f * engine::mathf::kPi);
+    if (engine::Transform* p = BlendPivot(m_blend.from.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, 1.f - t + wobble)));
+    if (engine::Transform* p = BlendPivot(m_blend.to.Get())) p->SetLocalScale(glm::vec3(std::max(0.f, t + wobble)));
     if (t < 1.f) return;
-    m_Blend.running = false;
-    if (engine::Transform* p = BlendPivot(m_Blend.from.Get())) p->SetLocalScale(glm::vec3(1.f));
-    if (engine::Transform* p = BlendPivot(m_Blend.to.Get())) p->SetLocalScale(glm::vec3(1.f));
+    m_blend.running = false;
+    if (engine::Transform* p = BlendPivot(m_blend.from.Get())) p->SetLocalScale(glm::vec3(1.f));
+    if (engine::Transform* p = BlendPivot(m_blend.to.Get())) p->SetLocalScale(glm::vec3(1.f));
     OnFinished();
 }
 
 void Character::OnFinished() {
-    _inProgress = false;
+    m_inProgress = false;
     SetActive(characterStack[size_t(characterStackIndex)], false);
     characterStackIndex = stackToIndex;
 }

@@ -86,7 +86,7 @@ struct ModelBlend {
 
 class Character : public engine::ComponentT<Character>, public ObstacleOccupant {
 public:
-    bool Female = false;
+    bool female = false;
     int32_t ageMonths = 0;
     bool constantAgeing = false;
     std::vector<engine::Ptr<engine::GameObject>> characterStack = std::vector<engine::Ptr<engine::GameObject>>(kStageCount);
@@ -107,15 +107,15 @@ public:
     engine::Ptr<engine::GameObject> splashTemplate;
     engine::Ptr<engine::GameObject> rippleTemplate;
     float speedForward = 0;
-    float speedOG = 0;
+    float speedOg = 0;
     float speedEnd = 0;
     bool locked = true;
     float slideFactor = 0;
     float startTouchX = 0;
     float edgeValueMin = -2.1f;
     float edgeValueMax = 2.1f;
-    float edgeValueMinOG = 0;
-    float edgeValueMaxOG = 0;
+    float edgeValueMinOg = 0;
+    float edgeValueMaxOg = 0;
     float yRot = 0;
     float xPos = 0;
     engine::Ptr<engine::Transform> rotateY;
@@ -152,19 +152,19 @@ public:
     int32_t yearFrom = 0;
     int32_t yearTo = 0;
     int32_t yearsLabelValue = 0;
-    std::string _substitudeTexture;
-    std::string _substitudeNormalMap;
-    float _blendTime = 2.f;
-    float _blendNoiseFreq = 5.f;
-    float _noiseScaleMax = 0.04f;
-    bool _inProgress = false;
+    std::string m_substituteTexture;
+    std::string m_substituteNormalMap;
+    float m_blendTime = 2.f;
+    float m_blendNoiseFreq = 5.f;
+    float m_noiseScaleMax = 0.04f;
+    bool m_inProgress = false;
     bool useMatHandler = true;
     bool timeTicking = false;
-    PortRef<CameraPort> m_Camera;
+    PortRef<CameraPort> m_camera;
     float stairsYOffset = 0;
-    engine::Ptr<engine::GameObject> m_AuraParticles;
-    bool m_StopFollowing = false;
-    int32_t m_MaxAge = 900;
+    engine::Ptr<engine::GameObject> m_auraParticles;
+    bool m_stopFollowing = false;
+    int32_t m_maxAge = 900;
     bool moveUpStairs = false;
     bool moveDownStairs = false;
     bool moveUpEscalator = false;
@@ -173,10 +173,10 @@ public:
     bool isOnBridge = false;
     bool jumpingMode = false;
     bool jumpingModeCheckGround = false;
-    bool m_IsInRedZone = false;
-    float m_RedZoneSpeedMultiplier = 1;
-    float m_RedZoneAgeingSpeed = 0;
-    float m_RedZoneAgeBoost = 0;
+    bool m_isInRedZone = false;
+    float m_redZoneSpeedMultiplier = 1;
+    float m_redZoneAgeingSpeed = 0;
+    float m_redZoneAgeBoost = 0;
     // Standing at the wheel of fortune, from the wheel's volume until the prize is granted. The
     // wheel is the level's reward: constant ageing pauses there, or a constant-ageing level would
     // age its runners to death at the wheel and end without the staircase.
@@ -261,7 +261,7 @@ public:
 
     // The runner's own trigger volume (disabled while following and after death).
     engine::BoxCollider* boxVolume() const { return GetComponentInChildren<engine::BoxCollider>(true); }
-    bool blendRunning() const { return m_Blend.running; }
+    bool blendRunning() const { return m_blend.running; }
     // The bar colour of a colour slot 1..6 (`age1` .. `age6`).
     engine::Color32 AgeColor(int slot) const;
 
@@ -307,11 +307,11 @@ private:
     void PassLeadOrFail(float delay, int ageAtDeath, const char* cause, bool glide);
     void PlayOneShot(const engine::AudioClipPtr& clip, float volume);
 
-    ModelBlend m_Blend;
-    engine::Ref<Obstacle> m_BarrierColliderRef;  // notices a highlighted gate that is gone
-    bool m_Gliding = false;                       // gliding into a dead leader's place
-    float m_GlideDistance = 0;                    // that leader's path distance
-    float m_LabelAlpha = 1;                       // faded near rows the player reads
+    ModelBlend m_blend;
+    engine::Ref<Obstacle> m_barrierColliderRef;  // notices a highlighted gate that is gone
+    bool m_gliding = false;                       // gliding into a dead leader's place
+    float m_glideDistance = 0;                    // that leader's path distance
+    float m_labelAlpha = 1;                       // faded near rows the player reads
 };
 
 }  // namespace game

@@ -59,7 +59,7 @@ void Character::AnimStateStack(AnimState state) {
 void Character::MoveBodyY(float y, float time, engine::Ease ease) {
     if (!rotateY) return;
     engine::Transform* body = rotateY;
-    engine::DOTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, y, time)
+    engine::DoTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, y, time)
         .SetEase(ease)
         .SetTarget(body)
         .SetLink(AliveFlag());
@@ -92,7 +92,7 @@ void Character::ClimbWall() {
         currentObstacle = GateOf(hit);
         StairSpeedAll(1.75f);
         rotateY->SetLocalPositionY(rotateY->localPosition().y + 0.067f);
-        speedForward = hit.distance * 0.25f * speedOG;
+        speedForward = hit.distance * 0.25f * speedOg;
         Score(2);
         AgeAll(2);
         return;
@@ -107,7 +107,7 @@ void Character::ClimbWall() {
     if (engine::Physics::SphereCast(raised, 0.25f, glm::normalize(forward - glm::vec3(0.f, 1.f, 0.f)), &hit, 2.f, kClimbMask)) return;
     // Past the wall.
     goingUp = false;
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOG, 0.75f)
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, 0.75f)
         .SetId(kSpeedTweenId)
         .SetLink(AliveFlag());
     const float height = rotateY->localPosition().y;
@@ -144,8 +144,8 @@ void Character::StepSound() { PlayStepSound(0.01f); }
 void Character::PlayStepSound(float pitchStep) {
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     GameManager* gm = GameManager::Instance();
-    if (SoundManager* sm = SoundManager::Instance(); sm && gm && gm->sound_step)
-        sm->PlaySoundWithAudioSource(audioSource, gm->sound_step, false, 0.8f, pitchIncrement);
+    if (SoundManager* sm = SoundManager::Instance(); sm && gm && gm->soundStep)
+        sm->PlaySoundWithAudioSource(audioSource, gm->soundStep, false, 0.8f, pitchIncrement);
     pitchIncrement += pitchStep;
 }
 
@@ -167,7 +167,7 @@ void Character::ClimbStairs() {
         StairSpeedAll(1.75f);
         moveDownStairs = false;
         moveUpStairs = true;
-        speedForward = hit.distance < 0.5f ? -1.f : speedOG * hit.distance * (stairsYOffset * 8.333333f - 0.1666667f);
+        speedForward = hit.distance < 0.5f ? -1.f : speedOg * hit.distance * (stairsYOffset * 8.333333f - 0.1666667f);
         return;
     }
     moveUpStairs = false;
@@ -177,13 +177,13 @@ void Character::ClimbStairs() {
     }
     if (engine::Physics::Raycast(rotateY->position() + glm::vec3(0.f, 0.5f, 0.f), glm::vec3(0.f, -1.f, 0.f), &hit, 10.f, kClimbMask)) {
         moveDownStairs = true;
-        speedForward = speedOG;
+        speedForward = speedOg;
         return;
     }
     goingUp = false;
     moveDownStairs = false;
     speedForward = std::min(speedForward, 1.f);
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOG, 1.f).SetId(kSpeedTweenId).SetLink(AliveFlag());
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, 1.f).SetId(kSpeedTweenId).SetLink(AliveFlag());
     const float height = rotateY->position().y;
     MoveBodyY(0.f, 0.25f, engine::Ease::InSine);
     if (currentObstacle && currentObstacle->linearStairScript &&
@@ -213,7 +213,7 @@ void Character::ClimbStep() {
 
 void Character::FallToGround() {
     speedForward = std::min(speedForward, 1.f);
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOG, 1.f).SetId(kSpeedTweenId).SetLink(AliveFlag());
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, 1.f).SetId(kSpeedTweenId).SetLink(AliveFlag());
     MoveBodyY(0.f, 0.25f, engine::Ease::InSine);
     AnimStateStack(AnimState::Fall);
     Invoke("StopFallingAnim", 0.25f, [this] { StopFallingAnim(); });
@@ -262,8 +262,8 @@ void Character::DoJump(engine::GameObject* jumpPad) {
         auto height = [body] { return body->localPosition().y; };
         auto setHeight = [body](float v) { body->SetLocalPositionY(v); };
         engine::NewSequence()
-            .Append(engine::DOTo(height, setHeight, 1.5f, 0.49f).SetEase(engine::Ease::OutQuad))
-            .Append(engine::DOTo(height, setHeight, 0.f, 0.49f).SetEase(engine::Ease::InQuad))
+            .Append(engine::DoTo(height, setHeight, 1.5f, 0.49f).SetEase(engine::Ease::OutQuad))
+            .Append(engine::DoTo(height, setHeight, 0.f, 0.49f).SetEase(engine::Ease::InQuad))
             .SetUpdate(engine::UpdateType::Fixed)
             .SetTarget(body)
             .SetLink(AliveFlag())

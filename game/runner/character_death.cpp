@@ -81,7 +81,7 @@ void Character::PassLeadOrFail(float delay, int ageAtDeath, const char* cause, b
     if (!led || stack.empty() || !stack.front()) return;
     Character* next = stack.front();
     if (glide) {
-        next->m_GlideDistance = distanceTravelled;
+        next->m_glideDistance = distanceTravelled;
         next->MatchFrontRunnerPos(transform()->position(), rotateY ? rotateY->localPosition() : glm::vec3(0.f));
     } else {
         next->BecomeFrontRunner();
@@ -98,7 +98,7 @@ void Character::Die(bool cardeath) {
         if (!rotateY) return;
         engine::TweenManager::Get().KillByTarget(rotateY);
         engine::Transform* body = rotateY;
-        engine::DOTo([body] { return body->position(); }, [body](glm::vec3 p) { body->SetPosition(p); }, escalatorDiePos, 2.f)
+        engine::DoTo([body] { return body->position(); }, [body](glm::vec3 p) { body->SetPosition(p); }, escalatorDiePos, 2.f)
             .SetEase(engine::Ease::OutBounce)
             .SetTarget(body)
             .SetLink(AliveFlag());
@@ -115,7 +115,7 @@ void Character::Die(bool cardeath) {
             if (activeAnim) activeAnim->CrossFadeInFixedTime("Die", 0.2f, 0, 2.25f);
             if (rotateY) engine::TweenManager::Get().KillByTarget(rotateY);
             // The camera goes down with the body.
-            if (CameraPort* cam = m_Camera.Get(); cam && rotateY) cam->ChangeParent(rotateY);
+            if (CameraPort* cam = m_camera.Get(); cam && rotateY) cam->ChangeParent(rotateY);
             fallOnEscalator();
         } else if (activeAnim) {
             activeAnim->SetBool("Die", true);
@@ -135,7 +135,7 @@ void Character::DieFall(bool jumpfall) {
     PlayOneShot(fallsound, 0.2f);
     if (activeCharacter) {
         engine::Transform* body = activeCharacter->transform();
-        engine::DOTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, -30.f,
+        engine::DoTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, -30.f,
                      jumpfall ? 6.f : 8.f)
             .SetEase(engine::Ease::OutSine)
             .SetTarget(body)
@@ -167,22 +167,22 @@ engine::Routine Character::DieGraveRoutine() {
         const glm::vec3 p = transform()->position(), ahead = transform()->forward();
         grave = platform->PlaceGrave({p.x + ahead.x, EndPlatformAlt::kGraveHeight, p.z + ahead.z});
         // Only the flying gate writes the years; a runner buried before it still gets both.
-        if (yearTo == 0) EndPlatformAlt::WriteTombstoneYears(*this, engine::DeviceClock::CurrentYear(), gm->Upgrades_DeathAgeLevel);
+        if (yearTo == 0) EndPlatformAlt::WriteTombstoneYears(*this, engine::DeviceClock::CurrentYear(), gm->upgradesDeathAgeLevel);
         if (Grave* g = grave.Get()) g->SetTombstoneYears(yearFrom, yearTo);
     }
     if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToGraveCam();
     co_await engine::WaitForSeconds(0.5);
-    engine::DOTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.25f).SetEase(engine::Ease::Linear).SetLink(AliveFlag());
+    engine::DoTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.25f).SetEase(engine::Ease::Linear).SetLink(AliveFlag());
     co_await engine::WaitForSeconds(0.25);
     if (activeAnim) activeAnim->CrossFadeInFixedTime("DieGrave", 0.1f);
-    if (Grave* g = grave.Get(); g && g->m_BodyLocation && rotateY) {
+    if (Grave* g = grave.Get(); g && g->m_bodyLocation && rotateY) {
         // The body is laid into the coffin and the burial starts once it lies there.
         engine::Transform* body = rotateY;
-        body->SetParent(g->m_BodyLocation, true);
-        engine::DOLocalMove(body, glm::vec3(0.f), 1.5f).SetEase(engine::Ease::Linear).OnComplete([grave] {
+        body->SetParent(g->m_bodyLocation, true);
+        engine::DoLocalMove(body, glm::vec3(0.f), 1.5f).SetEase(engine::Ease::Linear).OnComplete([grave] {
             if (Grave* laid = grave.Get()) laid->GraveSequence();
         });
-        engine::DOLocalRotate(body, glm::vec3(0.f), 0.5f).SetEase(engine::Ease::Linear);
+        engine::DoLocalRotate(body, glm::vec3(0.f), 0.5f).SetEase(engine::Ease::Linear);
     }
     if (gm) gm->OnLevelComplete(7.f);
 }
@@ -196,7 +196,7 @@ void Character::BecomeRagdoll() {
 // ---- the lead ----
 
 void Character::BecomeFrontRunner() {
-    m_Gliding = false;
+    m_gliding = false;
     if (engine::BoxCollider* box = boxVolume()) box->SetEnabled(true);
     frontRunner = true;
     GameManager* gm = GameManager::Instance();
@@ -214,22 +214,22 @@ void Character::BecomeFrontRunner() {
 // The glide takes over the dead leader's path distance when it ends, so the new leader runs on
 // from the leader's place rather than from where it trailed.
 void Character::MatchFrontRunnerPos(glm::vec3 mainPos, glm::vec3 rotateYPos) {
-    m_Gliding = true;
+    m_gliding = true;
     engine::Transform* self = transform();
-    engine::DOTo([self] { return self->position(); }, [self](glm::vec3 p) { self->SetPosition(p); }, mainPos, 0.25f)
+    engine::DoTo([self] { return self->position(); }, [self](glm::vec3 p) { self->SetPosition(p); }, mainPos, 0.25f)
         .SetTarget(self)
         .SetLink(AliveFlag());
     if (!rotateY) {
-        distanceTravelled = m_GlideDistance;
+        distanceTravelled = m_glideDistance;
         BecomeFrontRunner();
         return;
     }
     engine::Transform* body = rotateY;
-    engine::DOTo([body] { return body->localPosition(); }, [body](glm::vec3 p) { body->SetLocalPosition(p); }, rotateYPos, 0.25f)
+    engine::DoTo([body] { return body->localPosition(); }, [body](glm::vec3 p) { body->SetLocalPosition(p); }, rotateYPos, 0.25f)
         .SetTarget(body)
         .SetLink(AliveFlag())
         .OnComplete([this] {
-            distanceTravelled = m_GlideDistance;
+            distanceTravelled = m_glideDistance;
             BecomeFrontRunner();
         });
 }
@@ -249,7 +249,7 @@ void Character::DeadBackOff() {
 void Character::ResetY() {
     if (rotateY) {
         engine::Transform* body = rotateY;
-        engine::DOTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, 0.f, 1.f)
+        engine::DoTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, 0.f, 1.f)
             .SetEase(engine::Ease::OutBounce)
             .SetTarget(body)
             .SetLink(AliveFlag());

@@ -36,25 +36,25 @@ void Character::StartRunning() {
     locked = false;
     moveUpStairs = false;
     moveDownStairs = false;
-    speedForward = speedOG;
+    speedForward = speedOg;
     GameManager* gm = GameManager::Instance();
     if (frontRunner && gm && !gm->hidePlayerLabel) ShowLabel(true);
     startedRunning = true;
     if (constantAgeing) InvokeRepeating("AgeingTick", kConstantAgeingTick, kConstantAgeingTick, [this] { AgeingTick(); });
     const RunnerUpgradesPort* upgrades = FindPort<RunnerUpgradesPort>();
-    stairsYOffset = upgrades && gm ? upgrades->StairsYOffset(gm->Upgrades_StairsLevel) : RunnerSettings::Get().stairsYOffset;
-    if (m_AuraParticles) {
-        engine::Destroy(m_AuraParticles);
-        m_AuraParticles = nullptr;
+    stairsYOffset = upgrades && gm ? upgrades->StairsYOffset(gm->upgradesStairsLevel) : RunnerSettings::Get().stairsYOffset;
+    if (m_auraParticles) {
+        engine::Destroy(m_auraParticles);
+        m_auraParticles = nullptr;
     }
-    if (ABTestingManager::CurrentConfig.LabelConfig.UseYearsLabel && upgrades && gm)
-        m_MaxAge = upgrades->DeathAgeMaxAge(gm->Upgrades_DeathAgeLevel);
+    if (ABTestingManager::currentConfig.labelConfig.useYearsLabel && upgrades && gm)
+        m_maxAge = upgrades->DeathAgeMaxAge(gm->upgradesDeathAgeLevel);
     const CookiePort* cookie = FindPort<CookiePort>();
-    m_MaxAge = engine::TruncToInt(double(float(m_MaxAge) * (cookie ? cookie->MaxAgeModifier() : 1.f)));
+    m_maxAge = engine::TruncToInt(double(float(m_maxAge) * (cookie ? cookie->MaxAgeModifier() : 1.f)));
 }
 
 void Character::StopRunning(bool sit) {
-    m_StopFollowing = true;
+    m_stopFollowing = true;
     locked = true;
     endStairs = false;
     speedForward = 0;
@@ -80,20 +80,20 @@ void Character::StopRunning(bool sit) {
     auto sideBySide = [&](float x) {
         if (rotateY) {
             engine::Transform* body = rotateY;
-            engine::DOTo([body] { return body->localPosition().x; }, [body](float v) { body->SetLocalPositionX(v); }, x, 1.f)
+            engine::DoTo([body] { return body->localPosition().x; }, [body](float v) { body->SetLocalPositionX(v); }, x, 1.f)
                 .SetTarget(body)
                 .SetLink(AliveFlag());
         }
         if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) {
             engine::Transform* self = transform();
-            engine::DOTo([self] { return self->position(); }, [self](glm::vec3 p) { self->SetPosition(p); },
+            engine::DoTo([self] { return self->position(); }, [self](glm::vec3 p) { self->SetPosition(p); },
                          gm->runnerStack.front()->transform()->position(), 1.f)
                 .SetTarget(self)
                 .SetLink(AliveFlag());
         }
     };
     if (runnerStackIndex == 0) {
-        engine::DOTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 1.f).SetTarget(this).SetLink(AliveFlag());
+        engine::DoTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 1.f).SetTarget(this).SetLink(AliveFlag());
     } else if (runnerStackIndex == 1) {
         sideBySide(1.f);
     } else if (runnerStackIndex == 2) {
@@ -103,7 +103,7 @@ void Character::StopRunning(bool sit) {
 
 void Character::LockAndCenter() {
     locked = true;
-    engine::DOTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.5f).SetTarget(this).SetLink(AliveFlag());
+    engine::DoTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.5f).SetTarget(this).SetLink(AliveFlag());
 }
 
 void Character::SetPathPosition(float distance, LevelPath* path) {
@@ -115,7 +115,7 @@ void Character::SetPathPosition(float distance, LevelPath* path) {
 }
 
 void Character::TweenSpeed(float newSpeed, float time) {
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, newSpeed, time)
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, newSpeed, time)
         .SetId(kOutsideSpeedTweenId)
         .SetLink(AliveFlag());
 }
@@ -128,11 +128,11 @@ void Character::MoveAlongPath() {
     if (!myPath) return;
     const float step = engine::Time::fixedDeltaTime();
     float advance = speedForward * step;
-    if (RemoteConfigLoader::RedZoneConfig.IsEnabled && m_IsInRedZone) advance *= m_RedZoneSpeedMultiplier;
+    if (RemoteConfigLoader::redZoneConfig.isEnabled && m_isInRedZone) advance *= m_redZoneSpeedMultiplier;
     distanceTravelled += advance;
     transform()->SetPosition(myPath->PointAtDistance(distanceTravelled, end));
     transform()->SetRotation(
-        engine::Mathf::QuatSlerp(transform()->rotation(), myPath->RotationAtDistance(distanceTravelled, end), 5.f * step));
+        engine::mathf::QuatSlerp(transform()->rotation(), myPath->RotationAtDistance(distanceTravelled, end), 5.f * step));
 }
 
 // ---- steering ----
@@ -149,7 +149,7 @@ void Character::Steering() {
                 startTouchX = touch.position.x;
                 if (!locked) {
                     yRot = delta * 400.f;
-                    xPos = engine::Mathf::Clamp(rotateY->localPosition().x + delta, edgeValueMin, edgeValueMax);
+                    xPos = engine::mathf::Clamp(rotateY->localPosition().x + delta, edgeValueMin, edgeValueMax);
                 }
                 break;
             }
@@ -161,17 +161,17 @@ void Character::Steering() {
             case engine::TouchPhase::Canceled: break;
         }
     }
-    xPos = engine::Mathf::Clamp(xPos, edgeValueMin, edgeValueMax);
+    xPos = engine::mathf::Clamp(xPos, edgeValueMin, edgeValueMax);
     if (locked || xPos == edgeValueMin || xPos == edgeValueMax || timeTicking) yRot = 0;
-    yRot = engine::Mathf::Clamp(yRot, -60.f, 60.f);
+    yRot = engine::mathf::Clamp(yRot, -60.f, 60.f);
     glm::vec3 p = rotateY->localPosition();
     rotateY->SetLocalPosition({xPos, p.y, p.z});
-    rotateY->SetLocalRotation(engine::Mathf::QuatSlerp(rotateY->localRotation(), Yaw(yRot), 5.f * engine::Time::deltaTime()));
+    rotateY->SetLocalRotation(engine::mathf::QuatSlerp(rotateY->localRotation(), Yaw(yRot), 5.f * engine::Time::deltaTime()));
 }
 
 void Character::GateHighlight() {
     if (!rotateY) return;
-    Obstacle* remembered = m_BarrierColliderRef.Get();
+    Obstacle* remembered = m_barrierColliderRef.Get();
     if (!remembered) barrierCollider = nullptr;
     engine::RaycastHit hit;
     const glm::vec3 origin = rotateY->position() + glm::vec3(0.f, 0.5f, 0.f);
@@ -191,7 +191,7 @@ void Character::GateHighlight() {
         barrierCollider->UnHighlightClock();
         barrierCollider = nullptr;
     }
-    m_BarrierColliderRef = engine::Ref<Obstacle>(barrierCollider);
+    m_barrierColliderRef = engine::Ref<Obstacle>(barrierCollider);
 }
 
 void Character::PhoneProp() {
@@ -215,7 +215,7 @@ void Character::EndStairSpeed() {
 
 void Character::EndStairsClimb() {
     if (isDead || !endStairs || !frontRunner || !rotateY) return;
-    rotateY->SetLocalPositionY(engine::Mathf::Clamp(rotateY->localPosition().y + 0.035f, 0.f, 11.3f));
+    rotateY->SetLocalPositionY(engine::mathf::Clamp(rotateY->localPosition().y + 0.035f, 0.f, 11.3f));
 }
 
 // ---- animation states ----
@@ -262,7 +262,7 @@ void Character::SetAnimStateRun() {
 // ---- following ----
 
 void Character::Follow() {
-    if (!startedRunning || m_StopFollowing || m_Gliding) return;
+    if (!startedRunning || m_stopFollowing || m_gliding) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     int ahead = runnerStackIndex - 1;
@@ -276,16 +276,16 @@ void Character::Follow() {
     distanceTravelled = leader->distanceTravelled - 0.8f;
     if (myPath) {
         const glm::vec3 target = myPath->PointAtDistance(distanceTravelled, end);
-        transform()->SetPosition(engine::Mathf::Vec3Lerp(transform()->position(), target, 10.f * step));
+        transform()->SetPosition(engine::mathf::Vec3Lerp(transform()->position(), target, 10.f * step));
         transform()->SetRotation(
-            engine::Mathf::QuatSlerp(transform()->rotation(), myPath->RotationAtDistance(distanceTravelled, end), 5.f * step));
+            engine::mathf::QuatSlerp(transform()->rotation(), myPath->RotationAtDistance(distanceTravelled, end), 5.f * step));
     }
     startTouchX = leader->startTouchX;
     xPos = leader->xPos;
     if (rotateY && leader->rotateY) {
-        rotateY->SetLocalPosition(engine::Mathf::Vec3Lerp(rotateY->localPosition(), leader->rotateY->localPosition(), 10.f * step));
+        rotateY->SetLocalPosition(engine::mathf::Vec3Lerp(rotateY->localPosition(), leader->rotateY->localPosition(), 10.f * step));
         yRot = leader->yRot;
-        rotateY->SetLocalRotation(engine::Mathf::QuatSlerp(rotateY->localRotation(), Yaw(yRot), 4.f * step));
+        rotateY->SetLocalRotation(engine::mathf::QuatSlerp(rotateY->localRotation(), Yaw(yRot), 4.f * step));
     }
 }
 

@@ -20,13 +20,13 @@ namespace game {
 
 void Character::BrakeAtStation() {
     engine::TweenManager::Get().KillById(kSpeedTweenId);
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, 0.f, 0.1f)
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, 0.f, 0.1f)
         .SetId(kBrakeTweenId)
         .SetLink(AliveFlag());
 }
 
 void Character::RecoverSpeed(float time) {
-    engine::DOTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOG, time)
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, time)
         .SetId(kSpeedTweenId)
         .SetLink(AliveFlag());
 }
@@ -70,7 +70,7 @@ void Character::ExitObstacle(Obstacle* gate) {
 engine::Routine Character::FeverRoutine() {
     feverOn = true;
     if (GameManager* gm = GameManager::Instance())
-        if (HudPort* hud = gm->m_InGameView.Get()) hud->ShowMessage("LIFE HACK", 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
+        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage("LIFE HACK", 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
     co_await engine::WaitForSeconds(0.2);
     if (activeAnim) activeAnim->SetTrigger("Hack1");
     co_await engine::WaitForSeconds(0.7);
@@ -81,7 +81,7 @@ engine::Routine Character::FeverRoutine() {
         tipped = engine::Ref<Obstacle>(currentObstacle);
         engine::Transform* t = currentObstacle->transform();
         const glm::quat to = t->localRotation() * engine::maths::AngleAxis(glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
-        engine::DOTo([t] { return t->localRotation(); }, [t](glm::quat q) { t->SetLocalRotation(q); }, to, 0.5f)
+        engine::DoTo([t] { return t->localRotation(); }, [t](glm::quat q) { t->SetLocalRotation(q); }, to, 0.5f)
             .SetEase(engine::Ease::OutBounce)
             .SetTarget(t)
             .SetLink(currentObstacle->AliveFlag());
@@ -121,8 +121,8 @@ engine::Routine Character::PortalRoutine(ObstaclePortal* portal) {
     GameManager* gm = GameManager::Instance();
     if (gm)
         for (Character* c : gm->runnerStack)
-            if (c) c->ageMonths = std::max(0, c->ageMonths + portal->m_AgeAmount);  // never below 0, as pills and pools
-    if (portal->m_IsRight && gm) gm->AddScore(std::abs(portal->m_AgeAmount));
+            if (c) c->ageMonths = std::max(0, c->ageMonths + portal->m_ageAmount);  // never below 0, as pills and pools
+    if (portal->m_isRight && gm) gm->AddScore(std::abs(portal->m_ageAmount));
     VibrationManager::Vibrate(HapticTypes::HeavyImpact);
     portal->DestroyPortal();
     co_await engine::WaitForSeconds(0.05);
@@ -174,7 +174,7 @@ void Character::EnterPool(bool isDeath, bool keepRunning) {
     if (splashTemplate && rotateY)
         engine::Instantiate(splashTemplate, rotateY->position() + transform()->forward(), splashTemplate->transform()->rotation(),
                             gm ? gm->transform() : nullptr);
-    if (gm) PlayOneShot(gm->sound_poolsplash, 0.4f);
+    if (gm) PlayOneShot(gm->soundPoolSplash, 0.4f);
     InvokeRepeating("Splash", 0.75f, 0.5f, [this] { Splash(); });
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
 }
@@ -183,7 +183,7 @@ void Character::Splash() {
     GameManager* gm = GameManager::Instance();
     if (rippleTemplate && rotateY)
         engine::Instantiate(rippleTemplate, rotateY->position(), rippleTemplate->transform()->rotation(), gm ? gm->transform() : nullptr);
-    if (gm) PlayOneShot(gm->sound_poolsplash, 0.4f);
+    if (gm) PlayOneShot(gm->soundPoolSplash, 0.4f);
 }
 
 void Character::ExitPool() {
@@ -209,19 +209,19 @@ void Character::PoolAgeing() {
 // ---- red zone ----
 
 void Character::RedZoneEnterSlowLane() {
-    m_IsInRedZone = true;
-    m_RedZoneSpeedMultiplier = 0.2f;
-    m_RedZoneAgeingSpeed = 18.f;
-    m_RedZoneAgeBoost = 0.f;
+    m_isInRedZone = true;
+    m_redZoneSpeedMultiplier = 0.2f;
+    m_redZoneAgeingSpeed = 18.f;
+    m_redZoneAgeBoost = 0.f;
     AnalyticsWrapper::SendRedZone(false);
 }
 
 void Character::RedZoneEnterFastLane() {
     PlayRedZoneAdvert();
-    m_IsInRedZone = true;
-    m_RedZoneSpeedMultiplier = 2.f;
-    m_RedZoneAgeingSpeed = 0.f;
-    m_RedZoneAgeBoost = 0.f;
+    m_isInRedZone = true;
+    m_redZoneSpeedMultiplier = 2.f;
+    m_redZoneAgeingSpeed = 0.f;
+    m_redZoneAgeBoost = 0.f;
     AnalyticsWrapper::SendRedZone(true);
 }
 
@@ -229,7 +229,7 @@ void Character::PlayRedZoneAdvert() {
     // The whole game waits for the advert; its completion puts time back.
     engine::Time::SetTimeScale(0.f);
     engine::Ref<Character> self(this);
-    if (RemoteConfigLoader::RedZoneConfig.UseFS) {
+    if (RemoteConfigLoader::redZoneConfig.useFs) {
         Brinekit::ShowInterstitial([] { engine::Time::SetTimeScale(1.f); }, true, std::string("red_zone"));
     } else {
         Brinekit::ShowRewardedVideo(
@@ -243,10 +243,10 @@ void Character::PlayRedZoneAdvert() {
 }
 
 void Character::RedZoneQuit() {
-    m_IsInRedZone = false;
-    m_RedZoneSpeedMultiplier = 1.f;
-    m_RedZoneAgeingSpeed = 0.f;
-    m_RedZoneAgeBoost = 0.f;
+    m_isInRedZone = false;
+    m_redZoneSpeedMultiplier = 1.f;
+    m_redZoneAgeingSpeed = 0.f;
+    m_redZoneAgeBoost = 0.f;
 }
 
 }  // namespace game

@@ -27,8 +27,8 @@ void DeathSkull::Start() {
     if (movingSkull && skull) {
         engine::Transform* t = skull->transform();
         t->SetLocalPositionX(-1.f);
-        m_SweepSeconds = engine::Random::Range(1.5f, 2.5f);
-        engine::DOTo([t] { return t->localPosition().x; }, [t](float x) { t->SetLocalPositionX(x); }, 1.f, m_SweepSeconds)
+        m_sweepSeconds = engine::Random::Range(1.5f, 2.5f);
+        engine::DoTo([t] { return t->localPosition().x; }, [t](float x) { t->SetLocalPositionX(x); }, 1.f, m_sweepSeconds)
             .SetEase(engine::Ease::Linear)
             .SetTarget(t)
             .SetLink(skull->AliveFlag())
@@ -42,7 +42,7 @@ void RegisterSkullContacts(ContactTable& table) {
     table.Register(DeathSkull::kTag, {.enter = [](const Contact& c) {
         if (auto* skull = c.InParents<DeathSkull>()) skull->Pickup();
         VibrationManager::Vibrate(HapticTypes::Failure);
-        if (c.gm) Contact::Sound(c.gm->sound_deathskull, 0.5f);
+        if (c.gm) Contact::Sound(c.gm->soundDeathSkull, 0.5f);
         c.front->Die(false);
     }});
 }

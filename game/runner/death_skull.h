@@ -21,10 +21,10 @@ public:
     void Pickup();
 
     // Seconds of one sweep of a moving skull (chosen once), 0 for a still one.
-    float sweepSeconds() const { return m_SweepSeconds; }
+    float sweepSeconds() const { return m_sweepSeconds; }
 
 private:
-    float m_SweepSeconds = 0;
+    float m_sweepSeconds = 0;
 };
 
 // Touching the skull picks it up and kills the front runner.

@@ -31,14 +31,14 @@ void BabySpawner::Start() {
     obj->transform()->SetParent(gm->transform(), true);
     Character* baby = obj->GetComponent<Character>();
     if (!baby) return;
-    baby->m_AuraParticles = m_AuraParticles;
+    baby->m_auraParticles = m_auraParticles;
     baby->ageMonths = kWaitingAge;
     if (baby->speedStreaks) baby->speedStreaks->gameObject()->SetActive(false);
-    m_Baby = baby;
+    m_baby = baby;
 }
 
 Character* BabySpawner::WaitingBaby() const {
-    Character* baby = m_Baby.Get();
+    Character* baby = m_baby.Get();
     return baby && !baby->startedRunning && !baby->isDead ? baby : nullptr;
 }
 
@@ -46,19 +46,19 @@ Character* BabySpawner::WaitingBaby() const {
 
 void LOLPickup::ShowEffects() {
     GameManager* gm = GameManager::Instance();
-    if (_messageText) _messageText->text = std::string("Congrats it's a ") + (gm && gm->IsGirl() ? "Girl!" : "Boy!");
-    track_fx::Show(_particleEffect, true);
-    track_fx::Show(_messageParent, true);
+    if (m_messageText) m_messageText->text = std::string("Congrats it's a ") + (gm && gm->IsGirl() ? "Girl!" : "Boy!");
+    track_fx::Show(m_particleEffect, true);
+    track_fx::Show(m_messageParent, true);
 }
 
 void RegisterFollowerContacts(ContactTable& table) {
     table.Register(LOLPickup::kTag, {.enter = [](const Contact& c) {
         auto* partner = c.other->gameObject()->GetComponent<LOLPickup>();
         GameManager* gm = c.gm;
-        if (!partner || partner->PickedUp || !gm) return;
-        partner->PickedUp = true;
+        if (!partner || partner->pickedUp || !gm) return;
+        partner->pickedUp = true;
         partner->ShowEffects();
-        Contact::Sound(gm->sound_babypickup, 0.5f);
+        Contact::Sound(gm->soundBabyPickup, 0.5f);
         gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
     }});
 }
@@ -94,7 +94,7 @@ void BuildBabySpawner(GameObject& root) {
     auto* spawner = root.AddComponent<BabySpawner>();
     GameObject* aura = BuildAura(root);
     aura->AddComponent<AuraPulse>();
-    spawner->m_AuraParticles = aura;
+    spawner->m_auraParticles = aura;
 }
 
 // A big heart standing over the spot, so the partner's place reads from afar.
@@ -135,11 +135,11 @@ void BuildPartnerPickup(GameObject& root) {
         burst->gameObject()->SetActive(true);
     }
     effect->SetActive(false);
-    pickup->_particleEffect = effect;
+    pickup->m_particleEffect = effect;
     GameObject* message = Child(root, "Message", {0.f, 5.4f, 2.f});
-    pickup->_messageText = Label(*message, "Text", glm::vec3(0.f), 0.36f, Rgb(255, 240, 250));
+    pickup->m_messageText = Label(*message, "Text", glm::vec3(0.f), 0.36f, Rgb(255, 240, 250));
     message->SetActive(false);
-    pickup->_messageParent = message;
+    pickup->m_messageParent = message;
 }
 
 void RegisterFollowerElements() {

@@ -13,7 +13,7 @@ class ContactTable;
 
 class BabySpawner : public engine::ComponentT<BabySpawner> {
 public:
-    engine::Ptr<engine::GameObject> m_AuraParticles;  // handed to the baby; gone when it runs
+    engine::Ptr<engine::GameObject> m_auraParticles;  // handed to the baby; gone when it runs
 
     static constexpr int kWaitingAge = 76;  // months: a baby
 
@@ -23,15 +23,15 @@ public:
     Character* WaitingBaby() const;
 
 private:
-    engine::Ref<Character> m_Baby;
+    engine::Ref<Character> m_baby;
 };
 
 class LOLPickup : public engine::ComponentT<LOLPickup> {
 public:
-    bool PickedUp = false;
-    engine::Ptr<engine::GameObject> _particleEffect;
-    engine::Ptr<engine::GameObject> _messageParent;
-    engine::Ptr<engine::TextLabel> _messageText;
+    bool pickedUp = false;
+    engine::Ptr<engine::GameObject> m_particleEffect;
+    engine::Ptr<engine::GameObject> m_messageParent;
+    engine::Ptr<engine::TextLabel> m_messageText;
 
     static constexpr const char* kTag = "LoveOfLife";
 

@@ -26,8 +26,8 @@ void LaneBarrier(const Contact& c, bool restoreOther) {
     const float r = front->rotateY->localPosition().x, b = barrier->localPosition().x, w = barrier->localScale().x;
     LaneLimits limits = NarrowForLaneBarrier({front->edgeValueMin, front->edgeValueMax}, r, b, w);
     if (restoreOther) {
-        if (r >= b) limits.max = front->edgeValueMaxOG;
-        else limits.min = front->edgeValueMinOG;
+        if (r >= b) limits.max = front->edgeValueMaxOg;
+        else limits.min = front->edgeValueMinOg;
     }
     front->edgeValueMin = limits.min;
     front->edgeValueMax = limits.max;
@@ -39,14 +39,14 @@ void Join(const Contact& c) {
     if (!joining || joining->isDead || joining->startedRunning || !gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return;
     if (std::find(gm->runnerStack.begin(), gm->runnerStack.end(), joining) != gm->runnerStack.end()) return;
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
-    Contact::Sound(gm->sound_babypickup, 0.5f);
+    Contact::Sound(gm->soundBabyPickup, 0.5f);
     joining->runnerStackIndex = int(gm->runnerStack.size());
     gm->runnerStack.push_back(joining);
     const Character* first = gm->runnerStack.front();
-    joining->speedOG = first->speedOG;
+    joining->speedOg = first->speedOg;
     joining->speedEnd = first->speedEnd;
     joining->myPath = first->myPath;
-    joining->m_MaxAge = first->m_MaxAge;
+    joining->m_maxAge = first->m_maxAge;
     joining->constantAgeing = first->constantAgeing;
     joining->StartRunning();
 }
@@ -59,8 +59,8 @@ void RegisterRunnerContacts(ContactTable& table) {
                                    .stay = [](const Contact& c) { LaneBarrier(c, true); },
                                    .exit = [](const Contact& c) {
                                        for (Character* r : c.EveryRunner()) {
-                                           r->edgeValueMin = r->edgeValueMinOG;
-                                           r->edgeValueMax = r->edgeValueMaxOG;
+                                           r->edgeValueMin = r->edgeValueMinOg;
+                                           r->edgeValueMax = r->edgeValueMaxOg;
                                        }
                                    }});
     table.Register("Pothole", {.enter = [](const Contact& c) {

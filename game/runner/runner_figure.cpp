@@ -55,9 +55,9 @@ Proportions ProportionsFor(int stage) {
 void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
     auto accent = Mat("Accent", look.accent);
     auto dark = Mat("HatDark", {30, 30, 38, 255});
-    auto sphere = engine::MeshBuilder::UnitSphere();
-    auto cylinder = engine::MeshBuilder::UnitCylinder();
-    auto box = engine::MeshBuilder::UnitBox();
+    auto sphere = engine::mesh_builder::UnitSphere();
+    auto cylinder = engine::mesh_builder::UnitCylinder();
+    auto box = engine::mesh_builder::UnitBox();
     auto peakedCap = [&](const engine::MaterialPtr& m) {
         FigureShape(head, "Cap", sphere, {0.f, 0.22f, 0.f}, {1.08f, 0.7f, 1.08f}, m);
         FigureShape(head, "Peak", box, {0.f, 0.2f, 0.5f}, {0.8f, 0.06f, 0.5f}, m);
@@ -73,7 +73,7 @@ void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
             FigureShape(head, "CrownBand", cylinder, {0.f, 0.5f, 0.f}, {0.66f, 0.1f, 0.66f}, gold);
             for (int i = 0; i < 5; ++i) {
                 const float a = 6.2831853f * float(i) / 5.f;
-                FigureShape(head, "CrownPoint" + std::to_string(i), engine::MeshBuilder::UnitCone(),
+                FigureShape(head, "CrownPoint" + std::to_string(i), engine::mesh_builder::UnitCone(),
                             {0.28f * engine::maths::Sin(a), 0.66f, 0.28f * engine::maths::Cos(a)}, {0.16f, 0.24f, 0.16f}, gold);
             }
             FigureShape(head, "Jewel", sphere, {0.f, 0.52f, 0.33f}, glm::vec3(0.12f), Mat("Jewel", {230, 40, 80, 255}));
@@ -104,7 +104,7 @@ void BuildHeadwear(GameObject& head, const RunnerLook& look, int stage) {
 // Something worn on the body, in the body's units (torso from 0 up to p.torso).
 void BuildExtra(GameObject& body, const Proportions& p, const RunnerLook& look) {
     auto accent = Mat("Accent", look.accent);
-    auto box = engine::MeshBuilder::UnitBox();
+    auto box = engine::mesh_builder::UnitBox();
     const float tw = p.torsoWidth;
     switch (look.extra) {
         case BodyExtra::None: break;
@@ -131,24 +131,24 @@ void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, i
     const engine::Color32 hairColor = p.grey ? engine::Color32{215, 215, 220, 255} : look.hair;
     auto hair = Mat("Hair", hairColor);
     if (stage == kStageBaby) {
-        FigureShape(head, "Tuft", engine::MeshBuilder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
+        FigureShape(head, "Tuft", engine::mesh_builder::UnitSphere(), {0.f, 0.48f, 0.05f}, glm::vec3(0.22f), hair);
         return;
     }
-    auto sphere = engine::MeshBuilder::UnitSphere();
+    auto sphere = engine::mesh_builder::UnitSphere();
     auto cap = [&] { FigureShape(head, "Hair", sphere, {0.f, 0.14f, -0.05f}, {1.06f, 0.86f, 1.04f}, hair); };
     switch (look.EffectiveHair()) {
         case HairStyle::Default:
         case HairStyle::Short: cap(); break;
         case HairStyle::Ponytail:
             cap();
-            if (!p.grey) FigureShape(head, "Ponytail", engine::MeshBuilder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
+            if (!p.grey) FigureShape(head, "Ponytail", engine::mesh_builder::UnitCapsule(), {0.f, -0.25f, -0.5f}, CapsuleScale(0.3f, 0.8f), hair);
             break;
         case HairStyle::Long:
             cap();
-            FigureShape(head, "LongHair", engine::MeshBuilder::UnitBox(), {0.f, -0.32f, -0.22f}, {1.f, 0.95f, 0.5f}, hair);
+            FigureShape(head, "LongHair", engine::mesh_builder::UnitBox(), {0.f, -0.32f, -0.22f}, {1.f, 0.95f, 0.5f}, hair);
             break;
         case HairStyle::Mohawk:
-            FigureShape(head, "Crest", engine::MeshBuilder::UnitBox(), {0.f, 0.5f, -0.05f}, {0.2f, 0.42f, 0.95f}, hair);
+            FigureShape(head, "Crest", engine::mesh_builder::UnitBox(), {0.f, 0.5f, -0.05f}, {0.2f, 0.42f, 0.95f}, hair);
             break;
         case HairStyle::Afro:  // big, but behind the face
             FigureShape(head, "Afro", sphere, {0.f, 0.3f, -0.26f}, {1.45f, 1.25f, 1.2f}, hair);
@@ -157,7 +157,7 @@ void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, i
             cap();
             for (int i = 0; i < 5; ++i) {
                 const float x = -0.32f + 0.16f * float(i);
-                FigureShape(head, "Spike" + std::to_string(i), engine::MeshBuilder::UnitCone(), {x, 0.5f, -0.05f}, {0.22f, 0.42f, 0.22f}, hair)
+                FigureShape(head, "Spike" + std::to_string(i), engine::mesh_builder::UnitCone(), {x, 0.5f, -0.05f}, {0.22f, 0.42f, 0.22f}, hair)
                     ->transform()
                     ->SetLocalEulerAngles({0.f, 0.f, -x * 60.f});
             }
@@ -175,14 +175,14 @@ void BuildHair(GameObject& head, const Proportions& p, const RunnerLook& look, i
 void BuildFace(GameObject& head, int stage, BodyExtra extra = BodyExtra::None) {
     auto dark = Mat("Eyes", {35, 35, 45, 255}, engine::ShaderKind::Unlit);
     for (float side : {-1.f, 1.f})
-        FigureShape(head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
+        FigureShape(head, side < 0 ? "EyeL" : "EyeR", engine::mesh_builder::UnitSphere(), {0.18f * side, 0.05f, 0.45f}, glm::vec3(0.13f), dark);
     if (extra == BodyExtra::Sunglasses && stage != kStageBaby && stage != kStageSperm) {
         for (float side : {-1.f, 1.f})
-            FigureShape(head, side < 0 ? "ShadeL" : "ShadeR", engine::MeshBuilder::UnitBox(), {0.19f * side, 0.06f, 0.47f},
+            FigureShape(head, side < 0 ? "ShadeL" : "ShadeR", engine::mesh_builder::UnitBox(), {0.19f * side, 0.06f, 0.47f},
                         {0.3f, 0.18f, 0.06f}, dark);
-        FigureShape(head, "Bridge", engine::MeshBuilder::UnitBox(), {0.f, 0.09f, 0.48f}, {0.2f, 0.04f, 0.04f}, dark);
+        FigureShape(head, "Bridge", engine::mesh_builder::UnitBox(), {0.f, 0.09f, 0.48f}, {0.2f, 0.04f, 0.04f}, dark);
     } else if (stage == kStageSenior) {
-        FigureShape(head, "Glasses", engine::MeshBuilder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
+        FigureShape(head, "Glasses", engine::mesh_builder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
     }
 }
 
@@ -198,19 +198,19 @@ void BuildPerson(GameObject& figure, FigurePose& pose, int stage, const RunnerLo
     pose.body = body->transform();
     pose.bodyHeight = p.leg;
     pose.stoop = p.stoop ? 14.f : 0.f;
-    FigureShape(*body, "Torso", engine::MeshBuilder::UnitCapsule(), {0.f, p.torso * 0.5f, 0.f},
+    FigureShape(*body, "Torso", engine::mesh_builder::UnitCapsule(), {0.f, p.torso * 0.5f, 0.f},
           {p.torsoWidth, p.torso * 0.5f, p.torsoWidth * 0.62f}, stage == kStageBaby ? trousers : shirt);
-    if (stage == kStageBaby) FigureShape(*body, "Vest", engine::MeshBuilder::UnitSphere(), {0.f, p.torso * 0.72f, 0.f}, glm::vec3(p.torsoWidth * 0.95f), shirt);
+    if (stage == kStageBaby) FigureShape(*body, "Vest", engine::mesh_builder::UnitSphere(), {0.f, p.torso * 0.72f, 0.f}, glm::vec3(p.torsoWidth * 0.95f), shirt);
     if (p.tie)
-        FigureShape(*body, "Tie", engine::MeshBuilder::UnitBox(), {0.f, p.torso * 0.62f, p.torsoWidth * 0.31f}, {0.08f, p.torso * 0.55f, 0.03f},
+        FigureShape(*body, "Tie", engine::mesh_builder::UnitBox(), {0.f, p.torso * 0.62f, p.torsoWidth * 0.31f}, {0.08f, p.torso * 0.55f, 0.03f},
               Mat("Tie", {200, 40, 50, 255}));
     if (look.female && stage >= kStageTeen && stage <= kStageSenior)
-        FigureShape(*body, "Skirt", engine::MeshBuilder::UnitCone(), {0.f, -0.02f, 0.f}, {p.torsoWidth * 1.35f, p.leg * 0.42f, p.torsoWidth * 1.1f},
+        FigureShape(*body, "Skirt", engine::mesh_builder::UnitCone(), {0.f, -0.02f, 0.f}, {p.torsoWidth * 1.35f, p.leg * 0.42f, p.torsoWidth * 1.1f},
               Mat("Skirt", look.trousers))->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
 
     GameObject* head = FigureNode(*body, "Head", {0.f, p.torso + p.head * 0.45f, 0.f});
     pose.head = head->transform();
-    GameObject* skull = FigureShape(*head, "Face", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
+    GameObject* skull = FigureShape(*head, "Face", engine::mesh_builder::UnitSphere(), glm::vec3(0.f), glm::vec3(p.head), skin);
     BuildHair(*skull, p, look, stage);
     BuildFace(*skull, stage, look.extra);
     if (stage != kStageBaby) BuildExtra(*body, p, look);
@@ -218,23 +218,23 @@ void BuildPerson(GameObject& figure, FigurePose& pose, int stage, const RunnerLo
     for (float side : {-1.f, 1.f}) {
         GameObject* shoulder = FigureNode(*body, side < 0 ? "ArmL" : "ArmR", {side * (p.torsoWidth * 0.5f + p.limb * 0.45f), p.torso * 0.9f, 0.f});
         (side < 0 ? pose.armL : pose.armR) = shoulder->transform();
-        FigureShape(*shoulder, "Sleeve", engine::MeshBuilder::UnitCapsule(), {0.f, -p.arm * 0.5f, 0.f}, CapsuleScale(p.limb, p.arm), stage == kStageBaby ? skin : shirt);
-        FigureShape(*shoulder, "Hand", engine::MeshBuilder::UnitSphere(), {0.f, -p.arm, 0.f}, glm::vec3(p.limb * 1.15f), skin);
+        FigureShape(*shoulder, "Sleeve", engine::mesh_builder::UnitCapsule(), {0.f, -p.arm * 0.5f, 0.f}, CapsuleScale(p.limb, p.arm), stage == kStageBaby ? skin : shirt);
+        FigureShape(*shoulder, "Hand", engine::mesh_builder::UnitSphere(), {0.f, -p.arm, 0.f}, glm::vec3(p.limb * 1.15f), skin);
         if (side > 0) {
             // The phone shows while the runner waits at a station.
-            GameObject* ph = FigureShape(*shoulder, "Phone", engine::MeshBuilder::UnitBox(), {0.f, -p.arm - p.limb * 0.4f, p.limb * 0.5f},
+            GameObject* ph = FigureShape(*shoulder, "Phone", engine::mesh_builder::UnitBox(), {0.f, -p.arm - p.limb * 0.4f, p.limb * 0.5f},
                                    {p.limb * 1.1f, p.limb * 0.25f, p.limb * 1.9f}, Mat("Phone", {30, 30, 40, 255}));
-            FigureShape(*ph, "Screen", engine::MeshBuilder::UnitBox(), {0.f, 0.6f, 0.f}, {0.85f, 0.2f, 0.85f}, Mat("PhoneScreen", {120, 200, 255, 255}, engine::ShaderKind::Unlit));
+            FigureShape(*ph, "Screen", engine::mesh_builder::UnitBox(), {0.f, 0.6f, 0.f}, {0.85f, 0.2f, 0.85f}, Mat("PhoneScreen", {120, 200, 255, 255}, engine::ShaderKind::Unlit));
             ph->SetActive(false);
             *phone = ph;
         }
         if (side > 0 && p.cane)
-            FigureShape(*shoulder, "Cane", engine::MeshBuilder::UnitCylinder(), {0.f, -p.arm - p.leg * 0.45f, p.limb}, {0.06f, p.leg * 0.5f, 0.06f},
+            FigureShape(*shoulder, "Cane", engine::mesh_builder::UnitCylinder(), {0.f, -p.arm - p.leg * 0.45f, p.limb}, {0.06f, p.leg * 0.5f, 0.06f},
                   Mat("Cane", {120, 80, 50, 255}));
         GameObject* hip = FigureNode(figure, side < 0 ? "LegL" : "LegR", {side * p.torsoWidth * 0.24f, p.leg, 0.f});
         (side < 0 ? pose.legL : pose.legR) = hip->transform();
-        FigureShape(*hip, "Leg", engine::MeshBuilder::UnitCapsule(), {0.f, -p.leg * 0.5f, 0.f}, CapsuleScale(p.limb * 1.1f, p.leg), trousers);
-        FigureShape(*hip, "Shoe", engine::MeshBuilder::UnitBox(), {0.f, -p.leg + p.limb * 0.3f, p.limb * 0.35f}, {p.limb * 1.2f, p.limb * 0.6f, p.limb * 2.f},
+        FigureShape(*hip, "Leg", engine::mesh_builder::UnitCapsule(), {0.f, -p.leg * 0.5f, 0.f}, CapsuleScale(p.limb * 1.1f, p.leg), trousers);
+        FigureShape(*hip, "Shoe", engine::mesh_builder::UnitBox(), {0.f, -p.leg + p.limb * 0.3f, p.limb * 0.35f}, {p.limb * 1.2f, p.limb * 0.6f, p.limb * 2.f},
               stage == kStageBaby ? skin : shoes);
     }
 }
@@ -244,7 +244,7 @@ void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     GameObject* body = FigureNode(figure, "Body", {0.f, 0.55f, 0.f});
     pose.body = body->transform();
     pose.bodyHeight = 0.55f;
-    GameObject* head = FigureShape(*body, "Head", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.5f, 0.42f, 0.62f}, white);
+    GameObject* head = FigureShape(*body, "Head", engine::mesh_builder::UnitSphere(), glm::vec3(0.f), {0.5f, 0.42f, 0.62f}, white);
     pose.head = head->transform();
     BuildFace(*head, kStageSperm);
     GameObject* tail = FigureNode(*body, "Tail", {0.f, 0.f, -0.28f});
@@ -252,7 +252,7 @@ void BuildSperm(GameObject& figure, FigurePose& pose, GameObject** phone) {
     GameObject* link = tail;
     for (int i = 0; i < 4; ++i) {
         const float len = 0.26f - 0.03f * float(i);
-        FigureShape(*link, "Segment", engine::MeshBuilder::UnitCapsule(), {0.f, 0.f, -len * 0.5f}, CapsuleScale(0.09f - 0.015f * float(i), len), white)
+        FigureShape(*link, "Segment", engine::mesh_builder::UnitCapsule(), {0.f, 0.f, -len * 0.5f}, CapsuleScale(0.09f - 0.015f * float(i), len), white)
             ->transform()
             ->SetLocalEulerAngles({90.f, 0.f, 0.f});
         link = FigureNode(*link, "Joint", {0.f, 0.f, -len});
@@ -268,7 +268,7 @@ float Swing(float t, float amplitude, float phase = 0.f) { return amplitude * en
 
 FigurePoseValues PoseFor(const std::string& state, float t) {
     FigurePoseValues p;
-    const float once = engine::Mathf::Clamp01(t);
+    const float once = engine::mathf::Clamp01(t);
     if (state == "Run") {
         p.legL = Swing(t, 38.f);
         p.legR = -p.legL;
@@ -313,18 +313,18 @@ FigurePoseValues PoseFor(const std::string& state, float t) {
         p.armSpreadR = -60.f;
         p.bodyPitch = 10.f;
     } else if (state == "Die" || state == "Die3" || state == "DieGrave") {
-        p.bodyPitch = -90.f * engine::Mathf::Clamp01(t * 2.5f);
-        p.bodyLift = 0.15f * engine::Mathf::Clamp01(t * 2.5f);
+        p.bodyPitch = -90.f * engine::mathf::Clamp01(t * 2.5f);
+        p.bodyLift = 0.15f * engine::mathf::Clamp01(t * 2.5f);
         p.armSpreadL = 70.f * once;
         p.armSpreadR = -p.armSpreadL;
     } else if (state == "Die2") {
-        p.bodyPitch = -90.f * engine::Mathf::Clamp01(t * 4.f);
+        p.bodyPitch = -90.f * engine::mathf::Clamp01(t * 4.f);
         p.bodyRoll = 25.f * once;
         p.armSpreadL = 110.f;
         p.armSpreadR = -80.f;
     } else if (state == "Sit") {
-        p.legL = p.legR = -85.f * engine::Mathf::Clamp01(t * 3.f);
-        p.bodyLift = -0.5f * engine::Mathf::Clamp01(t * 3.f);
+        p.legL = p.legR = -85.f * engine::mathf::Clamp01(t * 3.f);
+        p.bodyLift = -0.5f * engine::mathf::Clamp01(t * 3.f);
         p.armL = p.armR = -30.f;
     } else if (state == "Hack1") {
         p.armR = -160.f * engine::maths::Sin(once * 3.1415927f);

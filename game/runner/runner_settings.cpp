@@ -68,7 +68,7 @@ RunnerSettings RunnerSettings::Defaults() {
 const FieldTable<RunnerSettings>& RunnerSettings::Fields() {
     using L = RunnerLook;
     static const FieldTable<L> look{
-        {"name", &L::name, Required, NonEmpty("expected a template name")},
+        {"name", &L::name, kRequired, NonEmpty("expected a template name")},
         {"female", &L::female},
         {"shirt", &L::shirt},
         {"trousers", &L::trousers},

@@ -1,5 +1,5 @@
 #pragma once
-// The runner templates' editor values, as a designer sets them: data/settings/runner.json. A bad
+// The runner templates' designer settings, as a designer sets them: data/settings/runner.json. A bad
 // file names itself and the field in the log, and the built-in values below are used instead.
 #include <array>
 #include <string>

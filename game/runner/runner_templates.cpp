@@ -77,12 +77,12 @@ engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::v
 
 void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
     GameObject* label = FigureNode(rotateY, "Label", {0.f, 1.75f, 0.f});
-    GameObject* back = FigureShape(*label, "Back", engine::MeshBuilder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
+    GameObject* back = FigureShape(*label, "Back", engine::mesh_builder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
                                    Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
     c.labelBack = back->GetComponent<engine::MeshRenderer>();
     // The fill is left-anchored and twice the bar's width, so its x scale of 0 .. 0.5 empties it
     // from the right as the runner nears its death age.
-    static const engine::MeshPtr fillMesh = engine::MeshBuilder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});
+    static const engine::MeshPtr fillMesh = engine::mesh_builder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});
     GameObject* fill = FigureShape(*label, "Fill", fillMesh, {-0.8f, 0.f, -0.02f}, {0.5f, 1.f, 1.f},
                              Shared("RunnerLabelFill", glm::vec4(1.f), engine::ShaderKind::Unlit));
     GameObject* text = FigureNode(*label, "Text", {0.f, 0.36f, 0.f});
@@ -112,18 +112,18 @@ void BuildStreaks(GameObject& rotateY, Character& c) {
     c.speedStreaks = fx;
 }
 
-void CopyEditorValues(Character& c, const RunnerSettings& s, const RunnerLook& look) {
-    c.Female = look.female;
-    c.m_MaxAge = s.maxAge;
+void CopyDesignerSettings(Character& c, const RunnerSettings& s, const RunnerLook& look) {
+    c.female = look.female;
+    c.m_maxAge = s.maxAge;
     c.edgeValueMin = s.edgeValueMin;
     c.edgeValueMax = s.edgeValueMax;
     c.end = s.end;
-    c._blendTime = s.blendTime;
-    c._blendNoiseFreq = s.blendNoiseFreq;
-    c._noiseScaleMax = s.noiseScaleMax;
+    c.m_blendTime = s.blendTime;
+    c.m_blendNoiseFreq = s.blendNoiseFreq;
+    c.m_noiseScaleMax = s.noiseScaleMax;
     c.useMatHandler = s.useMatHandler;
-    c._substitudeTexture = s.substitudeTexture;
-    c._substitudeNormalMap = s.substitudeNormalMap;
+    c.m_substituteTexture = s.substitudeTexture;
+    c.m_substituteNormalMap = s.substitudeNormalMap;
     c.age1 = s.ageColors[0];
     c.age2 = s.ageColors[1];
     c.age3 = s.ageColors[2];
@@ -151,11 +151,11 @@ void BuildPool(GameObject& root, const PoolKind& kind) {
     auto* box = root.AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     const glm::vec4 water = kind.death ? Rgba(120, 60, 150) : Rgba(60, 190, 235);
-    GameObject* surface = FigureShape(root, "Water", engine::MeshBuilder::UnitPlane(), glm::vec3(0.f), glm::vec3(1.f),
+    GameObject* surface = FigureShape(root, "Water", engine::mesh_builder::UnitPlane(), glm::vec3(0.f), glm::vec3(1.f),
                                 Shared(std::string("Pool") + (kind.death ? "Death" : "Heal"), water, engine::ShaderKind::Water));
     const glm::vec4 rim = kind.running ? Rgba(250, 250, 250) : Rgba(200, 200, 210);
     for (const char* side : {"RimL", "RimR"})
-        FigureShape(root, side, engine::MeshBuilder::UnitBox(), glm::vec3(0.f), glm::vec3(1.f), Shared("PoolRim" + std::to_string(kind.running), rim));
+        FigureShape(root, side, engine::mesh_builder::UnitBox(), glm::vec3(0.f), glm::vec3(1.f), Shared("PoolRim" + std::to_string(kind.running), rim));
     (void)surface;
 }
 
@@ -212,17 +212,17 @@ void BuildSkull(GameObject& root) {
     box->center = {0.f, -0.2f, 0.f};
     auto bone = Shared("SkullBone", Rgba(245, 245, 235));
     auto dark = Shared("SkullDark", Rgba(25, 20, 30), engine::ShaderKind::Unlit);
-    FigureShape(*head, "Cranium", engine::MeshBuilder::UnitSphere(), glm::vec3(0.f), {0.8f, 0.75f, 0.75f}, bone);
-    FigureShape(*head, "Jaw", engine::MeshBuilder::UnitBox(), {0.f, -0.35f, 0.08f}, {0.5f, 0.22f, 0.5f}, bone);
+    FigureShape(*head, "Cranium", engine::mesh_builder::UnitSphere(), glm::vec3(0.f), {0.8f, 0.75f, 0.75f}, bone);
+    FigureShape(*head, "Jaw", engine::mesh_builder::UnitBox(), {0.f, -0.35f, 0.08f}, {0.5f, 0.22f, 0.5f}, bone);
     for (float side : {-1.f, 1.f})
-        FigureShape(*head, side < 0 ? "EyeL" : "EyeR", engine::MeshBuilder::UnitSphere(), {0.16f * side, 0.02f, -0.3f}, {0.22f, 0.24f, 0.12f}, dark);
-    FigureShape(*head, "Nose", engine::MeshBuilder::UnitBox(), {0.f, -0.15f, -0.36f}, {0.08f, 0.1f, 0.04f}, dark);
+        FigureShape(*head, side < 0 ? "EyeL" : "EyeR", engine::mesh_builder::UnitSphere(), {0.16f * side, 0.02f, -0.3f}, {0.22f, 0.24f, 0.12f}, dark);
+    FigureShape(*head, "Nose", engine::mesh_builder::UnitBox(), {0.f, -0.15f, -0.36f}, {0.08f, 0.1f, 0.04f}, dark);
     GameObject* aura = FigureNode(root, "Aura", {0.f, 0.05f, 0.f});
-    FigureShape(*aura, "Ring", engine::MeshBuilder::UnitCylinder(), glm::vec3(0.f), {1.7f, 0.02f, 1.7f},
+    FigureShape(*aura, "Ring", engine::mesh_builder::UnitCylinder(), glm::vec3(0.f), {1.7f, 0.02f, 1.7f},
           Shared("SkullAura", Rgba(230, 30, 40, 110), engine::ShaderKind::Transparent));
     for (int i = 0; i < 6; ++i) {
         const float a = glm::radians(60.f * float(i));
-        FigureShape(*aura, "Spark" + std::to_string(i), engine::MeshBuilder::UnitSphere(), {0.8f * engine::maths::Sin(a), 0.1f, 0.8f * engine::maths::Cos(a)},
+        FigureShape(*aura, "Spark" + std::to_string(i), engine::mesh_builder::UnitSphere(), {0.8f * engine::maths::Sin(a), 0.1f, 0.8f * engine::maths::Cos(a)},
               glm::vec3(0.16f), Shared("SkullSpark", Rgba(255, 60, 60), engine::ShaderKind::Unlit));
     }
     engine::ParticleEffect* pickup = Burst(*head, "Pickup", glm::vec3(0.f), Rgba(40, 40, 50), 40, 4.f, 0.25f);
@@ -261,7 +261,7 @@ void BuildRunner(GameObject& root, const RunnerLook& look) {
     audio->playOnAwake = false;
     auto* c = root.AddComponent<Character>();
     root.AddComponent<AutoplayBot>()->runner = c;
-    CopyEditorValues(*c, s, look);
+    CopyDesignerSettings(*c, s, look);
     c->audioSource = audio;
 
     GameObject* rotateY = FigureNode(root, "rotateY");

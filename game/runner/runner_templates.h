@@ -21,7 +21,7 @@ void RegisterRunnerContacts(ContactTable& table);
 void RegisterPoolContacts(ContactTable& table);
 
 // Builds a runner of the given look into `root`: the trigger volume and body, the seven stage
-// models, the age label, the speed streaks and the climbing effects, with the editor values of
+// models, the age label, the speed streaks and the climbing effects, with the designer settings of
 // the settings file.
 void BuildRunner(engine::GameObject& root, const RunnerLook& look);
 

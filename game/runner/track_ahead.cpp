@@ -89,7 +89,7 @@ void TrackAhead::Build(engine::Scene& scene) {
     for (ObstacleRow* row : scene.FindObjectsOfType<ObstacleRow>(true)) add(Kind::GateRow, row, rank++, row->transform()->position());
     rank = 0;
     for (ObstaclePortalRow* row : scene.FindObjectsOfType<ObstaclePortalRow>(true)) {
-        for (const ObstaclePortal* portal : {row->m_ObstaclePortalLeft, row->m_ObstaclePortalRight})
+        for (const ObstaclePortal* portal : {row->m_obstaclePortalLeft, row->m_obstaclePortalRight})
             if (portal) add(Kind::PortalRow, row, rank, portal->transform()->position());
         ++rank;
     }
@@ -116,16 +116,16 @@ void TrackAhead::Build(engine::Scene& scene) {
     rank = 0;
     for (JumpObstacle* jump : scene.FindObjectsOfType<JumpObstacle>(true)) {
         add(Kind::Jump, jump, rank, jump->transform()->position());
-        for (engine::GameObject* pad : jump->m_JumpPads)
+        for (engine::GameObject* pad : jump->m_jumpPads)
             if (pad) add(Kind::Jump, jump, rank, pad->transform()->position());
         ++rank;
         // Pads sweep across the road.
-        m_margin = std::max(m_margin, std::max(std::fabs(jump->m_MinX), std::fabs(jump->m_MaxX)) * MaxAbs(jump->transform()->lossyScale()));
+        m_margin = std::max(m_margin, std::max(std::fabs(jump->m_minX), std::fabs(jump->m_maxX)) * MaxAbs(jump->transform()->lossyScale()));
     }
     rank = 0;
     for (Bridge* bridge : scene.FindObjectsOfType<Bridge>(true)) {
-        if (bridge->m_Button) add(Kind::Bridge, bridge, rank, bridge->m_Button->transform()->position());
-        stretch(Kind::Bridge, bridge, rank++, bridge->transform(), 0.f, bridge->m_Length);
+        if (bridge->m_button) add(Kind::Bridge, bridge, rank, bridge->m_button->transform()->position());
+        stretch(Kind::Bridge, bridge, rank++, bridge->transform(), 0.f, bridge->m_length);
     }
     rank = 0;
     for (RedZoneFastPathCollider* lane : scene.FindObjectsOfType<RedZoneFastPathCollider>(true)) {
@@ -141,7 +141,7 @@ void TrackAhead::Build(engine::Scene& scene) {
     for (PathSplitter* fork : scene.FindObjectsOfType<PathSplitter>(true)) add(Kind::Fork, fork, rank++, fork->transform()->position());
     rank = 0;
     for (SideTrackRewardSwitcher* side : scene.FindObjectsOfType<SideTrackRewardSwitcher>(true))
-        if (side->m_PathSwitcher) add(Kind::SideTrack, side, rank++, side->m_PathSwitcher->transform()->position());
+        if (side->m_pathSwitcher) add(Kind::SideTrack, side, rank++, side->m_pathSwitcher->transform()->position());
     rank = 0;
     for (BabySpawner* baby : scene.FindObjectsOfType<BabySpawner>(true)) add(Kind::Baby, baby, rank++, baby->transform()->position());
     rank = 0;

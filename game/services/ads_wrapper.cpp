@@ -8,37 +8,37 @@ namespace game {
 
 void AdsWrapper::Awake() {
     SingletonMB::Awake();
-    m_ABTestingManager = ABTestingManager::Instance();
-    if (!m_ABTestingManager) {
-        m_CurrentAdsData = CohortBundles::Load().controlAds;
+    m_abTestingManager = ABTestingManager::Instance();
+    if (!m_abTestingManager) {
+        m_currentAdsData = CohortBundles::Load().controlAds;
         return;
     }
-    const ABTestingManager& ab = *m_ABTestingManager;
+    const ABTestingManager& ab = *m_abTestingManager;
     // Only the low-frequency cohorts get the game's own pacing; the others keep the layer's.
-    if (ab.OnBoardingAdAB) {
-        m_CurrentAdsData = ab.m_OnBoardingABAdsData;
-        if (!ab.LowFrequencyAB) return;
-    } else if (ab.LowFrequencyAB) {
-        m_CurrentAdsData = ab.m_LowFrequencyABAdsData;
+    if (ab.onBoardingAdAb) {
+        m_currentAdsData = ab.m_onBoardingAbAdsData;
+        if (!ab.lowFrequencyAb) return;
+    } else if (ab.lowFrequencyAb) {
+        m_currentAdsData = ab.m_lowFrequencyAbAdsData;
     } else {
-        m_CurrentAdsData = ab.m_ControlAdsData;
+        m_currentAdsData = ab.m_controlAdsData;
         return;
     }
     Brinekit::SetInterstitialAdsDisplayConditions(45, 45, 3, -1, -1, -1);
 }
 
-void AdsWrapper::OnLevelComplete(std::function<void()> OnComplete) {
-    bool force = m_ABTestingManager && m_ABTestingManager->HighFrequencyAB;
-    ShowInterstitial(force, std::move(OnComplete));
+void AdsWrapper::OnLevelComplete(std::function<void()> onComplete) {
+    bool force = m_abTestingManager && m_abTestingManager->highFrequencyAb;
+    ShowInterstitial(force, std::move(onComplete));
 }
 
-void AdsWrapper::OnLevelFailed(std::function<void()> OnComplete) { ShowInterstitial(false, std::move(OnComplete)); }
+void AdsWrapper::OnLevelFailed(std::function<void()> onComplete) { ShowInterstitial(false, std::move(onComplete)); }
 
-void AdsWrapper::ShowInterstitial(bool ForceAd, std::function<void()> OnComplete) {
-    if (m_CurrentAdsData.minLevel < CurrentLevel::Get()) {
-        Brinekit::ShowInterstitial(std::move(OnComplete), ForceAd, std::nullopt);
-    } else if (OnComplete) {
-        OnComplete();
+void AdsWrapper::ShowInterstitial(bool forceAd, std::function<void()> onComplete) {
+    if (m_currentAdsData.minLevel < CurrentLevel::Get()) {
+        Brinekit::ShowInterstitial(std::move(onComplete), forceAd, std::nullopt);
+    } else if (onComplete) {
+        onComplete();
     }
 }
 

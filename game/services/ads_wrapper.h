@@ -13,7 +13,7 @@ namespace game {
 class ABTestingManager;
 
 // Placement names handed to ShowRewardedVideo / ShowInterstitial.
-namespace AdPlacement {
+namespace ad_placement {
 inline constexpr const char* kRevive = "revive";
 inline constexpr const char* kUnlockSkin = "unlock_skin";
 inline constexpr const char* kSkinShop = "skin_shop";
@@ -29,34 +29,34 @@ inline std::string Incremental(std::string_view upgradeTypeName) { return "incre
 // Interstitials a rewarded-video button shows in place of its video.
 inline std::string FsAlwaysReplaces(std::string_view rvType) { return "FS_AlwaysReplaces_" + std::string(rvType); }
 inline std::string FsDowngrade(std::string_view rvType) { return "FS_Downgrade_" + std::string(rvType); }
-}  // namespace AdPlacement
+}  // namespace ad_placement
 
 // Offer names reported with OnRewardedVideoButtonShown when an offer becomes visible.
-namespace RewardedOffer {
+namespace rewarded_offer {
 inline constexpr const char* kReviveButton = "ReviveButton";
 inline constexpr const char* kGetItButton = "GetItButton";
 inline constexpr const char* kShopAddCoinsButton = "ShopAddCoinsButton";
 inline constexpr const char* kStartYoungerButton = "StartYoungerButton";
 inline constexpr const char* kEndLevelMultiplierButton = "EndLevelMultiplierButton";
-inline constexpr const char* kRespinWOFButton = "RespinWOFButton";
+inline constexpr const char* kRespinWofButton = "RespinWOFButton";
 // "Upgrade" + the upgrade type's name + "Button", e.g. "UpgradeTIMEButton".
 inline std::string Upgrade(std::string_view upgradeTypeName) { return "Upgrade" + std::string(upgradeTypeName) + "Button"; }
-}  // namespace RewardedOffer
+}  // namespace rewarded_offer
 
 class AdsWrapper : public engine::SingletonMB<AdsWrapper> {
 public:
-    AdsData m_CurrentAdsData;
-    engine::Ptr<ABTestingManager> m_ABTestingManager;
+    AdsData m_currentAdsData;
+    engine::Ptr<ABTestingManager> m_abTestingManager;
 
     void Awake() override;
 
     // Interstitial after a success; forced past the pacing for the high-frequency cohort.
-    void OnLevelComplete(std::function<void()> OnComplete);
+    void OnLevelComplete(std::function<void()> onComplete);
     // Interstitial after a death.
-    void OnLevelFailed(std::function<void()> OnComplete);
+    void OnLevelFailed(std::function<void()> onComplete);
 
 private:
-    void ShowInterstitial(bool ForceAd, std::function<void()> OnComplete);
+    void ShowInterstitial(bool forceAd, std::function<void()> onComplete);
 };
 
 }  // namespace game

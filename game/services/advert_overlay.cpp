@@ -19,22 +19,22 @@ void AdvertOverlay::Show(bool rewarded, const std::string& /*placement*/, double
     engine::Scene* scene = engine::Scene::Active();
     if (!scene || !scene->IsLive()) return;
     using engine::Anchors;
-    using engine::UI;
-    engine::Canvas* canvas = UI::MakeCanvas("AdvertOverlay", kSortingOrder);
+    using engine::Ui;
+    engine::Canvas* canvas = Ui::MakeCanvas("AdvertOverlay", kSortingOrder);
     canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::GameObject* root = canvas->gameObject();
     root->dontDestroyOnLoad = true;  // a scene load under a playing advert must not cut it short
     engine::Transform* t = root->transform();
 
     // The backdrop is a raycast target, so taps never reach the game underneath.
-    UI::MakeImage(t, "Backdrop", Anchors::Stretch(), {0, 0}, {0, 0}, {0.03f, 0.03f, 0.05f, 0.92f});
-    UI::MakeText(t, "Title", Anchors::Top(), {0, -260}, {1000, 160}, "Advert", 110);
+    Ui::MakeImage(t, "Backdrop", Anchors::Stretch(), {0, 0}, {0, 0}, {0.03f, 0.03f, 0.05f, 0.92f});
+    Ui::MakeText(t, "Title", Anchors::Top(), {0, -260}, {1000, 160}, "Advert", 110);
     // What the player is told; the placement's internal name is for the analytics, not for them.
     const char* kind = rewarded ? "Watch to the end for your reward" : "The game goes on after this advert";
-    UI::MakeText(t, "Kind", Anchors::Top(), {0, -420}, {1000, 90}, kind, 48, {0.8f, 0.8f, 0.85f, 1});
+    Ui::MakeText(t, "Kind", Anchors::Top(), {0, -420}, {1000, 90}, kind, 48, {0.8f, 0.8f, 0.85f, 1});
     m_countdown = CountdownFor(length);
-    engine::Text* countdown = UI::MakeText(t, "Countdown", Anchors::Center(), {0, 0}, {600, 300}, m_countdown, 200);
-    engine::Button* close = UI::MakeButton(t, kCloseButtonName, Anchors::TopRight(), {-40, -40}, {260, 120},
+    engine::Text* countdown = Ui::MakeText(t, "Countdown", Anchors::Center(), {0, 0}, {600, 300}, m_countdown, 200);
+    engine::Button* close = Ui::MakeButton(t, kCloseButtonName, Anchors::TopRight(), {-40, -40}, {260, 120},
                                            {0.25f, 0.25f, 0.3f, 1}, "Close", 52);
     close->onClick.AddListener([cb = std::move(onClose)] { if (cb) cb(); });
 

@@ -14,7 +14,7 @@ const char* DeathCauseName(DeathCause c) {
     return "";
 }
 
-const ProviderList& AnalyticsWrapper::_providers() {
+const ProviderList& AnalyticsWrapper::providers() {
     static const ProviderList p{AnalyticsProvider::QuillonAnalytics, AnalyticsProvider::Mixpanel,
                                 AnalyticsProvider::GameAnalytics, AnalyticsProvider::FirebaseAnalytics,
                                 AnalyticsProvider::Adjust};
@@ -27,9 +27,9 @@ const ProviderList& AnalyticsWrapper::OpsProviders() {
     return p;
 }
 
-void AnalyticsWrapper::TrackEvent(const std::string& eventName, AnalyticsParams _data) {
-    _data["level_number"] = CurrentLevel::Get();
-    Brinekit::TrackCustomEvent(eventName, _data, "custom", _providers());
+void AnalyticsWrapper::TrackEvent(const std::string& eventName, AnalyticsParams data) {
+    data["level_number"] = CurrentLevel::Get();
+    Brinekit::TrackCustomEvent(eventName, data, "custom", providers());
 }
 
 void AnalyticsWrapper::SendGameStart(int currentSkin, int coinBalance, int timeLevel, int multiplierLevel,
@@ -100,11 +100,11 @@ void AnalyticsWrapper::SendOfflineMode(const std::string& eventName, int gameCou
 }
 
 void AnalyticsWrapper::SendTraitsModuleClicked(int gameCount) {
-    Brinekit::TrackCustomEvent("12_traits_module_clicked", {{"game_count", gameCount}}, std::nullopt, _providers());
+    Brinekit::TrackCustomEvent("12_traits_module_clicked", {{"game_count", gameCount}}, std::nullopt, providers());
 }
 
 void AnalyticsWrapper::SendTraitsModuleCompleted(int gameCount) {
-    Brinekit::TrackCustomEvent("12_traits_module_completed", {{"game_count", gameCount}}, std::nullopt, _providers());
+    Brinekit::TrackCustomEvent("12_traits_module_completed", {{"game_count", gameCount}}, std::nullopt, providers());
 }
 
 }  // namespace game

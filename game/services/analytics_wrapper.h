@@ -20,11 +20,11 @@ inline std::string FiveDigitLevel(int level) { return engine::FiveDigitLevel(lev
 class AnalyticsWrapper {
 public:
     // QuillonAnalytics, Mixpanel, GameAnalytics, FirebaseAnalytics, Adjust.
-    static const ProviderList& _providers();
+    static const ProviderList& providers();
     // The providers of the quality tuner and the offline-mode prompt.
     static const ProviderList& OpsProviders();
 
-    static void TrackEvent(const std::string& eventName, AnalyticsParams _data = {});
+    static void TrackEvent(const std::string& eventName, AnalyticsParams data = {});
 
     // Events sent through TrackEvent.
     static void SendGameStart(int currentSkin, int coinBalance, int timeLevel, int multiplierLevel, int stairsLevel,

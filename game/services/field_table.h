@@ -122,7 +122,7 @@ private:
 
 struct RequiredField {};
 // Marks a row the data must give: without it the record is refused ("...: missing field").
-inline constexpr RequiredField Required{};
+inline constexpr RequiredField kRequired{};
 
 template <class P>
 struct Rule {
@@ -183,8 +183,8 @@ public:
         std::function<void(const engine::JsonReader&, M&)> parse;
         std::vector<std::pair<std::function<bool(const M&)>, std::string>> rules;
         (Take<M>(options, parse, rules), ...);
-        constexpr bool ownSource = ((!std::is_same_v<Options, RequiredField> && !detail::IsRule<Options>::value) || ...);
-        if constexpr (!ownSource) parse = DefaultParse<M>();
+        constexpr bool kOwnSource = ((!std::is_same_v<Options, RequiredField> && !detail::IsRule<Options>::value) || ...);
+        if constexpr (!kOwnSource) parse = DefaultParse<M>();
         m_read = [member, parse = std::move(parse), rules = std::move(rules)](const engine::JsonReader& r, T& out) {
             M& value = out.*member;
             parse(r, value);

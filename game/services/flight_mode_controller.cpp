@@ -19,7 +19,7 @@ std::string Text(const std::string& key, const std::string& fallback) {
 }
 }  // namespace
 
-const ProviderList& FlightModeController::_analyticsProviders() { return AnalyticsWrapper::OpsProviders(); }
+const ProviderList& FlightModeController::analyticsProviders() { return AnalyticsWrapper::OpsProviders(); }
 
 bool FlightModeController::IsOnline() {
     return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
@@ -41,11 +41,11 @@ void FlightModeController::Awake() {
     });
     transform()->root()->gameObject()->dontDestroyOnLoad = true;
     StartCoroutine(WaitForRecord());
-    if (_PopUpBlocker) _PopUpBlocker->SetActive(false);
+    if (m_popUpBlocker) m_popUpBlocker->SetActive(false);
 }
 
 void FlightModeController::Start() {
-    if (_popupTryAgainButton) _popupTryAgainButtonAnchoredPos = _popupTryAgainButton->anchoredPosition;
+    if (m_popupTryAgainButton) m_popupTryAgainButtonAnchoredPos = m_popupTryAgainButton->anchoredPosition;
 }
 
 void FlightModeController::OnDestroy() {
@@ -55,20 +55,20 @@ void FlightModeController::OnDestroy() {
 
 engine::Routine FlightModeController::WaitForRecord() {
     co_await engine::WaitForSeconds(kRecordFallbackDelay);
-    if (!VSCompleted) TakeRemoteRecord();
+    if (!vsCompleted) TakeRemoteRecord();
 }
 
 void FlightModeController::TakeRemoteRecord() {
     if (!Instance()) return;
-    VSCompleted = true;
-    _config = Brinekit::GetItemOrDefault<FlightModeConfig>();
+    vsCompleted = true;
+    m_config = Brinekit::GetItemOrDefault<FlightModeConfig>();
     if (m_subscription && Brinekit::HasBackend()) Brinekit::UnSubscribeOnInitFinishedEvent(*m_subscription);
     m_subscription.reset();
 }
 
 void FlightModeController::TryStartGame(const std::function<void()>& onStart) {
     FlightModeController* c = Instance();
-    if (c && c->_config.FlightModeEnabled && AnalyticsStorageHelper::GetGameCount() >= c->_config.AllowedGames && !IsOnline()) {
+    if (c && c->m_config.flightModeEnabled && AnalyticsStorageHelper::GetGameCount() >= c->m_config.allowedGames && !IsOnline()) {
         c->ShowPopUp();
         return;
     }
@@ -77,36 +77,36 @@ void FlightModeController::TryStartGame(const std::function<void()>& onStart) {
 
 void FlightModeController::ShowPopUp() {
     AnalyticsWrapper::SendOfflineMode("offline_mode_popup", AnalyticsStorageHelper::GetGameCount());
-    if (_PopUpBlocker) _PopUpBlocker->SetActive(true);
+    if (m_popUpBlocker) m_popUpBlocker->SetActive(true);
 }
 
 void FlightModeController::ManualRetryConnection() {
-    _isCurrentlyOnline = IsOnline();
-    if (_isCurrentlyOnline) {
+    m_isCurrentlyOnline = IsOnline();
+    if (m_isCurrentlyOnline) {
         HideInGamePopUp(true);
         return;
     }
     StopShake();
-    _shakeTryAgainButtonRoutine = StartCoroutine(ShakeTryAgainButton());
+    m_shakeTryAgainButtonRoutine = StartCoroutine(ShakeTryAgainButton());
 }
 
 void FlightModeController::StopShake() {
-    if (!_shakeTryAgainButtonRoutine.IsRunning()) return;
-    StopCoroutine(_shakeTryAgainButtonRoutine);
-    if (_popupTryAgainButton) _popupTryAgainButton->anchoredPosition = _popupTryAgainButtonAnchoredPos;
+    if (!m_shakeTryAgainButtonRoutine.IsRunning()) return;
+    StopCoroutine(m_shakeTryAgainButtonRoutine);
+    if (m_popupTryAgainButton) m_popupTryAgainButton->anchoredPosition = m_popupTryAgainButtonAnchoredPos;
 }
 
 engine::Routine FlightModeController::ShakeTryAgainButton() {
-    if (!_popupTryAgainButton) co_return;
-    _popupTryAgainButtonAnchoredPos = _popupTryAgainButton->anchoredPosition;
+    if (!m_popupTryAgainButton) co_return;
+    m_popupTryAgainButtonAnchoredPos = m_popupTryAgainButton->anchoredPosition;
     const float start = engine::Time::unscaledTime();
     for (;;) {
         const float t = engine::Time::unscaledTime() - start;
         const float fade = 1.f - std::clamp(t / kShakeDuration, 0.f, 1.f);
-        if (engine::RectTransform* b = _popupTryAgainButton)
-            b->anchoredPosition = {_popupTryAgainButtonAnchoredPos.x +
+        if (engine::RectTransform* b = m_popupTryAgainButton)
+            b->anchoredPosition = {m_popupTryAgainButtonAnchoredPos.x +
                                        kShakeAmplitude * engine::maths::Cos(2.f * float(M_PI) * t / kShakePeriod) * fade,
-                                   _popupTryAgainButtonAnchoredPos.y};
+                                   m_popupTryAgainButtonAnchoredPos.y};
         if (t >= kShakeDuration) co_return;
         co_await engine::NextFrame();
     }
@@ -117,83 +117,83 @@ engine::Routine FlightModeController::ShakeTryAgainButton() {
 void FlightModeController::RegisterToInGameDisconnection(std::function<void()> onDisconnected,
                                                          std::function<void()> onReconnected) {
     FlightModeController* c = Instance();
-    if (!c || !c->_config.FlightModeEnabled || !c->_config.InGamePopupEnabled ||
-        AnalyticsStorageHelper::GetGameCount() < c->_config.AllowedGames)
+    if (!c || !c->m_config.flightModeEnabled || !c->m_config.inGamePopupEnabled ||
+        AnalyticsStorageHelper::GetGameCount() < c->m_config.allowedGames)
         return;
-    if (!c->_inGameDisconnectionTrackerRoutine.IsRunning())
-        c->_inGameDisconnectionTrackerRoutine = c->StartCoroutine(c->InGameDisconnectionTracker());
-    c->_onInGameDisconnection = std::move(onDisconnected);
-    c->_onInGameReconnection = std::move(onReconnected);
+    if (!c->m_inGameDisconnectionTrackerRoutine.IsRunning())
+        c->m_inGameDisconnectionTrackerRoutine = c->StartCoroutine(c->InGameDisconnectionTracker());
+    c->m_onInGameDisconnection = std::move(onDisconnected);
+    c->m_onInGameReconnection = std::move(onReconnected);
 }
 
 void FlightModeController::UnregisterFromInGameDisconnection() {
     FlightModeController* c = Instance();
-    if (!c || !c->_config.InGamePopupEnabled) return;
+    if (!c || !c->m_config.inGamePopupEnabled) return;
     c->HideInGamePopUp(false);
-    if (c->_inGameDisconnectionTrackerRoutine.IsRunning()) c->StopCoroutine(c->_inGameDisconnectionTrackerRoutine);
-    c->_onInGameDisconnection = nullptr;
-    c->_onInGameReconnection = nullptr;
+    if (c->m_inGameDisconnectionTrackerRoutine.IsRunning()) c->StopCoroutine(c->m_inGameDisconnectionTrackerRoutine);
+    c->m_onInGameDisconnection = nullptr;
+    c->m_onInGameReconnection = nullptr;
 }
 
 engine::Routine FlightModeController::InGameDisconnectionTracker() {
     // The first check after a disconnection only notes it; the pop-up comes on the next one.
     for (;;) {
-        const bool wasOnline = _isCurrentlyOnline;
-        _isCurrentlyOnline = IsOnline();
+        const bool wasOnline = m_isCurrentlyOnline;
+        m_isCurrentlyOnline = IsOnline();
         if (wasOnline) {
-            co_await engine::WaitForSecondsRealtime(_config.CheckConnectionInterval);
-        } else if (_isCurrentlyOnline) {
-            if (_isInGamePopupOpen) HideInGamePopUp(true);
-            co_await engine::WaitForSecondsRealtime(_config.CheckConnectionInterval);
+            co_await engine::WaitForSecondsRealtime(m_config.checkConnectionInterval);
+        } else if (m_isCurrentlyOnline) {
+            if (m_isInGamePopupOpen) HideInGamePopUp(true);
+            co_await engine::WaitForSecondsRealtime(m_config.checkConnectionInterval);
         } else {
-            if (!_isInGamePopupOpen) ShowInGamePopUp();
-            co_await engine::WaitForSecondsRealtime(_config.AutoReconnectInterval);
+            if (!m_isInGamePopupOpen) ShowInGamePopUp();
+            co_await engine::WaitForSecondsRealtime(m_config.autoReconnectInterval);
         }
     }
 }
 
 void FlightModeController::ShowInGamePopUp() {
     AnalyticsWrapper::SendOfflineMode("offline_mode_ingame_popup_on", AnalyticsStorageHelper::GetGameCount());
-    _isInGamePopupOpen = true;
-    if (_PopUpBlocker) _PopUpBlocker->SetActive(true);
-    if (_onInGameDisconnection) _onInGameDisconnection();
+    m_isInGamePopupOpen = true;
+    if (m_popUpBlocker) m_popUpBlocker->SetActive(true);
+    if (m_onInGameDisconnection) m_onInGameDisconnection();
 }
 
 void FlightModeController::HideInGamePopUp(bool withCallback) {
     AnalyticsWrapper::SendOfflineMode("offline_mode_ingame_popup_off", AnalyticsStorageHelper::GetGameCount());
-    _isInGamePopupOpen = false;
-    if (_PopUpBlocker) _PopUpBlocker->SetActive(false);
-    if (withCallback && _onInGameReconnection) _onInGameReconnection();
+    m_isInGamePopupOpen = false;
+    if (m_popUpBlocker) m_popUpBlocker->SetActive(false);
+    if (withCallback && m_onInGameReconnection) m_onInGameReconnection();
 }
 
 // ---- building ----
 
 FlightModeController* FlightModeController::Build(engine::Scene& scene) {
     using engine::Anchors;
-    using engine::UI;
+    using engine::Ui;
     engine::GameObject* root = scene.CreateObject("FlightModeController");
     root->SetActive(false);
-    engine::Canvas* canvas = UI::MakeCanvas("OfflinePopUp", kSortingOrder, root->transform());
+    engine::Canvas* canvas = Ui::MakeCanvas("OfflinePopUp", kSortingOrder, root->transform());
     engine::Transform* t = canvas->transform();
     // The backdrop is a raycast target over the whole screen: nothing below takes a tap.
-    UI::MakeImage(t, "Blocker", Anchors::Stretch(), {0, 0}, {0, 0}, {0.05f, 0.04f, 0.12f, 0.82f});
-    engine::Image* panel = UI::MakeImage(t, "Panel", Anchors::Center(), {0, 0}, {900, 760}, {1, 1, 1, 1}, "rounded");
+    Ui::MakeImage(t, "Blocker", Anchors::Stretch(), {0, 0}, {0, 0}, {0.05f, 0.04f, 0.12f, 0.82f});
+    engine::Image* panel = Ui::MakeImage(t, "Panel", Anchors::Center(), {0, 0}, {900, 760}, {1, 1, 1, 1}, "rounded");
     engine::Transform* p = panel->transform();
-    UI::MakeImage(p, "Icon", Anchors::Top(), {0, -60}, {150, 150}, {1.f, 0.27f, 0.23f, 1}, "circle");
-    UI::MakeText(p, "Mark", Anchors::Top(), {0, -75}, {150, 120}, "!", 100);
-    engine::Text* title = UI::MakeText(p, "Title", Anchors::Top(), {0, -250}, {820, 100},
+    Ui::MakeImage(p, "Icon", Anchors::Top(), {0, -60}, {150, 150}, {1.f, 0.27f, 0.23f, 1}, "circle");
+    Ui::MakeText(p, "Mark", Anchors::Top(), {0, -75}, {150, 120}, "!", 100);
+    engine::Text* title = Ui::MakeText(p, "Title", Anchors::Top(), {0, -250}, {820, 100},
                                        Text("Offline.Title", "No internet connection"), 60, {0.13f, 0.12f, 0.22f, 1});
     title->bold = true;
-    UI::MakeText(p, "Message", Anchors::Top(), {0, -380}, {800, 150},
+    Ui::MakeText(p, "Message", Anchors::Top(), {0, -380}, {800, 150},
                  Text("Offline.Message", "Connect to the internet to keep playing."), 44, {0.3f, 0.3f, 0.4f, 1});
-    engine::Button* retry = UI::MakeButton(p, kTryAgainButtonName, Anchors::Bottom(), {0, 70}, {560, 150},
+    engine::Button* retry = Ui::MakeButton(p, kTryAgainButtonName, Anchors::Bottom(), {0, 70}, {560, 150},
                                            {0.2f, 0.78f, 0.35f, 1}, Text("Offline.TryAgain", "Try again"), 60);
     if (engine::Transform* label = retry->transform()->Find("Label")) label->gameObject()->GetComponent<engine::Text>()->bold = true;
     canvas->gameObject()->SetActive(false);
 
     auto* c = root->AddComponent<FlightModeController>();
-    c->_PopUpBlocker = canvas->gameObject();
-    c->_popupTryAgainButton = retry->GetComponent<engine::RectTransform>();
+    c->m_popUpBlocker = canvas->gameObject();
+    c->m_popupTryAgainButton = retry->GetComponent<engine::RectTransform>();
     retry->onClick.AddListener([self = engine::Ref<FlightModeController>(c)] {
         if (FlightModeController* fc = self.Get()) fc->ManualRetryConnection();
     });

@@ -37,21 +37,21 @@ public:
     // The one controller in charge (null when none exists).
     static FlightModeController* Instance() { return s_instance.Get(); }
 
-    bool SimulateOffline = true;  // development flag; the gate itself never reads it
-    engine::Ptr<engine::GameObject> _PopUpBlocker;
-    engine::Ptr<engine::RectTransform> _popupTryAgainButton;
-    FlightModeConfig _config;
-    bool _isCurrentlyOnline = true;
-    bool _isInGamePopupOpen = false;
-    engine::RoutineHandle _inGameDisconnectionTrackerRoutine;
-    engine::RoutineHandle _shakeTryAgainButtonRoutine;
-    std::function<void()> _onInGameDisconnection;
-    std::function<void()> _onInGameReconnection;
-    glm::vec2 _popupTryAgainButtonAnchoredPos{0.f};
-    bool VSCompleted = false;
+    bool simulateOffline = true;  // development flag; the gate itself never reads it
+    engine::Ptr<engine::GameObject> m_popUpBlocker;
+    engine::Ptr<engine::RectTransform> m_popupTryAgainButton;
+    FlightModeConfig m_config;
+    bool m_isCurrentlyOnline = true;
+    bool m_isInGamePopupOpen = false;
+    engine::RoutineHandle m_inGameDisconnectionTrackerRoutine;
+    engine::RoutineHandle m_shakeTryAgainButtonRoutine;
+    std::function<void()> m_onInGameDisconnection;
+    std::function<void()> m_onInGameReconnection;
+    glm::vec2 m_popupTryAgainButtonAnchoredPos{0.f};
+    bool vsCompleted = false;
 
     // GameAnalytics, QuillonAnalytics, Mixpanel.
-    static const ProviderList& _analyticsProviders();
+    static const ProviderList& analyticsProviders();
 
     // Runs `onStart` at once, unless an offline device past its allowed games must reconnect first.
     static void TryStartGame(const std::function<void()>& onStart);
@@ -61,8 +61,8 @@ public:
     // The try-again button.
     void ManualRetryConnection();
 
-    bool IsPopUpShown() const { return _PopUpBlocker && _PopUpBlocker->activeSelf(); }
-    bool IsShaking() const { return _shakeTryAgainButtonRoutine.IsRunning(); }
+    bool IsPopUpShown() const { return m_popUpBlocker && m_popUpBlocker->activeSelf(); }
+    bool IsShaking() const { return m_shakeTryAgainButtonRoutine.IsRunning(); }
 
     void Awake() override;
     void Start() override;

@@ -94,15 +94,15 @@ const std::string& Localization::language() {
     return m_language;
 }
 
-std::string Localization::GetTranslation(const std::string& _key) {
+std::string Localization::GetTranslation(const std::string& key) {
     EnsureChosen();
-    if (auto it = m_table.find(_key); it != m_table.end()) return it->second;
-    if (auto it = m_english.find(_key); it != m_english.end()) return it->second;
-    if (std::find(m_reportedMissing.begin(), m_reportedMissing.end(), _key) == m_reportedMissing.end()) {
-        m_reportedMissing.push_back(_key);
-        engine::Log::Warning("No text for key \"" + _key + "\"");
+    if (auto it = m_table.find(key); it != m_table.end()) return it->second;
+    if (auto it = m_english.find(key); it != m_english.end()) return it->second;
+    if (std::find(m_reportedMissing.begin(), m_reportedMissing.end(), key) == m_reportedMissing.end()) {
+        m_reportedMissing.push_back(key);
+        engine::Log::Warning("No text for key \"" + key + "\"");
     }
-    return _key;
+    return key;
 }
 
 void Localization::Reset() {

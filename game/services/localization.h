@@ -21,8 +21,8 @@ public:
 
     static Localization& instance();
 
-    // The text of `_key` in the current language; the key itself when it has none.
-    std::string GetTranslation(const std::string& _key);
+    // The text of `key` in the current language; the key itself when it has none.
+    std::string GetTranslation(const std::string& key);
     // The current language code, upper case.
     const std::string& language();
 

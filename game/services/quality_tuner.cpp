@@ -15,8 +15,8 @@ std::string General(float v) { return engine::FormatGeneral(v); }
 
 void QualityTuner::Awake() {
     SingletonMB::Awake();  // marks the object to survive scene loads
-    engine::QualitySettings::SetLevel(engine::Prefs::GetInt(QUALITY_LEVEL_KEY, engine::QualitySettings::level()));
-    _UpdateRemoteConfig();
+    engine::QualitySettings::SetLevel(engine::Prefs::GetInt(kQualityLevelKey, engine::QualitySettings::level()));
+    UpdateRemoteConfig();
     engine::Ref<QualityTuner> self(this);
     m_subscription = Brinekit::SubscribeOnInitFinishedEvent([self](const InitResult& r) {
         if (QualityTuner* t = self.Get()) t->OnInitFinished(r);
@@ -31,35 +31,35 @@ void QualityTuner::OnDestroy() {
 
 void QualityTuner::OnInitFinished(const InitResult&) {
     m_subscription.reset();  // the layer drops a subscription once it has called it
-    _UpdateRemoteConfig();
-    if (!_remoteConfig.enabled) engine::Destroy(gameObject());
+    UpdateRemoteConfig();
+    if (!m_remoteConfig.enabled) engine::Destroy(gameObject());
 }
 
-void QualityTuner::_UpdateRemoteConfig() {
-    _remoteConfig = Brinekit::GetItemOrDefault<QualityTunerConfig>();
-    _minFrameTimeThreshold = 1.f / _remoteConfig.upperFPSThreshold;
-    _maxFrameTimeThreshold = 1.f / _remoteConfig.lowerFPSThreshold;
+void QualityTuner::UpdateRemoteConfig() {
+    m_remoteConfig = Brinekit::GetItemOrDefault<QualityTunerConfig>();
+    m_minFrameTimeThreshold = 1.f / m_remoteConfig.upperFpsThreshold;
+    m_maxFrameTimeThreshold = 1.f / m_remoteConfig.lowerFpsThreshold;
     const int level = engine::QualitySettings::level();
-    if (level > _remoteConfig.maxQualityLevel) engine::QualitySettings::SetLevel(_remoteConfig.maxQualityLevel);
-    else if (level < _remoteConfig.minQualityLevel) engine::QualitySettings::SetLevel(_remoteConfig.minQualityLevel);
-    _startTime = engine::Time::realtimeSinceStartup() + _remoteConfig.delayAfterInit;
-    _nextCheckCountDown = _remoteConfig.framerateCheckWindowSeconds;
+    if (level > m_remoteConfig.maxQualityLevel) engine::QualitySettings::SetLevel(m_remoteConfig.maxQualityLevel);
+    else if (level < m_remoteConfig.minQualityLevel) engine::QualitySettings::SetLevel(m_remoteConfig.minQualityLevel);
+    m_startTime = engine::Time::realtimeSinceStartup() + m_remoteConfig.delayAfterInit;
+    m_nextCheckCountDown = m_remoteConfig.framerateCheckWindowSeconds;
 }
 
 void QualityTuner::Update() {
-    if (engine::Time::realtimeSinceStartup() <= _startTime || _nextCheckCountDown <= 0 || engine::Time::timeScale() == 0)
+    if (engine::Time::realtimeSinceStartup() <= m_startTime || m_nextCheckCountDown <= 0 || engine::Time::timeScale() == 0)
         return;
     const float dt = engine::Time::unscaledDeltaTime();
-    ++_nbFramesTotalInWindow;
-    if (dt < _minFrameTimeThreshold) ++_nbFramesOverUpperFPS;
-    else if (dt > _maxFrameTimeThreshold) ++_nbFramesUnderLowerFPS;
-    _nextCheckCountDown -= dt;
-    if (_nextCheckCountDown < 0) _EndFrameRateCheckWindow();
+    ++m_nbFramesTotalInWindow;
+    if (dt < m_minFrameTimeThreshold) ++m_nbFramesOverUpperFps;
+    else if (dt > m_maxFrameTimeThreshold) ++m_nbFramesUnderLowerFps;
+    m_nextCheckCountDown -= dt;
+    if (m_nextCheckCountDown < 0) EndFrameRateCheckWindow();
 }
 
-void QualityTuner::_EndFrameRateCheckWindow() {
-    const QualityTunerConfig& c = _remoteConfig;
-    const int total = _nbFramesTotalInWindow, fast = _nbFramesOverUpperFPS, slow = _nbFramesUnderLowerFPS;
+void QualityTuner::EndFrameRateCheckWindow() {
+    const QualityTunerConfig& c = m_remoteConfig;
+    const int total = m_nbFramesTotalInWindow, fast = m_nbFramesOverUpperFps, slow = m_nbFramesUnderLowerFps;
     const float fastRatio = float(fast) / float(total), slowRatio = float(slow) / float(total);
     const int oldLevel = engine::QualitySettings::level();
     int newLevel = oldLevel;
@@ -68,21 +68,21 @@ void QualityTuner::_EndFrameRateCheckWindow() {
         if (oldLevel < c.maxQualityLevel) {
             newLevel = oldLevel + 1;
             engine::Log::Info("QualityTuner: " + std::to_string(fast) + "frames/" + std::to_string(total) + " over " +
-                              General(c.upperFPSThreshold) + "FPS (more than " +
+                              General(c.upperFpsThreshold) + "FPS (more than " +
                               engine::FormatF1(c.maxFrameRatioOverUpperThreshold * 100.f) +
                               "%) -> Increasing quality level to " + std::to_string(newLevel));
         }
     } else if (slowRatio > c.maxFrameRatioUnderLowerThreshold && oldLevel > c.minQualityLevel) {
         newLevel = oldLevel - 1;
         engine::Log::Info("QualityTuner: " + std::to_string(slow) + "frames/" + std::to_string(total) + " below " +
-                          General(c.lowerFPSThreshold) + "FPS (more than " +
+                          General(c.lowerFpsThreshold) + "FPS (more than " +
                           engine::FormatF1(c.maxFrameRatioUnderLowerThreshold * 100.f) +
                           "%) -> Decreasing quality level to " + std::to_string(newLevel));
     }
     if (newLevel != oldLevel) {
         engine::QualitySettings::SetLevel(newLevel);
-        engine::Prefs::SetInt(QUALITY_LEVEL_KEY, newLevel);
-        _startTime = engine::Time::realtimeSinceStartup() + c.minDelayBetweenSwitches;
+        engine::Prefs::SetInt(kQualityLevelKey, newLevel);
+        m_startTime = engine::Time::realtimeSinceStartup() + c.minDelayBetweenSwitches;
     }
     const float avgFps = float(total) / c.framerateCheckWindowSeconds;
     // Every window's summary is routine: a debug line; a change of level is news.
@@ -103,10 +103,10 @@ void QualityTuner::_EndFrameRateCheckWindow() {
                                             {"thsholdRatioFramesOverUpperFPS", c.maxFrameRatioOverUpperThreshold},
                                             {"currentQualityLevel", newLevel},
                                             {"qualityLevelChange", newLevel - oldLevel}});
-    _nbFramesUnderLowerFPS = 0;
-    _nbFramesOverUpperFPS = 0;
-    _nbFramesTotalInWindow = 0;
-    _nextCheckCountDown = c.framerateCheckWindowSeconds;
+    m_nbFramesUnderLowerFps = 0;
+    m_nbFramesOverUpperFps = 0;
+    m_nbFramesTotalInWindow = 0;
+    m_nextCheckCountDown = c.framerateCheckWindowSeconds;
 }
 
 }  // namespace game

@@ -16,7 +16,7 @@ namespace game {
 
 class QualityTuner : public engine::SingletonMB<QualityTuner> {
 public:
-    static constexpr const char* QUALITY_LEVEL_KEY = PrefKeys::QualityLevel;
+    static constexpr const char* kQualityLevelKey = pref_keys::kQualityLevel;
 
     QualityTuner() { persistent = true; }
 
@@ -27,21 +27,21 @@ public:
     // The services layer is ready: take the record again and leave unless it keeps the tuner on.
     void OnInitFinished(const InitResult& result);
 
-    const QualityTunerConfig& config() const { return _remoteConfig; }
-    float nextCheckCountDown() const { return _nextCheckCountDown; }
+    const QualityTunerConfig& config() const { return m_remoteConfig; }
+    float nextCheckCountDown() const { return m_nextCheckCountDown; }
 
 private:
-    void _UpdateRemoteConfig();
-    void _EndFrameRateCheckWindow();
+    void UpdateRemoteConfig();
+    void EndFrameRateCheckWindow();
 
-    QualityTunerConfig _remoteConfig;
-    float _minFrameTimeThreshold = 0;
-    float _maxFrameTimeThreshold = 0;
-    float _nextCheckCountDown = -1;  // nothing is measured before the first configuration
-    float _startTime = 0;            // real time before which nothing is measured
-    int _nbFramesUnderLowerFPS = 0;
-    int _nbFramesOverUpperFPS = 0;
-    int _nbFramesTotalInWindow = 0;
+    QualityTunerConfig m_remoteConfig;
+    float m_minFrameTimeThreshold = 0;
+    float m_maxFrameTimeThreshold = 0;
+    float m_nextCheckCountDown = -1;  // nothing is measured before the first configuration
+    float m_startTime = 0;            // real time before which nothing is measured
+    int m_nbFramesUnderLowerFps = 0;
+    int m_nbFramesOverUpperFps = 0;
+    int m_nbFramesTotalInWindow = 0;
     std::optional<SubscriptionId> m_subscription;
 };
 

@@ -7,29 +7,29 @@ namespace game {
 
 void SoundManager::Awake() {
     SingletonMB::Awake();
-    m_SoundOff = engine::SaveStore::Load(kSaveKey, false);
-    m_AudioSource = GetComponent<engine::AudioSource>();
-    if (!m_AudioSource) {
-        m_AudioSource = gameObject()->AddComponent<engine::AudioSource>();
-        m_AudioSource->playOnAwake = false;
+    m_soundOff = engine::SaveStore::Load(kSaveKey, false);
+    m_audioSource = GetComponent<engine::AudioSource>();
+    if (!m_audioSource) {
+        m_audioSource = gameObject()->AddComponent<engine::AudioSource>();
+        m_audioSource->playOnAwake = false;
     }
 }
 
 void SoundManager::PlaySound(const engine::AudioClipPtr& clip, bool loop, float volume, float pitch) {
-    PlaySoundWithAudioSource(m_AudioSource, clip, loop, volume, pitch);
+    PlaySoundWithAudioSource(m_audioSource, clip, loop, volume, pitch);
 }
 
 void SoundManager::PlaySoundOneShot(const engine::AudioClipPtr& clip, bool loop, float volume, float pitch) {
-    if (m_SoundOff || !m_AudioSource) return;
-    m_AudioSource->clip = clip;
-    m_AudioSource->loop = loop;
-    m_AudioSource->pitch = pitch;
-    m_AudioSource->PlayOneShot(clip, volume);
+    if (m_soundOff || !m_audioSource) return;
+    m_audioSource->clip = clip;
+    m_audioSource->loop = loop;
+    m_audioSource->pitch = pitch;
+    m_audioSource->PlayOneShot(clip, volume);
 }
 
 void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop,
                                             float volume, float pitch) {
-    if (m_SoundOff || !source) return;
+    if (m_soundOff || !source) return;
     source->clip = clip;
     source->loop = loop;
     source->pitch = pitch;
@@ -37,11 +37,11 @@ void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const e
     source->Play();
 }
 
-void SoundManager::OnSoundChanged(bool _Selected) {
-    m_SoundOff = !_Selected;
-    engine::SaveStore::Save(kSaveKey, m_SoundOff);
+void SoundManager::OnSoundChanged(bool selected) {
+    m_soundOff = !selected;
+    engine::SaveStore::Save(kSaveKey, m_soundOff);
     // Off means silent now: a loop or a long effect already sounding stops with the switch.
-    if (m_SoundOff)
+    if (m_soundOff)
         if (engine::Scene* scene = engine::Scene::Active())
             for (engine::AudioSource* source : scene->FindObjectsOfType<engine::AudioSource>(true)) source->Stop();
 }

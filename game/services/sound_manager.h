@@ -10,10 +10,10 @@ class SoundManager : public engine::SingletonMB<SoundManager> {
 public:
     static constexpr const char* kSaveKey = "SoundOff";
 
-    bool m_SoundOff = false;
-    engine::Ptr<engine::AudioSource> m_AudioSource;  // on the manager's own object
+    bool m_soundOff = false;
+    engine::Ptr<engine::AudioSource> m_audioSource;  // on the manager's own object
 
-    bool SoundOff() const { return m_SoundOff; }
+    bool SoundOff() const { return m_soundOff; }
 
     void Awake() override;
 
@@ -24,8 +24,8 @@ public:
     // PlaySound on an element's own source, for sounds that must stop with that element.
     void PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop,
                                   float volume, float pitch);
-    // `_Selected` is true when the switch shows sound on.
-    void OnSoundChanged(bool _Selected);
+    // `selected` is true when the switch shows sound on.
+    void OnSoundChanged(bool selected);
 };
 
 }  // namespace game

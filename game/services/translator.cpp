@@ -7,11 +7,11 @@
 namespace game {
 
 void Translator::Start() {
-    if (AtStart) Translate();
+    if (atStart) Translate();
 }
 
 void Translator::OnEnable() {
-    if (AtEnable) Translate();
+    if (atEnable) Translate();
 }
 
 void Translator::Translate() {

@@ -10,8 +10,8 @@ namespace game {
 class Translator : public engine::ComponentT<Translator> {
 public:
     std::string key;
-    bool AtStart = true;
-    bool AtEnable = false;
+    bool atStart = true;
+    bool atEnable = false;
 
     void Start() override;
     void OnEnable() override;

@@ -12,24 +12,24 @@ std::function<void(HapticTypes)>& Sink() {
 }
 }  // namespace
 
-void VibrationManager::Initialize() { m_VibrateOff = engine::SaveStore::Load(kSaveKey, false); }
+void VibrationManager::Initialize() { m_vibrateOff = engine::SaveStore::Load(kSaveKey, false); }
 
 void VibrationManager::Vibrate(HapticTypes) {
-    if (m_VibrateOff) return;
+    if (m_vibrateOff) return;
     ++s_pulses;
     engine::Log::Debug("Haptic: light impact");
     if (Sink()) Sink()(HapticTypes::LightImpact);
 }
 
-void VibrationManager::OnVibrationChange(bool _Selected) {
-    m_VibrateOff = !_Selected;
-    engine::SaveStore::Save(kSaveKey, m_VibrateOff);
+void VibrationManager::OnVibrationChange(bool selected) {
+    m_vibrateOff = !selected;
+    engine::SaveStore::Save(kSaveKey, m_vibrateOff);
 }
 
 void VibrationManager::SetHapticSink(std::function<void(HapticTypes)> sink) { Sink() = std::move(sink); }
 
 void VibrationManager::ResetForTests() {
-    m_VibrateOff = false;
+    m_vibrateOff = false;
     s_pulses = 0;
     Sink() = nullptr;
 }

@@ -15,10 +15,10 @@ public:
 
     // Loads the switch; the game manager calls it when it is created.
     static void Initialize();
-    static void Vibrate(HapticTypes _VibrationType);
-    // `_Selected` is true when the switch shows haptics on.
-    static void OnVibrationChange(bool _Selected);
-    static bool VibrateOff() { return m_VibrateOff; }
+    static void Vibrate(HapticTypes vibrationType);
+    // `selected` is true when the switch shows haptics on.
+    static void OnVibrationChange(bool selected);
+    static bool VibrateOff() { return m_vibrateOff; }
 
     // Receives every pulse played (always the light impact); the window uses it for a nudge.
     static void SetHapticSink(std::function<void(HapticTypes)> sink);
@@ -26,7 +26,7 @@ public:
     static void ResetForTests();
 
 private:
-    static inline bool m_VibrateOff = false;
+    static inline bool m_vibrateOff = false;
     static inline int s_pulses = 0;
 };
 

@@ -68,17 +68,17 @@ void Burst(engine::GameObject* effect, glm::vec3 at) {
 // ---- the cash machine ----
 
 void ATMScript::Start() {
-    if (!m_CashParticlesTemplate) m_CashParticlesTemplate = engine::Templates::Get(kCashBurst);
-    m_OGScale = transform()->localScale().x;
-    if (m_Progressbar) {
-        engine::Transform* bar = m_Progressbar->transform();
+    if (!m_cashParticlesTemplate) m_cashParticlesTemplate = engine::Templates::Get(kCashBurst);
+    m_ogScale = transform()->localScale().x;
+    if (m_progressBar) {
+        engine::Transform* bar = m_progressBar->transform();
         glm::vec3 s = bar->localScale();
         bar->SetLocalScale({0.f, s.y, s.z});
     }
-    if (m_LightBulbSign)
-        if (auto* sign = m_LightBulbSign->GetComponent<engine::MeshRenderer>()) {
+    if (m_lightBulbSign)
+        if (auto* sign = m_lightBulbSign->GetComponent<engine::MeshRenderer>()) {
             engine::MaterialPtr bulbs = sign->material(2);
-            const engine::Color c = engine::ToColor(m_BulbColorEnd);
+            const engine::Color c = engine::ToColor(m_bulbColorEnd);
             Tweens()
                 .ToVec4([bulbs] { return bulbs->color(); }, [bulbs](glm::vec4 v) { bulbs->SetColor(v); }, {c.r, c.g, c.b, c.a}, 0.25f)
                 .SetEase(engine::Ease::Linear)
@@ -87,8 +87,8 @@ void ATMScript::Start() {
                 .SetTarget(bulbs.get())
                 .SetLink(AliveFlag());
         }
-    if (m_OutOfOrderIcon)
-        engine::DOScale(m_OutOfOrderIcon->transform(), m_OutOfOrderIcon->transform()->localScale().x * 0.85f, 0.4f)
+    if (m_outOfOrderIcon)
+        engine::DoScale(m_outOfOrderIcon->transform(), m_outOfOrderIcon->transform()->localScale().x * 0.85f, 0.4f)
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetId(kOutOfOrderTweenId);
@@ -102,39 +102,39 @@ void ATMScript::Start() {
 }
 
 bool ATMScript::IsAdAvailable() {
-    return (RemoteConfigLoader::FSATMConfig.UseFS && Brinekit::IsInterstitialAvailable()) || Brinekit::IsRewardedVideoAvailable();
+    return (RemoteConfigLoader::FSATMConfig.useFs && Brinekit::IsInterstitialAvailable()) || Brinekit::IsRewardedVideoAvailable();
 }
 
 void ATMScript::Update() {
-    if (!m_RVIcon || !m_OutOfOrderIcon) return;
+    if (!m_rvIcon || !m_outOfOrderIcon) return;
     const bool available = IsAdAvailable();
-    if (!m_RVIcon->activeSelf() && available) {
-        m_RVIcon->SetActive(true);
-        track_fx::Show(m_LightBulbSign, true);
-        m_OutOfOrderIcon->SetActive(false);
-    } else if (!m_OutOfOrderIcon->activeSelf() && !available) {
-        m_RVIcon->SetActive(false);
-        track_fx::Show(m_LightBulbSign, false);
-        m_OutOfOrderIcon->SetActive(true);
+    if (!m_rvIcon->activeSelf() && available) {
+        m_rvIcon->SetActive(true);
+        track_fx::Show(m_lightBulbSign, true);
+        m_outOfOrderIcon->SetActive(false);
+    } else if (!m_outOfOrderIcon->activeSelf() && !available) {
+        m_rvIcon->SetActive(false);
+        track_fx::Show(m_lightBulbSign, false);
+        m_outOfOrderIcon->SetActive(true);
     }
 }
 
 float ATMScript::Fill() const {
-    if (!m_Progressbar || m_ProgressbarFilledScale <= 0.f) return 0.f;
-    return m_Progressbar->transform()->localScale().x / m_ProgressbarFilledScale;
+    if (!m_progressBar || m_progressbarFilledScale <= 0.f) return 0.f;
+    return m_progressBar->transform()->localScale().x / m_progressbarFilledScale;
 }
 
 void ATMScript::StartATM() {
-    if ((m_OutOfOrderIcon && m_OutOfOrderIcon->activeSelf()) || alreadyStarted || m_VideoAsked) return;
+    if ((m_outOfOrderIcon && m_outOfOrderIcon->activeSelf()) || alreadyStarted || m_videoAsked) return;
     alreadyStarted = true;
-    if (m_RVIcon)
-        engine::DOScale(m_RVIcon->transform(), m_RVIcon->transform()->localScale().x * 0.8f, 0.2f)
+    if (m_rvIcon)
+        engine::DoScale(m_rvIcon->transform(), m_rvIcon->transform()->localScale().x * 0.8f, 0.2f)
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetId(kIconTweenId);
-    if (m_Progressbar) {
+    if (m_progressBar) {
         engine::Ref<ATMScript> ref(this);
-        engine::DOScaleX(m_Progressbar->transform(), m_ProgressbarFilledScale, m_RVTime)
+        engine::DoScaleX(m_progressBar->transform(), m_progressbarFilledScale, m_rvTime)
             .SetEase(engine::Ease::Linear)
             .SetId(kBarTweenId)
             .OnComplete([ref] {
@@ -143,19 +143,19 @@ void ATMScript::StartATM() {
     } else {
         ShowRV();
     }
-    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_atmbeeps, 0.75f);
-    engine::DOScale(transform(), m_OGScale * 1.05f, 0.2f).SetLoops(-1, engine::LoopType::Yoyo).SetId(kPulseTweenId);
+    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->soundAtmBeeps, 0.75f);
+    engine::DoScale(transform(), m_ogScale * 1.05f, 0.2f).SetLoops(-1, engine::LoopType::Yoyo).SetId(kPulseTweenId);
 }
 
 void ATMScript::StopATM() {
     KillIds(kBarTweenId, kPulseTweenId);
-    transform()->SetLocalScale(glm::vec3(m_OGScale));
+    transform()->SetLocalScale(glm::vec3(m_ogScale));
     alreadyStarted = false;
 }
 
 void ATMScript::ShowRV() {
-    if (m_VideoAsked) return;
-    m_VideoAsked = true;
+    if (m_videoAsked) return;
+    m_videoAsked = true;
     engine::Time::SetTimeScale(0.f);
     engine::Ref<ATMScript> self(this);
     auto closed = [self](bool earned) {
@@ -163,22 +163,22 @@ void ATMScript::ShowRV() {
         else engine::Time::SetTimeScale(1.f);  // the machine went with its level: the game still resumes
     };
     // Where only an interstitial can be had (the remote record allows it), it pays as a video would.
-    if (!Brinekit::IsRewardedVideoAvailable() && RemoteConfigLoader::FSATMConfig.UseFS && Brinekit::IsInterstitialAvailable())
+    if (!Brinekit::IsRewardedVideoAvailable() && RemoteConfigLoader::FSATMConfig.useFs && Brinekit::IsInterstitialAvailable())
         Brinekit::ShowInterstitial([closed] { closed(true); }, true, std::string("atm"));
     else
         Brinekit::ShowRewardedVideo(closed, "atm");
 }
 
 void ATMScript::OnVideoClosed(bool earned) {
-    if (m_Paid) return;
-    m_Paid = true;
+    if (m_paid) return;
+    m_paid = true;
     GameManager* gm = GameManager::Instance();
     if (earned && gm) gm->DoubleScore();
     engine::Time::SetTimeScale(1.f);
     KillIds(kBlinkTweenId, kPulseTweenId);
     for (int i = 0; i < 4; ++i) {
-        roadside::Burst(m_CashParticlesTemplate, transform()->position());
-        if (gm) track_fx::PlaySoundOneShot(gm->sound_cashpickup, 0.5f);
+        roadside::Burst(m_cashParticlesTemplate, transform()->position());
+        if (gm) track_fx::PlaySoundOneShot(gm->soundCashPickup, 0.5f);
     }
     Remove();
 }
@@ -189,7 +189,7 @@ void ATMScript::DestroyATM() {
 }
 
 void ATMScript::Remove() {
-    if (m_BC) m_BC->SetEnabled(false);
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
     if (Character* leader = Leader()) leader->ExitATM();
     engine::Destroy(gameObject());
 }

@@ -15,19 +15,19 @@
 namespace game {
 
 void Bridge::Start() {
-    if (!m_CashTemplate) m_CashTemplate = engine::Templates::Get("Cash");
+    if (!m_cashTemplate) m_cashTemplate = engine::Templates::Get("Cash");
 }
 
 void Bridge::ActivateBridge() {
-    if (m_BridgeSections.empty()) return;
-    engine::GameObject* layout = m_BridgeSections[size_t(engine::Random::Range(0, int(m_BridgeSections.size())))];
-    ++m_Activations;
+    if (m_bridgeSections.empty()) return;
+    engine::GameObject* layout = m_bridgeSections[size_t(engine::Random::Range(0, int(m_bridgeSections.size())))];
+    ++m_activations;
     if (layout) layout->SetActive(true);
-    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_buttonphysical, 0.75f);
+    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->soundButtonPhysical, 0.75f);
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
-    if (m_Button) {
-        engine::Transform* button = m_Button->transform();
-        engine::DOTo([button] { return button->localPosition().y; }, [button](float y) { button->SetLocalPositionY(y); }, -0.49f, 0.2f)
+    if (m_button) {
+        engine::Transform* button = m_button->transform();
+        engine::DoTo([button] { return button->localPosition().y; }, [button](float y) { button->SetLocalPositionY(y); }, -0.49f, 0.2f)
             .SetTarget(button)
             .SetLink(button->gameObject()->AliveFlag());
     }
@@ -42,29 +42,29 @@ engine::Routine Bridge::Build(engine::GameObject* layout) {
         engine::GameObject* plank = ref.Get();
         if (!plank) continue;
         plank->SetActive(true);
-        if (engine::Random::Range(0, 10) > 4 && m_CashTemplate) {
+        if (engine::Random::Range(0, 10) > 4 && m_cashTemplate) {
             engine::Transform* t = plank->transform();
-            engine::GameObject* cash = engine::Instantiate(m_CashTemplate, t->position(), t->rotation());
+            engine::GameObject* cash = engine::Instantiate(m_cashTemplate, t->position(), t->rotation());
             cash->transform()->SetParent(t, true);
             cash->transform()->SetLocalPosition({0.f, 0.5f, 0.f});
         }
         engine::Transform* t = plank->transform();
-        engine::DOTo([t] { return t->localPosition().y; }, [t](float y) { t->SetLocalPositionY(y); }, -1.f, 0.2f)
+        engine::DoTo([t] { return t->localPosition().y; }, [t](float y) { t->SetLocalPositionY(y); }, -1.f, 0.2f)
             .SetEase(engine::Ease::Linear)
             .SetTarget(t)
             .SetLink(plank->AliveFlag());
         co_await engine::WaitForSeconds(0.1);
-        if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_step, 0.5f);
+        if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->soundStep, 0.5f);
     }
 }
 
 bool Bridge::PlankUnder(glm::vec3 world, glm::vec3* plankMiddle) const {
-    if (m_PlankPitch <= 0.f) return false;
+    if (m_plankPitch <= 0.f) return false;
     const glm::vec3 local = transform()->InverseTransformPoint(world);
-    const int row = int(std::floor(local.z / m_PlankPitch));
+    const int row = int(std::floor(local.z / m_plankPitch));
     bool found = false;
     float best = 0.f;
-    for (engine::GameObject* layout : m_BridgeSections) {
+    for (engine::GameObject* layout : m_bridgeSections) {
         if (!layout || !layout->activeSelf() || row < 0 || size_t(row) >= layout->transform()->childCount()) continue;
         engine::GameObject* plank = layout->transform()->GetChild(size_t(row))->gameObject();
         if (!plank->activeSelf()) continue;

@@ -6,7 +6,7 @@
 // or strays off a narrow layout, falls.
 //
 // The root sits where the gap starts; the button lies before it and the road resumes `length`
-// further on. Planks lie evenly along the gap, `m_PlankPitch` apart, in each layout's order.
+// further on. Planks lie evenly along the gap, `m_plankPitch` apart, in each layout's order.
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,11 +18,11 @@ namespace game {
 
 class Bridge : public engine::ComponentT<Bridge> {
 public:
-    std::vector<engine::Ptr<engine::GameObject>> m_BridgeSections;  // plank layouts, hidden until picked
-    engine::Ptr<engine::GameObject> m_Button;
-    engine::Ptr<engine::GameObject> m_CashTemplate;  // the cash pickup's template (outside the bridge)
-    float m_Length = 14.f;
-    float m_PlankPitch = 1.f;
+    std::vector<engine::Ptr<engine::GameObject>> m_bridgeSections;  // plank layouts, hidden until picked
+    engine::Ptr<engine::GameObject> m_button;
+    engine::Ptr<engine::GameObject> m_cashTemplate;  // the cash pickup's template (outside the bridge)
+    float m_length = 14.f;
+    float m_plankPitch = 1.f;
 
     static constexpr const char* kButtonTag = "BridgeButton";
     static constexpr const char* kEnterTag = "BridgeEnter";
@@ -32,7 +32,7 @@ public:
     void Start() override;
 
     void ActivateBridge();
-    bool activated() const { return m_Activations > 0; }
+    bool activated() const { return m_activations > 0; }
 
     // The sideways middle (in world space) of a shown plank covering the point `world`, nearest
     // to it; false when no shown plank lies there.
@@ -40,7 +40,7 @@ public:
 
 private:
     engine::Routine Build(engine::GameObject* layout);
-    int m_Activations = 0;
+    int m_activations = 0;
 };
 
 class ContactTable;

@@ -29,9 +29,9 @@ void CarsObstacle::Start() {
         engine::Transform* t = car->transform();
         const float side = (i == 0) != swap ? kLaneX : -kLaneX;
         t->SetLocalPositionX(side);
-        m_StartDepth[i] = t->localPosition().z;
-        m_Drive[i] = engine::DOTo([t] { return t->localPosition().z; }, [t](float z) { t->SetLocalPositionZ(z); },
-                                  m_StartDepth[i] + moveZ, moveTime)
+        m_startDepth[i] = t->localPosition().z;
+        m_drive[i] = engine::DoTo([t] { return t->localPosition().z; }, [t](float z) { t->SetLocalPositionZ(z); },
+                                  m_startDepth[i] + moveZ, moveTime)
                          .SetEase(engine::Ease::Linear)
                          .SetLoops(-1, engine::LoopType::Restart)
                          .SetTarget(t)
@@ -50,8 +50,8 @@ bool CarsObstacle::Hidden(float depth) const {
 void CarsObstacle::Show(int i, bool shown) {
     const bool stopped = i == 0 ? stopped1 : stopped2;
     const int state = shown ? (stopped ? 2 : 1) : 0;
-    if (m_Shown[i] == state) return;
-    m_Shown[i] = state;
+    if (m_shown[i] == state) return;
+    m_shown[i] = state;
     for (engine::MeshRenderer* r : i == 0 ? car1mr : car2mr)
         if (r) r->SetEnabled(shown);
     if (engine::BoxCollider* box = i == 0 ? car1bc.Get() : car2bc.Get()) box->SetEnabled(shown);
@@ -68,16 +68,16 @@ void CarsObstacle::StopCar(engine::GameObject* car) {
     if (!car) return;
     const int i = car == car1.Get() ? 0 : car == car2.Get() ? 1 : -1;
     if (i < 0) return;
-    m_Drive[i].Kill();
+    m_drive[i].Kill();
     track_fx::Show(i == 0 ? car1Smoke.Get() : car2Smoke.Get(), false);
     (i == 0 ? stopped1 : stopped2) = true;
-    m_Shown[i] = -1;  // the marker rule applies again, without the smoke
+    m_shown[i] = -1;  // the marker rule applies again, without the smoke
 }
 
 void CarsObstacle::StopAll() {
     stopEverything = true;
     for (int i = 0; i < 2; ++i) {
-        m_Drive[i].Kill();
+        m_drive[i].Kill();
         track_fx::Show(i == 0 ? car1Smoke.Get() : car2Smoke.Get(), false);
         track_fx::Show(Car(i), false);
     }
@@ -90,8 +90,8 @@ bool CarsObstacle::Forecast(int i, float seconds, glm::vec3* world) const {
     glm::vec3 local = t->localPosition();
     const bool stopped = i == 0 ? stopped1 : stopped2;
     if (!stopped && moveZ != 0.f && moveTime > 0.f) {
-        const float done = (local.z - m_StartDepth[i]) / moveZ + seconds / moveTime;
-        local.z = m_StartDepth[i] + moveZ * (done - std::floor(done));
+        const float done = (local.z - m_startDepth[i]) / moveZ + seconds / moveTime;
+        local.z = m_startDepth[i] + moveZ * (done - std::floor(done));
     }
     if (world) *world = t->parent() ? t->parent()->TransformPoint(local) : local;
     return !Hidden(local.z);

@@ -22,7 +22,7 @@ public:
     std::vector<engine::Ptr<engine::MeshRenderer>> car1mr, car2mr;
     engine::Ptr<engine::BoxCollider> car1bc, car2bc;
     engine::Ptr<engine::GameObject> car1Smoke, car2Smoke;
-    float moveZ = -36.f;    // road units one pass covers (editor-set)
+    float moveZ = -36.f;    // road units one pass covers (designer-set)
     float moveTime = 5.f;   // seconds per pass, drawn at start
     engine::Ptr<engine::Transform> startZ, endZ;
     bool stopped1 = false, stopped2 = false;
@@ -51,9 +51,9 @@ private:
     bool Hidden(float depth) const;
     void Show(int i, bool shown);
 
-    float m_StartDepth[2] = {0.f, 0.f};  // where each pass begins
-    engine::Tween m_Drive[2];
-    int m_Shown[2] = {-1, -1};  // the state last applied (-1: none yet)
+    float m_startDepth[2] = {0.f, 0.f};  // where each pass begins
+    engine::Tween m_drive[2];
+    int m_shown[2] = {-1, -1};  // the state last applied (-1: none yet)
 };
 
 class ContactTable;

@@ -55,7 +55,7 @@ GameObject* Relay(GameObject& parent, const std::string& name, glm::vec3 pos, gl
 }
 
 void Bind(GameObject* relay, Escalator* escalator, void (Escalator::*op)()) {
-    relay->GetComponent<ColliderCaller>()->m_Callback.AddListener(escalator, op);
+    relay->GetComponent<ColliderCaller>()->m_callback.AddListener(escalator, op);
 }
 
 // The belt's way points: along the floor into the slope, up it, along the top, and back underneath.
@@ -76,8 +76,8 @@ void LayBelt(GameObject& belt, EscalatorPro& pro, const EscalatorSettings& e) {
     pro.destPoints = BeltPoints();
     pro.stairSpacing = e.stairSpacing;
     // The steps climb at the speed a rider rises: a belt speed × 3 along a slope that a rider at
-    // m_Speed crosses in kRun / m_Speed seconds.
-    pro.speed = e.m_Speed * SlopeLength() / Escalator::kRun / 3.f;
+    // m_speed crosses in kRun / m_speed seconds.
+    pro.speed = e.m_speed * SlopeLength() / Escalator::kRun / 3.f;
     pro.disableMesh = true;
     // Loop order from the entry point: 7, 0, 1, ..., 6.
     std::vector<int> order = {EscalatorPro::ToSartPoint};
@@ -139,9 +139,9 @@ GameObject* BuildEscalatorUnit(GameObject& parent, const std::string& name, floa
     auto* audio = unit->AddComponent<engine::AudioSource>();
     audio->playOnAwake = false;
     escalator->audioSource = audio;
-    escalator->sound_escalator = engine::AudioClips::Register(e.sound_escalator, 0.f);
-    escalator->m_Speed = e.m_Speed;
-    escalator->m_SpeedReversed = e.m_SpeedReversed;
+    escalator->soundEscalator = engine::AudioClips::Register(e.soundEscalator, 0.f);
+    escalator->m_speed = e.m_speed;
+    escalator->m_speedReversed = e.m_speedReversed;
     GameObject* belt = Child(*unit, "Belt");
     LayBelt(*belt, *belt->AddComponent<EscalatorPro>(), e);
     BuildFrame(*unit, e);
@@ -153,7 +153,7 @@ GameObject* BuildEscalatorUnit(GameObject& parent, const std::string& name, floa
     // Beside and past it, in the lane a runner takes instead; placed when the lanes are known.
     GameObject* beside = Relay(*unit, "Beside", {0.f, 0.f, kBesideSensor}, {1.f, Escalator::kRise, 0.5f}, 0.f);
     Bind(beside, escalator, &Escalator::DeactivateEscalator);
-    escalator->m_DeactivateSensor = beside;
+    escalator->m_deactivateSensor = beside;
     Bind(Relay(*unit, "Past", {0.f, 0.f, kDeckStart + e.deckLength + 1.5f}, {1.f, 3.f, 0.5f}, 0.f), escalator,
          &Escalator::ExitDeactivateEscalator);
     return unit;
@@ -168,10 +168,10 @@ struct Lane {
 // Sets an escalator's lane limits (in offsets from the path) and puts its sensors in `pass`.
 void FitLanes(GameObject& unit, float unitOffset, const Lane& ride, const Lane& pass) {
     auto* escalator = unit.GetComponent<Escalator>();
-    escalator->m_EdgeMin = escalator->m_EdgeMinTopTrack = ride.lo;
-    escalator->m_EdgeMax = escalator->m_EdgeMaxTopTrack = ride.hi;
-    escalator->m_EdgeMinPass = pass.lo;
-    escalator->m_EdgeMaxPass = pass.hi;
+    escalator->m_edgeMin = escalator->m_edgeMinTopTrack = ride.lo;
+    escalator->m_edgeMax = escalator->m_edgeMaxTopTrack = ride.hi;
+    escalator->m_edgeMinPass = pass.lo;
+    escalator->m_edgeMaxPass = pass.hi;
     const float margin = RouteSettings::Get().escalator.edgeMargin;
     for (const char* name : {"Beside", "Past"}) {
         engine::Transform* t = unit.transform()->Find(name);

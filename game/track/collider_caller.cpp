@@ -12,15 +12,15 @@ bool ColliderCaller::Accepts(const engine::GameObject* other) const {
 }
 
 void ColliderCaller::OnTriggerEnter(engine::Collider* other) {
-    if (m_Trigger && other && Accepts(other->gameObject())) m_Callback.Invoke();
+    if (m_trigger && other && Accepts(other->gameObject())) m_callback.Invoke();
 }
 
 void ColliderCaller::OnTriggerExit(engine::Collider* other) {
-    if (m_TriggerEXit && other && Accepts(other->gameObject())) m_CallbackExit.Invoke();
+    if (m_triggerExit && other && Accepts(other->gameObject())) m_callbackExit.Invoke();
 }
 
 void ColliderCaller::OnCollisionEnter(const engine::Collision& c) {
-    if (!m_Trigger && Accepts(c.gameObject)) m_Callback.Invoke();
+    if (!m_trigger && Accepts(c.gameObject)) m_callback.Invoke();
 }
 
 }  // namespace game

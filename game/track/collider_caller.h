@@ -13,11 +13,11 @@ class ColliderCaller : public engine::ComponentT<ColliderCaller> {
 public:
     // Listeners bound to a component of the same template (AddListener(escalator,
     // &Escalator::UpEscalator)) call that component's copy in an instantiated level.
-    engine::Event<> m_Callback;
-    engine::Event<> m_CallbackExit;
+    engine::Event<> m_callback;
+    engine::Event<> m_callbackExit;
     std::string m_tag = "Player";
-    bool m_Trigger = true;
-    bool m_TriggerEXit = false;
+    bool m_trigger = true;
+    bool m_triggerExit = false;
 
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;

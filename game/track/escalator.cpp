@@ -35,7 +35,7 @@ void Steps::Awake() {
         for (int i = 0; i < 4; ++i) noise[i] = engine::Random::Range(-2.f, 2.f);  // drawn in a fixed order
         mr->material()->SetVector("_noiseOffset", noise);
     }
-    engine::DOScale(transform(), kScale, 0.2f).SetEase(engine::Ease::OutBounce).SetLink(AliveFlag());
+    engine::DoScale(transform(), kScale, 0.2f).SetEase(engine::Ease::OutBounce).SetLink(AliveFlag());
 }
 
 void Steps::PopStep() {
@@ -112,7 +112,7 @@ void Stair::FixedUpdate() {
 // ---- the escalator ----
 
 void Escalator::Start() {
-    if (auto* belt = GetComponentInChildren<EscalatorPro>(true)) m_Reversed = belt->reversed;
+    if (auto* belt = GetComponentInChildren<EscalatorPro>(true)) m_reversed = belt->reversed;
 }
 
 void Escalator::UpEscalator() {
@@ -120,13 +120,13 @@ void Escalator::UpEscalator() {
     const std::vector<Character*> stack = Runners();
     // At the gap between two escalators a runner can touch both feet at once: it rides one.
     if (!stack.empty() && stack.front()->moveUpEscalator) return;
-    track_fx::Show(m_DeactivateSensor, false);
+    track_fx::Show(m_deactivateSensor, false);
     const float speed = RideSpeed();
     for (size_t i = 0; i < stack.size(); ++i) {
         Character* c = stack[i];
-        if (m_Reversed && i == 0) c->StartEscalatorRev();
+        if (m_reversed && i == 0) c->StartEscalatorRev();
         if (engine::Transform* body = c->rotateY) {
-            engine::DOTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, kRise,
+            engine::DoTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, kRise,
                          kRun / speed)
                 .SetEase(engine::Ease::Linear)
                 .SetTarget(body)
@@ -134,11 +134,11 @@ void Escalator::UpEscalator() {
         }
         c->moveUpEscalator = true;
         c->TweenSpeed(speed, 0.25f);
-        c->SetAnimState(m_Reversed ? AnimState::Stairs : AnimState::Wait);
-        SetLimits(c, m_EdgeMin, m_EdgeMax);
+        c->SetAnimState(m_reversed ? AnimState::Stairs : AnimState::Wait);
+        SetLimits(c, m_edgeMin, m_edgeMax);
         c->SetEscalatorDiePos();
     }
-    track_fx::PlaySoundWithAudioSource(audioSource, sound_escalator, true, 0.5f, 1.f);
+    track_fx::PlaySoundWithAudioSource(audioSource, soundEscalator, true, 0.5f, 1.f);
 }
 
 void Escalator::FinishEscalator() {
@@ -146,11 +146,11 @@ void Escalator::FinishEscalator() {
     for (size_t i = 0; i < stack.size(); ++i) {
         Character* c = stack[i];
         if (i == 0) c->EndEscalatorRev();
-        c->TweenSpeed(c->speedOG, 0.25f);
+        c->TweenSpeed(c->speedOg, 0.25f);
         c->SetAnimState(AnimState::Run);
         c->heightChanged = true;
         c->moveUpEscalator = false;
-        SetLimits(c, m_EdgeMinTopTrack, m_EdgeMaxTopTrack);
+        SetLimits(c, m_edgeMinTopTrack, m_edgeMaxTopTrack);
     }
     if (engine::AudioSource* source = audioSource) {
         engine::Ref<engine::AudioSource> ref(source);
@@ -165,18 +165,18 @@ void Escalator::FallToGroundLevel() {
     if (!stack.empty()) stack.front()->FallToGround();
     for (Character* c : stack) {
         c->heightChanged = false;
-        SetLimits(c, c->edgeValueMinOG, c->edgeValueMaxOG);
+        SetLimits(c, c->edgeValueMinOg, c->edgeValueMaxOg);
     }
     SlideAway();
 }
 
 void Escalator::DeactivateEscalator() {
     m_deactivated = true;
-    for (Character* c : Runners()) SetLimits(c, m_EdgeMinPass, m_EdgeMaxPass);
+    for (Character* c : Runners()) SetLimits(c, m_edgeMinPass, m_edgeMaxPass);
 }
 
 void Escalator::ExitDeactivateEscalator() {
-    for (Character* c : Runners()) SetLimits(c, c->edgeValueMinOG, c->edgeValueMaxOG);
+    for (Character* c : Runners()) SetLimits(c, c->edgeValueMinOg, c->edgeValueMaxOg);
     SlideAway();
 }
 
@@ -184,7 +184,7 @@ void Escalator::ExitDeactivateEscalator() {
 void Escalator::SlideAway() {
     engine::Transform* root = transform()->parent() ? transform()->parent() : transform();
     engine::GameObject* rootObject = root->gameObject();
-    engine::DOMove(root, root->position() - root->forward() * 5.f, 0.6f)
+    engine::DoMove(root, root->position() - root->forward() * 5.f, 0.6f)
         .SetEase(engine::Ease::Linear)
         .SetTarget(root)
         .SetLink(rootObject->AliveFlag())

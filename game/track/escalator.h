@@ -97,16 +97,16 @@ private:
 
 class Escalator : public engine::ComponentT<Escalator> {
 public:
-    bool m_Reversed = false;
+    bool m_reversed = false;
     bool m_deactivated = false;
-    float m_Speed = 3.f;
-    float m_SpeedReversed = 1.6f;
-    float m_EdgeMin = -2.1f, m_EdgeMax = 2.1f;
-    float m_EdgeMinTopTrack = -2.1f, m_EdgeMaxTopTrack = 2.1f;
-    float m_EdgeMinPass = -2.1f, m_EdgeMaxPass = 2.1f;
-    engine::Ptr<engine::GameObject> m_DeactivateSensor;
+    float m_speed = 3.f;
+    float m_speedReversed = 1.6f;
+    float m_edgeMin = -2.1f, m_edgeMax = 2.1f;
+    float m_edgeMinTopTrack = -2.1f, m_edgeMaxTopTrack = 2.1f;
+    float m_edgeMinPass = -2.1f, m_edgeMaxPass = 2.1f;
+    engine::Ptr<engine::GameObject> m_deactivateSensor;
     engine::Ptr<engine::AudioSource> audioSource;
-    engine::AudioClipPtr sound_escalator;
+    engine::AudioClipPtr soundEscalator;
 
     // The height of the upper track and the run of the slope that reaches it.
     static constexpr float kRise = 4.f;
@@ -121,7 +121,7 @@ public:
     void ExitDeactivateEscalator();
 
     // The speed the runners ride this escalator at.
-    float RideSpeed() const { return m_Reversed ? m_SpeedReversed : m_Speed; }
+    float RideSpeed() const { return m_reversed ? m_speedReversed : m_speed; }
 
 private:
     void SlideAway();

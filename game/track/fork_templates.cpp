@@ -137,13 +137,13 @@ void BuildLoneSwitcher(GameObject& root) {
 std::vector<ElementField> LoneSwitcherFields() {
     auto sw = [](GameObject& g) { return g.GetComponent<PathSwitcher>(); };
     return {
-        PathIndexField("m_PathIndex", [sw](GameObject& g, int v) { sw(g)->m_PathIndex = v; }),
-        BoolField("m_SwitchToMainPath", [sw](GameObject& g, bool v) { sw(g)->m_SwitchToMainPath = v; }),
-        BoolField("m_LockOnSwitch", [sw](GameObject& g, bool v) { sw(g)->m_LockOnSwitch = v; }),
-        BoolField("m_ChangeSpeed", [sw](GameObject& g, bool v) { sw(g)->m_ChangeSpeed = v; }),
-        FloatField("m_NewSpeed", [sw](GameObject& g, float v) { sw(g)->m_NewSpeed = v; }),
-        BoolField("m_ShowFS", [sw](GameObject& g, bool v) { sw(g)->m_ShowFS = v; }),
-        StringField("m_MonetTag", [sw](GameObject& g, const std::string& v) { sw(g)->m_MonetTag = v; }),
+        PathIndexField("m_PathIndex", [sw](GameObject& g, int v) { sw(g)->m_pathIndex = v; }),
+        BoolField("m_SwitchToMainPath", [sw](GameObject& g, bool v) { sw(g)->m_switchToMainPath = v; }),
+        BoolField("m_LockOnSwitch", [sw](GameObject& g, bool v) { sw(g)->m_lockOnSwitch = v; }),
+        BoolField("m_ChangeSpeed", [sw](GameObject& g, bool v) { sw(g)->m_changeSpeed = v; }),
+        FloatField("m_NewSpeed", [sw](GameObject& g, float v) { sw(g)->m_newSpeed = v; }),
+        BoolField("m_ShowFS", [sw](GameObject& g, bool v) { sw(g)->m_showFs = v; }),
+        StringField("m_MonetTag", [sw](GameObject& g, const std::string& v) { sw(g)->m_monetTag = v; }),
         FloatField("width", [](GameObject& g, float v) {
             auto* box = g.GetComponent<engine::BoxCollider>();
             box->size = {v, 3.f, 0.5f};
@@ -160,7 +160,7 @@ void SignArrow(GameObject& board, float side) {
     Box(*arrow, "Shaft", {0.f, -0.12f, 0.f}, {0.14f, 0.3f, 0.02f}, Shared("ForkArrow", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
     auto* head = Child(*arrow, "Head", {0.f, 0.1f, 0.f});
     head->transform()->SetLocalScale({0.34f, 0.25f, 0.04f});
-    head->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitCone(), Shared("ForkArrow", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
+    head->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitCone(), Shared("ForkArrow", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
 }
 
 void BuildFork(GameObject& root) {
@@ -170,8 +170,8 @@ void BuildFork(GameObject& root) {
     root.AddComponent<BranchPair>();
     GameObject* left = SwitcherVolume(root, "SwitcherL", {-(gap + w * 0.5f), 0.f, 1.f}, {w, 3.f, 0.5f});
     GameObject* right = SwitcherVolume(root, "SwitcherR", {gap + w * 0.5f, 0.f, 1.f}, {w, 3.f, 0.5f});
-    splitter->m_PathswitcherL = left;
-    splitter->m_PathswitcherR = right;
+    splitter->m_pathSwitcherL = left;
+    splitter->m_pathSwitcherR = right;
 
     // An overhead gantry before the split, one board over each half of the road.
     GameObject* gantry = Child(root, "Sign", {0.f, 0.f, -5.f});
@@ -189,7 +189,7 @@ void BuildFork(GameObject& root) {
         engine::TextLabel* text = Label(*board, "Text", {-side * 0.25f, 0.f, -0.1f}, 0.42f, Rgb(255, 255, 255));
         text->faceCamera = false;
         text->gameObject()->AddComponent<Translator>();
-        (i == 0 ? splitter->m_SignTextL : splitter->m_SignTextR) = text;
+        (i == 0 ? splitter->m_signTextL : splitter->m_signTextR) = text;
     }
     Child(root, "Deck")->AddComponent<engine::MeshRenderer>();
 }
@@ -205,16 +205,16 @@ std::vector<ElementField> ForkFields() {
         PathIndexField("leftPath", [](GameObject& g, int v) { Branches(g)->left = v; }),
         PathIndexField("rightPath", [](GameObject& g, int v) { Branches(g)->right = v; }),
         // A locale key (or plain words, shown as they are).
-        StringField("m_SignTextL", [splitter](GameObject& g, const std::string& v) { SetSignKey(splitter(g)->m_SignTextL, v); }),
-        StringField("m_SignTextR", [splitter](GameObject& g, const std::string& v) { SetSignKey(splitter(g)->m_SignTextR, v); }),
+        StringField("m_SignTextL", [splitter](GameObject& g, const std::string& v) { SetSignKey(splitter(g)->m_signTextL, v); }),
+        StringField("m_SignTextR", [splitter](GameObject& g, const std::string& v) { SetSignKey(splitter(g)->m_signTextR, v); }),
     };
 }
 
 void PlaceFork(GameObject& g, const PlaceContext& where) {
     auto* splitter = g.GetComponent<PathSplitter>();
     if (BranchPair* b = Branches(g); b && splitter) {
-        if (PathSwitcher* l = splitter->Left()) l->m_PathIndex = b->left;
-        if (PathSwitcher* r = splitter->Right()) r->m_PathIndex = b->right;
+        if (PathSwitcher* l = splitter->Left()) l->m_pathIndex = b->left;
+        if (PathSwitcher* r = splitter->Right()) r->m_pathIndex = b->right;
     }
     PlaceDeck(g, where, false);
 }
@@ -222,7 +222,7 @@ void PlaceFork(GameObject& g, const PlaceContext& where) {
 void BuildForkJoin(GameObject& root) {
     root.AddComponent<BranchPair>();
     PathSwitcher* back = SwitcherOf(SwitcherVolume(root, "Switcher", glm::vec3(0.f), {HalfRoad() * 2.f + 1.f, 3.f, 0.5f}));
-    back->m_SwitchToMainPath = true;
+    back->m_switchToMainPath = true;
     Child(root, "Deck")->AddComponent<engine::MeshRenderer>();
 }
 
@@ -257,7 +257,7 @@ GameObject* PushButton(GameObject& parent, const SideTrackSettings& t) {
     GameObject* play = Child(*button, "Play", {0.06f, 0.27f, 0.f});
     play->transform()->SetLocalEulerAngles({0.f, 0.f, 0.f});
     play->transform()->SetLocalScale({0.5f, 0.02f, 0.5f});
-    play->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(0.5f, 2.f, 3), Shared("SideButtonPlay", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
+    play->AddComponent<engine::MeshRenderer>(engine::mesh_builder::Cylinder(0.5f, 2.f, 3), Shared("SideButtonPlay", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
     auto* box = button->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = {1.6f, 3.f, 0.6f};
@@ -269,15 +269,15 @@ GameObject* PushButton(GameObject& parent, const SideTrackSettings& t) {
 // A board framed in light bulbs: materials board, frame, bulbs (the third blinks).
 GameObject* LightBulbSign(GameObject& parent, const SideTrackSettings& t) {
     GameObject* sign = Child(parent, "LightBulbSign");
-    const engine::Mesh* box = engine::MeshBuilder::UnitBox().get();
-    const engine::Mesh* ball = engine::MeshBuilder::UnitSphere().get();
-    std::vector<engine::MeshBuilder::Part> parts = {{box, At({0.f, 0.f, 0.f}, {2.6f, 1.2f, 0.12f}), glm::vec4(-1.f), 0},
+    const engine::Mesh* box = engine::mesh_builder::UnitBox().get();
+    const engine::Mesh* ball = engine::mesh_builder::UnitSphere().get();
+    std::vector<engine::mesh_builder::Part> parts = {{box, At({0.f, 0.f, 0.f}, {2.6f, 1.2f, 0.12f}), glm::vec4(-1.f), 0},
                                                     {box, At({0.f, 0.f, 0.04f}, {2.85f, 1.45f, 0.1f}), glm::vec4(-1.f), 1}};
     for (int i = 0; i < 12; ++i) {
         const float u = float(i % 6) / 5.f, x = -1.3f + 2.6f * u, y = i < 6 ? 0.66f : -0.66f;
         parts.push_back({ball, At({x, y, -0.08f}, glm::vec3(0.16f)), glm::vec4(-1.f), 2});
     }
-    static const engine::MeshPtr mesh = engine::MeshBuilder::Combine(parts, "LightBulbSign");
+    static const engine::MeshPtr mesh = engine::mesh_builder::Combine(parts, "LightBulbSign");
     auto* r = sign->AddComponent<engine::MeshRenderer>(mesh, Shared("BulbBoard", Rgb(250, 70, 120)));
     r->materials = {Shared("BulbBoard", Rgb(250, 70, 120)), Shared("BulbFrame", Rgb(255, 215, 80)),
                     Shared("Bulbs", ToVec4(t.bulbColor), engine::ShaderKind::Unlit)};
@@ -313,27 +313,27 @@ void BuildSideTrack(GameObject& root) {
 
     GameObject* entry = SwitcherVolume(root, "Entry", glm::vec3(0.f), {1.6f, 3.f, 0.5f});
     PathSwitcher* in = SwitcherOf(entry);
-    in->m_ShowFS = true;
-    in->m_LockOnSwitch = true;
-    in->m_TrackSwitcher = reward;
+    in->m_showFs = true;
+    in->m_lockOnSwitch = true;
+    in->m_trackSwitcher = reward;
     GameObject* exit = SwitcherVolume(root, "Exit", glm::vec3(0.f), {HalfRoad() * 2.f, 3.f, 0.5f});
     PathSwitcher* out = SwitcherOf(exit);
-    out->m_SwitchToMainPath = true;
+    out->m_switchToMainPath = true;
     out->volume()->SetEnabled(false);
-    in->m_Callback.AddListener(out, &PathSwitcher::Arm);
-    in->m_CustomPath = Child(root, "SidePath")->AddComponent<LevelPath>();
+    in->m_callback.AddListener(out, &PathSwitcher::Arm);
+    in->m_customPath = Child(root, "SidePath")->AddComponent<LevelPath>();
     bend->pathSwitcherEnter = entry;
-    reward->m_PathSwitcher = in;
+    reward->m_pathSwitcher = in;
 
     GameObject* button = PushButton(root, t);
-    button->GetComponent<ColliderCaller>()->m_Callback.AddListener(bend, &SideTrackBend::ButtonClicked);
+    button->GetComponent<ColliderCaller>()->m_callback.AddListener(bend, &SideTrackBend::ButtonClicked);
     bend->button = button;
     // The arrow hovers over the button and nudges toward the side track.
     GameObject* arrow = Child(root, "ArrowHolder");
     GameObject* cone = Child(*arrow, "Arrow", {0.f, 2.4f, 0.f});
     cone->transform()->SetLocalScale({0.6f, 0.9f, 0.6f});
     cone->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
-    cone->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitCone(), Shared("SideArrow", Rgb(255, 220, 0), engine::ShaderKind::Unlit));
+    cone->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitCone(), Shared("SideArrow", Rgb(255, 220, 0), engine::ShaderKind::Unlit));
     bend->arrow = cone;
 
     GameObject* signPost = Child(root, "SignPost");
@@ -365,9 +365,9 @@ void BuildSideTrack(GameObject& root) {
     Box(*arch, "Top", {0.f, 3.3f, 1.5f}, {4.3f, 0.25f, 0.3f}, white);
     for (int i = 0; i < 7; ++i) Sphere(*arch, "Flower" + std::to_string(i), {-1.8f + 0.6f * float(i), 3.5f, 1.5f}, glm::vec3(0.35f), pink);
     bend->building = arch;
-    reward->m_FemaleLover = Lover(*spot, "FemaleLover", true);
-    reward->m_MaleLover = Lover(*spot, "MaleLover", false);
-    reward->m_LoveOfLifeObject = {arch, pickup};
+    reward->m_femaleLover = Lover(*spot, "FemaleLover", true);
+    reward->m_maleLover = Lover(*spot, "MaleLover", false);
+    reward->m_loveOfLifeObject = {arch, pickup};
 }
 
 void PlaceSideTrack(GameObject& g, const PlaceContext& where) {

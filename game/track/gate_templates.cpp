@@ -28,12 +28,12 @@ namespace {
 // The clock's body in three material slots: 0 the rim, 1 the face, 2 the hub and hour marks.
 engine::MeshPtr ClockBodyMesh() {
     static engine::MeshPtr mesh = [] {
-        const engine::Mesh* cyl = engine::MeshBuilder::UnitCylinder().get();
-        std::vector<engine::MeshBuilder::Part> parts;
+        const engine::Mesh* cyl = engine::mesh_builder::UnitCylinder().get();
+        std::vector<engine::mesh_builder::Part> parts;
         parts.push_back({cyl, At({0, 0, 0.02f}, {1.1f, 0.06f, 1.1f}, {-90, 0, 0}), glm::vec4(-1.f), 0});
         parts.push_back({cyl, At({0, 0, -0.05f}, {0.94f, 0.02f, 0.94f}, {-90, 0, 0}), glm::vec4(-1.f), 1});
         parts.push_back({cyl, At({0, 0, -0.09f}, {0.1f, 0.02f, 0.1f}, {-90, 0, 0}), glm::vec4(-1.f), 2});
-        return engine::MeshBuilder::Combine(parts, "ClockBody");
+        return engine::mesh_builder::Combine(parts, "ClockBody");
     }();
     return mesh;
 }
@@ -41,15 +41,15 @@ engine::MeshPtr ClockBodyMesh() {
 // Twelve hour marks around the face: the face picture.
 engine::MeshPtr ClockMarksMesh() {
     static engine::MeshPtr mesh = [] {
-        const engine::Mesh* box = engine::MeshBuilder::UnitBox().get();
-        std::vector<engine::MeshBuilder::Part> parts;
+        const engine::Mesh* box = engine::mesh_builder::UnitBox().get();
+        std::vector<engine::mesh_builder::Part> parts;
         for (int i = 0; i < 12; ++i) {
             const float a = float(i) * 30.f;
             const float len = i % 3 == 0 ? 0.12f : 0.07f;
             const glm::vec3 pos(0.38f * engine::maths::Sin(glm::radians(a)), 0.38f * engine::maths::Cos(glm::radians(a)), -0.075f);
             parts.push_back({box, At(pos, {0.035f, len, 0.01f}, {0, 0, -a}), glm::vec4(-1.f), 0});
         }
-        return engine::MeshBuilder::Combine(parts, "ClockMarks");
+        return engine::mesh_builder::Combine(parts, "ClockMarks");
     }();
     return mesh;
 }
@@ -58,7 +58,7 @@ engine::MeshPtr ClockMarksMesh() {
 // the runner); a hand itself lies along its local z, up the face at angle 0.
 GameObject* ClockHand(GameObject& dial, const std::string& name, float length, float width, float lift) {
     GameObject* hand = Child(dial, name, {0.f, lift, 0.f});
-    hand->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Box({width, 0.015f, length}, {0, 0, length * 0.4f}),
+    hand->AddComponent<engine::MeshRenderer>(engine::mesh_builder::Box({width, 0.015f, length}, {0, 0, length * 0.4f}),
                                              Shared("ClockHands", Rgb(40, 40, 50)));
     return hand;
 }
@@ -100,9 +100,9 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
     gate->clockHandsNormal = s.clockHandsNormal;
     gate->audioSource = audio;
     // One tick a quarter second, looped while the clock runs.
-    gate->sound_ticking = engine::AudioClips::Register(s.sound_ticking, 0.25f);
-    gate->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.f);
-    gate->sound_verticaldestroy = engine::AudioClips::Register(s.sound_verticaldestroy, 0.f);
+    gate->soundTicking = engine::AudioClips::Register(s.soundTicking, 0.25f);
+    gate->soundDestroy = engine::AudioClips::Register(s.soundDestroy, 0.f);
+    gate->soundVerticalDestroy = engine::AudioClips::Register(s.soundVerticalDestroy, 0.f);
 
     // The wall: its local z is its height once stood up (z scale × 6 in runner units), so the
     // clock wall sinks as it counts and the climbing wall grows with its number.
@@ -111,7 +111,7 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
     barrier->transform()->SetLocalEulerAngles({-90.f, 0.f, 0.f});
     barrier->transform()->SetLocalScale({1.f, 1.f, 0.35f});
     const glm::vec3 wallSize(width, s.wallThickness, 6.f), wallCenter(0.f, 0.f, 3.f);
-    barrier->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Box(wallSize, wallCenter), Shared("GateWall", glm::vec4(1.f)));
+    barrier->AddComponent<engine::MeshRenderer>(engine::mesh_builder::Box(wallSize, wallCenter), Shared("GateWall", glm::vec4(1.f)));
     auto* wallBox = barrier->AddComponent<engine::BoxCollider>();
     wallBox->size = {solidWidth, wallSize.y, wallSize.z};
     wallBox->center = wallCenter;
@@ -177,7 +177,7 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
     GameObject* cone = Child(*arrow, "Cone", {0.f, 1.4f, 0.f});
     cone->transform()->SetLocalEulerAngles({180.f, 0.f, 0.f});
     cone->transform()->SetLocalScale({0.55f, 0.8f, 0.55f});
-    cone->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitCone(), Shared("HelpArrow", Rgb(255, 220, 0), engine::ShaderKind::Unlit));
+    cone->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitCone(), Shared("HelpArrow", Rgb(255, 220, 0), engine::ShaderKind::Unlit));
     arrow->SetActive(false);
     gate->arrow = arrow;
 }
@@ -236,42 +236,42 @@ void BuildPortal(GameObject& g, const PortalSettings& s) {
     volume->isTrigger = true;
     volume->size = {2.2f, 2.8f, 0.5f};
     volume->center = {0.f, 1.4f, 0.f};
-    portal->m_BoxCollider = volume;
+    portal->m_boxCollider = volume;
 
-    const engine::Mesh* box = engine::MeshBuilder::UnitBox().get();
-    static engine::MeshPtr frameMesh = engine::MeshBuilder::Combine(
+    const engine::Mesh* box = engine::mesh_builder::UnitBox().get();
+    static engine::MeshPtr frameMesh = engine::mesh_builder::Combine(
         {{box, At({-1.15f, 1.5f, 0}, {0.22f, 3.f, 0.3f}), glm::vec4(-1.f), 0},
          {box, At({1.15f, 1.5f, 0}, {0.22f, 3.f, 0.3f}), glm::vec4(-1.f), 0},
          {box, At({0, 2.95f, 0}, {2.52f, 0.22f, 0.3f}), glm::vec4(-1.f), 0}},
         "PortalFrame");
     GameObject* frame = Child(g, "Frame");
     frame->AddComponent<engine::MeshRenderer>(frameMesh, Shared("PortalFrame", glm::vec4(1.f)));
-    portal->m_Frame = frame;
-    portal->m_Portal = Box(g, "Surface", {0.f, 1.45f, 0.f}, {2.1f, 2.8f, 0.04f},
+    portal->m_frame = frame;
+    portal->m_portal = Box(g, "Surface", {0.f, 1.45f, 0.f}, {2.1f, 2.8f, 0.04f},
                            Shared("PortalSurface", Rgb(120, 200, 255, 150), engine::ShaderKind::Transparent))
                            ->gameObject();
-    static engine::MeshPtr headerMesh = engine::MeshBuilder::Box({2.5f, 0.75f, 0.12f});
+    static engine::MeshPtr headerMesh = engine::mesh_builder::Box({2.5f, 0.75f, 0.12f});
     GameObject* header = Child(g, "Header", {0.f, 3.55f, 0.f});
     header->AddComponent<engine::MeshRenderer>(headerMesh, Shared("PortalHeader", Rgb(250, 250, 250)));
-    portal->m_Header = header;
-    portal->m_HeaderText = Label(*header, "Caption", {0.f, 0.f, -0.1f}, 0.42f, Rgb(30, 30, 40));
-    portal->m_HeaderText->outlineWidth = 0.f;
-    portal->m_HeaderText->faceCamera = false;
+    portal->m_header = header;
+    portal->m_headerText = Label(*header, "Caption", {0.f, 0.f, -0.1f}, 0.42f, Rgb(30, 30, 40));
+    portal->m_headerText->outlineWidth = 0.f;
+    portal->m_headerText->faceCamera = false;
 
     GameObject* spin = Child(g, "ItemSpin", {0.f, 1.45f, -0.2f});
     for (const PortalItemSettings& item : s.items) {
         GameObject* model = BuildPortalItem(*spin, item.model);
         model->SetActive(false);
-        portal->m_Items.push_back({model, item.text, item.noRotation, item.doBobbing});
+        portal->m_items.push_back({model, item.text, item.noRotation, item.doBobbing});
     }
-    portal->m_PortalRightParticles = Burst(g, "RightBurst", {0.f, 1.5f, 0.f}, ToVec4(s.rightColor), 70, 5.f, 0.3f)->gameObject();
-    portal->m_PortalWrongParticles = Burst(g, "WrongBurst", {0.f, 1.5f, 0.f}, ToVec4(s.wrongColor), 70, 5.f, 0.3f)->gameObject();
-    portal->m_RightColor = s.rightColor;
-    portal->m_WrongColor = s.wrongColor;
-    portal->m_GuessColor = s.guessColor;
-    portal->sound_destroy = engine::AudioClips::Register(s.sound_destroy, 0.f);
-    portal->sound_correct = engine::AudioClips::Register(s.sound_correct, 0.f);
-    portal->sound_wrong = engine::AudioClips::Register(s.sound_wrong, 0.f);
+    portal->m_portalRightParticles = Burst(g, "RightBurst", {0.f, 1.5f, 0.f}, ToVec4(s.rightColor), 70, 5.f, 0.3f)->gameObject();
+    portal->m_portalWrongParticles = Burst(g, "WrongBurst", {0.f, 1.5f, 0.f}, ToVec4(s.wrongColor), 70, 5.f, 0.3f)->gameObject();
+    portal->m_rightColor = s.rightColor;
+    portal->m_wrongColor = s.wrongColor;
+    portal->m_guessColor = s.guessColor;
+    portal->soundDestroy = engine::AudioClips::Register(s.soundDestroy, 0.f);
+    portal->soundCorrect = engine::AudioClips::Register(s.soundCorrect, 0.f);
+    portal->soundWrong = engine::AudioClips::Register(s.soundWrong, 0.f);
 }
 
 void BuildPortalRow(GameObject& root) {
@@ -284,10 +284,10 @@ void BuildPortalRow(GameObject& root) {
         BuildPortal(*g, settings.portal);
         g->transform()->SetLocalScale(glm::vec3(0.95f));
     }
-    row->m_ObstaclePortalLeft = left->GetComponent<ObstaclePortal>();
-    row->m_ObstaclePortalRight = right->GetComponent<ObstaclePortal>();
-    row->m_AgeAmount = settings.portal.ageAmount;
-    row->m_ItemPairs = settings.portal.pairs;
+    row->m_obstaclePortalLeft = left->GetComponent<ObstaclePortal>();
+    row->m_obstaclePortalRight = right->GetComponent<ObstaclePortal>();
+    row->m_ageAmount = settings.portal.ageAmount;
+    row->m_itemPairs = settings.portal.pairs;
 }
 
 void RegisterPortalRow() {
@@ -296,7 +296,7 @@ void RegisterPortalRow() {
     element.build = BuildPortalRow;
     element.readToChoose = true;
     element.fields = {
-        IntField("m_AgeAmount", [](GameObject& g, int v) { g.GetComponent<ObstaclePortalRow>()->m_AgeAmount = v; }),
+        IntField("m_AgeAmount", [](GameObject& g, int v) { g.GetComponent<ObstaclePortalRow>()->m_ageAmount = v; }),
         BoolField("showColors", [](GameObject& g, bool v) { g.GetComponent<ObstaclePortalRow>()->showColors = v; }),
     };
     ElementRegistry::Register(std::move(element));

@@ -66,7 +66,7 @@ const FieldTable<HazardSettings>& HazardSettings::Fields() {
         });
     using L = BridgeLayoutSettings;
     static const FieldTable<L> layout{
-        {"name", &L::name, Required},
+        {"name", &L::name, kRequired},
         {"plankWidth", &L::plankWidth, Positive()},
         {"path", &L::path, NonEmpty("expected at least one offset")},
     };

@@ -110,7 +110,7 @@ GameObject* BuildPad(GameObject& parent, int index, const JumpSettings& s) {
     box->size = glm::vec3(s.padWidth, 0.6f, s.padDepth);
     box->center = glm::vec3(0.f, -0.3f, 0.f);
     auto* jp = pad->AddComponent<JumpPad>();
-    jp->m_BC = box;
+    jp->m_boxCollider = box;
     GameObject* look = Child(*pad, "Look");
     look->layer = 0;
     Cylinder(*look, "Rim", {0.f, -0.12f, 0.f}, {s.padWidth + 0.2f, 0.14f, s.padDepth + 0.2f}, Shared("PadRim", Rgb(40, 45, 60)));
@@ -119,7 +119,7 @@ GameObject* BuildPad(GameObject& parent, int index, const JumpSettings& s) {
     Cylinder(*look, "Post", {0.f, -1.4f, 0.f}, {0.3f, 2.6f, 0.3f}, Shared("PadPost", Rgb(150, 155, 165)));
     auto* splash = Burst(*pad, "Splash", {0.f, 0.1f, 0.f}, Rgb(170, 240, 255), 30, 4.f, 0.18f);
     splash->gameObject()->layer = 0;
-    jp->m_SplashParticles = splash->gameObject();
+    jp->m_splashParticles = splash->gameObject();
     return pad;
 }
 
@@ -143,18 +143,18 @@ void LayJumpSection(GameObject& root, int pads) {
     GameObject* exit = Child(*section, "Exit", {0.f, 0.f, gap + s.landing});
     TriggerVolume(*exit, JumpObstacle::kExitTag, {width, 3.f, 0.4f}, {0.f, 1.5f, 0.f});
     hazard_art::Channel(*section, gap, TrackWidth());
-    jump->m_JumpPads.clear();
-    for (int i = 0; i < pads; ++i) jump->m_JumpPads.push_back(BuildPad(*section, i, s));
+    jump->m_jumpPads.clear();
+    for (int i = 0; i < pads; ++i) jump->m_jumpPads.push_back(BuildPad(*section, i, s));
 }
 
 void BuildJump(GameObject& root) {
     const JumpSettings& s = HazardSettings::Get().jump;
     auto* jump = root.AddComponent<JumpObstacle>();
-    jump->m_MinX = s.minX;
-    jump->m_MaxX = s.maxX;
-    jump->m_MoveTimeMin = s.moveTimeMin;
-    jump->m_MoveTimeMax = s.moveTimeMax;
-    jump->m_Pitch = s.pitch;
+    jump->m_minX = s.minX;
+    jump->m_maxX = s.maxX;
+    jump->m_moveTimeMin = s.moveTimeMin;
+    jump->m_moveTimeMax = s.moveTimeMax;
+    jump->m_pitch = s.pitch;
     LayJumpSection(root, s.padCount);
 }
 
@@ -182,7 +182,7 @@ void LayBridge(GameObject& root) {
     auto* plan = root.GetComponent<BridgePlan>();
     if (engine::Transform* old = root.transform()->Find("Span")) engine::Scene::TemplateScene().DestroyImmediate(old->gameObject());
     GameObject* span = Child(root, "Span");
-    const float length = bridge->m_Length, width = TrackWidth() + 1.f;
+    const float length = bridge->m_length, width = TrackWidth() + 1.f;
     hazard_art::Channel(*span, length, TrackWidth());
     hazard_art::BridgeRails(*span, length, TrackWidth());
     // The runner looks down from its middle: it is over the first plank by the time its front
@@ -192,12 +192,12 @@ void LayBridge(GameObject& root) {
     GameObject* exit = Child(*span, "Exit", {0.f, 0.f, length - 1.f});
     TriggerVolume(*exit, Bridge::kExitTag, {width, 3.f, 0.3f}, {0.f, 1.5f, 0.f});
 
-    bridge->m_Button = hazard_art::PushButton(*span, {plan->buttonOffset, 0.f, -s.buttonDistance}, Bridge::kButtonTag);
+    bridge->m_button = hazard_art::PushButton(*span, {plan->buttonOffset, 0.f, -s.buttonDistance}, Bridge::kButtonTag);
 
     const int rows = std::max(1, int(std::lround(length / (s.plankDepth + s.plankGap))));
-    bridge->m_PlankPitch = length / float(rows);
-    const float depth = std::max(0.1f, bridge->m_PlankPitch - s.plankGap);
-    bridge->m_BridgeSections.clear();
+    bridge->m_plankPitch = length / float(rows);
+    const float depth = std::max(0.1f, bridge->m_plankPitch - s.plankGap);
+    bridge->m_bridgeSections.clear();
     GameObject* sections = Child(*span, "Sections");
     std::vector<int> chosen = plan->layouts;
     if (chosen.empty())
@@ -208,7 +208,7 @@ void LayBridge(GameObject& root) {
         GameObject* planks = Child(*sections, layout.name, {0.f, 1.f, 0.f});
         for (int i = 0; i < rows; ++i) {
             const float x = LayoutX(layout, (float(i) + 0.5f) / float(rows));
-            GameObject* plank = Child(*planks, "Plank" + std::to_string(i), {x, 0.f, (float(i) + 0.5f) * bridge->m_PlankPitch});
+            GameObject* plank = Child(*planks, "Plank" + std::to_string(i), {x, 0.f, (float(i) + 0.5f) * bridge->m_plankPitch});
             plank->layer = Bridge::kPlankLayer;
             auto* box = plank->AddComponent<engine::BoxCollider>();
             box->size = glm::vec3(layout.plankWidth, 0.16f, depth);
@@ -217,13 +217,13 @@ void LayBridge(GameObject& root) {
             plank->SetActive(false);
         }
         planks->SetActive(false);
-        bridge->m_BridgeSections.push_back(planks);
+        bridge->m_bridgeSections.push_back(planks);
     }
 }
 
 void BuildBridge(GameObject& root) {
     auto* bridge = root.AddComponent<Bridge>();
-    bridge->m_Length = HazardSettings::Get().bridge.length;
+    bridge->m_length = HazardSettings::Get().bridge.length;
     root.AddComponent<BridgePlan>();
     LayBridge(root);
 }
@@ -256,7 +256,7 @@ void LayRedZone(GameObject& root) {
     GameObject* fast = Child(*zone, "FastLane");
     TriggerVolume(*fast, "Untagged", {laneWidth, 3.f, length - 0.5f}, {side * laneX, 1.5f, length * 0.5f + 0.25f});
     auto* lane = fast->AddComponent<RedZoneFastPathCollider>();
-    lane->AdIcon = hazard_art::AdvertIcon(*fast, {side * laneX, 2.6f, 0.6f});
+    lane->adIcon = hazard_art::AdvertIcon(*fast, {side * laneX, 2.6f, 0.6f});
 }
 
 void BuildRedZone(GameObject& root) {
@@ -287,16 +287,16 @@ void RegisterHazardTemplates() {
               FloatField("car1Depth", [](GameObject& g, float v) { Cars(g)->car1->transform()->SetLocalPositionZ(v); }),
               FloatField("car2Depth", [](GameObject& g, float v) { Cars(g)->car2->transform()->SetLocalPositionZ(v); })});
     RegisterPlacedElement("JumpObstacle", BuildJump,
-             {BoolField("m_MovingPads", [](GameObject& g, bool v) { Jump(g)->m_MovingPads = v; }),
-              FloatField("m_MinX", [](GameObject& g, float v) { Jump(g)->m_MinX = v; }),
-              FloatField("m_MaxX", [](GameObject& g, float v) { Jump(g)->m_MaxX = v; }),
-              With(FloatField("m_MoveTimeMin", [](GameObject& g, float v) { Jump(g)->m_MoveTimeMin = v; }), PositiveValue),
-              With(FloatField("m_MoveTimeMax", [](GameObject& g, float v) { Jump(g)->m_MoveTimeMax = v; }), PositiveValue),
-              With(FloatField("m_Pitch", [](GameObject& g, float v) { Jump(g)->m_Pitch = v; }), PositiveValue),
+             {BoolField("m_MovingPads", [](GameObject& g, bool v) { Jump(g)->m_movingPads = v; }),
+              FloatField("m_MinX", [](GameObject& g, float v) { Jump(g)->m_minX = v; }),
+              FloatField("m_MaxX", [](GameObject& g, float v) { Jump(g)->m_maxX = v; }),
+              With(FloatField("m_MoveTimeMin", [](GameObject& g, float v) { Jump(g)->m_moveTimeMin = v; }), PositiveValue),
+              With(FloatField("m_MoveTimeMax", [](GameObject& g, float v) { Jump(g)->m_moveTimeMax = v; }), PositiveValue),
+              With(FloatField("m_Pitch", [](GameObject& g, float v) { Jump(g)->m_pitch = v; }), PositiveValue),
               With(IntField("padCount", [](GameObject& g, int v) { LayJumpSection(g, v); }),
                    [](const nlohmann::json& v) { return v.get<int>() >= 1 ? "" : "expected at least one pad"; })});
     RegisterPlacedElement("Bridge", BuildBridge,
-             {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<Bridge>()->m_Length = v; }), PositiveValue),
+             {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<Bridge>()->m_length = v; }), PositiveValue),
               FloatField("buttonOffset", [](GameObject& g, float v) { g.GetComponent<BridgePlan>()->buttonOffset = v; }),
               With(IntList("layouts", [](GameObject& g, const std::vector<int>& v) { g.GetComponent<BridgePlan>()->layouts = v; }),
                    [](const nlohmann::json& v) -> std::string {

@@ -29,94 +29,94 @@ int TotalCoins() {
 }
 
 bool AdvertAvailable() {
-    return (RemoteConfigLoader::ItemDispenserConfig.UseFS && Brinekit::IsInterstitialAvailable()) ||
+    return (RemoteConfigLoader::itemDispenserConfig.useFs && Brinekit::IsInterstitialAvailable()) ||
            Brinekit::IsRewardedVideoAvailable();
 }
 
 }  // namespace
 
 void ItemDispenser::Start() {
-    if (!m_ExitParticlesTemplate) m_ExitParticlesTemplate = engine::Templates::Get(kExitBurst);
+    if (!m_exitParticlesTemplate) m_exitParticlesTemplate = engine::Templates::Get(kExitBurst);
     roadside::ClearAround(transform()->position(), 1.5f);
     if (GameManager* gm = GameManager::Instance(); gm && gm->CanRevive()) {
         engine::TweenManager::Get().KillById(ATMScript::kIconTweenId);
         engine::Destroy(gameObject());
         return;
     }
-    if (m_TotalCoins_Text) m_TotalCoins_Text->text = std::to_string(TotalCoins());
-    for (ItemSold* item : {&Item1, &Item2, &Item3}) {
-        if (item->Price_Text) item->Price_Text->text = std::string("-").append(std::to_string(item->Price));
-        if (item->Effect_Text) item->Effect_Text->text = std::to_string(item->EffectYearGained);
+    if (m_totalCoinsText) m_totalCoinsText->text = std::to_string(TotalCoins());
+    for (ItemSold* item : {&item1, &item2, &item3}) {
+        if (item->priceText) item->priceText->text = std::string("-").append(std::to_string(item->price));
+        if (item->effectText) item->effectText->text = std::to_string(item->effectYearGained);
         // An advert offer shows the advert icon where a coin offer shows its price.
-        if (item->Price_Text) item->Price_Text->gameObject()->SetActive(!item->IsAd);
-        track_fx::Show(item->PriceIcon, !item->IsAd);
-        if (item->RVIcon) item->RVIcon->gameObject()->SetActive(item->IsAd);
+        if (item->priceText) item->priceText->gameObject()->SetActive(!item->isAd);
+        track_fx::Show(item->priceIcon, !item->isAd);
+        if (item->rvIcon) item->rvIcon->gameObject()->SetActive(item->isAd);
     }
-    if (m_ScreenCamera) m_ScreenCamera->gameObject()->SetActive(false);
+    if (m_screenCamera) m_screenCamera->gameObject()->SetActive(false);
 }
 
 void ItemDispenser::OnDestroy() { RestoreGameCamera(); }
 
 void ItemDispenser::StartItemDispenser() {
-    if (m_IsActive) return;
-    m_IsActive = true;
-    if (m_TotalCoins_Text) m_TotalCoins_Text->text = std::to_string(TotalCoins());
-    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_atmbeeps, 0.75f);
+    if (m_isActive) return;
+    m_isActive = true;
+    if (m_totalCoinsText) m_totalCoinsText->text = std::to_string(TotalCoins());
+    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->soundAtmBeeps, 0.75f);
     StartCoroutine(Opening());
 }
 
 engine::Routine ItemDispenser::Opening() {
     co_await engine::WaitForSeconds(1.0);
-    m_PreviousGameCamera = engine::Camera::main();
-    if (engine::Camera* game = m_PreviousGameCamera.Get(); game && game != m_ScreenCamera.Get()) game->SetEnabled(false);
-    if (m_ScreenCamera) m_ScreenCamera->gameObject()->SetActive(true);
+    m_previousGameCamera = engine::Camera::main();
+    if (engine::Camera* game = m_previousGameCamera.Get(); game && game != m_screenCamera.Get()) game->SetEnabled(false);
+    if (m_screenCamera) m_screenCamera->gameObject()->SetActive(true);
     co_await engine::WaitForSeconds(1.0);
-    m_ScreenShown = true;
+    m_screenShown = true;
 }
 
 void ItemDispenser::RestoreGameCamera() {
-    if (m_ScreenCamera) m_ScreenCamera->gameObject()->SetActive(false);
-    if (engine::Camera* game = m_PreviousGameCamera.Get()) game->SetEnabled(true);
-    m_PreviousGameCamera = engine::Ref<engine::Camera>();
+    if (m_screenCamera) m_screenCamera->gameObject()->SetActive(false);
+    if (engine::Camera* game = m_previousGameCamera.Get()) game->SetEnabled(true);
+    m_previousGameCamera = engine::Ref<engine::Camera>();
 }
 
 bool ItemDispenser::CanBuy(const ItemSold& item) const {
     // A coin offer needs more coins than its price: at exactly the balance it stays red.
-    return item.IsAd ? AdvertAvailable() : item.Price < TotalCoins();
+    return item.isAd ? AdvertAvailable() : item.price < TotalCoins();
 }
 
 void ItemDispenser::Refresh(ItemSold& item) {
-    const bool can = CanBuy(item) && !m_WaitingForAdvert;
-    if (item.BuyButton) item.BuyButton->interactable = can;
-    if (item.IsAd) {
-        if (item.RVIcon) item.RVIcon->color = can ? kWhite : kRed;
-    } else if (item.Price_Text) {
-        item.Price_Text->color = can ? kWhite : kRed;
+    const bool can = CanBuy(item) && !m_waitingForAdvert;
+    if (item.buyButton) item.buyButton->interactable = can;
+    if (item.isAd) {
+        if (item.rvIcon) item.rvIcon->color = can ? kWhite : kRed;
+    } else if (item.priceText) {
+        item.priceText->color = can ? kWhite : kRed;
     }
 }
 
 void ItemDispenser::Update() {
-    if (!m_IsActive || m_IsExiting) return;
-    for (ItemSold* item : {&Item1, &Item2, &Item3}) Refresh(*item);
+    if (!m_isActive || m_isExiting) return;
+    for (ItemSold* item : {&item1, &item2, &item3}) Refresh(*item);
     if (ScreenAutoplay::Enabled()) AutoplayStep();
 }
 
 void ItemDispenser::ItemBought(ItemSold& item) {
     // One purchase a visit: a tap while an advert plays or after leaving began changes nothing.
-    if (m_IsExiting || !m_IsActive || m_WaitingForAdvert) return;
-    if (!item.IsAd) {
+    if (m_isExiting || !m_isActive || m_waitingForAdvert) return;
+    if (!item.isAd) {
         if (!CanBuy(item)) return;
         Counted(item);
         return;
     }
-    m_WaitingForAdvert = true;
+    m_waitingForAdvert = true;
     engine::Ref<ItemDispenser> self(this);
     ItemSold* offer = &item;
-    if (RemoteConfigLoader::ItemDispenserConfig.UseFS) {
+    if (RemoteConfigLoader::itemDispenserConfig.useFs) {
         Brinekit::ShowInterstitial(
             [self, offer] {
                 if (ItemDispenser* d = self.Get()) {
-                    d->m_WaitingForAdvert = false;
+                    d->m_waitingForAdvert = false;
                     d->Counted(*offer);
                 }
             },
@@ -125,7 +125,7 @@ void ItemDispenser::ItemBought(ItemSold& item) {
         Brinekit::ShowRewardedVideo(
             [self, offer](bool earned) {
                 if (ItemDispenser* d = self.Get()) {
-                    d->m_WaitingForAdvert = false;
+                    d->m_waitingForAdvert = false;
                     if (earned) d->Counted(*offer);
                 }
             },
@@ -134,29 +134,29 @@ void ItemDispenser::ItemBought(ItemSold& item) {
 }
 
 void ItemDispenser::Counted(ItemSold& item) {
-    if (m_IsExiting) return;
+    if (m_isExiting) return;
     GameManager* gm = GameManager::Instance();
-    if (!item.IsAd && gm) {
+    if (!item.isAd && gm) {
         // Named, so QA's journal tells a purchase from coins lost.
         engine::SaveBatch purchase("dispenser");
-        gm->ChangeCoins(-item.Price);
-        if (m_TotalCoins_Text) m_TotalCoins_Text->text = std::to_string(gm->totalCoins);
+        gm->ChangeCoins(-item.price);
+        if (m_totalCoinsText) m_totalCoinsText->text = std::to_string(gm->totalCoins);
     }
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
-    ++item.NumberTimeBought;
-    std::variant<int, std::string> price = item.Price;
-    if (item.IsAd) price = std::string(RemoteConfigLoader::ItemDispenserConfig.UseFS ? "fs" : "rv");
-    AnalyticsWrapper::SendVendingMachine(item.Effect_Text ? item.Effect_Text->text : std::to_string(item.EffectYearGained), price,
+    ++item.numberTimeBought;
+    std::variant<int, std::string> price = item.price;
+    if (item.isAd) price = std::string(RemoteConfigLoader::itemDispenserConfig.useFs ? "fs" : "rv");
+    AnalyticsWrapper::SendVendingMachine(item.effectText ? item.effectText->text : std::to_string(item.effectYearGained), price,
                                          TotalCoins());
     Exit();
 }
 
 void ItemDispenser::Exit() {
-    if (!m_IsActive || m_IsExiting) return;
-    m_IsExiting = true;
-    for (ItemSold* item : {&Item1, &Item2, &Item3})
-        if (item->BuyButton) item->BuyButton->interactable = false;
-    if (m_ExitButton) m_ExitButton->interactable = false;
+    if (!m_isActive || m_isExiting) return;
+    m_isExiting = true;
+    for (ItemSold* item : {&item1, &item2, &item3})
+        if (item->buyButton) item->buyButton->interactable = false;
+    if (m_exitButton) m_exitButton->interactable = false;
     StartCoroutine(Closing());
 }
 
@@ -164,14 +164,14 @@ engine::Routine ItemDispenser::Closing() {
     co_await engine::WaitForSeconds(1.0);
     RestoreGameCamera();
     co_await engine::WaitForSeconds(0.5);
-    roadside::Burst(m_ExitParticlesTemplate, transform()->position());
-    m_IsActive = false;
-    if (m_BC) m_BC->SetEnabled(false);
+    roadside::Burst(m_exitParticlesTemplate, transform()->position());
+    m_isActive = false;
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
     if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
     engine::Destroy(gameObject());
     int years = 0;
-    for (const ItemSold* item : {&Item1, &Item2, &Item3}) years += item->EffectYearGained * item->NumberTimeBought;
+    for (const ItemSold* item : {&item1, &item2, &item3}) years += item->effectYearGained * item->numberTimeBought;
     // Nobody leaves the machine younger than 150 months, bought or not: a baby who only looked at
     // the screen leaves at the end of babyhood.
     if (gm)
@@ -180,7 +180,7 @@ engine::Routine ItemDispenser::Closing() {
 }
 
 void ItemDispenser::DestroyItemDispenser() {
-    if (m_BC) m_BC->SetEnabled(false);
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
     RestoreGameCamera();
     GameManager* gm = GameManager::Instance();
     if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
@@ -189,11 +189,11 @@ void ItemDispenser::DestroyItemDispenser() {
 
 const ItemSold* ItemDispenser::BestOfferFor(int ageMonths, bool advertsWatched) const {
     const ItemSold* best = nullptr;
-    for (const ItemSold* item : {&Item1, &Item2, &Item3}) {
-        const bool affordable = item->IsAd ? advertsWatched : CanBuy(*item);
-        if (!affordable || item->EffectYearGained <= 0 || ageMonths - 12 * item->EffectYearGained < kAgeFloor) continue;
-        if (!best || item->EffectYearGained > best->EffectYearGained ||
-            (item->EffectYearGained == best->EffectYearGained && item->Price < best->Price))
+    for (const ItemSold* item : {&item1, &item2, &item3}) {
+        const bool affordable = item->isAd ? advertsWatched : CanBuy(*item);
+        if (!affordable || item->effectYearGained <= 0 || ageMonths - 12 * item->effectYearGained < kAgeFloor) continue;
+        if (!best || item->effectYearGained > best->effectYearGained ||
+            (item->effectYearGained == best->effectYearGained && item->price < best->price))
             best = item;
     }
     return best;
@@ -203,14 +203,14 @@ const ItemSold* ItemDispenser::BestOfferFor(int ageMonths, bool advertsWatched) 
 void ItemDispenser::AutoplayStep() {
     if (!ScreenReady()) return;
     const float now = engine::Time::unscaledTime();
-    if (m_AutoplayAt < 0) m_AutoplayAt = now + kAutoplayLook;
-    if (now < m_AutoplayAt) return;
-    m_AutoplayAt = now + kAutoplayLook;
+    if (m_autoplayAt < 0) m_autoplayAt = now + kAutoplayLook;
+    if (now < m_autoplayAt) return;
+    m_autoplayAt = now + kAutoplayLook;
     GameManager* gm = GameManager::Instance();
     const int age = gm && !gm->runnerStack.empty() && gm->runnerStack.front() ? gm->runnerStack.front()->ageMonths : 0;
     const ItemSold* best = BestOfferFor(age, ScreenAutoplay::AdvertsEarned());
-    if (best && best->BuyButton && ScreenAutoplay::Tap(best->BuyButton->gameObject())) return;
-    if (m_ExitButton) ScreenAutoplay::Tap(m_ExitButton->gameObject());
+    if (best && best->buyButton && ScreenAutoplay::Tap(best->buyButton->gameObject())) return;
+    if (m_exitButton) ScreenAutoplay::Tap(m_exitButton->gameObject());
 }
 
 }  // namespace game

@@ -12,22 +12,22 @@ namespace game {
 
 void JumpObstacle::Start() {
     std::vector<engine::Transform*> pads;
-    for (engine::GameObject* pad : m_JumpPads)
+    for (engine::GameObject* pad : m_jumpPads)
         if (pad) pads.push_back(pad->transform());
     if (pads.empty()) return;
-    if (!m_MovingPads) {
-        for (engine::Transform* pad : pads) pad->SetLocalPositionX(engine::Random::Range(m_MinX, m_MaxX));
+    if (!m_movingPads) {
+        for (engine::Transform* pad : pads) pad->SetLocalPositionX(engine::Random::Range(m_minX, m_maxX));
         return;
     }
     // The first pad waits where the runner can reach it from the safe ground; the rest sweep,
     // neighbours in opposite directions.
-    pads.front()->SetLocalPositionX(engine::Random::Range(m_MinX, m_MaxX));
+    pads.front()->SetLocalPositionX(engine::Random::Range(m_minX, m_maxX));
     float side = engine::Random::Range(0, 2) == 0 ? 1.f : -1.f;
     for (size_t i = 1; i < pads.size(); ++i) {
         engine::Transform* pad = pads[i];
-        pad->SetLocalPositionX(m_MaxX * side);
-        engine::DOTo([pad] { return pad->localPosition().x; }, [pad](float x) { pad->SetLocalPositionX(x); }, m_MaxX * -side,
-                     engine::Random::Range(m_MoveTimeMin, m_MoveTimeMax))
+        pad->SetLocalPositionX(m_maxX * side);
+        engine::DoTo([pad] { return pad->localPosition().x; }, [pad](float x) { pad->SetLocalPositionX(x); }, m_maxX * -side,
+                     engine::Random::Range(m_moveTimeMin, m_moveTimeMax))
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetTarget(pad)
@@ -38,27 +38,27 @@ void JumpObstacle::Start() {
 }
 
 void JumpPad::Start() {
-    if (!m_JO) m_JO = GetComponentInParent<JumpObstacle>();
-    if (!m_BC) m_BC = GetComponent<engine::BoxCollider>();
+    if (!m_jumpObstacle) m_jumpObstacle = GetComponentInParent<JumpObstacle>();
+    if (!m_boxCollider) m_boxCollider = GetComponent<engine::BoxCollider>();
 }
 
 void JumpPad::Activate() {
     engine::Transform* t = transform();
     track_fx::KillTweens(t);
-    if (m_BC) m_BC->SetEnabled(false);
-    track_fx::Show(m_SplashParticles, true);
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
+    track_fx::Show(m_splashParticles, true);
     auto height = [t] { return t->localPosition().y; };
     auto setHeight = [t](float y) { t->SetLocalPositionY(y); };
     engine::NewSequence()
-        .Append(engine::DOTo(height, setHeight, -0.125f, 0.1f).SetEase(engine::Ease::OutExpo))
-        .Append(engine::DOTo(height, setHeight, 0.75f, 0.5f).SetEase(engine::Ease::OutBounce))
+        .Append(engine::DoTo(height, setHeight, -0.125f, 0.1f).SetEase(engine::Ease::OutExpo))
+        .Append(engine::DoTo(height, setHeight, 0.75f, 0.5f).SetEase(engine::Ease::OutBounce))
         .SetTarget(t)
         .SetLink(AliveFlag());
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     GameManager* gm = GameManager::Instance();
-    const float pitch = m_JO ? m_JO->m_Pitch : 1.f;
-    if (gm && gm->sound_jumppad) track_fx::PlaySoundOneShot(gm->sound_jumppad, 0.5f, pitch);
-    if (m_JO) m_JO->m_Pitch += 0.1f;
+    const float pitch = m_jumpObstacle ? m_jumpObstacle->m_pitch : 1.f;
+    if (gm && gm->soundJumpPad) track_fx::PlaySoundOneShot(gm->soundJumpPad, 0.5f, pitch);
+    if (m_jumpObstacle) m_jumpObstacle->m_pitch += 0.1f;
 }
 
 // ---- the runner's contacts ----

@@ -16,11 +16,11 @@ namespace game {
 
 class JumpObstacle : public engine::ComponentT<JumpObstacle> {
 public:
-    bool m_MovingPads = false;
-    std::vector<engine::Ptr<engine::GameObject>> m_JumpPads;
-    float m_MinX = -1.4f, m_MaxX = 1.4f;
-    float m_MoveTimeMin = 1.6f, m_MoveTimeMax = 2.4f;
-    float m_Pitch = 1.f;  // of the next pad's sound
+    bool m_movingPads = false;
+    std::vector<engine::Ptr<engine::GameObject>> m_jumpPads;
+    float m_minX = -1.4f, m_maxX = 1.4f;
+    float m_moveTimeMin = 1.6f, m_moveTimeMax = 2.4f;
+    float m_pitch = 1.f;  // of the next pad's sound
 
     static constexpr const char* kEnterTag = "JumpEnter";
     static constexpr const char* kExitTag = "JumpExit";
@@ -35,15 +35,15 @@ public:
 
 class JumpPad : public engine::ComponentT<JumpPad> {
 public:
-    engine::Ptr<engine::GameObject> m_SplashParticles;
-    engine::Ptr<engine::BoxCollider> m_BC;
-    engine::Ptr<JumpObstacle> m_JO;
+    engine::Ptr<engine::GameObject> m_splashParticles;
+    engine::Ptr<engine::BoxCollider> m_boxCollider;
+    engine::Ptr<JumpObstacle> m_jumpObstacle;
 
     void Start() override;
     // The runner jumped off it: the pad stops, bounces, splashes and sounds, a little higher for
     // every pad of its section before it.
     void Activate();
-    bool live() const { return m_BC && m_BC->enabled(); }
+    bool live() const { return m_boxCollider && m_boxCollider->enabled(); }
 };
 
 class ContactTable;

@@ -57,7 +57,7 @@ void LinearStair::RebuildMesh() {
     engine::Mesh& mesh = *mf->mesh;
     mesh.Clear();
     mesh.SetPositions(b.positions);
-    mesh.SetUVs(std::move(b.uvs));
+    mesh.SetUvs(std::move(b.uvs));
     mesh.SetIndices(b.indices);
     mesh.RecalculateNormals();
     if (mc) mc->SetTriangles(b.positions, b.indices);

@@ -39,15 +39,15 @@ engine::BoxCollider* MachineVolumes(GameObject& root, const char* tag, const cha
 // (the slot that blinks).
 engine::MeshPtr SignMesh() {
     static engine::MeshPtr mesh = [] {
-        const engine::Mesh* box = engine::MeshBuilder::UnitBox().get();
-        const engine::Mesh* ball = engine::MeshBuilder::UnitSphere().get();
-        std::vector<engine::MeshBuilder::Part> parts;
+        const engine::Mesh* box = engine::mesh_builder::UnitBox().get();
+        const engine::Mesh* ball = engine::mesh_builder::UnitSphere().get();
+        std::vector<engine::mesh_builder::Part> parts;
         auto at = [](glm::vec3 p, glm::vec3 s) { return glm::scale(glm::translate(glm::mat4(1.f), p), s); };
         parts.push_back({box, at({0.f, 0.f, 0.f}, {1.3f, 0.6f, 0.16f}), glm::vec4(-1.f), 0});
         parts.push_back({box, at({0.f, 0.f, -0.06f}, {1.1f, 0.42f, 0.06f}), glm::vec4(-1.f), 1});
         for (int i = 0; i < 7; ++i)
             for (float y : {-0.25f, 0.25f}) parts.push_back({ball, at({-0.54f + 0.18f * float(i), y, -0.09f}, glm::vec3(0.08f)), glm::vec4(-1.f), 2});
-        return engine::MeshBuilder::Combine(parts, "AtmSign");
+        return engine::mesh_builder::Combine(parts, "AtmSign");
     }();
     return mesh;
 }
@@ -55,10 +55,10 @@ engine::MeshPtr SignMesh() {
 void BuildAtm(GameObject& root) {
     const AtmSettings& s = HazardSettings::Get().atm;
     auto* atm = root.AddComponent<ATMScript>();
-    atm->m_RVTime = s.rvTime;
-    atm->m_ProgressbarFilledScale = s.progressbarFilledScale;
-    atm->m_BulbColorEnd = s.bulbColorEnd;
-    atm->m_BC = MachineVolumes(root, ATMScript::kTag, ATMScript::kDestroyTag, 1.4f);
+    atm->m_rvTime = s.rvTime;
+    atm->m_progressbarFilledScale = s.progressbarFilledScale;
+    atm->m_bulbColorEnd = s.bulbColorEnd;
+    atm->m_boxCollider = MachineVolumes(root, ATMScript::kTag, ATMScript::kDestroyTag, 1.4f);
 
     auto body = Shared("AtmBody", hazard_art::Paint(s.bodyColor));
     auto trim = Shared("AtmTrim", Rgb(225, 230, 235));
@@ -76,17 +76,17 @@ void BuildAtm(GameObject& root) {
     Box(root, "BarBack", {0.f, 2.12f, -0.02f}, {1.14f, 0.18f, 0.04f}, dark);
     GameObject* bar = Child(root, "Progressbar", {-0.55f, 2.12f, -0.05f});
     Box(*bar, "Fill", {0.55f, 0.f, 0.f}, {1.1f, 0.12f, 0.03f}, Shared("AtmBar", Rgb(90, 230, 90), engine::ShaderKind::Unlit));
-    atm->m_Progressbar = bar;
+    atm->m_progressBar = bar;
 
     GameObject* sign = Child(root, "LightBulbSign", {0.f, 2.62f, 0.3f});
     auto* renderer = sign->AddComponent<engine::MeshRenderer>(SignMesh(), body);
     renderer->materials = {body, Shared("AtmSignPanel", Rgb(250, 245, 230)), Shared("AtmBulbs", Rgb(255, 235, 120), engine::ShaderKind::Unlit)};
     engine::TextLabel* x2 = Label(*sign, "Deal", {0.f, 0.f, -0.1f}, 0.36f, Rgb(255, 200, 30), "x2");
     x2->faceCamera = false;
-    atm->m_LightBulbSign = sign;
-    atm->m_RVIcon = hazard_art::AdvertIcon(root, {0.f, 3.45f, 0.3f});
-    atm->m_OutOfOrderIcon = hazard_art::OutOfOrderIcon(root, {0.f, 3.45f, 0.3f});
-    atm->m_OutOfOrderIcon->SetActive(false);
+    atm->m_lightBulbSign = sign;
+    atm->m_rvIcon = hazard_art::AdvertIcon(root, {0.f, 3.45f, 0.3f});
+    atm->m_outOfOrderIcon = hazard_art::OutOfOrderIcon(root, {0.f, 3.45f, 0.3f});
+    atm->m_outOfOrderIcon->SetActive(false);
 }
 
 // ---- the vending machine ----
@@ -118,32 +118,32 @@ void OfferCard(engine::Transform* screen, ItemSold& item, int index, const Dispe
     static const char* kIcons[] = {"icon_pills", "icon_heart", "icon_star"};
     static const glm::vec4 kTints[] = {Rgb(60, 190, 110), Rgb(235, 50, 80), Rgb(160, 80, 240)};
     const float x = -340.f + 340.f * float(index);
-    engine::Button* button = engine::UI::MakeButton(screen, "Item" + std::to_string(index + 1) + "BuyButton", Anchors::Bottom(),
+    engine::Button* button = engine::Ui::MakeButton(screen, "Item" + std::to_string(index + 1) + "BuyButton", Anchors::Bottom(),
                                                     {x, 230.f}, {300.f, 360.f}, Rgb(255, 255, 255));
     engine::Transform* card = button->transform();
-    engine::UI::MakeImage(card, "Icon", Anchors::Top(), {0.f, -30.f}, {110.f, 110.f}, kTints[index % 3], kIcons[index % 3]);
-    engine::UI::MakeImage(card, "Younger", Anchors::Center(), {-95.f, 5.f}, {60.f, 60.f}, Rgb(60, 190, 90), "icon_up")
+    engine::Ui::MakeImage(card, "Icon", Anchors::Top(), {0.f, -30.f}, {110.f, 110.f}, kTints[index % 3], kIcons[index % 3]);
+    engine::Ui::MakeImage(card, "Younger", Anchors::Center(), {-95.f, 5.f}, {60.f, 60.f}, Rgb(60, 190, 90), "icon_up")
         ->transform()
         ->SetLocalEulerAngles({0.f, 0.f, 180.f});
-    item.Effect_Text = engine::UI::MakeText(card, "Effect", Anchors::Center(), {0.f, 5.f}, {110.f, 90.f}, "", 78, Rgb(40, 40, 50));
-    item.Effect_Text->bold = true;
-    engine::UI::MakeImage(card, "Years", Anchors::Center(), {95.f, 5.f}, {64.f, 64.f}, Rgb(40, 40, 50), "icon_clock");
-    engine::Image* price = engine::UI::MakeImage(card, "PriceBar", Anchors::Bottom(), {0.f, 60.f}, {250.f, 90.f}, Rgb(60, 60, 75), "rounded");
+    item.effectText = engine::Ui::MakeText(card, "Effect", Anchors::Center(), {0.f, 5.f}, {110.f, 90.f}, "", 78, Rgb(40, 40, 50));
+    item.effectText->bold = true;
+    engine::Ui::MakeImage(card, "Years", Anchors::Center(), {95.f, 5.f}, {64.f, 64.f}, Rgb(40, 40, 50), "icon_clock");
+    engine::Image* price = engine::Ui::MakeImage(card, "PriceBar", Anchors::Bottom(), {0.f, 60.f}, {250.f, 90.f}, Rgb(60, 60, 75), "rounded");
     engine::Transform* bar = price->transform();
-    item.Price_Text = engine::UI::MakeText(bar, "Price", Anchors::Center(), {-25.f, 0.f}, {160.f, 80.f}, "", 54, glm::vec4(1.f));
-    item.Price_Text->bold = true;
-    item.PriceIcon = engine::UI::MakeImage(bar, "Coin", Anchors::Center(), {80.f, 0.f}, {60.f, 60.f}, glm::vec4(1.f), "icon_coin")->gameObject();
-    item.RVIcon = engine::UI::MakeImage(bar, "Advert", Anchors::Center(), {0.f, 0.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_video");
-    item.BuyButton = button;
-    item.IsAd = offer.isAd;
-    item.Price = offer.price;
-    item.EffectYearGained = offer.years;
+    item.priceText = engine::Ui::MakeText(bar, "Price", Anchors::Center(), {-25.f, 0.f}, {160.f, 80.f}, "", 54, glm::vec4(1.f));
+    item.priceText->bold = true;
+    item.priceIcon = engine::Ui::MakeImage(bar, "Coin", Anchors::Center(), {80.f, 0.f}, {60.f, 60.f}, glm::vec4(1.f), "icon_coin")->gameObject();
+    item.rvIcon = engine::Ui::MakeImage(bar, "Advert", Anchors::Center(), {0.f, 0.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_video");
+    item.buyButton = button;
+    item.isAd = offer.isAd;
+    item.price = offer.price;
+    item.effectYearGained = offer.years;
 }
 
 void BuildDispenser(GameObject& root) {
     const DispenserSettings& s = HazardSettings::Get().dispenser;
     auto* machine = root.AddComponent<ItemDispenser>();
-    machine->m_BC = MachineVolumes(root, ItemDispenser::kTag, ItemDispenser::kDestroyTag, 1.5f);
+    machine->m_boxCollider = MachineVolumes(root, ItemDispenser::kTag, ItemDispenser::kDestroyTag, 1.5f);
 
     auto body = Shared("DispenserBody", hazard_art::Paint(s.bodyColor));
     auto dark = Shared("DispenserDark", Rgb(30, 30, 38));
@@ -151,7 +151,7 @@ void BuildDispenser(GameObject& root) {
     Box(root, "Body", {0.f, 1.15f, 0.45f}, {1.4f, 2.3f, 0.9f}, body);
     Box(root, "Header", {0.f, 2.18f, -0.02f}, {1.3f, 0.22f, 0.06f}, Shared("DispenserHeader", Rgb(255, 240, 150), engine::ShaderKind::Unlit));
     Box(root, "Window", {-0.14f, 1.32f, -0.02f}, {0.95f, 1.36f, 0.04f}, dark);
-    ItemSold* items[] = {&machine->Item1, &machine->Item2, &machine->Item3};
+    ItemSold* items[] = {&machine->item1, &machine->item2, &machine->item3};
     for (int i = 0; i < 3; ++i) {
         const float y = 1.78f - 0.45f * float(i);
         Box(root, "Shelf", {-0.14f, y - 0.02f, -0.08f}, {0.9f, 0.03f, 0.2f}, metal);
@@ -161,7 +161,7 @@ void BuildDispenser(GameObject& root) {
             model->transform()->SetLocalPosition({x, 0.f, 0.f});
             model->transform()->SetLocalScale(glm::vec3(0.8f));
         }
-        items[i]->Object = shelf;
+        items[i]->object = shelf;
     }
     Box(root, "Glass", {-0.14f, 1.32f, -0.06f}, {0.95f, 1.36f, 0.02f},
         Shared("DispenserGlass", Rgb(190, 225, 255, 60), engine::ShaderKind::Transparent));
@@ -178,29 +178,29 @@ void BuildDispenser(GameObject& root) {
     camera->nearClipPlane = 0.1f;
     camera->depth = -10.f;
     camera->backgroundColor = {0.98f, 0.86f, 0.9f, 1.f};
-    machine->m_ScreenCamera = camera;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("DispenserScreen", 40, cameraObject->transform());
+    machine->m_screenCamera = camera;
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("DispenserScreen", 40, cameraObject->transform());
     engine::Transform* screen = canvas->transform();
     // Below the run's own bar and counter, which stay on top.
-    engine::UI::MakeImage(screen, "CoinsBack", Anchors::Top(), {0.f, -440.f}, {420.f, 110.f}, Rgb(40, 40, 55, 200), "rounded");
-    engine::UI::MakeImage(screen, "CoinsIcon", Anchors::Top(), {-130.f, -440.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_coin");
-    machine->m_TotalCoins_Text = engine::UI::MakeText(screen, "TotalCoins", Anchors::Top(), {40.f, -440.f}, {260.f, 90.f}, "0", 64);
-    machine->m_TotalCoins_Text->bold = true;
-    machine->m_ExitButton = engine::UI::MakeButton(screen, "DispenserExitButton", Anchors::TopRight(), {-110.f, -440.f}, {130.f, 130.f},
+    engine::Ui::MakeImage(screen, "CoinsBack", Anchors::Top(), {0.f, -440.f}, {420.f, 110.f}, Rgb(40, 40, 55, 200), "rounded");
+    engine::Ui::MakeImage(screen, "CoinsIcon", Anchors::Top(), {-130.f, -440.f}, {80.f, 80.f}, glm::vec4(1.f), "icon_coin");
+    machine->m_totalCoinsText = engine::Ui::MakeText(screen, "TotalCoins", Anchors::Top(), {40.f, -440.f}, {260.f, 90.f}, "0", 64);
+    machine->m_totalCoinsText->bold = true;
+    machine->m_exitButton = engine::Ui::MakeButton(screen, "DispenserExitButton", Anchors::TopRight(), {-110.f, -440.f}, {130.f, 130.f},
                                                    Rgb(230, 60, 70));
-    engine::UI::MakeImage(machine->m_ExitButton->transform(), "Close", Anchors::Center(), {0.f, 0.f}, {80.f, 80.f}, glm::vec4(1.f),
+    engine::Ui::MakeImage(machine->m_exitButton->transform(), "Close", Anchors::Center(), {0.f, 0.f}, {80.f, 80.f}, glm::vec4(1.f),
                           "icon_close");
-    machine->m_ExitButton->onClick.AddListener(machine, &ItemDispenser::OnExitButtonClicked);
+    machine->m_exitButton->onClick.AddListener(machine, &ItemDispenser::OnExitButtonClicked);
     for (int i = 0; i < 3; ++i) OfferCard(screen, *items[i], i, s.offers[size_t(i)]);
-    machine->Item1.BuyButton->onClick.AddListener(machine, &ItemDispenser::Item1Bought);
-    machine->Item2.BuyButton->onClick.AddListener(machine, &ItemDispenser::Item2Bought);
-    machine->Item3.BuyButton->onClick.AddListener(machine, &ItemDispenser::Item3Bought);
+    machine->item1.buyButton->onClick.AddListener(machine, &ItemDispenser::Item1Bought);
+    machine->item2.buyButton->onClick.AddListener(machine, &ItemDispenser::Item2Bought);
+    machine->item3.buyButton->onClick.AddListener(machine, &ItemDispenser::Item3Bought);
     cameraObject->SetActive(false);
 }
 
 ItemSold& Offer(GameObject& g, int index) {
     auto* d = g.GetComponent<ItemDispenser>();
-    return index == 0 ? d->Item1 : index == 1 ? d->Item2 : d->Item3;
+    return index == 0 ? d->item1 : index == 1 ? d->item2 : d->item3;
 }
 
 void RegisterBurst(const std::string& name, glm::vec4 color) {
@@ -218,13 +218,13 @@ void RegisterBurst(const std::string& name, glm::vec4 color) {
 
 void RegisterMachineTemplates() {
     RegisterPlacedElement("ATM", BuildAtm,
-             {FloatField("m_RVTime", [](GameObject& g, float v) { g.GetComponent<ATMScript>()->m_RVTime = v; })});
+             {FloatField("m_RVTime", [](GameObject& g, float v) { g.GetComponent<ATMScript>()->m_rvTime = v; })});
     std::vector<ElementField> offers;
     for (int i = 0; i < 3; ++i) {
         const std::string item = "item" + std::to_string(i + 1);
-        offers.push_back(IntField(item + "Price", [i](GameObject& g, int v) { Offer(g, i).Price = v; }));
-        offers.push_back(IntField(item + "Years", [i](GameObject& g, int v) { Offer(g, i).EffectYearGained = v; }));
-        offers.push_back(BoolField(item + "IsAd", [i](GameObject& g, bool v) { Offer(g, i).IsAd = v; }));
+        offers.push_back(IntField(item + "Price", [i](GameObject& g, int v) { Offer(g, i).price = v; }));
+        offers.push_back(IntField(item + "Years", [i](GameObject& g, int v) { Offer(g, i).effectYearGained = v; }));
+        offers.push_back(BoolField(item + "IsAd", [i](GameObject& g, bool v) { Offer(g, i).isAd = v; }));
     }
     RegisterPlacedElement("ItemDispenser", BuildDispenser, std::move(offers));
     RegisterBurst(ATMScript::kCashBurst, Rgb(80, 200, 90));

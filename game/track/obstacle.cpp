@@ -37,9 +37,9 @@ void SetEffectColor(engine::GameObject* g, engine::Color32 c) {
 }  // namespace
 
 GateVariant Obstacle::CurrentVariant() {
-    const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
-    if (cfg.UseVertical) return GateVariant::VerticalWall;
-    if (cfg.UseFixedStairs) return GateVariant::FixedStairs;
+    const auto& cfg = ABTestingManager::currentConfig.obstaclesConfig;
+    if (cfg.useVertical) return GateVariant::VerticalWall;
+    if (cfg.useFixedStairs) return GateVariant::FixedStairs;
     return GateVariant::ClockWall;
 }
 
@@ -66,7 +66,7 @@ float Obstacle::VerticalScaleFor(int amount) { return std::clamp(float(amount) *
 
 float Obstacle::ClockTickTime() const {
     auto* gm = GameManager::Instance();
-    if (auto* port = FindPort<ClockSpeedPort>(); port && gm) return port->TimeLevelTickTime(gm->Upgrades_TimeLevel);
+    if (auto* port = FindPort<ClockSpeedPort>(); port && gm) return port->TimeLevelTickTime(gm->upgradesTimeLevel);
     return TrackSettings::Get().gate.defaultClockTickTime;
 }
 
@@ -171,7 +171,7 @@ void Obstacle::StartClock() {
     const float countEvery = ClockTickTime();
     InvokeRepeating("TickTime", countEvery, countEvery, [this] { TickTime(); });
     InvokeRepeating("TickAge", tickTime, tickTime, [this] { TickAge(); });
-    track_fx::PlaySoundWithAudioSource(audioSource, sound_ticking, true, 0.4f, 1.f);
+    track_fx::PlaySoundWithAudioSource(audioSource, soundTicking, true, 0.4f, 1.f);
 }
 
 void Obstacle::TickTime() {
@@ -233,7 +233,7 @@ void Obstacle::ShowMessage() {
     const std::string& key = gm->messages[size_t(engine::Random::Range(0, int(gm->messages.size())))];
     auto& loc = Localization::instance();
     const std::string text = loc.GetTranslation(key);
-    if (HudPort* hud = gm->m_InGameView.Get()) hud->ShowMessage(text, 1.f, engine::Pack(MessageColor(loc.language())), 40.f);
+    if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage(text, 1.f, engine::Pack(MessageColor(loc.language())), 40.f);
 }
 
 void Obstacle::DestroyBarrier(bool isFever) {
@@ -257,7 +257,7 @@ void Obstacle::DestroyBarrier(bool isFever) {
         track_fx::Show(clockExplodeParticles, true);
         if (!dontShowMessage && isLowest) ShowMessage();
     }
-    track_fx::PlaySoundWithAudioSource(audioSource, sound_destroy, false, 0.5f, 1.f);
+    track_fx::PlaySoundWithAudioSource(audioSource, soundDestroy, false, 0.5f, 1.f);
 }
 
 void Obstacle::DestroyBarrierVertical(bool) {
@@ -276,7 +276,7 @@ void Obstacle::DestroyBarrierVertical(bool) {
     }
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     if (!dontShowMessage && isLowest) ShowMessage();
-    track_fx::PlaySound(sound_verticaldestroy, false, 1.f, 1.f);
+    track_fx::PlaySound(soundVerticalDestroy, false, 1.f, 1.f);
 }
 
 void Obstacle::DestroyBarrierStairs(bool) {
@@ -288,7 +288,7 @@ void Obstacle::DestroyBarrierStairs(bool) {
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     if (!dontShowMessage && isLowest) ShowMessage();
     track_fx::Show(clockExplodeParticles, true);
-    track_fx::PlaySound(sound_verticaldestroy, false, 1.f, 1.f);
+    track_fx::PlaySound(soundVerticalDestroy, false, 1.f, 1.f);
 }
 
 void Obstacle::BecomeInactive() {
@@ -332,10 +332,10 @@ void GateContact(const Contact& c) {
     auto* gate = c.InParents<Obstacle>();
     auto* row = c.InParents<ObstacleRow>();
     if (!gate) return;
-    const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
-    if (cfg.UseVertical) {
+    const auto& cfg = ABTestingManager::currentConfig.obstaclesConfig;
+    if (cfg.useVertical) {
         if (!(gate->barrier && gate->barrier->activeSelf()) && row) row->DeactivateBarriers();
-    } else if (cfg.UseFixedStairs) {
+    } else if (cfg.useFixedStairs) {
         if (!(gate->stairs && gate->stairs->activeSelf()) && row) row->DeactivateBarriers();
     } else if (gate->barrier && gate->barrier->activeSelf()) {
         c.front->EnterObstacle(gate);
@@ -349,8 +349,8 @@ void GateContact(const Contact& c) {
 
 void RegisterGateContacts(ContactTable& table) {
     table.Register(Obstacle::kTag, {.enter = GateContact, .stay = GateContact, .exit = [](const Contact& c) {
-        const auto& cfg = ABTestingManager::CurrentConfig.ObstaclesConfig;
-        if (!cfg.UseVertical && !cfg.UseFixedStairs) c.front->ExitObstacle(c.InParents<Obstacle>());
+        const auto& cfg = ABTestingManager::currentConfig.obstaclesConfig;
+        if (!cfg.useVertical && !cfg.useFixedStairs) c.front->ExitObstacle(c.InParents<Obstacle>());
     }});
 }
 

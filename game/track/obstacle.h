@@ -65,7 +65,7 @@ public:
     bool dontShowMessage = false;
     int32_t startTime = 0;
     engine::Ptr<engine::AudioSource> audioSource;
-    engine::AudioClipPtr sound_ticking, sound_destroy, sound_verticaldestroy;
+    engine::AudioClipPtr soundTicking, soundDestroy, soundVerticalDestroy;
     bool isDynamic = false;
     engine::Ptr<LinearStair> linearStairScript;
     int32_t minStepCount = 6;

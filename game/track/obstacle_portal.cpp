@@ -15,59 +15,59 @@
 namespace game {
 
 engine::GameObject* ObstaclePortal::ShownItem() const {
-    if (m_ItemID < 0 || size_t(m_ItemID) >= m_Items.size()) return nullptr;
-    return m_Items[size_t(m_ItemID)].m_Item;
+    if (m_itemId < 0 || size_t(m_itemId) >= m_items.size()) return nullptr;
+    return m_items[size_t(m_itemId)].m_item;
 }
 
-void ObstaclePortal::Setup(int itemID, bool isRight, bool showColors) {
-    const engine::Color32 frame = !showColors ? m_GuessColor : (isRight ? m_RightColor : m_WrongColor);
-    if (m_Frame)
-        if (auto* r = m_Frame->GetComponent<engine::MeshRenderer>()) r->material()->SetColor(ToVec4(frame));
+void ObstaclePortal::Setup(int itemId, bool isRight, bool showColors) {
+    const engine::Color32 frame = !showColors ? m_guessColor : (isRight ? m_rightColor : m_wrongColor);
+    if (m_frame)
+        if (auto* r = m_frame->GetComponent<engine::MeshRenderer>()) r->material()->SetColor(ToVec4(frame));
 
-    const PortalItem& item = m_Items.at(size_t(itemID));
-    track_fx::Show(item.m_Item, true);
-    if (m_HeaderText) m_HeaderText->text = Localization::instance().GetTranslation(item.m_ItemText);
-    m_ItemID = itemID;
-    m_IsRight = isRight;
+    const PortalItem& item = m_items.at(size_t(itemId));
+    track_fx::Show(item.m_item, true);
+    if (m_headerText) m_headerText->text = Localization::instance().GetTranslation(item.m_itemText);
+    m_itemId = itemId;
+    m_isRight = isRight;
 
-    if (!item.m_Item) return;
-    engine::Transform* t = item.m_Item->transform();
-    if (!item.m_NoRotation && t->parent()) track_fx::SpinForever(t->parent(), engine::Random::Range(1.5f, 2.5f));
-    if (item.m_DoBobbing) {
+    if (!item.m_item) return;
+    engine::Transform* t = item.m_item->transform();
+    if (!item.m_noRotation && t->parent()) track_fx::SpinForever(t->parent(), engine::Random::Range(1.5f, 2.5f));
+    if (item.m_doBobbing) {
         track_fx::BobForever(t, 0.15f, 0.5f);
         track_fx::PulseForever(t, t->localScale().x * 1.075f, 0.4f);
     }
 }
 
 void ObstaclePortal::DestroyPortal() {
-    if (m_IsRight) {
-        track_fx::Show(m_PortalRightParticles, true);
-        track_fx::PlaySoundOneShot(sound_correct, 0.5f);
+    if (m_isRight) {
+        track_fx::Show(m_portalRightParticles, true);
+        track_fx::PlaySoundOneShot(soundCorrect, 0.5f);
     } else {
-        track_fx::Show(m_PortalWrongParticles, true);
-        track_fx::PlaySoundOneShot(sound_wrong, 0.5f);
+        track_fx::Show(m_portalWrongParticles, true);
+        track_fx::PlaySoundOneShot(soundWrong, 0.5f);
     }
-    track_fx::Show(m_Portal, false);
+    track_fx::Show(m_portal, false);
     track_fx::Show(ShownItem(), false);
-    track_fx::PlaySoundOneShot(sound_destroy, 0.25f);
+    track_fx::PlaySoundOneShot(soundDestroy, 0.25f);
 }
 
 void ObstaclePortal::BecomeInactive() {
-    if (m_BoxCollider) m_BoxCollider->SetEnabled(false);
-    if (m_HeaderText) m_HeaderText->SetEnabled(false);
-    for (engine::GameObject* g : {m_Frame.Get(), m_Portal.Get()})
+    if (m_boxCollider) m_boxCollider->SetEnabled(false);
+    if (m_headerText) m_headerText->SetEnabled(false);
+    for (engine::GameObject* g : {m_frame.Get(), m_portal.Get()})
         if (g)
             if (auto* r = g->GetComponent<engine::MeshRenderer>()) track_fx::FadeAlpha(r->material(), 0.1f, 0.25f, this);
-    track_fx::Show(m_Header, false);
+    track_fx::Show(m_header, false);
     track_fx::Show(ShownItem(), false);
 }
 
 int ObstaclePortalRow::DrawPair() {
-    const int count = int(m_ItemPairs.size());
+    const int count = int(m_itemPairs.size());
     auto* gm = GameManager::Instance();
     if (!gm) return engine::Random::Range(0, count);
     // A level with more portal rows than pairs would draw forever; it repeats a pair instead.
-    const auto& used = gm->m_PortalPairIDs;
+    const auto& used = gm->m_portalPairIds;
     bool anyFree = false;
     for (int i = 0; i < count && !anyFree; ++i) anyFree = std::find(used.begin(), used.end(), i) == used.end();
     if (!anyFree) {
@@ -81,23 +81,23 @@ int ObstaclePortalRow::DrawPair() {
 }
 
 void ObstaclePortalRow::Start() {
-    if (m_ItemPairs.empty() || !m_ObstaclePortalLeft || !m_ObstaclePortalRight) return;
-    m_PairIndex = DrawPair();
-    const glm::ivec2 pair = m_ItemPairs[size_t(m_PairIndex)];
+    if (m_itemPairs.empty() || !m_obstaclePortalLeft || !m_obstaclePortalRight) return;
+    m_pairIndex = DrawPair();
+    const glm::ivec2 pair = m_itemPairs[size_t(m_pairIndex)];
     const bool rightOnRight = engine::Random::Range(0, 2) == 1;
-    ObstaclePortal* right = rightOnRight ? m_ObstaclePortalRight : m_ObstaclePortalLeft;
-    ObstaclePortal* wrong = rightOnRight ? m_ObstaclePortalLeft : m_ObstaclePortalRight;
+    ObstaclePortal* right = rightOnRight ? m_obstaclePortalRight : m_obstaclePortalLeft;
+    ObstaclePortal* wrong = rightOnRight ? m_obstaclePortalLeft : m_obstaclePortalRight;
     wrong->Setup(pair.y, false, showColors);
-    wrong->m_AgeAmount = m_AgeAmount;
+    wrong->m_ageAmount = m_ageAmount;
     right->Setup(pair.x, true, showColors);
-    right->m_AgeAmount = -m_AgeAmount;
+    right->m_ageAmount = -m_ageAmount;
 }
 
 void ObstaclePortalRow::DeactivateBarriers() {
     if (alreadyDeactivated) return;
     alreadyDeactivated = true;
-    if (m_ObstaclePortalLeft) m_ObstaclePortalLeft->BecomeInactive();
-    if (m_ObstaclePortalRight) m_ObstaclePortalRight->BecomeInactive();
+    if (m_obstaclePortalLeft) m_obstaclePortalLeft->BecomeInactive();
+    if (m_obstaclePortalRight) m_obstaclePortalRight->BecomeInactive();
 }
 
 void RegisterPortalContacts(ContactTable& table) {

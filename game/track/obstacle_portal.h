@@ -16,33 +16,33 @@
 namespace game {
 
 struct PortalItem {
-    engine::Ptr<engine::GameObject> m_Item;  // hidden on the template
-    std::string m_ItemText;                // localisation key of the caption
-    bool m_NoRotation = false;
-    bool m_DoBobbing = false;
+    engine::Ptr<engine::GameObject> m_item;  // hidden on the template
+    std::string m_itemText;                // localisation key of the caption
+    bool m_noRotation = false;
+    bool m_doBobbing = false;
 };
 
 class ObstaclePortal : public engine::ComponentT<ObstaclePortal> {
 public:
-    engine::Ptr<engine::GameObject> m_Frame;
-    engine::Ptr<engine::GameObject> m_Portal;
-    engine::Ptr<engine::GameObject> m_Header;
-    engine::Ptr<engine::TextLabel> m_HeaderText;
-    engine::Ptr<engine::GameObject> m_PortalRightParticles;
-    engine::Ptr<engine::GameObject> m_PortalWrongParticles;
-    std::vector<PortalItem> m_Items;
-    engine::Color32 m_RightColor{}, m_WrongColor{}, m_GuessColor{};
-    engine::AudioClipPtr sound_destroy, sound_correct, sound_wrong;
-    engine::Ptr<engine::BoxCollider> m_BoxCollider;
-    int32_t m_AgeAmount = 0;
-    int32_t m_ItemID = 0;
-    bool m_IsRight = false;
+    engine::Ptr<engine::GameObject> m_frame;
+    engine::Ptr<engine::GameObject> m_portal;
+    engine::Ptr<engine::GameObject> m_header;
+    engine::Ptr<engine::TextLabel> m_headerText;
+    engine::Ptr<engine::GameObject> m_portalRightParticles;
+    engine::Ptr<engine::GameObject> m_portalWrongParticles;
+    std::vector<PortalItem> m_items;
+    engine::Color32 m_rightColor{}, m_wrongColor{}, m_guessColor{};
+    engine::AudioClipPtr soundDestroy, soundCorrect, soundWrong;
+    engine::Ptr<engine::BoxCollider> m_boxCollider;
+    int32_t m_ageAmount = 0;
+    int32_t m_itemId = 0;
+    bool m_isRight = false;
 
     static constexpr const char* kTag = "ObstaclePortal";
 
-    bool IsRight() const { return m_IsRight; }
+    bool IsRight() const { return m_isRight; }
 
-    void Setup(int itemID, bool isRight, bool showColors);
+    void Setup(int itemId, bool isRight, bool showColors);
     void DestroyPortal();
     void BecomeInactive();
 
@@ -52,10 +52,10 @@ public:
 
 class ObstaclePortalRow : public engine::ComponentT<ObstaclePortalRow> {
 public:
-    int32_t m_AgeAmount = 0;
-    engine::Ptr<ObstaclePortal> m_ObstaclePortalLeft;
-    engine::Ptr<ObstaclePortal> m_ObstaclePortalRight;
-    std::vector<glm::ivec2> m_ItemPairs;  // x: the right item, y: the wrong item
+    int32_t m_ageAmount = 0;
+    engine::Ptr<ObstaclePortal> m_obstaclePortalLeft;
+    engine::Ptr<ObstaclePortal> m_obstaclePortalRight;
+    std::vector<glm::ivec2> m_itemPairs;  // x: the right item, y: the wrong item
     bool showColors = false;
     bool alreadyDeactivated = false;
 
@@ -64,11 +64,11 @@ public:
     void DeactivateBarriers();
 
     // The pair drawn at start, -1 before.
-    int pairIndex() const { return m_PairIndex; }
+    int pairIndex() const { return m_pairIndex; }
 
 private:
     int DrawPair();
-    int m_PairIndex = -1;
+    int m_pairIndex = -1;
 };
 
 }  // namespace game

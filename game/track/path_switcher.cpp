@@ -39,7 +39,7 @@ void PathSwitcher::OnTriggerEnter(engine::Collider* other) {
     box->SetEnabled(false);
     if (PathSplitter* splitter = GetComponentInParent<PathSplitter>()) splitter->DeactivateSwitchers();
     const glm::vec3 entered = other->transform()->position();
-    if (!m_ShowFS) {
+    if (!m_showFs) {
         SwitchLogic(entered);
         return;
     }
@@ -49,9 +49,9 @@ void PathSwitcher::OnTriggerEnter(engine::Collider* other) {
 void PathSwitcher::AdvertSwitch(glm::vec3 entered) {
     engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
     engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
-    const PitStopConfig& pitStop = RemoteConfigLoader::PitStopConfig;
+    const PitStopConfig& pitStop = RemoteConfigLoader::pitStopConfig;
     engine::Ref<PathSwitcher> self(this);
-    if (Brinekit::IsInterstitialAvailable() && pitStop.UseFS) {
+    if (Brinekit::IsInterstitialAvailable() && pitStop.useFs) {
         StopEveryRunner();
         engine::Time::SetTimeScale(0.f);
         Brinekit::ShowInterstitial(
@@ -59,12 +59,12 @@ void PathSwitcher::AdvertSwitch(glm::vec3 entered) {
                 engine::Time::SetTimeScale(1.f);
                 PathSwitcher* s = self.Get();
                 if (!s) return;
-                AnalyticsWrapper::SendLoveOfYourLife(s->m_TrackSwitcher && s->m_TrackSwitcher->m_IsLoveOfLife);
+                AnalyticsWrapper::SendLoveOfYourLife(s->m_trackSwitcher && s->m_trackSwitcher->m_isLoveOfLife);
                 s->SwitchLogic(entered);
                 s->ChangeSpeed(0.1f);
             },
-            true, m_MonetTag);
-    } else if (Brinekit::IsRewardedVideoAvailable() && pitStop.UseRV) {
+            true, m_monetTag);
+    } else if (Brinekit::IsRewardedVideoAvailable() && pitStop.useRv) {
         StopEveryRunner();
         engine::Time::SetTimeScale(0.f);
         Brinekit::ShowRewardedVideo(
@@ -75,19 +75,19 @@ void PathSwitcher::AdvertSwitch(glm::vec3 entered) {
                 if (earned) s->SwitchLogic(entered);
                 s->ChangeSpeed(0.1f);
             },
-            m_MonetTag);
+            m_monetTag);
     }
     // Neither advert can be shown: the runners keep their path and speed.
 }
 
 LevelPath* PathSwitcher::TargetPath() const {
-    if (!m_SwitchToMainPath && m_CustomPath) return m_CustomPath;
+    if (!m_switchToMainPath && m_customPath) return m_customPath;
     // The level this switcher belongs to; the game's level when it stands on its own (tests).
     const LevelDefiner* level = GetComponentInParent<LevelDefiner>();
     if (!level)
         if (GameManager* gm = GameManager::Instance()) level = gm->spawnedLevel;
     if (!level) return nullptr;
-    const int index = m_SwitchToMainPath ? 0 : m_PathIndex;
+    const int index = m_switchToMainPath ? 0 : m_pathIndex;
     if (index < 0 || size_t(index) >= level->path.size()) return nullptr;
     return level->path[size_t(index)];
 }
@@ -114,31 +114,31 @@ void PathSwitcher::SwitchLogic(glm::vec3 entered) {
         }
         for (size_t i = 1; i < stack.size(); ++i) {
             stack[i]->myPath = target;
-            if (m_SwitchToMainPath) stack[i]->speedForward = stack[i]->speedOG;
+            if (m_switchToMainPath) stack[i]->speedForward = stack[i]->speedOg;
         }
         if (gm) {
-            if (m_SwitchToMainPath) gm->m_RevivePath = 0;
-            else if (!m_CustomPath) gm->m_RevivePath = m_PathIndex;
+            if (m_switchToMainPath) gm->m_revivePath = 0;
+            else if (!m_customPath) gm->m_revivePath = m_pathIndex;
         }
-        if (m_LockOnSwitch) {
+        if (m_lockOnSwitch) {
             leader->LockAndCenter();
             for (Character* c : stack) {
-                c->edgeValueMin = c->edgeValueMinOG;
-                c->edgeValueMax = c->edgeValueMaxOG;
+                c->edgeValueMin = c->edgeValueMinOg;
+                c->edgeValueMax = c->edgeValueMaxOg;
             }
         } else {
             leader->locked = false;
         }
     }
-    m_Callback.Invoke();
-    if (!m_ShowFS) ChangeSpeed(0.f);
+    m_callback.Invoke();
+    if (!m_showFs) ChangeSpeed(0.f);
 }
 
 void PathSwitcher::ChangeSpeed(float delay) {
-    auto change = [changeSpeed = m_ChangeSpeed, newSpeed = m_NewSpeed] {
+    auto change = [changeSpeed = m_changeSpeed, newSpeed = m_newSpeed] {
         for (Character* c : Runners()) {
             if (changeSpeed) c->TweenSpeed(newSpeed, 1.f);
-            else c->speedForward = c->speedOG;
+            else c->speedForward = c->speedOg;
         }
     };
     if (delay <= 0.f) {
@@ -154,8 +154,8 @@ namespace {
 PathSwitcher* SwitcherOn(engine::GameObject* g) { return g ? g->GetComponent<PathSwitcher>() : nullptr; }
 }  // namespace
 
-PathSwitcher* PathSplitter::Left() const { return SwitcherOn(m_PathswitcherL); }
-PathSwitcher* PathSplitter::Right() const { return SwitcherOn(m_PathswitcherR); }
+PathSwitcher* PathSplitter::Left() const { return SwitcherOn(m_pathSwitcherL); }
+PathSwitcher* PathSplitter::Right() const { return SwitcherOn(m_pathSwitcherR); }
 
 void PathSplitter::DeactivateSwitchers() {
     for (PathSwitcher* s : {Left(), Right()})

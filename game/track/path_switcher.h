@@ -20,16 +20,16 @@ class SideTrackRewardSwitcher;
 
 class PathSwitcher : public engine::ComponentT<PathSwitcher> {
 public:
-    int32_t m_PathIndex = 0;             // into the level's path list
-    engine::Ptr<LevelPath> m_CustomPath;  // a path of its own, used instead of the list
-    bool m_SwitchToMainPath = false;
-    bool m_LockOnSwitch = false;
-    bool m_ChangeSpeed = false;
-    float m_NewSpeed = 0;
-    bool m_ShowFS = false;  // the switch waits for an advert
-    engine::Ptr<SideTrackRewardSwitcher> m_TrackSwitcher;
-    std::string m_MonetTag;  // advert placement; the side track writes it
-    engine::Event<> m_Callback;
+    int32_t m_pathIndex = 0;             // into the level's path list
+    engine::Ptr<LevelPath> m_customPath;  // a path of its own, used instead of the list
+    bool m_switchToMainPath = false;
+    bool m_lockOnSwitch = false;
+    bool m_changeSpeed = false;
+    float m_newSpeed = 0;
+    bool m_showFs = false;  // the switch waits for an advert
+    engine::Ptr<SideTrackRewardSwitcher> m_trackSwitcher;
+    std::string m_monetTag;  // advert placement; the side track writes it
+    engine::Event<> m_callback;
 
     static constexpr const char* kRunnerTag = "Player";
 
@@ -53,10 +53,10 @@ private:
 
 class PathSplitter : public engine::ComponentT<PathSplitter> {
 public:
-    engine::Ptr<engine::GameObject> m_PathswitcherR;
-    engine::Ptr<engine::GameObject> m_PathswitcherL;
-    engine::Ptr<engine::TextLabel> m_SignTextL;
-    engine::Ptr<engine::TextLabel> m_SignTextR;
+    engine::Ptr<engine::GameObject> m_pathSwitcherR;
+    engine::Ptr<engine::GameObject> m_pathSwitcherL;
+    engine::Ptr<engine::TextLabel> m_signTextL;
+    engine::Ptr<engine::TextLabel> m_signTextR;
 
     // Disables both switchers' volumes, so that only the branch already taken counts.
     void DeactivateSwitchers();

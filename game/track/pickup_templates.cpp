@@ -108,7 +108,7 @@ void BuildCoinIcon(GameObject& root) {
 void BuildScrollingStripes(GameObject& root) {
     auto material = engine::Material::Create("ScrollingStripes", Rgb(255, 255, 255), engine::ShaderKind::Unlit);
     material->SetTexture("stripes");
-    root.AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitQuad(), material);
+    root.AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitQuad(), material);
     root.AddComponent<ScrollTexture>()->scrollSpeed = TrackSettings::Get().pickups.scrollSpeed;
 }
 
@@ -135,8 +135,8 @@ void RegisterPickupTemplates() {
     RegisterPlacedElement("Checkpoint", BuildCheckpoint);
     RegisterPlacedElement("TriggerRelay", BuildRelay,
              {StringField("m_tag", [](GameObject& g, const std::string& v) { g.GetComponent<ColliderCaller>()->m_tag = v; }),
-              BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_Trigger = v; }),
-              BoolField("m_TriggerEXit", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_TriggerEXit = v; })});
+              BoolField("m_Trigger", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_trigger = v; }),
+              BoolField("m_TriggerEXit", [](GameObject& g, bool v) { g.GetComponent<ColliderCaller>()->m_triggerExit = v; })});
     RegisterPlacedElement("ScrollingStripes", BuildScrollingStripes,
              {FloatField("scrollSpeed", [](GameObject& g, float v) { g.GetComponent<ScrollTexture>()->scrollSpeed = v; })});
     engine::Templates::Register("PillYounger", [](GameObject& g) { BuildPillModel(g, Rgb(60, 200, 120)); });

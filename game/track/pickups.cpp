@@ -32,39 +32,39 @@ void Cash::Pickup() {
 }
 
 void HealthPickup::Start() {
-    const PillsConfig& pills = ABTestingManager::CurrentConfig.PillsConfig;
+    const PillsConfig& pills = ABTestingManager::currentConfig.pillsConfig;
     float spinPeriod = 2.f;
     if (fullHealth) {
         amount = kFullHealthAmount;
         track_fx::Show(aura, true);
-        m_CurrentPill = heart;
+        m_currentPill = heart;
         if (heart) track_fx::BobForever(heart->transform(), 0.375f, 1.f);
         spinPeriod = 3.f;
     } else {
         const std::string* name = pills.GetRandomPill();
         const engine::GameObject* pillTemplate = name ? engine::Templates::Get(*name) : nullptr;
-        m_CurrentPill = pillTemplate ? engine::Instantiate(pillTemplate, transform()) : nullptr;
+        m_currentPill = pillTemplate ? engine::Instantiate(pillTemplate, transform()) : nullptr;
     }
-    if (m_CurrentPill) track_fx::SpinForever(m_CurrentPill->transform(), spinPeriod);
+    if (m_currentPill) track_fx::SpinForever(m_currentPill->transform(), spinPeriod);
 
     const LevelDefiner* level = GetComponentInParent<LevelDefiner>();
     if (!level)
         if (auto* gm = GameManager::Instance()) level = gm->spawnedLevel;
     if (level && level->constantAgeing) amount = amountConstantAgeing;
 
-    if (pills.m_UseAura) {
+    if (pills.m_useAura) {
         track_fx::Show(aura, true);
-        if (m_CurrentPill) track_fx::BobForever(m_CurrentPill->transform(), 0.4f, 0.5f);
+        if (m_currentPill) track_fx::BobForever(m_currentPill->transform(), 0.4f, 0.5f);
     }
 }
 
 void HealthPickup::Pickup() {
     if (pickedUp) return;
     pickedUp = true;
-    if (m_CurrentPill) {
-        track_fx::KillTweens(m_CurrentPill->transform());
-        engine::Destroy(m_CurrentPill);
-        m_CurrentPill = nullptr;
+    if (m_currentPill) {
+        track_fx::KillTweens(m_currentPill->transform());
+        engine::Destroy(m_currentPill);
+        m_currentPill = nullptr;
     }
     track_fx::Show(aura, false);
     track_fx::Show(pickupParticles, true);
@@ -73,15 +73,15 @@ void HealthPickup::Pickup() {
 
 void FlagCheckpoint::Start() {
     auto* gm = GameManager::Instance();
-    if (LoveOfLife) {
-        LoveOfLife->SetActive(true);
-    } else if (ATM) {
+    if (loveOfLife) {
+        loveOfLife->SetActive(true);
+    } else if (atm) {
         const int level = gm ? gm->currentLevel : 0;
-        ATM->SetActive(ABTestingManager::CurrentConfig.RvsConfig.UseRV_ATM && level >= 4);
+        atm->SetActive(ABTestingManager::currentConfig.rvsConfig.useRvAtm && level >= 4);
     }
     // A level rebuilt for a revive starts from one of its flags: none of them registers again, so
     // a later death revives at that same flag.
-    if (gm && gm->m_ReviveDistance > 0) activated = true;
+    if (gm && gm->m_reviveDistance > 0) activated = true;
 }
 
 void FlagCheckpoint::ActivateCheckpoint() {
@@ -110,7 +110,7 @@ void TouchPill(const Contact& c) {
     GameManager* gm = c.gm;
     auto* pill = c.InParents<HealthPickup>();
     if (pill) pill->Pickup();
-    if (gm) Contact::Sound(ABTestingManager::CurrentConfig.PillsConfig.m_UseAura ? gm->sound_healthpickupglass : gm->sound_healthpickup, 1.f);
+    if (gm) Contact::Sound(ABTestingManager::currentConfig.pillsConfig.m_useAura ? gm->soundHealthPickupGlass : gm->soundHealthPickup, 1.f);
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
     if (pill)
         for (Character* r : c.EveryRunner()) {
@@ -123,7 +123,7 @@ void TouchPill(const Contact& c) {
 void TouchCash(const Contact& c) {
     GameManager* gm = c.gm;
     if (auto* cash = c.InParents<Cash>()) cash->Pickup();
-    if (gm) Contact::Sound(gm->sound_cashpickup, 0.25f);
+    if (gm) Contact::Sound(gm->soundCashPickup, 0.25f);
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     if (gm) {
         gm->AddScore(10);
@@ -138,7 +138,7 @@ void TouchCheckpoint(const Contact& c) {
     if (!flag || flag->activated || !gm) return;
     gm->NotifyCheckpoint(c.runner->distanceTravelled, c.runner->ageMonths, gm->currentCoins);
     flag->ActivateCheckpoint();
-    Contact::Sound(gm->sound_confettiflag, 0.25f);
+    Contact::Sound(gm->soundConfettiFlag, 0.25f);
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
 }
 

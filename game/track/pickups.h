@@ -30,7 +30,7 @@ public:
     bool pickedUp = false;
     bool fullHealth = false;
     engine::Ptr<engine::GameObject> heart;
-    engine::Ptr<engine::GameObject> m_CurrentPill;
+    engine::Ptr<engine::GameObject> m_currentPill;
 
     static constexpr const char* kTag = "Pill";
     static constexpr int32_t kFullHealthAmount = 2000;
@@ -43,8 +43,8 @@ class FlagCheckpoint : public engine::ComponentT<FlagCheckpoint> {
 public:
     engine::Ptr<engine::GameObject> flag;
     engine::Ptr<engine::GameObject> confetti;
-    engine::Ptr<engine::GameObject> ATM;
-    engine::Ptr<engine::GameObject> LoveOfLife;
+    engine::Ptr<engine::GameObject> atm;
+    engine::Ptr<engine::GameObject> loveOfLife;
     bool activated = false;
 
     static constexpr const char* kTag = "Checkpoint";

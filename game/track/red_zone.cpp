@@ -15,20 +15,20 @@ Character* RunnerOfVolume(const engine::Collider* other) {
 }
 
 bool RedZoneFastPathCollider::AdvertAvailable() {
-    return (RemoteConfigLoader::RedZoneConfig.UseFS && Brinekit::IsInterstitialAvailable()) ||
+    return (RemoteConfigLoader::redZoneConfig.useFs && Brinekit::IsInterstitialAvailable()) ||
            Brinekit::IsRewardedVideoAvailable();
 }
 
 void RedZoneFastPathCollider::Update() {
-    if (!AdIcon) return;
-    const bool show = !m_PathTaken && AdvertAvailable();
-    if (AdIcon->activeSelf() != show) AdIcon->SetActive(show);
+    if (!adIcon) return;
+    const bool show = !m_pathTaken && AdvertAvailable();
+    if (adIcon->activeSelf() != show) adIcon->SetActive(show);
 }
 
 void RedZoneFastPathCollider::OnTriggerEnter(engine::Collider* other) {
     Character* runner = RunnerOfVolume(other);
     if (!runner) return;
-    m_PathTaken = true;
+    m_pathTaken = true;
     Update();
     runner->RedZoneEnterFastLane();
 }

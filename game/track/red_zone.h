@@ -13,8 +13,8 @@ class Character;
 
 class RedZoneFastPathCollider : public engine::ComponentT<RedZoneFastPathCollider> {
 public:
-    engine::Ptr<engine::GameObject> AdIcon;
-    bool m_PathTaken = false;
+    engine::Ptr<engine::GameObject> adIcon;
+    bool m_pathTaken = false;
 
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;

@@ -20,17 +20,17 @@ namespace game {
 
 class ATMScript : public engine::ComponentT<ATMScript> {
 public:
-    float m_RVTime = 1.5f;
-    engine::Ptr<engine::GameObject> m_Progressbar;
-    float m_ProgressbarFilledScale = 1.f;
-    engine::Color32 m_BulbColorEnd{255, 90, 40, 255};
-    engine::Ptr<engine::GameObject> m_RVIcon;
-    engine::Ptr<engine::GameObject> m_OutOfOrderIcon;
-    engine::Ptr<engine::GameObject> m_LightBulbSign;
-    engine::Ptr<engine::GameObject> m_CashParticlesTemplate;  // an effect template (outside the machine)
+    float m_rvTime = 1.5f;
+    engine::Ptr<engine::GameObject> m_progressBar;
+    float m_progressbarFilledScale = 1.f;
+    engine::Color32 m_bulbColorEnd{255, 90, 40, 255};
+    engine::Ptr<engine::GameObject> m_rvIcon;
+    engine::Ptr<engine::GameObject> m_outOfOrderIcon;
+    engine::Ptr<engine::GameObject> m_lightBulbSign;
+    engine::Ptr<engine::GameObject> m_cashParticlesTemplate;  // an effect template (outside the machine)
     bool alreadyStarted = false;
-    float m_OGScale = 1.f;
-    engine::Ptr<engine::BoxCollider> m_BC;  // the "ATM" volume in front of the machine
+    float m_ogScale = 1.f;
+    engine::Ptr<engine::BoxCollider> m_boxCollider;  // the "ATM" volume in front of the machine
 
     static constexpr const char* kTag = "ATM";
     static constexpr const char* kDestroyTag = "ATMDestroy";
@@ -51,7 +51,7 @@ public:
     // record allows one.
     static bool IsAdAvailable();
     // Showing its advert icon (not out of order): a runner stepping up is served.
-    bool InOrder() const { return m_RVIcon && m_RVIcon->activeSelf(); }
+    bool InOrder() const { return m_rvIcon && m_rvIcon->activeSelf(); }
     // The bar's fill, 0..1.
     float Fill() const;
     // The video's end: pays (when watched) and lets the runner go, once however often it is reported.
@@ -60,35 +60,35 @@ public:
 private:
     void Remove();
 
-    bool m_VideoAsked = false;
-    bool m_Paid = false;
+    bool m_videoAsked = false;
+    bool m_paid = false;
 };
 
 // One offer of the vending machine.
 struct ItemSold {
-    int32_t NumberTimeBought = 0;
-    bool IsAd = false;
-    engine::Ptr<engine::GameObject> Object;
-    int32_t Price = 0;
-    int32_t EffectYearGained = 0;
-    engine::Ptr<engine::Button> BuyButton;
-    engine::Ptr<engine::Text> Price_Text;
-    engine::Ptr<engine::GameObject> PriceIcon;
-    engine::Ptr<engine::Image> RVIcon;
-    engine::Ptr<engine::Text> Effect_Text;
+    int32_t numberTimeBought = 0;
+    bool isAd = false;
+    engine::Ptr<engine::GameObject> object;
+    int32_t price = 0;
+    int32_t effectYearGained = 0;
+    engine::Ptr<engine::Button> buyButton;
+    engine::Ptr<engine::Text> priceText;
+    engine::Ptr<engine::GameObject> priceIcon;
+    engine::Ptr<engine::Image> rvIcon;
+    engine::Ptr<engine::Text> effectText;
 };
 
 class ItemDispenser : public engine::ComponentT<ItemDispenser> {
 public:
-    engine::Ptr<engine::Camera> m_ScreenCamera;
-    engine::Ptr<engine::Text> m_TotalCoins_Text;
-    engine::Ptr<engine::GameObject> m_ExitParticlesTemplate;  // an effect template (outside the machine)
-    engine::Ref<engine::Camera> m_PreviousGameCamera;
-    bool m_IsActive = false;
-    bool m_IsExiting = false;
-    ItemSold Item1, Item2, Item3;
-    engine::Ptr<engine::Button> m_ExitButton;
-    engine::Ptr<engine::BoxCollider> m_BC;  // the "ItemDispenser" volume in front of the machine
+    engine::Ptr<engine::Camera> m_screenCamera;
+    engine::Ptr<engine::Text> m_totalCoinsText;
+    engine::Ptr<engine::GameObject> m_exitParticlesTemplate;  // an effect template (outside the machine)
+    engine::Ref<engine::Camera> m_previousGameCamera;
+    bool m_isActive = false;
+    bool m_isExiting = false;
+    ItemSold item1, item2, item3;
+    engine::Ptr<engine::Button> m_exitButton;
+    engine::Ptr<engine::BoxCollider> m_boxCollider;  // the "ItemDispenser" volume in front of the machine
 
     static constexpr const char* kTag = "ItemDispenser";
     static constexpr const char* kDestroyTag = "ItemDispenserDestroy";
@@ -102,13 +102,13 @@ public:
     void StartItemDispenser();
     void StopItemDispenser() {}
     void DestroyItemDispenser();
-    void Item1Bought() { ItemBought(Item1); }
-    void Item2Bought() { ItemBought(Item2); }
-    void Item3Bought() { ItemBought(Item3); }
+    void Item1Bought() { ItemBought(item1); }
+    void Item2Bought() { ItemBought(item2); }
+    void Item3Bought() { ItemBought(item3); }
     void OnExitButtonClicked() { Exit(); }
 
     // The screen is up and takes taps (the opening sequence is over, no advert or exit pending).
-    bool ScreenReady() const { return m_IsActive && m_ScreenShown && !m_IsExiting && !m_WaitingForAdvert; }
+    bool ScreenReady() const { return m_isActive && m_screenShown && !m_isExiting && !m_waitingForAdvert; }
     // Whether the offer can be had now: more coins than its price, or an advert.
     bool CanBuy(const ItemSold& item) const;
     // The offer a player of this age would take: the most years off among those it can have and
@@ -127,9 +127,9 @@ private:
     engine::Routine Opening();
     engine::Routine Closing();
 
-    bool m_ScreenShown = false;
-    bool m_WaitingForAdvert = false;
-    float m_AutoplayAt = -1.f;
+    bool m_screenShown = false;
+    bool m_waitingForAdvert = false;
+    float m_autoplayAt = -1.f;
 };
 
 class ContactTable;

@@ -38,13 +38,13 @@ const FieldTable<RouteSettings>& RouteSettings::Fields() {
     };
     using E = EscalatorSettings;
     static const FieldTable<E> escalator{
-        {"m_Speed", &E::m_Speed, Positive()},
-        {"m_SpeedReversed", &E::m_SpeedReversed, Positive()},
+        {"m_Speed", &E::m_speed, Positive()},
+        {"m_SpeedReversed", &E::m_speedReversed, Positive()},
         {"width", &E::width, Positive()},
         {"deckLength", &E::deckLength, Positive()},
         {"stairSpacing", &E::stairSpacing, Positive()},
         {"edgeMargin", &E::edgeMargin, NotNegative()},
-        {"sound_escalator", &E::sound_escalator},
+        {"sound_escalator", &E::soundEscalator},
         {"frameColor", &E::frameColor},
         {"stepColor", &E::stepColor},
         {"railColor", &E::railColor},

@@ -32,13 +32,13 @@ struct SideTrackSettings {
 };
 
 struct EscalatorSettings {
-    float m_Speed = 3.f;            // riding a belt that runs with the runner
-    float m_SpeedReversed = 1.6f;   // walking up one that runs against it
+    float m_speed = 3.f;            // riding a belt that runs with the runner
+    float m_speedReversed = 1.6f;   // walking up one that runs against it
     float width = 2.3f;
     float deckLength = 10.f;        // the upper track after the slope
     float stairSpacing = 0.4f;
     float edgeMargin = 0.55f;       // kept from the escalator's sides while riding
-    std::string sound_escalator = "escalator";
+    std::string soundEscalator = "escalator";
     engine::Color32 frameColor{200, 205, 215, 255};
     engine::Color32 stepColor{120, 125, 135, 255};
     engine::Color32 railColor{40, 40, 48, 255};

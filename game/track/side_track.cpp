@@ -54,7 +54,7 @@ void SideTrackBend::Awake() {
 
 void SideTrackBend::ButtonClicked() {
     clicked = true;
-    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->sound_buttonphysical, 0.75f);
+    if (GameManager* gm = GameManager::Instance()) track_fx::PlaySoundOneShot(gm->soundButtonPhysical, 0.75f);
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
     if (engine::Transform* b = button ? button->transform() : nullptr) {
         track_fx::KillTweens(b);
@@ -73,14 +73,14 @@ void SideTrackBend::ButtonClicked() {
 // ---- the reward switcher ----
 
 void SideTrackRewardSwitcher::Awake() {
-    m_SideTrackBend = GetComponent<SideTrackBend>();
-    for (engine::GameObject* g : m_HealthObject) track_fx::Show(g, false);
-    for (engine::GameObject* g : m_LoveOfLifeObject) track_fx::Show(g, false);
-    m_IsLoveOfLife = true;
-    for (engine::GameObject* g : m_LoveOfLifeObject) track_fx::Show(g, true);
-    if (m_SideTrackBend) track_fx::Show(m_SideTrackBend->button, true);
+    m_sideTrackBend = GetComponent<SideTrackBend>();
+    for (engine::GameObject* g : m_healthObject) track_fx::Show(g, false);
+    for (engine::GameObject* g : m_loveOfLifeObject) track_fx::Show(g, false);
+    m_isLoveOfLife = true;
+    for (engine::GameObject* g : m_loveOfLifeObject) track_fx::Show(g, true);
+    if (m_sideTrackBend) track_fx::Show(m_sideTrackBend->button, true);
     ShowLover();
-    if (m_PathSwitcher) m_PathSwitcher->m_MonetTag = kPlacement;
+    if (m_pathSwitcher) m_pathSwitcher->m_monetTag = kPlacement;
 }
 
 // The partner is of the other sex than the front runner. The level is built before its runner,
@@ -88,22 +88,22 @@ void SideTrackRewardSwitcher::Awake() {
 void SideTrackRewardSwitcher::ShowLover() {
     GameManager* gm = GameManager::Instance();
     const bool girl = gm && gm->IsGirl();
-    if (m_FemaleLover && m_FemaleLover->activeSelf() == girl) m_FemaleLover->SetActive(!girl);
-    if (m_MaleLover && m_MaleLover->activeSelf() != girl) m_MaleLover->SetActive(girl);
+    if (m_femaleLover && m_femaleLover->activeSelf() == girl) m_femaleLover->SetActive(!girl);
+    if (m_maleLover && m_maleLover->activeSelf() != girl) m_maleLover->SetActive(girl);
 }
 
 bool SideTrackRewardSwitcher::ButtonShown() const {
-    return m_SideTrackBend && m_SideTrackBend->button && m_SideTrackBend->button->activeSelf();
+    return m_sideTrackBend && m_sideTrackBend->button && m_sideTrackBend->button->activeSelf();
 }
 
 void SideTrackRewardSwitcher::Update() {
-    if (!m_SideTrackBend || m_SideTrackBend->clicked) return;
+    if (!m_sideTrackBend || m_sideTrackBend->clicked) return;
     ShowLover();
     // Offered only while a rewarded video could be shown.
     const bool available = Brinekit::IsRewardedVideoAvailable();
     if (available == ButtonShown()) return;
-    track_fx::Show(m_SideTrackBend->button, available);
-    if (m_PathSwitcher) track_fx::Show(m_PathSwitcher->gameObject(), available);
+    track_fx::Show(m_sideTrackBend->button, available);
+    if (m_pathSwitcher) track_fx::Show(m_pathSwitcher->gameObject(), available);
 }
 
 }  // namespace game

@@ -34,13 +34,13 @@ public:
 
 class SideTrackRewardSwitcher : public engine::ComponentT<SideTrackRewardSwitcher> {
 public:
-    engine::Ptr<SideTrackBend> m_SideTrackBend;
-    engine::Ptr<PathSwitcher> m_PathSwitcher;  // the side track's entry
-    std::vector<engine::Ptr<engine::GameObject>> m_HealthObject;
-    std::vector<engine::Ptr<engine::GameObject>> m_LoveOfLifeObject;
-    bool m_IsLoveOfLife = false;
-    engine::Ptr<engine::GameObject> m_FemaleLover;
-    engine::Ptr<engine::GameObject> m_MaleLover;
+    engine::Ptr<SideTrackBend> m_sideTrackBend;
+    engine::Ptr<PathSwitcher> m_pathSwitcher;  // the side track's entry
+    std::vector<engine::Ptr<engine::GameObject>> m_healthObject;
+    std::vector<engine::Ptr<engine::GameObject>> m_loveOfLifeObject;
+    bool m_isLoveOfLife = false;
+    engine::Ptr<engine::GameObject> m_femaleLover;
+    engine::Ptr<engine::GameObject> m_maleLover;
 
     static constexpr const char* kPlacement = "love_of_your_life";
 

@@ -44,17 +44,17 @@ engine::MeshRenderer* Prim(engine::GameObject& parent, const std::string& name, 
 
 engine::MeshRenderer* Box(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
                           const engine::MaterialPtr& material) {
-    return Prim(parent, name, pos, size, engine::MeshBuilder::UnitBox(), material);
+    return Prim(parent, name, pos, size, engine::mesh_builder::UnitBox(), material);
 }
 
 engine::MeshRenderer* Sphere(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
                              const engine::MaterialPtr& material) {
-    return Prim(parent, name, pos, size, engine::MeshBuilder::UnitSphere(), material);
+    return Prim(parent, name, pos, size, engine::mesh_builder::UnitSphere(), material);
 }
 
 engine::MeshRenderer* Cylinder(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size,
                                const engine::MaterialPtr& material) {
-    return Prim(parent, name, pos, {size.x, size.y * 0.5f, size.z}, engine::MeshBuilder::UnitCylinder(), material);
+    return Prim(parent, name, pos, {size.x, size.y * 0.5f, size.z}, engine::mesh_builder::UnitCylinder(), material);
 }
 
 engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color,

@@ -65,9 +65,9 @@ const FieldTable<TrackSettings>& TrackSettings::Fields() {
             {"clockBodyNormal", &G::clockBodyNormal},
             {"clockHandsHighlight", &G::clockHandsHighlight},
             {"clockHandsNormal", &G::clockHandsNormal},
-            {"sound_ticking", &G::sound_ticking},
-            {"sound_destroy", &G::sound_destroy},
-            {"sound_verticaldestroy", &G::sound_verticaldestroy},
+            {"sound_ticking", &G::soundTicking},
+            {"sound_destroy", &G::soundDestroy},
+            {"sound_verticaldestroy", &G::soundVerticalDestroy},
             {"trackWidth", &G::trackWidth},
             {"wallThickness", &G::wallThickness},
             {"labelSize", &G::labelSize},
@@ -78,8 +78,8 @@ const FieldTable<TrackSettings>& TrackSettings::Fields() {
         });
     using I = PortalItemSettings;
     static const FieldTable<I> item{
-        {"model", &I::model, Required},
-        {"text", &I::text, Required},
+        {"model", &I::model, kRequired},
+        {"text", &I::text, kRequired},
         {"noRotation", &I::noRotation},
         {"doBobbing", &I::doBobbing},
     };
@@ -96,9 +96,9 @@ const FieldTable<TrackSettings>& TrackSettings::Fields() {
                  for (const engine::JsonReader& pair : r.Items()) pairs.push_back(ReadPair(pair));
                  return pairs;
              }},
-            {"sound_destroy", &P::sound_destroy},
-            {"sound_correct", &P::sound_correct},
-            {"sound_wrong", &P::sound_wrong},
+            {"sound_destroy", &P::soundDestroy},
+            {"sound_correct", &P::soundCorrect},
+            {"sound_wrong", &P::soundWrong},
         },
         [](const FieldReader& r, const P& p) {
             if (p.pairs.empty()) r.Fail("pairs", "expected at least one pair");

@@ -36,8 +36,8 @@ struct GateSettings {
     engine::Color32 clockFaceHighlight{255, 250, 205, 255}, clockFaceNormal{255, 255, 255, 255};
     engine::Color32 clockBodyHighlight{255, 200, 0, 255}, clockBodyNormal{235, 238, 245, 255};
     engine::Color32 clockHandsHighlight{210, 30, 30, 255}, clockHandsNormal{40, 40, 50, 255};
-    std::string sound_ticking = "gate_tick", sound_destroy = "gate_burst",
-                sound_verticaldestroy = "sound_gateopen";
+    std::string soundTicking = "gate_tick", soundDestroy = "gate_burst",
+                soundVerticalDestroy = "sound_gateopen";
     // Row geometry: lanes across a track of `trackWidth`.
     float trackWidth = 5.f;
     float wallThickness = 0.35f;
@@ -56,7 +56,7 @@ struct PortalSettings {
     engine::Color32 rightColor{60, 220, 90, 255}, wrongColor{235, 60, 60, 255}, guessColor{80, 170, 255, 255};
     std::vector<PortalItemSettings> items;
     std::vector<glm::ivec2> pairs;
-    std::string sound_destroy = "portal_out", sound_correct = "sound_portal", sound_wrong = "sound_gateclose";
+    std::string soundDestroy = "portal_out", soundCorrect = "sound_portal", soundWrong = "sound_gateclose";
 };
 
 struct PickupSettings {

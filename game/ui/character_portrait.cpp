@@ -25,7 +25,7 @@ int CharacterCount() { return int(GameScenes::Settings().characterTemplates.size
 
 CharacterPortrait* CharacterPortrait::Build(engine::Transform* parent, const std::string& name, engine::Anchors anchors,
                                             glm::vec2 pos, float size, bool silhouette) {
-    engine::RectTransform* rect = engine::UI::MakeRect(parent, name, anchors, pos, {size, size});
+    engine::RectTransform* rect = engine::Ui::MakeRect(parent, name, anchors, pos, {size, size});
     auto* p = rect->gameObject()->AddComponent<CharacterPortrait>();
     p->silhouette = silhouette;
     return p;
@@ -33,19 +33,19 @@ CharacterPortrait* CharacterPortrait::Build(engine::Transform* parent, const std
 
 void CharacterPortrait::AddPart(const std::string& name, glm::vec2 min, glm::vec2 max, glm::vec4 color,
                                 const std::string& sprite) {
-    engine::Image* img = engine::UI::MakeImage(transform(), name, {min, max, {0.5f, 0.5f}}, {0, 0}, {0, 0},
+    engine::Image* img = engine::Ui::MakeImage(transform(), name, {min, max, {0.5f, 0.5f}}, {0, 0}, {0, 0},
                                                silhouette ? silhouetteColor : color, sprite);
     img->raycastTarget = false;
     img->type = engine::ImageType::Filled;
     img->fillMethod = engine::FillMethod::Vertical;
     img->fillOrigin = 0;
-    m_Parts.push_back({img, min.y, max.y});
+    m_parts.push_back({img, min.y, max.y});
 }
 
 void CharacterPortrait::SetLook(const RunnerLook& look) {
-    for (Part& p : m_Parts)
+    for (Part& p : m_parts)
         if (p.image) engine::Destroy(p.image->gameObject());
-    m_Parts.clear();
+    m_parts.clear();
     const glm::vec4 skin = Rgba(look.skin), shirt = Rgba(look.shirt), trousers = Rgba(look.trousers), hair = Rgba(look.hair),
                     shoes = Rgba(look.shoes), accent = Rgba(look.accent);
     const HairStyle style = look.EffectiveHair();
@@ -110,15 +110,15 @@ void CharacterPortrait::SetLook(const RunnerLook& look) {
             AddPart("HatBand", {0.38f, 0.8f}, {0.62f, 0.84f}, accent, "white");
             break;
     }
-    SetFill(m_Fill);
+    SetFill(m_fill);
 }
 
 void CharacterPortrait::SetFill(float amount) {
-    m_Fill = std::clamp(amount, 0.f, 1.f);
-    for (Part& p : m_Parts) {
+    m_fill = std::clamp(amount, 0.f, 1.f);
+    for (Part& p : m_parts) {
         if (!p.image) continue;
         const float h = p.top - p.bottom;
-        p.image->fillAmount = h > 0 ? std::clamp((m_Fill - p.bottom) / h, 0.f, 1.f) : 1.f;
+        p.image->fillAmount = h > 0 ? std::clamp((m_fill - p.bottom) / h, 0.f, 1.f) : 1.f;
     }
 }
 

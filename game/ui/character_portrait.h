@@ -21,7 +21,7 @@ public:
 
     // Redraws the picture for `look` at the current fill.
     void SetLook(const RunnerLook& look);
-    float fillAmount() const { return m_Fill; }
+    float fillAmount() const { return m_fill; }
     void SetFill(float amount);
 
     // A square picture (its shapes follow the rectangle) under `parent`.
@@ -35,8 +35,8 @@ private:
     };
     void AddPart(const std::string& name, glm::vec2 min, glm::vec2 max, glm::vec4 color, const std::string& sprite);
 
-    std::vector<Part> m_Parts;
-    float m_Fill = 1;
+    std::vector<Part> m_parts;
+    float m_fill = 1;
 };
 
 // The look of the character with this id: the game manager's template of that id, by its name;

@@ -25,37 +25,37 @@ GameManager* Manager(engine::Ref<GameManager>& cached) {
 
 void FailureView::Awake() {
     PhaseView::Awake();
-    m_GameManager = GameManager::Instance();
+    m_gameManager = GameManager::Instance();
 }
 
 void FailureView::Show() {
     PhaseView::Show();
-    m_BetterReviveVisual->SetActive(RemoteConfigLoader::GeneralConfig.BetterRevive);
-    m_BetterReviveYears->text = "Get Younger!";
+    m_betterReviveVisual->SetActive(RemoteConfigLoader::generalConfig.betterRevive);
+    m_betterReviveYears->text = "Get Younger!";
     engine::Transform* t = transform();
     engine::TweenManager::Get().KillByTarget(t);
     t->SetLocalScale({0.f, 0.f, 1.f});
-    engine::DOScaleX(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
-    engine::DOScaleY(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
-    m_Decided = false;
-    m_WaitingForVideo = false;
-    m_AutoplayReadyAt = -1;
-    if (SoundManager* sound = SoundManager::Instance(); sound && m_ShowSound) sound->PlaySoundOneShot(m_ShowSound, false, 0.8f, 1.f);
+    engine::DoScaleX(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    engine::DoScaleY(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    m_decided = false;
+    m_waitingForVideo = false;
+    m_autoplayReadyAt = -1;
+    if (SoundManager* sound = SoundManager::Instance(); sound && m_showSound) sound->PlaySoundOneShot(m_showSound, false, 0.8f, 1.f);
 
-    GameManager* gm = Manager(m_GameManager);
+    GameManager* gm = Manager(m_gameManager);
     // The advert is asked about only when the run can revive at all.
     bool revive = gm && gm->CanRevive() && Brinekit::IsRewardedVideoAvailable();
-    m_RetryButton->SetActive(!revive);
-    m_ReviveButton->SetActive(revive);
-    m_NoThanksButton->SetActive(false);
+    m_retryButton->SetActive(!revive);
+    m_reviveButton->SetActive(revive);
+    m_noThanksButton->SetActive(false);
     if (!revive) return;
 
-    Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kReviveButton);
-    engine::GameObject* noThanks = m_NoThanksButton;
+    Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kReviveButton);
+    engine::GameObject* noThanks = m_noThanksButton;
     engine::DelayedCall(kNoThanksDelay, [noThanks] { noThanks->SetActive(true); }, true).SetLink(noThanks->AliveFlag());
-    DecreaseFill(m_ReviveButtonTime);
+    DecreaseFill(m_reviveButtonTime);
     engine::Ref<FailureView> self(this);
-    engine::DelayedCall(m_ReviveButtonTime, [self] {
+    engine::DelayedCall(m_reviveButtonTime, [self] {
         if (FailureView* v = self.Get()) v->OnNoThanksButtonClicked();
     }, true).SetId(kReviveTimeoutId).SetLink(AliveFlag());
 }
@@ -66,80 +66,80 @@ void FailureView::Update() {
 }
 
 void FailureView::DecreaseFill(float time) {
-    engine::Image* ring = m_ReviveButtonFill;
+    engine::Image* ring = m_reviveButtonFill;
     ring->fillAmount = 1;
-    engine::DOTo([ring] { return ring->fillAmount; }, [ring](float v) { ring->fillAmount = v; }, 0.f, time)
+    engine::DoTo([ring] { return ring->fillAmount; }, [ring](float v) { ring->fillAmount = v; }, 0.f, time)
         .SetEase(engine::Ease::Linear)
         .SetTarget(ring)
         .SetLink(ring->AliveFlag());
 }
 
 void FailureView::OnNoThanksButtonClicked() {
-    if (m_Decided || m_WaitingForVideo) return;
-    m_Decided = true;
+    if (m_decided || m_waitingForVideo) return;
+    m_decided = true;
     engine::TweenManager::Get().KillById(kReviveTimeoutId);
-    engine::TweenManager::Get().KillByTarget(m_ReviveButtonFill);
-    if (GameManager* gm = Manager(m_GameManager)) gm->ContinueGame();
+    engine::TweenManager::Get().KillByTarget(m_reviveButtonFill);
+    if (GameManager* gm = Manager(m_gameManager)) gm->ContinueGame();
 }
 
 void FailureView::OnReviveButtonClicked() {
-    if (m_Decided || m_WaitingForVideo) return;
+    if (m_decided || m_waitingForVideo) return;
     // A long video must not let the timeout decline on the player's behalf.
     engine::TweenManager::Get().KillById(kReviveTimeoutId);
-    engine::TweenManager::Get().KillByTarget(m_ReviveButtonFill);
-    m_WaitingForVideo = true;
+    engine::TweenManager::Get().KillByTarget(m_reviveButtonFill);
+    m_waitingForVideo = true;
     engine::Ref<FailureView> self(this);
     Brinekit::ShowRewardedVideo(
         [self](bool earned) {
             if (FailureView* v = self.Get()) v->OnReviveVideo(earned);
         },
-        AdPlacement::kRevive);
+        ad_placement::kRevive);
 }
 
 void FailureView::OnReviveVideo(bool earned) {
-    m_WaitingForVideo = false;
+    m_waitingForVideo = false;
     if (!earned) {
         OnNoThanksButtonClicked();
         return;
     }
-    if (m_Decided) return;
-    m_Decided = true;
-    GameManager* gm = Manager(m_GameManager);
+    if (m_decided) return;
+    m_decided = true;
+    GameManager* gm = Manager(m_gameManager);
     if (!gm) return;
-    if (RemoteConfigLoader::GeneralConfig.BetterRevive) gm->DecreaseAge(RemoteConfigLoader::GeneralConfig.BetterReviveYears);
+    if (RemoteConfigLoader::generalConfig.betterRevive) gm->DecreaseAge(RemoteConfigLoader::generalConfig.betterReviveYears);
     gm->OnRevive();
 }
 
 void FailureView::OnRetryButtonClicked() {
-    if (m_Decided || m_WaitingForVideo) return;
-    m_Decided = true;
-    if (GameManager* gm = Manager(m_GameManager)) gm->ContinueGame();
+    if (m_decided || m_waitingForVideo) return;
+    m_decided = true;
+    if (GameManager* gm = Manager(m_gameManager)) gm->ContinueGame();
 }
 
 void FailureView::PlayButtonSound() const {
     GameManager* gm = GameManager::Instance();
-    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.7f, 1.f);
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->soundButton, false, 0.7f, 1.f);
 }
 
 void FailureView::AutoplayStep() {
-    if (!IsInteractive() || m_Decided || m_WaitingForVideo) {
-        m_AutoplayReadyAt = -1;
+    if (!IsInteractive() || m_decided || m_waitingForVideo) {
+        m_autoplayReadyAt = -1;
         return;
     }
     float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
+    if (m_autoplayReadyAt < 0) m_autoplayReadyAt = now + m_autoplayThinkTime;
+    if (now < m_autoplayReadyAt) return;
     bool pressed = false;
-    if (m_ReviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) pressed = ScreenAutoplay::Press(m_ReviveButton);
-    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
-    else if (m_RetryButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_RetryButton);
+    if (m_reviveButton->activeInHierarchy() && ScreenAutoplay::AdvertsEarned()) pressed = ScreenAutoplay::Press(m_reviveButton);
+    else if (m_noThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_noThanksButton);
+    else if (m_retryButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_retryButton);
     // Otherwise wait: no thanks shows itself shortly. After a tap, give it time to land.
-    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
+    if (pressed) m_autoplayReadyAt = now + m_autoplayThinkTime;
 }
 
 FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "FailureView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "FailureView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -149,13 +149,13 @@ FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings&
     Plate(root, "Ribbon", Anchors::Center(), {0, 600}, {860, 190}, kRed, "pill");
     Title(root, "Title", Anchors::Center(), {0, 606}, {820, 170}, Tr("UI.LevelFailed", "You died!"), 100, kWhite);
 
-    engine::GameObject* better = engine::UI::MakeRect(root, "BetterRevive", Anchors::Center(), {0, 340}, {800, 160})->gameObject();
+    engine::GameObject* better = engine::Ui::MakeRect(root, "BetterRevive", Anchors::Center(), {0, 340}, {800, 160})->gameObject();
     Plate(better->transform(), "Baby", Anchors::Center(), {-300, 0}, {130, 130}, kWhite, "icon_baby");
     engine::Text* years = Title(better->transform(), "Years", Anchors::Center(), {60, 0}, {640, 140}, "Get Younger!", 80, kGreen);
     better->SetActive(false);
 
     // The revive offer: a round button inside the draining ring.
-    engine::Button* revive = engine::UI::MakeButton(root, "ReviveButton", Anchors::Center(), {0, -40}, {460, 460},
+    engine::Button* revive = engine::Ui::MakeButton(root, "ReviveButton", Anchors::Center(), {0, -40}, {460, 460},
                                                     Rgb(30, 140, 60), "");
     revive->GetComponent<engine::Image>()->sprite = "circle";
     Plate(revive->transform(), "Face", Anchors::Center(), {0, 8}, {440, 440}, kGreen, "circle");
@@ -178,18 +178,18 @@ FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings&
     retry->gameObject()->SetActive(false);
 
     FailureView* view = g->AddComponent<FailureView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = settings.failure.fadeIn;
-    view->m_FadeOutDuration = settings.failure.fadeOut;
-    view->m_NoThanksButton = noThanks->gameObject();
-    view->m_RetryButton = retry->gameObject();
-    view->m_ReviveButton = revive->gameObject();
-    view->m_ReviveButtonFill = ring;
-    view->m_ReviveButtonTime = settings.reviveButtonTime;
-    view->m_BetterReviveVisual = better;
-    view->m_BetterReviveYears = years;
-    view->m_ShowSound = engine::AudioClips::Register(settings.failureSound, 0.f);
-    view->m_AutoplayThinkTime = settings.autoplayThinkTime;
+    view->m_group = group;
+    view->m_fadeInDuration = settings.failure.fadeIn;
+    view->m_fadeOutDuration = settings.failure.fadeOut;
+    view->m_noThanksButton = noThanks->gameObject();
+    view->m_retryButton = retry->gameObject();
+    view->m_reviveButton = revive->gameObject();
+    view->m_reviveButtonFill = ring;
+    view->m_reviveButtonTime = settings.reviveButtonTime;
+    view->m_betterReviveVisual = better;
+    view->m_betterReviveYears = years;
+    view->m_showSound = engine::AudioClips::Register(settings.failureSound, 0.f);
+    view->m_autoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<FailureView> self(view);
     auto bind = [self](engine::Button* b, void (FailureView::*handler)()) {
         b->onClick.AddListener([self, handler] {

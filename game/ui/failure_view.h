@@ -18,17 +18,17 @@ public:
     static constexpr int kReviveTimeoutId = 700;
     static constexpr float kNoThanksDelay = 1.5f;
 
-    engine::Ptr<engine::GameObject> m_NoThanksButton;
-    engine::Ptr<engine::GameObject> m_RetryButton;
-    engine::Ptr<engine::GameObject> m_ReviveButton;
-    engine::Ptr<engine::Image> m_ReviveButtonFill;
-    float m_ReviveButtonTime = 5.f;
-    engine::Ptr<engine::GameObject> m_BetterReviveVisual;
-    engine::Ptr<engine::Text> m_BetterReviveYears;
-    engine::Ref<GameManager> m_GameManager;
-    float m_AutoplayThinkTime = 0.8f;
+    engine::Ptr<engine::GameObject> m_noThanksButton;
+    engine::Ptr<engine::GameObject> m_retryButton;
+    engine::Ptr<engine::GameObject> m_reviveButton;
+    engine::Ptr<engine::Image> m_reviveButtonFill;
+    float m_reviveButtonTime = 5.f;
+    engine::Ptr<engine::GameObject> m_betterReviveVisual;
+    engine::Ptr<engine::Text> m_betterReviveYears;
+    engine::Ref<GameManager> m_gameManager;
+    float m_autoplayThinkTime = 0.8f;
     // The sting as the screen opens.
-    engine::AudioClipPtr m_ShowSound;
+    engine::AudioClipPtr m_showSound;
 
     // Takes the game manager from its singleton.
     void Awake() override;
@@ -50,9 +50,9 @@ private:
     void PlayButtonSound() const;
     void AutoplayStep();
 
-    bool m_Decided = false;
-    bool m_WaitingForVideo = false;
-    float m_AutoplayReadyAt = -1;
+    bool m_decided = false;
+    bool m_waitingForVideo = false;
+    float m_autoplayReadyAt = -1;
 };
 
 }  // namespace game

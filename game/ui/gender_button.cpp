@@ -10,40 +10,40 @@ namespace game {
 
 void GenderButton::Awake() {
     // Any id but the two this switch knows (another version's character) plays character 0.
-    m_Gender = engine::SaveStore::Load<int>(SaveKeys::SelectedCharacterID, SaveDefaults::SelectedCharacterID) == 1 ? 1 : 0;
+    m_gender = engine::SaveStore::Load<int>(save_keys::kSelectedCharacterId, save_defaults::kSelectedCharacterId) == 1 ? 1 : 0;
 }
 
 void GenderButton::Refresh() {
-    const Look& look = m_Gender == 1 ? m_MaleSprite : m_FemaleSprite;
-    if (m_Image) {
-        m_Image->sprite = look.sprite;
-        m_Image->color = look.color;
+    const Look& look = m_gender == 1 ? m_maleSprite : m_femaleSprite;
+    if (m_image) {
+        m_image->sprite = look.sprite;
+        m_image->color = look.color;
     }
-    if (m_Symbol) m_Symbol->text = look.symbol;
+    if (m_symbol) m_symbol->text = look.symbol;
 }
 
 void GenderButton::OnGenderButtonClicked() {
     GameManager* gm = GameManager::Instance();
     if (SoundManager* sound = SoundManager::Instance(); sound && gm)
-        sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
-    m_Gender = m_Gender == 0 ? 1 : 0;
+        sound->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
+    m_gender = m_gender == 0 ? 1 : 0;
     Refresh();
-    EventOnGenderChanged.Invoke(m_Gender);
+    eventOnGenderChanged.Invoke(m_gender);
 }
 
 GenderButton* GenderButton::Build(engine::Transform* parent, glm::vec2 pos, const Look& male, const Look& female) {
     using namespace ui_style;
     // A solid bevel, as on every other round button: a see-through one shows the scene behind it.
-    engine::Button* button = engine::UI::MakeButton(parent, "GenderButton", engine::Anchors::TopLeft(), pos, {170, 170},
+    engine::Button* button = engine::Ui::MakeButton(parent, "GenderButton", engine::Anchors::TopLeft(), pos, {170, 170},
                                                     Rgb(40, 34, 66), "");
     button->GetComponent<engine::Image>()->sprite = "circle";
     engine::GameObject* g = button->gameObject();
     g->SetActive(false);
     auto* b = g->AddComponent<GenderButton>();
-    b->m_MaleSprite = male;
-    b->m_FemaleSprite = female;
-    b->m_Image = Plate(button->transform(), "Face", engine::Anchors::Center(), {0, 6}, {150, 150}, kWhite, "circle");
-    b->m_Symbol = Label(button->transform(), "Symbol", engine::Anchors::Center(), {0, 8}, {150, 150}, "", 96);
+    b->m_maleSprite = male;
+    b->m_femaleSprite = female;
+    b->m_image = Plate(button->transform(), "Face", engine::Anchors::Center(), {0, 6}, {150, 150}, kWhite, "circle");
+    b->m_symbol = Label(button->transform(), "Symbol", engine::Anchors::Center(), {0, 8}, {150, 150}, "", 96);
     g->SetActive(true);
     b->Refresh();
     button->onClick.AddListener(b, &GenderButton::OnGenderButtonClicked);

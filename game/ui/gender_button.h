@@ -20,15 +20,15 @@ public:
     };
 
     // Raised with the new value on every press (the game manager subscribes SwitchGender).
-    static inline engine::Event<int>& EventOnGenderChanged = GenderButtonEvents::OnGenderChanged;
+    static inline engine::Event<int>& eventOnGenderChanged = GenderButtonEvents::onGenderChanged;
 
-    Look m_MaleSprite;
-    Look m_FemaleSprite;
-    engine::Ptr<engine::Image> m_Image;
-    engine::Ptr<engine::Text> m_Symbol;  // may be null
-    int m_Gender = 0;
+    Look m_maleSprite;
+    Look m_femaleSprite;
+    engine::Ptr<engine::Image> m_image;
+    engine::Ptr<engine::Text> m_symbol;  // may be null
+    int m_gender = 0;
 
-    int Gender() const { return m_Gender; }
+    int Gender() const { return m_gender; }
 
     // Takes the saved character id.
     void Awake() override;

@@ -34,30 +34,30 @@ float GradualUnlockView::PercentageFor(int currentLevel) {
 }
 
 void GradualUnlockView::Show() {
-    SetActive(m_GetItButtonRV, false);
-    SetActive(m_GetItButtonDisabled, false);
-    SetActive(m_LoseeItButton, false);
+    SetActive(m_getItButtonRv, false);
+    SetActive(m_getItButtonDisabled, false);
+    SetActive(m_loseItButton, false);
     PhaseView::Show();
-    SpinSunburst(m_Sunburst, ShopView::kSunburstPeriod);
+    SpinSunburst(m_sunburst, ShopView::kSunburstPeriod);
     ShopView* shop = ShopView::Instance();
-    itemID = shop ? shop->GetFirstLockedItemID() : -1;
-    m_Decided = false;
-    m_WaitingForVideo = false;
+    itemId = shop ? shop->GetFirstLockedItemID() : -1;
+    m_decided = false;
+    m_waitingForVideo = false;
 
     claimItActivated = false;
     getItButtonActivated = false;
     GameManager* gm = GameManager::Instance();
     currentPercentage = PercentageFor(gm ? gm->currentLevel : 1);
-    if (itemID >= 0 && size_t(itemID) < m_CharactersSprites.size()) {
-        m_CharacterSilhouette->SetLook(m_CharactersSprites[size_t(itemID)]);
-        m_CharacterFill->SetLook(m_CharactersSprites[size_t(itemID)]);
+    if (itemId >= 0 && size_t(itemId) < m_charactersSprites.size()) {
+        m_characterSilhouette->SetLook(m_charactersSprites[size_t(itemId)]);
+        m_characterFill->SetLook(m_charactersSprites[size_t(itemId)]);
     }
-    CharacterPortrait* fill = m_CharacterFill;
+    CharacterPortrait* fill = m_characterFill;
     fill->SetFill(currentPercentage - kStep);
     isFilling = true;
     engine::TweenManager::Get().KillByTarget(fill);
     engine::Ref<GradualUnlockView> self(this);
-    engine::DOTo([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFill(v); }, currentPercentage, kFillTime)
+    engine::DoTo([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFill(v); }, currentPercentage, kFillTime)
         .SetDelay(kFillDelay)
         .SetEase(engine::Ease::Linear)
         .SetUpdate(true)
@@ -71,31 +71,31 @@ void GradualUnlockView::Show() {
 void GradualUnlockView::Update() {
     PhaseView::Update();
     if (isFilling) {
-        if (!m_PercentLabel->enabled()) m_PercentLabel->SetEnabled(true);
-        m_PercentLabel->text = Percent(m_CharacterFill->fillAmount());
+        if (!m_percentLabel->enabled()) m_percentLabel->SetEnabled(true);
+        m_percentLabel->text = Percent(m_characterFill->fillAmount());
     }
     if (claimItActivated && !getItButtonActivated && Brinekit::IsRewardedVideoAvailable()) {
         getItButtonActivated = true;
-        m_GetItButtonRV->SetActive(true);
-        m_GetItButtonDisabled->SetActive(false);
-        engine::Transform* caption = m_GetItText->transform();
+        m_getItButtonRv->SetActive(true);
+        m_getItButtonDisabled->SetActive(false);
+        engine::Transform* caption = m_getItText->transform();
         engine::TweenManager::Get().KillByTarget(caption);
         caption->SetLocalScale(glm::vec3(1.f));
-        engine::DOScale(caption, 1.2f, 0.32f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(m_GetItText->AliveFlag());
+        engine::DoScale(caption, 1.2f, 0.32f).SetLoops(-1, engine::LoopType::Yoyo).SetLink(m_getItText->AliveFlag());
     }
     if (ScreenAutoplay::Enabled()) AutoplayStep();
 }
 
 void GradualUnlockView::FinishFill() {
     isFilling = false;
-    m_PercentLabel->text = Percent(currentPercentage);
+    m_percentLabel->text = Percent(currentPercentage);
     engine::Ref<GradualUnlockView> self(this);
     if (currentPercentage >= 1.f) {
         claimItActivated = true;
-        m_GetItButtonDisabled->SetActive(true);
-        Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kGetItButton);
-        m_PercentLabel->SetEnabled(false);
-        engine::GameObject* loseIt = m_LoseeItButton;
+        m_getItButtonDisabled->SetActive(true);
+        Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kGetItButton);
+        m_percentLabel->SetEnabled(false);
+        engine::GameObject* loseIt = m_loseItButton;
         engine::DelayedCall(kLoseItDelay, [loseIt] { loseIt->SetActive(true); }, true).SetLink(loseIt->AliveFlag());
     } else {
         engine::DelayedCall(kContinueDelay, [self] {
@@ -106,46 +106,46 @@ void GradualUnlockView::FinishFill() {
 
 void GradualUnlockView::OnLoseItButtonClicked() {
     // The timer, the button and a refused video all lead here; the next level is built once.
-    if (m_Decided) return;
-    m_Decided = true;
+    if (m_decided) return;
+    m_decided = true;
     if (GameManager* gm = GameManager::Instance()) gm->ContinueGame();
 }
 
 void GradualUnlockView::OnGetItButtonClicked() {
-    if (m_Decided || m_WaitingForVideo) return;
-    m_WaitingForVideo = true;
+    if (m_decided || m_waitingForVideo) return;
+    m_waitingForVideo = true;
     engine::Ref<GradualUnlockView> self(this);
     Brinekit::ShowRewardedVideo(
         [self](bool earned) {
             GradualUnlockView* v = self.Get();
             if (!v) return;
-            v->m_WaitingForVideo = false;
+            v->m_waitingForVideo = false;
             GameManager* gm = GameManager::Instance();
-            if (earned && gm && !v->m_Decided) {
-                AnalyticsWrapper::SendSkinPurchase(v->itemID);
+            if (earned && gm && !v->m_decided) {
+                AnalyticsWrapper::SendSkinPurchase(v->itemId);
                 {
-                    engine::SaveBatch unlock("unlock " + std::to_string(v->itemID));
-                    gm->UnlockItem(v->itemID);
-                    gm->SetSelectedCharacter(v->itemID);
+                    engine::SaveBatch unlock("unlock " + std::to_string(v->itemId));
+                    gm->UnlockItem(v->itemId);
+                    gm->SetSelectedCharacter(v->itemId);
                 }
                 if (ShopView* shop = ShopView::Instance()) shop->RefreshButtons();
             }
             v->OnLoseItButtonClicked();
         },
-        AdPlacement::kUnlockSkin);
+        ad_placement::kUnlockSkin);
 }
 
 void GradualUnlockView::AutoplayStep() {
-    if (!m_AutoplayPause.Ready(IsInteractive() && !m_Decided && !m_WaitingForVideo && claimItActivated, m_AutoplayThinkTime))
+    if (!m_autoplayPause.Ready(IsInteractive() && !m_decided && !m_waitingForVideo && claimItActivated, m_autoplayThinkTime))
         return;
     // The bot takes the character when it would watch the video to the end, else leaves it.
-    if (getItButtonActivated && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Press(m_GetItButtonRV);
-    else if (m_LoseeItButton->activeInHierarchy()) ScreenAutoplay::Press(m_LoseeItButton);
+    if (getItButtonActivated && ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Press(m_getItButtonRv);
+    else if (m_loseItButton->activeInHierarchy()) ScreenAutoplay::Press(m_loseItButton);
 }
 
 GradualUnlockView* GradualUnlockView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "GradualUnlockView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "GradualUnlockView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -173,28 +173,28 @@ GradualUnlockView* GradualUnlockView::Build(engine::Transform* canvasRoot, const
     loseIt->gameObject()->SetActive(false);
 
     auto* view = g->AddComponent<GradualUnlockView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = settings.success.fadeIn;
-    view->m_FadeOutDuration = settings.success.fadeOut;
-    view->m_Sunburst = sunburst;
+    view->m_group = group;
+    view->m_fadeInDuration = settings.success.fadeIn;
+    view->m_fadeOutDuration = settings.success.fadeOut;
+    view->m_sunburst = sunburst;
     for (int id = 0; id < CharacterCount(); ++id) {
         const RunnerLook* look = LookOfCharacter(id);
-        view->m_CharactersSprites.push_back(look ? *look : RunnerLook{});
+        view->m_charactersSprites.push_back(look ? *look : RunnerLook{});
     }
-    view->m_PercentLabel = percent;
-    view->m_CharacterSilhouette = silhouette;
-    view->m_CharacterFill = fill;
-    view->m_GetItButtonRV = getIt->gameObject();
-    view->m_GetItButtonDisabled = disabled->gameObject();
-    view->m_LoseeItButton = loseIt->gameObject();
-    view->m_GetItText = caption;
-    view->m_AutoplayThinkTime = settings.autoplayThinkTime;
+    view->m_percentLabel = percent;
+    view->m_characterSilhouette = silhouette;
+    view->m_characterFill = fill;
+    view->m_getItButtonRv = getIt->gameObject();
+    view->m_getItButtonDisabled = disabled->gameObject();
+    view->m_loseItButton = loseIt->gameObject();
+    view->m_getItText = caption;
+    view->m_autoplayThinkTime = settings.autoplayThinkTime;
     engine::Ref<GradualUnlockView> self(view);
     auto bind = [self](engine::Button* b, void (GradualUnlockView::*handler)()) {
         b->onClick.AddListener([self, handler] {
             if (GradualUnlockView* v = self.Get()) {
                 if (GameManager* gm = GameManager::Instance(); gm && SoundManager::Instance())
-                    SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+                    SoundManager::Instance()->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
                 (v->*handler)();
             }
         });

@@ -21,22 +21,22 @@ public:
     static constexpr float kFillDelay = 0.5f, kFillTime = 1.f;
     static constexpr float kContinueDelay = 0.6f, kLoseItDelay = 3.f;
 
-    engine::Ptr<engine::GameObject> m_Sunburst;
+    engine::Ptr<engine::GameObject> m_sunburst;
     // The characters' pictures by id: the looks the portraits are drawn from.
-    std::vector<RunnerLook> m_CharactersSprites;
-    engine::Ptr<engine::Text> m_PercentLabel;
-    engine::Ptr<CharacterPortrait> m_CharacterSilhouette;
-    engine::Ptr<CharacterPortrait> m_CharacterFill;
-    engine::Ptr<engine::GameObject> m_GetItButtonRV;
-    engine::Ptr<engine::GameObject> m_GetItButtonDisabled;
-    engine::Ptr<engine::GameObject> m_LoseeItButton;
-    engine::Ptr<engine::Text> m_GetItText;
+    std::vector<RunnerLook> m_charactersSprites;
+    engine::Ptr<engine::Text> m_percentLabel;
+    engine::Ptr<CharacterPortrait> m_characterSilhouette;
+    engine::Ptr<CharacterPortrait> m_characterFill;
+    engine::Ptr<engine::GameObject> m_getItButtonRv;
+    engine::Ptr<engine::GameObject> m_getItButtonDisabled;
+    engine::Ptr<engine::GameObject> m_loseItButton;
+    engine::Ptr<engine::Text> m_getItText;
     float currentPercentage = 0;
-    int itemID = 0;
+    int itemId = 0;
     bool isFilling = false;
     bool claimItActivated = false;
     bool getItButtonActivated = false;
-    float m_AutoplayThinkTime = 0.8f;
+    float m_autoplayThinkTime = 0.8f;
 
     void Show() override;
     void Update() override;
@@ -53,9 +53,9 @@ private:
     void FinishFill();
     void AutoplayStep();
 
-    bool m_Decided = false;
-    bool m_WaitingForVideo = false;
-    AutoplayPause m_AutoplayPause;
+    bool m_decided = false;
+    bool m_waitingForVideo = false;
+    AutoplayPause m_autoplayPause;
 };
 
 }  // namespace game

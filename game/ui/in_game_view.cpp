@@ -49,9 +49,9 @@ void UIProgressBar::ShowMessage(const std::string& msgText, float time, uint32_t
     messagesLabel->text = msgText;
     messagesLabel->fontSize = engine::RoundToInt(fontSize);
     engine::NewSequence()
-        .Append(engine::DOScale(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce))
+        .Append(engine::DoScale(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce))
         .AppendInterval(time)
-        .Append(engine::DOScale(t, 0.f, 0.25f).SetEase(engine::Ease::OutExpo))
+        .Append(engine::DoScale(t, 0.f, 0.25f).SetEase(engine::Ease::OutExpo))
         .SetUpdate(true)
         .SetTarget(t)
         .SetLink(t->gameObject()->AliveFlag());
@@ -67,40 +67,40 @@ void UIProgressBar::ResetProgressBarFill() {
 
 void InGameView::Awake() {
     PhaseView::Awake();
-    m_ProgressBar = GetComponentInChildren<UIProgressBar>(true);
-    m_WheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
+    m_progressBar = GetComponentInChildren<UIProgressBar>(true);
+    m_wheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
 }
 
 void InGameView::Show() {
     PhaseView::Show();
-    m_ProgressBar->ResetProgressBarFill();
+    m_progressBar->ResetProgressBarFill();
 }
 
-void InGameView::ShowWheelOfFortune(bool _Show) {
+void InGameView::ShowWheelOfFortune(bool show) {
     // The wheel screen comes with the wheel of fortune; a scene may be built before it exists.
-    if (!m_WheelOfFortuneView) m_WheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
-    if (!m_WheelOfFortuneView) return;
-    if (_Show) m_WheelOfFortuneView->Show();
-    else m_WheelOfFortuneView->Hide();
+    if (!m_wheelOfFortuneView) m_wheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
+    if (!m_wheelOfFortuneView) return;
+    if (show) m_wheelOfFortuneView->Show();
+    else m_wheelOfFortuneView->Hide();
 }
 
 void InGameView::ShowWheelOfFortuneRespin() {
-    if (!m_WheelOfFortuneView) m_WheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
-    if (m_WheelOfFortuneView) m_WheelOfFortuneView->ShowRespinButton();
+    if (!m_wheelOfFortuneView) m_wheelOfFortuneView = FindPort<WheelOfFortuneScreen>();
+    if (m_wheelOfFortuneView) m_wheelOfFortuneView->ShowRespinButton();
 }
 
-void InGameView::UpdateProgressBarFill(float fill) { m_ProgressBar->UpdateProgressBarFill(fill); }
-void InGameView::UpdateProgressBarScore(int score) { m_ProgressBar->UpdateProgressBarScore(score); }
-void InGameView::UpdateProgressBarLevel(int level) { m_ProgressBar->UpdateProgressBarLevel(level); }
+void InGameView::UpdateProgressBarFill(float fill) { m_progressBar->UpdateProgressBarFill(fill); }
+void InGameView::UpdateProgressBarScore(int score) { m_progressBar->UpdateProgressBarScore(score); }
+void InGameView::UpdateProgressBarLevel(int level) { m_progressBar->UpdateProgressBarLevel(level); }
 void InGameView::ShowMessage(const std::string& msgText, float time, uint32_t color, float fontSize) {
-    m_ProgressBar->ShowMessage(msgText, time, color, fontSize);
+    m_progressBar->ShowMessage(msgText, time, color, fontSize);
 }
-void InGameView::SetProgressBarActiveState(bool state) { m_ProgressBar->SetProgressBarActiveState(state); }
-void InGameView::SetProgressBarVisibilty(bool show) { m_ProgressBar->gameObject()->SetActive(show); }
+void InGameView::SetProgressBarActiveState(bool state) { m_progressBar->SetProgressBarActiveState(state); }
+void InGameView::SetProgressBarVisibilty(bool show) { m_progressBar->gameObject()->SetActive(show); }
 
 InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "InGameView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "InGameView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -109,9 +109,9 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     // The bar is laid out in its own 160-unit length and scaled up, so the marker's positions
     // read as fractions of the bar.
     constexpr float kScale = 4.f;
-    engine::RectTransform* barRoot = engine::UI::MakeRect(root, "ProgressBar", kTopCentre, {0, -170}, {1000, 200});
+    engine::RectTransform* barRoot = engine::Ui::MakeRect(root, "ProgressBar", kTopCentre, {0, -170}, {1000, 200});
     auto* bar = barRoot->gameObject()->AddComponent<UIProgressBar>();
-    engine::RectTransform* track = engine::UI::MakeRect(barRoot->transform(), "Track", Anchors::Center(), {0, 0},
+    engine::RectTransform* track = engine::Ui::MakeRect(barRoot->transform(), "Track", Anchors::Center(), {0, 0},
                                                         {UIProgressBar::kBarLength, 14});
     track->transform()->SetLocalScale(glm::vec3(kScale, kScale, 1));
     Plate(track->transform(), "Back", Anchors::Stretch(), {0, 0}, {4, 4}, kShadow, "pill");
@@ -139,7 +139,7 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     // Short messages arrive in small font sizes; their row is drawn at twice the size. It sits low,
     // over the road just in front of the camera: the middle of the screen is where the rows ahead
     // come into view, and a message there would hide the numbers the player is about to choose.
-    engine::RectTransform* messageRow = engine::UI::MakeRect(root, "MessageRow", Anchors::Bottom(), {0, 330}, {500, 100});
+    engine::RectTransform* messageRow = engine::Ui::MakeRect(root, "MessageRow", Anchors::Bottom(), {0, 330}, {500, 100});
     messageRow->transform()->SetLocalScale(glm::vec3(2.f, 2.f, 1.f));
     engine::Text* message = Label(messageRow->transform(), "MessageText", Anchors::Stretch(), {0, 0}, {0, 0}, "", 40);
     message->transform()->SetLocalScale(glm::vec3(0.f));
@@ -150,7 +150,7 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     bar->scoreLabel = score;
     bar->messagesLabel = message;
 
-    engine::GameObject* fever = engine::UI::MakeRect(root, "FeverBar", kTopCentre, {0, -420}, {420, 40})->gameObject();
+    engine::GameObject* fever = engine::Ui::MakeRect(root, "FeverBar", kTopCentre, {0, -420}, {420, 40})->gameObject();
     Plate(fever->transform(), "Back", Anchors::Stretch(), {0, 0}, {8, 8}, kShadow, "pill");
     engine::Image* feverFill = Plate(fever->transform(), "Fill", Anchors::Stretch(), {0, 0}, {0, 0}, ColorOf(engine::Pack(settings.feverBarFillingColor)), "white");
     feverFill->type = engine::ImageType::Filled;
@@ -159,11 +159,11 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     fever->SetActive(false);
 
     InGameView* view = g->AddComponent<InGameView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = settings.hud.fadeIn;
-    view->m_FadeOutDuration = settings.hud.fadeOut;
-    view->m_FeverBar = fever;
-    view->m_FeverBarFill = feverFill;
+    view->m_group = group;
+    view->m_fadeInDuration = settings.hud.fadeIn;
+    view->m_fadeOutDuration = settings.hud.fadeOut;
+    view->m_feverBar = fever;
+    view->m_feverBarFill = feverFill;
     g->SetActive(true);
     return view;
 }
@@ -185,13 +185,13 @@ void UILevelsProgress::ShowLevelsProgressBar(int currentLevel) {
 }
 
 void UILevelsProgress::SetSpecialLevel5Visibility(bool show) {
-    m_Level5IconSpecial->SetActive(show);
-    m_Level5IconNormal->SetActive(!show);
+    m_level5IconSpecial->SetActive(show);
+    m_level5IconNormal->SetActive(!show);
 }
 
 UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 position, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* strip = engine::UI::MakeRect(parent, "LevelsProgress", kTopCentre, position, {860, 140});
+    engine::RectTransform* strip = engine::Ui::MakeRect(parent, "LevelsProgress", kTopCentre, position, {860, 140});
     auto* p = strip->gameObject()->AddComponent<UILevelsProgress>();
     p->passedColor = engine::Pack(settings.levelPassedColor);
     p->currentColor = engine::Pack(settings.levelCurrentColor);
@@ -212,13 +212,13 @@ UILevelsProgress* UILevelsProgress::Build(engine::Transform* parent, glm::vec2 p
         *texts[k] = Label(strip->transform(), "Level" + std::to_string(k + 1) + "Text", Anchors::Center(), at, {112, 112},
                           std::to_string(k + 1), 56, kInk);
     }
-    p->m_Level5IconNormal =
+    p->m_level5IconNormal =
         Plate(strip->transform(), "Level5IconNormal", Anchors::Center(), {2 * kStep + 44, 50}, {64, 64}, kGold, "icon_star")
             ->gameObject();
-    p->m_Level5IconSpecial =
+    p->m_level5IconSpecial =
         Plate(strip->transform(), "Level5IconSpecial", Anchors::Center(), {2 * kStep + 44, 50}, {72, 72}, kRed, "icon_gift")
             ->gameObject();
-    p->m_Level5IconSpecial->SetActive(false);
+    p->m_level5IconSpecial->SetActive(false);
     return p;
 }
 
@@ -232,18 +232,18 @@ void DollarAmountUpdater::Start() { Subscribe(); }
 
 void DollarAmountUpdater::Subscribe() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || m_Subscription) return;
-    m_Subscription = gm->OnCurrencyChange.AddListener(this, &DollarAmountUpdater::UpdateAmount);
+    if (!gm || m_subscription) return;
+    m_subscription = gm->onCurrencyChange.AddListener(this, &DollarAmountUpdater::UpdateAmount);
 }
 
 void DollarAmountUpdater::OnDisable() {
     // The game manager may be gone already when the scene is torn down.
-    if (GameManager* gm = GameManager::Instance(); gm && m_Subscription) gm->OnCurrencyChange.RemoveListener(m_Subscription);
-    m_Subscription = 0;
+    if (GameManager* gm = GameManager::Instance(); gm && m_subscription) gm->onCurrencyChange.RemoveListener(m_subscription);
+    m_subscription = 0;
 }
 
 void DollarAmountUpdater::UpdateAmount() {
-    if (GameManager* gm = GameManager::Instance()) m_Text->text = std::to_string(gm->totalCoins);
+    if (GameManager* gm = GameManager::Instance()) m_text->text = std::to_string(gm->totalCoins);
 }
 
 }  // namespace game

@@ -54,18 +54,18 @@ public:
 
 class InGameView : public PhaseView<InGameView, PhaseScreenSlot::InGame>, public HudPort {
 public:
-    engine::Ptr<UIProgressBar> m_ProgressBar;
-    engine::Ptr<WheelOfFortuneScreen> m_WheelOfFortuneView;
+    engine::Ptr<UIProgressBar> m_progressBar;
+    engine::Ptr<WheelOfFortuneScreen> m_wheelOfFortuneView;
     // The fever gauge under the bar, made by Build and handed to the UI manager.
-    engine::Ptr<engine::GameObject> m_FeverBar;
-    engine::Ptr<engine::Image> m_FeverBarFill;
+    engine::Ptr<engine::GameObject> m_feverBar;
+    engine::Ptr<engine::Image> m_feverBarFill;
 
     void Awake() override;
 
     // Fades in with the bar emptied.
     void Show() override;
 
-    void ShowWheelOfFortune(bool _Show) override;
+    void ShowWheelOfFortune(bool show) override;
     void ShowWheelOfFortuneRespin();
     void UpdateProgressBarFill(float fill) override;
     void UpdateProgressBarScore(int score) override;
@@ -98,8 +98,8 @@ public:
     uint32_t passedColor = 0;
     uint32_t currentColor = 0;
     uint32_t nextColor = 0;
-    engine::Ptr<engine::GameObject> m_Level5IconNormal;
-    engine::Ptr<engine::GameObject> m_Level5IconSpecial;
+    engine::Ptr<engine::GameObject> m_level5IconNormal;
+    engine::Ptr<engine::GameObject> m_level5IconSpecial;
 
     // Labels the group of five that holds `currentLevel` (1–5, 6–10, ...) and colours it.
     void ShowLevelsProgressBar(int currentLevel);
@@ -114,7 +114,7 @@ public:
 // A coin label that shows the balance after every change the game manager announces.
 class DollarAmountUpdater : public engine::ComponentT<DollarAmountUpdater> {
 public:
-    engine::Ptr<engine::Text> m_Text;
+    engine::Ptr<engine::Text> m_text;
 
     void OnEnable() override;
     void Start() override;
@@ -123,7 +123,7 @@ public:
 private:
     void Subscribe();
     void UpdateAmount();
-    int m_Subscription = 0;
+    int m_subscription = 0;
 };
 
 }  // namespace game

@@ -15,19 +15,19 @@ using engine::Anchors;
 
 void MainCanvasView::Awake() {
     SingletonMB::Awake();
-    _group = GetComponent<engine::CanvasGroup>();
+    m_group = GetComponent<engine::CanvasGroup>();
 }
 
 void MainCanvasView::Hide() {
-    _group->interactable = false;
-    _group->blocksRaycasts = false;
-    _group->alpha = 0;
+    m_group->interactable = false;
+    m_group->blocksRaycasts = false;
+    m_group->alpha = 0;
 }
 
 void MainCanvasView::Show() {
-    _group->interactable = true;
-    _group->blocksRaycasts = true;
-    _group->alpha = 1;
+    m_group->interactable = true;
+    m_group->blocksRaycasts = true;
+    m_group->alpha = 1;
 }
 
 void PortraitColumn::Fit() {
@@ -43,7 +43,7 @@ namespace ui_style {
 
 engine::Text* Label(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                     const std::string& text, int fontSize, glm::vec4 color, engine::TextAnchor alignment) {
-    engine::Text* t = engine::UI::MakeText(parent, name, anchors, pos, size, text, fontSize, color, alignment);
+    engine::Text* t = engine::Ui::MakeText(parent, name, anchors, pos, size, text, fontSize, color, alignment);
     t->bold = true;
     return t;
 }
@@ -56,7 +56,7 @@ engine::Text* Title(engine::Transform* parent, const std::string& name, Anchors 
 
 engine::Image* Plate(engine::Transform* parent, const std::string& name, Anchors anchors, glm::vec2 pos, glm::vec2 size,
                      glm::vec4 color, const std::string& sprite) {
-    engine::Image* img = engine::UI::MakeImage(parent, name, anchors, pos, size, color, sprite);
+    engine::Image* img = engine::Ui::MakeImage(parent, name, anchors, pos, size, color, sprite);
     img->raycastTarget = false;
     return img;
 }
@@ -65,7 +65,7 @@ engine::Button* Button(engine::Transform* parent, const std::string& name, Ancho
                        glm::vec4 color, const std::string& label, int fontSize) {
     // The button's own image is the darker bevel; the face sits on it, raised by 12 units.
     glm::vec4 dark(glm::vec3(color) * 0.68f, 1.f);
-    engine::Button* b = engine::UI::MakeButton(parent, name, anchors, pos, size, dark, "", fontSize);
+    engine::Button* b = engine::Ui::MakeButton(parent, name, anchors, pos, size, dark, "", fontSize);
     b->GetComponent<engine::Image>()->sprite = "pill";
     Plate(b->transform(), "Face", Anchors::Stretch(), {0, 6}, {0, -12}, color, "pill");
     if (!label.empty()) Label(b->transform(), "Label", Anchors::Stretch(), {0, 4}, {-24, 0}, label, fontSize);
@@ -86,7 +86,7 @@ std::string Tr(const std::string& key, const std::string& fallback) {
 
 MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     MainCanvas out;
-    out.canvas = engine::UI::MakeCanvas("MainCanvas", 10);
+    out.canvas = engine::Ui::MakeCanvas("MainCanvas", 10);
     out.canvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     out.canvas->gameObject()->AddComponent<engine::CanvasGroup>();
     out.canvas->gameObject()->AddComponent<MainCanvasView>();
@@ -96,7 +96,7 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
                                                 ui_style::kBackdrop, "white")
                                     ->gameObject();
     panel->SetActive(false);
-    engine::RectTransform* column = engine::UI::MakeRect(out.canvas->transform(), "Screens", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* column = engine::Ui::MakeRect(out.canvas->transform(), "Screens", Anchors::Stretch(), {0, 0}, {0, 0});
     column->gameObject()->AddComponent<PortraitColumn>();
     out.root = column->transform();
 
@@ -106,9 +106,9 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     out.failure = FailureView::Build(out.root, settings);
 
     // The loading overlay sits above every screen and swallows taps while a level is built.
-    engine::Canvas* loadingCanvas = engine::UI::MakeCanvas("LoadingCanvas", 1000);
+    engine::Canvas* loadingCanvas = engine::Ui::MakeCanvas("LoadingCanvas", 1000);
     loadingCanvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
-    engine::GameObject* overlay = engine::UI::MakeImage(loadingCanvas->transform(), "LoadingScreen", Anchors::Stretch(), {0, 0},
+    engine::GameObject* overlay = engine::Ui::MakeImage(loadingCanvas->transform(), "LoadingScreen", Anchors::Stretch(), {0, 0},
                                                         {0, 0}, ui_style::Rgb(40, 32, 84))
                                       ->gameObject();
     ui_style::Title(overlay->transform(), "LoadingTitle", Anchors::Center(), {0, 120}, {1000, 200}, "AGE SPRINT", 150,
@@ -122,9 +122,9 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     UIManager* ui = managerObject->AddComponent<UIManager>();
     ui->loadingScreen = overlay;
     ui->panel = panel;
-    ui->collectableText = out.success->m_TotalCoinsLabel;
-    ui->feverBar = out.hud->m_FeverBar;
-    ui->feverBarFill = out.hud->m_FeverBarFill;
+    ui->collectableText = out.success->m_totalCoinsLabel;
+    ui->feverBar = out.hud->m_feverBar;
+    ui->feverBarFill = out.hud->m_feverBarFill;
     ui->feverBarFillingColor = engine::Pack(settings.feverBarFillingColor);
     ui->feverBarFullColor = engine::Pack(settings.feverBarFullColor);
     managerObject->SetActive(true);

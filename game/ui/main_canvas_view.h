@@ -28,7 +28,7 @@ class FailureView;
 
 class MainCanvasView : public engine::SingletonMB<MainCanvasView> {
 public:
-    engine::Ptr<engine::CanvasGroup> _group;
+    engine::Ptr<engine::CanvasGroup> m_group;
 
     // Takes the group of its own object.
     void Awake() override;

@@ -27,22 +27,22 @@ class SaveNotice;
 class UpgradeButton;
 class UISlideToMove;
 class UILevelsProgress;
-class UIDropdown;
-class UIInputField;
-class UIColorPicker;
+class UiDropdown;
+class UiInputField;
+class UiColorPicker;
 
 // What the menu asks of the character shop for its new-items badge.
 class MenuShopPort {
 public:
     virtual ~MenuShopPort() = default;
-    virtual int BuyPrice() const = 0;             // the shop's m_BuyPrice
+    virtual int BuyPrice() const = 0;             // the shop's m_buyPrice
     virtual bool HasLockedCharacter() const = 0;  // a character is left to buy
 };
 
 // The designers' values of the menu, from data/settings/menu.json.
 struct MenuSettings {
     FadeSettings fades;
-    engine::Color32 shopCamBGColor{120, 190, 255, 255};
+    engine::Color32 shopCamBgColor{120, 190, 255, 255};
     engine::Color32 buttonDisabledColor{150, 150, 160, 255};
     engine::Color32 playButtonColor{52, 199, 89, 255};
     engine::Color32 startYoungerColor{255, 149, 0, 255};
@@ -65,32 +65,32 @@ public:
     static constexpr int kStartYoungerMonths = 400;
     static constexpr int kStartYoungerMinAge = 75;
 
-    engine::Ptr<GenderButton> m_GenderButton;
-    engine::Ptr<engine::GameObject> m_StartYoungerButton;
-    engine::Ptr<UpgradeButton> m_UpgradeTimeButton;
-    engine::Ptr<UpgradeButton> m_UpgradeMultiplierButton;
-    engine::Ptr<UpgradeButton> m_UpgradeStairsButton;
-    engine::Ptr<UpgradeButton> m_UpgradeDeathAgeButton;
-    engine::Ptr<UpgradeButton> m_SecondaryUpgradeMultiplierButton;
-    engine::Ptr<UpgradeButton> m_SecondaryUpgradeStairsButton;
-    engine::Ptr<UpgradeButton> m_SecondaryUpgradeDeathAgeButton;
-    engine::Ptr<engine::Text> m_DollarAmountLabel;  // its parent is the balance panel
-    engine::Ptr<engine::GameObject> m_ShopButton;
-    engine::Ptr<engine::GameObject> m_ShopNewIcon;
-    engine::Color m_ShopCamBGColor;
-    engine::Color m_ButtonDisabledColor;
-    engine::Color m_OGUpgradeRVButtonColor;
-    engine::Color m_OGStartYoungerRVButtonColor;
-    engine::Ptr<UISlideToMove> m_UISlideToMove;
-    engine::Ptr<UILevelsProgress> m_LevelsProgress;
-    bool m_StartYoungerButtonDisabled = false;
-    bool m_UpgradeMultiplierButtonDisabled = false;
-    bool m_UpgradeStairsButtonDisabled = false;
-    bool m_UpgradeTimeButtonDisabled = false;
-    bool m_UpgradeDeathAgeButtonDisabled = false;
+    engine::Ptr<GenderButton> m_genderButton;
+    engine::Ptr<engine::GameObject> m_startYoungerButton;
+    engine::Ptr<UpgradeButton> m_upgradeTimeButton;
+    engine::Ptr<UpgradeButton> m_upgradeMultiplierButton;
+    engine::Ptr<UpgradeButton> m_upgradeStairsButton;
+    engine::Ptr<UpgradeButton> m_upgradeDeathAgeButton;
+    engine::Ptr<UpgradeButton> m_secondaryUpgradeMultiplierButton;
+    engine::Ptr<UpgradeButton> m_secondaryUpgradeStairsButton;
+    engine::Ptr<UpgradeButton> m_secondaryUpgradeDeathAgeButton;
+    engine::Ptr<engine::Text> m_dollarAmountLabel;  // its parent is the balance panel
+    engine::Ptr<engine::GameObject> m_shopButton;
+    engine::Ptr<engine::GameObject> m_shopNewIcon;
+    engine::Color m_shopCamBgColor;
+    engine::Color m_buttonDisabledColor;
+    engine::Color m_ogUpgradeRvButtonColor;
+    engine::Color m_ogStartYoungerRvButtonColor;
+    engine::Ptr<UISlideToMove> m_uiSlideToMove;
+    engine::Ptr<UILevelsProgress> m_levelsProgress;
+    bool m_startYoungerButtonDisabled = false;
+    bool m_upgradeMultiplierButtonDisabled = false;
+    bool m_upgradeStairsButtonDisabled = false;
+    bool m_upgradeTimeButtonDisabled = false;
+    bool m_upgradeDeathAgeButtonDisabled = false;
     // The shop was opened since the app started. The game scene lives as long as the app, so the
     // menu's own field lasts exactly that long; it is never saved.
-    bool m_ClickedShop = false;
+    bool m_clickedShop = false;
 
     // Development panel.
     engine::Ptr<engine::GameObject> debugButton;
@@ -98,27 +98,27 @@ public:
     engine::Ptr<engine::GameObject> colorSettingsMenu;
     engine::Ptr<engine::GameObject> cameraSettingsMenu;
     engine::Ptr<engine::GameObject> debugMenu;
-    engine::Ptr<UIDropdown> dropdown;
-    engine::Ptr<UIDropdown> dropdownColors;
+    engine::Ptr<UiDropdown> dropdown;
+    engine::Ptr<UiDropdown> dropdownColors;
     engine::Ptr<engine::Text> startAgeLabel;
-    engine::Ptr<UIColorPicker> fcpSky;
-    engine::Ptr<UIColorPicker> fcpGround;
-    engine::Ptr<UIColorPicker> fcpWater;
+    engine::Ptr<UiColorPicker> fcpSky;
+    engine::Ptr<UiColorPicker> fcpGround;
+    engine::Ptr<UiColorPicker> fcpWater;
     engine::Ptr<engine::GameObject> colorEditor;
     engine::Ptr<engine::Toggle> colorWaterToggle;
-    engine::Ptr<UIInputField> adCamPosX;
-    engine::Ptr<UIInputField> adCamPosY;
-    engine::Ptr<UIInputField> adCamPosZ;
-    engine::Ptr<UIInputField> adCamRotX;
-    engine::Ptr<UIInputField> adCamRotY;
-    engine::Ptr<UIInputField> adCamRotZ;
+    engine::Ptr<UiInputField> adCamPosX;
+    engine::Ptr<UiInputField> adCamPosY;
+    engine::Ptr<UiInputField> adCamPosZ;
+    engine::Ptr<UiInputField> adCamRotX;
+    engine::Ptr<UiInputField> adCamRotY;
+    engine::Ptr<UiInputField> adCamRotZ;
     engine::Ptr<engine::Text> restartText;
     // Where the panel's switches go: the game manager, found on first use.
-    PortRef<DevelopmentControlsPort> m_DevelopmentControls;
+    PortRef<DevelopmentControlsPort> m_developmentControls;
 
-    engine::Ptr<engine::GameObject> m_PlayButton;
-    engine::Ptr<SaveNotice> m_SaveNotice;
-    float m_AutoplayThinkTime = 0.8f;
+    engine::Ptr<engine::GameObject> m_playButton;
+    engine::Ptr<SaveNotice> m_saveNotice;
+    float m_autoplayThinkTime = 0.8f;
 
     int Gender() const;
 
@@ -180,7 +180,7 @@ public:
 private:
     void GreyOutVideoButtons();
     void CopyPickerColors();
-    void EditColor(UIColorPicker* picker, UIColorPicker* other1, UIColorPicker* other2, int channel);
+    void EditColor(UiColorPicker* picker, UiColorPicker* other1, UiColorPicker* other2, int channel);
     void OnStartYoungerVideo(bool earned);
     void AutoplayStep();
     // The buying bot's purchase for this menu (--autoplay-buys): the button it taps, or none.
@@ -189,8 +189,8 @@ private:
     static void BuildDebugPanel(MainMenuView* view, engine::Transform* root);
     DevelopmentControlsPort* Dev();
 
-    bool m_WaitingForVideo = false;
-    AutoplayPause m_AutoplayPause;
+    bool m_waitingForVideo = false;
+    AutoplayPause m_autoplayPause;
 };
 
 }  // namespace game

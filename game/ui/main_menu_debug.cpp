@@ -16,35 +16,35 @@ using engine::Anchors;
 
 // ---- controls ----
 
-void UIDropdown::SetValue(int v) {
+void UiDropdown::SetValue(int v) {
     v = options.empty() ? 0 : std::clamp(v, 0, int(options.size()) - 1);
-    if (v == m_Value) return;
-    m_Value = v;
+    if (v == m_value) return;
+    m_value = v;
     Show();
     onValueChanged.Invoke(v);
 }
 
-void UIDropdown::SetValueWithoutNotify(int v) {
-    m_Value = options.empty() ? 0 : std::clamp(v, 0, int(options.size()) - 1);
+void UiDropdown::SetValueWithoutNotify(int v) {
+    m_value = options.empty() ? 0 : std::clamp(v, 0, int(options.size()) - 1);
     Show();
 }
 
-void UIDropdown::Show() {
-    if (captionText && size_t(m_Value) < options.size()) captionText->text = options[size_t(m_Value)];
+void UiDropdown::Show() {
+    if (captionText && size_t(m_value) < options.size()) captionText->text = options[size_t(m_value)];
 }
 
-void UIInputField::SetTextWithoutNotify(const std::string& t) {
+void UiInputField::SetTextWithoutNotify(const std::string& t) {
     text = t;
     if (textComponent) textComponent->text = t;
 }
 
-void UIInputField::Step(int direction) {
+void UiInputField::Step(int direction) {
     const float v = engine::ParseFloat(text).value_or(0.f) + step * float(direction);
     SetTextWithoutNotify(engine::FormatGeneral(v));
     onEndEdit.Invoke(text);
 }
 
-void UIColorPicker::SetColor(const engine::Color& c) {
+void UiColorPicker::SetColor(const engine::Color& c) {
     color = c;
     if (preview) preview->color = {c.r, c.g, c.b, 1.f};
 }
@@ -52,63 +52,63 @@ void UIColorPicker::SetColor(const engine::Color& c) {
 namespace dev_panel {
 
 engine::Transform* Row(engine::Transform* parent, const std::string& name, float y, const std::string& label) {
-    engine::RectTransform* row = engine::UI::MakeRect(parent, name, Anchors::TopStretch(), {0, y}, {-80, 104});
+    engine::RectTransform* row = engine::Ui::MakeRect(parent, name, Anchors::TopStretch(), {0, y}, {-80, 104});
     ui_style::Label(row->transform(), "Label", Anchors::Left(), {0, 0}, {520, 90}, label, 40, ui_style::kWhite,
                     engine::TextAnchor::MiddleLeft);
     return row->transform();
 }
 
 engine::Toggle* RowToggle(engine::Transform* row, const std::string& name, bool isOn) {
-    return engine::UI::MakeToggle(row, name, Anchors::Right(), {0, 0}, {100, 100}, isOn, ui_style::kWhite, ui_style::kGreen);
+    return engine::Ui::MakeToggle(row, name, Anchors::Right(), {0, 0}, {100, 100}, isOn, ui_style::kWhite, ui_style::kGreen);
 }
 
 engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x, float width) {
     return ui_style::Button(row, name, Anchors::Right(), {-x, 0}, {width, 100}, ui_style::kOrange, label, 40);
 }
 
-UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options) {
+UiDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options) {
     engine::Button* b = ui_style::Button(row, name, Anchors::Right(), {0, 0}, {420, 100}, ui_style::Rgb(90, 200, 250), "", 38);
-    auto* d = b->gameObject()->AddComponent<UIDropdown>();
+    auto* d = b->gameObject()->AddComponent<UiDropdown>();
     d->options = std::move(options);
     d->captionText = ui_style::Label(b->transform(), "Caption", Anchors::Stretch(), {0, 4}, {-20, 0}, "", 38);
     d->SetValueWithoutNotify(0);
-    b->onClick.AddListener(d, &UIDropdown::Next);
+    b->onClick.AddListener(d, &UiDropdown::Next);
     return d;
 }
 
-UIInputField* RowField(engine::Transform* row, const std::string& name, float step) {
-    engine::RectTransform* box = engine::UI::MakeRect(row, name, Anchors::Right(), {0, 0}, {420, 100});
-    auto* f = box->gameObject()->AddComponent<UIInputField>();
+UiInputField* RowField(engine::Transform* row, const std::string& name, float step) {
+    engine::RectTransform* box = engine::Ui::MakeRect(row, name, Anchors::Right(), {0, 0}, {420, 100});
+    auto* f = box->gameObject()->AddComponent<UiInputField>();
     f->step = step;
     ui_style::Plate(box->transform(), "Back", Anchors::Center(), {0, 0}, {200, 84}, ui_style::kShadow, "pill");
     f->textComponent = ui_style::Label(box->transform(), "Text", Anchors::Center(), {0, 2}, {200, 84}, "0", 40);
-    engine::Ref<UIInputField> self(f);
+    engine::Ref<UiInputField> self(f);
     for (int dir : {-1, 1}) {
         engine::Button* b = ui_style::Button(box->transform(), name + (dir < 0 ? "Minus" : "Plus"), dir < 0 ? Anchors::Left() : Anchors::Right(),
                                              {0, 0}, {100, 100}, ui_style::kGrey, dir < 0 ? "-" : "+", 48);
         b->onClick.AddListener([self, dir] {
-            if (UIInputField* ff = self.Get()) ff->Step(dir);
+            if (UiInputField* ff = self.Get()) ff->Step(dir);
         });
     }
     return f;
 }
 
-UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
-    engine::RectTransform* box = engine::UI::MakeRect(parent, name, Anchors::Top(), pos, {920, 300});
-    auto* picker = box->gameObject()->AddComponent<UIColorPicker>();
+UiColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
+    engine::RectTransform* box = engine::Ui::MakeRect(parent, name, Anchors::Top(), pos, {920, 300});
+    auto* picker = box->gameObject()->AddComponent<UiColorPicker>();
     ui_style::Plate(box->transform(), "Back", Anchors::Stretch(), {0, 0}, {0, 0}, ui_style::kShadow, "rounded");
     picker->preview = ui_style::Plate(box->transform(), "Preview", Anchors::Left(), {20, 0}, {150, 260}, ui_style::kWhite, "rounded");
-    engine::Ref<UIColorPicker> self(picker);
+    engine::Ref<UiColorPicker> self(picker);
     // Two rows of hues, bright above and deep below, plus greys at the row ends.
     for (int row = 0; row < 2; ++row)
         for (int k = 0; k < 7; ++k) {
-            const engine::Color c = k == 6 ? (row == 0 ? engine::Color::white : engine::Color{0.15f, 0.15f, 0.18f, 1})
+            const engine::Color c = k == 6 ? (row == 0 ? engine::Color::kWhite : engine::Color{0.15f, 0.15f, 0.18f, 1})
                                             : engine::HsvToRgb(float(k) / 6.f, row == 0 ? 0.55f : 0.9f, row == 0 ? 1.f : 0.6f, false);
-            engine::Button* swatch = engine::UI::MakeButton(box->transform(), "Swatch" + std::to_string(row * 7 + k), Anchors::Left(),
+            engine::Button* swatch = engine::Ui::MakeButton(box->transform(), "Swatch" + std::to_string(row * 7 + k), Anchors::Left(),
                                                             {196.f + 100.f * float(k), row == 0 ? 66.f : -66.f}, {100, 116},
                                                             {c.r, c.g, c.b, 1.f}, "");
             swatch->onClick.AddListener([self, c] {
-                if (UIColorPicker* p = self.Get()) p->SetColor(c);
+                if (UiColorPicker* p = self.Get()) p->SetColor(c);
             });
         }
     return picker;
@@ -118,7 +118,7 @@ UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, g
 
 // ---- the menu's panel operations ----
 
-DevelopmentControlsPort* MainMenuView::Dev() { return m_DevelopmentControls.Get(); }
+DevelopmentControlsPort* MainMenuView::Dev() { return m_developmentControls.Get(); }
 
 namespace {
 ColorScheme* EditableScheme() {
@@ -171,9 +171,9 @@ void MainMenuView::OpenColorSettingsMenu() {
 void MainMenuView::OpenCamSettingsMenu() {
     SetActive(mainButtons, false);
     if (MainCamera* cam = Camera()) {
-        UIInputField* fields[] = {adCamPosX, adCamPosY, adCamPosZ, adCamRotX, adCamRotY, adCamRotZ};
-        const float values[] = {cam->m_AdCamPos.x, cam->m_AdCamPos.y, cam->m_AdCamPos.z,
-                                cam->m_AdCamRot.x, cam->m_AdCamRot.y, cam->m_AdCamRot.z};
+        UiInputField* fields[] = {adCamPosX, adCamPosY, adCamPosZ, adCamRotX, adCamRotY, adCamRotZ};
+        const float values[] = {cam->m_adCamPos.x, cam->m_adCamPos.y, cam->m_adCamPos.z,
+                                cam->m_adCamRot.x, cam->m_adCamRot.y, cam->m_adCamRot.z};
         for (int i = 0; i < 6; ++i)
             if (fields[i]) fields[i]->SetTextWithoutNotify(engine::FormatGeneral(values[i]));
     }
@@ -213,7 +213,7 @@ void MainMenuView::ApplyColors() {
     if (DevelopmentControlsPort* dev = Dev()) dev->ApplyColors();
 }
 
-void MainMenuView::EditColor(UIColorPicker* picker, UIColorPicker* other1, UIColorPicker* other2, int channel) {
+void MainMenuView::EditColor(UiColorPicker* picker, UiColorPicker* other1, UiColorPicker* other2, int channel) {
     SetActive(other1, false);
     SetActive(other2, false);
     if (!picker) return;
@@ -309,14 +309,14 @@ void MainMenuView::ToggleHidePlayerLabel(bool toggle) {
 void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) {
     using namespace ui_style;
     using namespace dev_panel;
-    engine::Image* panel = engine::UI::MakeImage(root, "DebugMenu", Anchors::Stretch(), {0, 0}, {0, 0}, Rgb(16, 12, 36, 235));
+    engine::Image* panel = engine::Ui::MakeImage(root, "DebugMenu", Anchors::Stretch(), {0, 0}, {0, 0}, Rgb(16, 12, 36, 235));
     view->debugMenu = panel->gameObject();
     engine::Ref<MainMenuView> self(view);
     auto onClick = [view](engine::Button* b, void (MainMenuView::*handler)()) { b->onClick.AddListener(view, handler); };
     auto onToggle = [view](engine::Toggle* t, void (MainMenuView::*handler)(bool)) { t->onValueChanged.AddListener(view, handler); };
-    auto onText = [view](UIInputField* f, void (MainMenuView::*handler)(const std::string&)) { f->onEndEdit.AddListener(view, handler); };
+    auto onText = [view](UiInputField* f, void (MainMenuView::*handler)(const std::string&)) { f->onEndEdit.AddListener(view, handler); };
     auto page = [&](const std::string& name, const std::string& title) {
-        engine::Transform* t = engine::UI::MakeRect(panel->transform(), name, Anchors::Stretch(), {0, 0}, {0, 0})->transform();
+        engine::Transform* t = engine::Ui::MakeRect(panel->transform(), name, Anchors::Stretch(), {0, 0}, {0, 0})->transform();
         Title(t, "Title", Anchors::Top(), {0, -70}, {1000, 110}, title, 64, kGold);
         return t;
     };
@@ -337,13 +337,13 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     view->dropdown->onValueChanged.AddListener(view, &MainMenuView::SetCohort);
     engine::Transform* levelRow = row("LevelOverride", "Play level");
     onToggle(RowToggle(levelRow, "LevelOverrideToggle", false), &MainMenuView::ToggleLevelOverride);
-    UIInputField* levelField = RowField(levelRow, "GameLevel", 1.f);
+    UiInputField* levelField = RowField(levelRow, "GameLevel", 1.f);
     levelField->transform()->SetLocalPositionX(-140.f);
     levelField->SetTextWithoutNotify("0");
     onText(levelField, &MainMenuView::SetGameLevel);
     engine::Transform* ageRow = row("StartAge", "Start age (months)");
     onToggle(RowToggle(ageRow, "OverrideStartAgeToggle", false), &MainMenuView::ToggleOverrideAge);
-    UIInputField* ageField = RowField(ageRow, "AgeField", 12.f);
+    UiInputField* ageField = RowField(ageRow, "AgeField", 12.f);
     ageField->transform()->SetLocalPositionX(-140.f);
     view->startAgeLabel = ageField->textComponent;
     ageField->onEndEdit.AddListener([self](const std::string& text) {
@@ -363,7 +363,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
                               {"Sassy runner", "SassyRunnerToggle", &MainMenuView::ToggleSassyFemale},
                               {"Advert camera", "AdCameraToggle", &MainMenuView::ToggleAdCam}};
     for (const Switch& t : toggles) onToggle(RowToggle(row(t.label, t.label), t.name, false), t.handler);
-    UIDropdown* character = RowDropdown(row("Character", "Character"), "CharacterDropdown", {"Boy", "Girl"});
+    UiDropdown* character = RowDropdown(row("Character", "Character"), "CharacterDropdown", {"Boy", "Girl"});
     character->onValueChanged.AddListener(view, &MainMenuView::SetCharacter);
     engine::Transform* pages = row("Pages", "");
     onClick(RowButton(pages, "ColorsButton", "Colours", 640, 300), &MainMenuView::OpenColorSettingsMenu);
@@ -386,7 +386,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     onClick(RowButton(copies, "Copy1", "1", 320, 140), &MainMenuView::CopyColors1);
     onClick(RowButton(copies, "Copy2", "2", 160, 140), &MainMenuView::CopyColors2);
     onClick(RowButton(copies, "Copy3", "3", 0, 140), &MainMenuView::CopyColors3);
-    engine::Transform* editor = engine::UI::MakeRect(colors, "ColorEditor", Anchors::Stretch(), {0, 0}, {0, 0})->transform();
+    engine::Transform* editor = engine::Ui::MakeRect(colors, "ColorEditor", Anchors::Stretch(), {0, 0}, {0, 0})->transform();
     view->colorEditor = editor->gameObject();
     engine::Transform* edits = Row(editor, "Edit", y, "Edit");
     y -= kStep;
@@ -400,7 +400,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     view->fcpSky = ColorPicker(editor, "SkyPicker", {0, pickerY});
     view->fcpGround = ColorPicker(editor, "GroundPicker", {0, pickerY});
     view->fcpWater = ColorPicker(editor, "WaterPicker", {0, pickerY});
-    for (UIColorPicker* p : {view->fcpSky, view->fcpGround, view->fcpWater}) p->gameObject()->SetActive(false);
+    for (UiColorPicker* p : {view->fcpSky, view->fcpGround, view->fcpWater}) p->gameObject()->SetActive(false);
     view->colorEditor->SetActive(false);
     engine::Transform* colorEnd = Row(colors, "End", -1500, "");
     onClick(RowButton(colorEnd, "ApplyColors", "Apply", 320, 300), &MainMenuView::ApplyColors);
@@ -411,7 +411,7 @@ void MainMenuView::BuildDebugPanel(MainMenuView* view, engine::Transform* root) 
     engine::Transform* camera = page("CameraSettingsMenu", "Advert camera");
     view->cameraSettingsMenu = camera->gameObject();
     y = kTop;
-    engine::Ptr<UIInputField>* fields[] = {&view->adCamPosX, &view->adCamPosY, &view->adCamPosZ, &view->adCamRotX, &view->adCamRotY, &view->adCamRotZ};
+    engine::Ptr<UiInputField>* fields[] = {&view->adCamPosX, &view->adCamPosY, &view->adCamPosZ, &view->adCamRotX, &view->adCamRotY, &view->adCamRotZ};
     void (MainMenuView::*setters[])(const std::string&) = {&MainMenuView::SetCamPosX, &MainMenuView::SetCamPosY, &MainMenuView::SetCamPosZ,
                                                            &MainMenuView::SetCamRotX, &MainMenuView::SetCamRotY, &MainMenuView::SetCamRotZ};
     const char* labels[] = {"Position x", "Position y", "Position z", "Rotation x", "Rotation y", "Rotation z"};

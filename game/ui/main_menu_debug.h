@@ -14,24 +14,24 @@
 namespace game {
 
 // A drop-down reduced to what a thumb needs on a test device: a tap moves to the next option.
-class UIDropdown : public engine::ComponentT<UIDropdown> {
+class UiDropdown : public engine::ComponentT<UiDropdown> {
 public:
     std::vector<std::string> options;
     engine::Ptr<engine::Text> captionText;
     engine::Event<int> onValueChanged;
 
-    int value() const { return m_Value; }
+    int value() const { return m_value; }
     void SetValue(int v);  // notifies when the value changes
     void SetValueWithoutNotify(int v);
-    void Next() { SetValue(options.empty() ? 0 : (m_Value + 1) % int(options.size())); }
+    void Next() { SetValue(options.empty() ? 0 : (m_value + 1) % int(options.size())); }
 
 private:
     void Show();
-    int m_Value = 0;
+    int m_value = 0;
 };
 
 // A number field edited with − and + buttons; every step ends the edit with the new text.
-class UIInputField : public engine::ComponentT<UIInputField> {
+class UiInputField : public engine::ComponentT<UiInputField> {
 public:
     std::string text;
     float step = 0.5f;
@@ -43,9 +43,9 @@ public:
 };
 
 // A colour picker of swatches: a tap on one sets the colour; the preview shows the colour in force.
-class UIColorPicker : public engine::ComponentT<UIColorPicker> {
+class UiColorPicker : public engine::ComponentT<UiColorPicker> {
 public:
-    engine::Color color = engine::Color::white;
+    engine::Color color = engine::Color::kWhite;
     engine::Ptr<engine::Image> preview;
 
     void SetColor(const engine::Color& c);
@@ -58,9 +58,9 @@ engine::Transform* Row(engine::Transform* parent, const std::string& name, float
 engine::Toggle* RowToggle(engine::Transform* row, const std::string& name, bool isOn);
 engine::Button* RowButton(engine::Transform* row, const std::string& name, const std::string& label, float x = 0,
                           float width = 360);
-UIDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options);
-UIInputField* RowField(engine::Transform* row, const std::string& name, float step);
-UIColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos);
+UiDropdown* RowDropdown(engine::Transform* row, const std::string& name, std::vector<std::string> options);
+UiInputField* RowField(engine::Transform* row, const std::string& name, float step);
+UiColorPicker* ColorPicker(engine::Transform* parent, const std::string& name, glm::vec2 pos);
 
 }  // namespace dev_panel
 

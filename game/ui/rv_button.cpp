@@ -14,33 +14,33 @@ void RVButton::Start() {
     if (button) button->onClick.AddListener(this, &RVButton::OnClick);
 }
 
-void RVButton::OnEnable() { _RVShownConfirmCountdown = delayToConfirmButtonShown; }
+void RVButton::OnEnable() { m_rvShownConfirmCountdown = delayToConfirmButtonShown; }
 
-void RVButton::OnDisable() { _RVButtonShownEventSent = false; }
+void RVButton::OnDisable() { m_rvButtonShownEventSent = false; }
 
 void RVButton::Update() {
-    if (_RVButtonShownEventSent) return;
-    _RVShownConfirmCountdown -= engine::Time::deltaTime();
-    if (_RVShownConfirmCountdown < 0) {
+    if (m_rvButtonShownEventSent) return;
+    m_rvShownConfirmCountdown -= engine::Time::deltaTime();
+    if (m_rvShownConfirmCountdown < 0) {
         Brinekit::OnRewardedVideoButtonShown(rvType);
-        _RVButtonShownEventSent = true;
+        m_rvButtonShownEventSent = true;
     }
 }
 
 bool RVButton::ShowWhatIsAvailable(bool allowDowngrade) {
     engine::Ref<RVButton> self(this);
     auto finish = [self](bool success) {
-        if (RVButton* b = self.Get()) b->_OnRVCompleted(success);
+        if (RVButton* b = self.Get()) b->OnRVCompleted(success);
     };
-    if (Brinekit::IsRewardedVideoAvailable() && !fsAlwaysReplacesRV) {
+    if (Brinekit::IsRewardedVideoAvailable() && !fsAlwaysReplacesRv) {
         status = Status::RVShowing;
         Brinekit::ShowRewardedVideo(finish, rvType);
         return true;
     }
     const bool interstitial = Brinekit::IsInterstitialAvailable();
-    if (interstitial && (fsAlwaysReplacesRV || (allowDowngrade && canDowngradeToFs))) {
+    if (interstitial && (fsAlwaysReplacesRv || (allowDowngrade && canDowngradeToFs))) {
         status = Status::RVShowing;
-        const std::string placement = fsAlwaysReplacesRV ? AdPlacement::FsAlwaysReplaces(rvType) : AdPlacement::FsDowngrade(rvType);
+        const std::string placement = fsAlwaysReplacesRv ? ad_placement::FsAlwaysReplaces(rvType) : ad_placement::FsDowngrade(rvType);
         // An interstitial cannot be cut short for a reward: it always counts as shown.
         Brinekit::ShowInterstitial([finish] { finish(true); }, true, placement);
         return true;
@@ -56,53 +56,53 @@ void RVButton::OnClick() {
     }
     ShowLoadingImage();
     SetEnabled(false);
-    if (_retryRoutineInstance.IsRunning()) StopCoroutine(_retryRoutineInstance);
-    _retryRoutineInstance = StartCoroutine(RetryRoutine());
+    if (m_retryRoutineInstance.IsRunning()) StopCoroutine(m_retryRoutineInstance);
+    m_retryRoutineInstance = StartCoroutine(RetryRoutine());
 }
 
 void RVButton::ShowLoadingImage() {
-    if (!_buttonLoadingRV && LoadingImageTemplate) {
-        engine::GameObject* copy = engine::Instantiate(LoadingImageTemplate, transform());
+    if (!m_buttonLoadingRv && loadingImageTemplate) {
+        engine::GameObject* copy = engine::Instantiate(loadingImageTemplate, transform());
         copy->transform()->SetLocalScale(glm::vec3(loadingImageScale, loadingImageScale, 1.f));
         if (auto* rect = copy->GetComponent<engine::RectTransform>()) {
-            rect->anchorMin = rect->anchorMax = loadingImageAchor;
+            rect->anchorMin = rect->anchorMax = loadingImageAnchor;
             rect->anchoredPosition = glm::vec2(0.f);
         }
-        _buttonLoadingRV = copy->GetComponent<engine::Image>();
+        m_buttonLoadingRv = copy->GetComponent<engine::Image>();
     }
-    if (_buttonLoadingRV) _buttonLoadingRV->gameObject()->SetActive(true);
+    if (m_buttonLoadingRv) m_buttonLoadingRv->gameObject()->SetActive(true);
 }
 
 // Runs on while the button is switched off (routines end only with the object).
 engine::Routine RVButton::RetryRoutine() {
     status = Status::RVLoading;
-    _currentReattempt = 0;
-    while (_currentReattempt < reattemptNb) {
-        ++_currentReattempt;
+    m_currentReattempt = 0;
+    while (m_currentReattempt < reattemptNb) {
+        ++m_currentReattempt;
         co_await engine::WaitForSeconds(reattemptDelay);
         if (ShowWhatIsAvailable(true)) {
-            _retryRoutineInstance = {};
+            m_retryRoutineInstance = {};
             co_return;
         }
     }
-    engine::GameObject* error = NetworkErrorTemplate ? engine::Instantiate(NetworkErrorTemplate, transform()) : nullptr;
+    engine::GameObject* error = networkErrorTemplate ? engine::Instantiate(networkErrorTemplate, transform()) : nullptr;
     if (error) error->SetActive(true);
     status = Status::RVError;
     co_await engine::WaitForSeconds(errorStateDuration);
     if (error) engine::Destroy(error);
     status = Status::Idle;
-    if (_buttonLoadingRV) _buttonLoadingRV->gameObject()->SetActive(false);
+    if (m_buttonLoadingRv) m_buttonLoadingRv->gameObject()->SetActive(false);
     SetEnabled(true);
-    _retryRoutineInstance = {};
+    m_retryRoutineInstance = {};
     // The owner hears that nothing could be shown, as it hears every other outcome.
-    if (onRVCompleteCallBack) onRVCompleteCallBack(false);
+    if (onRvCompleteCallBack) onRvCompleteCallBack(false);
 }
 
-void RVButton::_OnRVCompleted(bool success) {
-    if (_buttonLoadingRV) _buttonLoadingRV->gameObject()->SetActive(false);
+void RVButton::OnRVCompleted(bool success) {
+    if (m_buttonLoadingRv) m_buttonLoadingRv->gameObject()->SetActive(false);
     SetEnabled(true);
     status = Status::Idle;
-    if (onRVCompleteCallBack) onRVCompleteCallBack(success);
+    if (onRvCompleteCallBack) onRvCompleteCallBack(success);
 }
 
 RVButton* RVButton::Build(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 position,
@@ -127,8 +127,8 @@ RVButton* RVButton::Build(engine::Transform* parent, const std::string& name, en
     auto* rv = g->AddComponent<RVButton>();
     rv->button = b;
     rv->rvType = rvType;
-    rv->LoadingImageTemplate = loading->gameObject();
-    rv->NetworkErrorTemplate = error;
+    rv->loadingImageTemplate = loading->gameObject();
+    rv->networkErrorTemplate = error;
     g->SetActive(true);
     return rv;
 }

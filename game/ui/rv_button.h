@@ -27,23 +27,23 @@ public:
     RVButtonStatusEnum status = RVButtonStatusEnum::Idle;
     engine::Ptr<engine::Button> button;
     std::string rvType;
-    std::function<void(bool)> onRVCompleteCallBack;
-    engine::Ptr<engine::GameObject> LoadingImageTemplate;
-    engine::Ptr<engine::GameObject> NetworkErrorTemplate;
-    bool fsAlwaysReplacesRV = false;
+    std::function<void(bool)> onRvCompleteCallBack;
+    engine::Ptr<engine::GameObject> loadingImageTemplate;
+    engine::Ptr<engine::GameObject> networkErrorTemplate;
+    bool fsAlwaysReplacesRv = false;
     bool canDowngradeToFs = false;
     float loadingImageScale = 1.f;
-    glm::vec2 loadingImageAchor{0.5f, 0.5f};  // where in the button the loading image sits (0..1)
+    glm::vec2 loadingImageAnchor{0.5f, 0.5f};  // where in the button the loading image sits (0..1)
     float loadingImageRotationSpeed = 0.5f;
     float reattemptDelay = 0.25f;
     int reattemptNb = 8;
     float errorStateDuration = 0.5f;
     float delayToConfirmButtonShown = 0.25f;
-    engine::Ptr<engine::Image> _buttonLoadingRV;
-    int _currentReattempt = 0;
-    engine::RoutineHandle _retryRoutineInstance;
-    float _RVShownConfirmCountdown = 0;
-    bool _RVButtonShownEventSent = false;
+    engine::Ptr<engine::Image> m_buttonLoadingRv;
+    int m_currentReattempt = 0;
+    engine::RoutineHandle m_retryRoutineInstance;
+    float m_rvShownConfirmCountdown = 0;
+    bool m_rvButtonShownEventSent = false;
 
     void Start() override;
     void OnEnable() override;
@@ -62,7 +62,7 @@ private:
     // Shows whatever the settings and the services allow now; false when nothing could be shown.
     bool ShowWhatIsAvailable(bool allowDowngrade);
     void ShowLoadingImage();
-    void _OnRVCompleted(bool success);
+    void OnRVCompleted(bool success);
 };
 
 }  // namespace game

@@ -26,34 +26,34 @@ const char* KeyOf(engine::StoreTrouble t) {
 void SaveNotice::OnMenuShown() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->rewardPaidAtStart().coins <= 0) return;
-    m_RewardCoins = gm->rewardPaidAtStart().coins;
-    m_RewardUntil = engine::Time::unscaledTime() + kRewardSeconds;
+    m_rewardCoins = gm->rewardPaidAtStart().coins;
+    m_rewardUntil = engine::Time::unscaledTime() + kRewardSeconds;
     gm->ForgetRewardPaidAtStart();
 }
 
 void SaveNotice::Update() {
     // Storage trouble outranks the reward: it is what the player has to act on.
     const engine::StoreTrouble trouble = engine::Storage::Get().Trouble();
-    const bool reward = m_RewardUntil >= 0 && engine::Time::unscaledTime() < m_RewardUntil;
-    if (!reward) m_RewardUntil = -1;
+    const bool reward = m_rewardUntil >= 0 && engine::Time::unscaledTime() < m_rewardUntil;
+    if (!reward) m_rewardUntil = -1;
     const std::string key = trouble != engine::StoreTrouble::None ? KeyOf(trouble) : reward ? "Save.RewardPaid" : "";
     const int language = Localization::instance().version();
-    if (key == m_ShownKey && language == m_Language) return;
-    m_Language = language;
-    Show(key, trouble == engine::StoreTrouble::None ? m_RewardCoins : 0);
+    if (key == m_shownKey && language == m_language) return;
+    m_language = language;
+    Show(key, trouble == engine::StoreTrouble::None ? m_rewardCoins : 0);
 }
 
 void SaveNotice::Show(const std::string& key, int rewardCoins) {
-    m_ShownKey = key;
-    m_Group->alpha = key.empty() ? 0.f : 1.f;
+    m_shownKey = key;
+    m_group->alpha = key.empty() ? 0.f : 1.f;
     if (key.empty()) return;
-    m_Text->text = Localization::instance().GetTranslation(key);
+    m_text->text = Localization::instance().GetTranslation(key);
     const bool coins = rewardCoins > 0;
-    m_Coins->SetActive(coins);
-    m_Icon->gameObject()->SetActive(!coins);
-    if (coins) m_CoinsText->text = "+" + std::to_string(rewardCoins);
+    m_coins->SetActive(coins);
+    m_icon->gameObject()->SetActive(!coins);
+    if (coins) m_coinsText->text = "+" + std::to_string(rewardCoins);
     // The text takes the room the coins do not need.
-    auto* rect = m_Text->GetComponent<engine::RectTransform>();
+    auto* rect = m_text->GetComponent<engine::RectTransform>();
     rect->anchoredPosition = {coins ? -100.f : 40.f, 0.f};
     rect->sizeDelta = {coins ? 560.f : 720.f, 130.f};
 }
@@ -73,17 +73,17 @@ SaveNotice* SaveNotice::Build(engine::Transform* parent) {
     text->autoSize = true;
     text->autoSizeMin = 22;
     text->autoSizeMax = 34;
-    engine::RectTransform* coins = engine::UI::MakeRect(t, "Coins", Anchors::Right(), {-30, 0}, {220, 110});
+    engine::RectTransform* coins = engine::Ui::MakeRect(t, "Coins", Anchors::Right(), {-30, 0}, {220, 110});
     coins->pivot = {1.f, 0.5f};
     Plate(coins->transform(), "CoinIcon", Anchors::Left(), {0, 0}, {80, 80}, kWhite, "icon_coin");
     engine::Text* amount = Label(coins->transform(), "Amount", Anchors::Right(), {0, 0}, {140, 100}, "", 52, kGold,
                                  engine::TextAnchor::MiddleRight);
     auto* notice = plate->gameObject()->AddComponent<SaveNotice>();
-    notice->m_Group = group;
-    notice->m_Icon = icon;
-    notice->m_Text = text;
-    notice->m_Coins = coins->gameObject();
-    notice->m_CoinsText = amount;
+    notice->m_group = group;
+    notice->m_icon = icon;
+    notice->m_text = text;
+    notice->m_coins = coins->gameObject();
+    notice->m_coinsText = amount;
     return notice;
 }
 

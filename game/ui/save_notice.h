@@ -13,28 +13,28 @@ class SaveNotice : public engine::ComponentT<SaveNotice> {
 public:
     static constexpr float kRewardSeconds = 6.f;
 
-    engine::Ptr<engine::CanvasGroup> m_Group;
-    engine::Ptr<engine::Image> m_Icon;
-    engine::Ptr<engine::Text> m_Text;
-    engine::Ptr<engine::GameObject> m_Coins;  // the reward's coin and amount
-    engine::Ptr<engine::Text> m_CoinsText;
+    engine::Ptr<engine::CanvasGroup> m_group;
+    engine::Ptr<engine::Image> m_icon;
+    engine::Ptr<engine::Text> m_text;
+    engine::Ptr<engine::GameObject> m_coins;  // the reward's coin and amount
+    engine::Ptr<engine::Text> m_coinsText;
 
     // Called as the menu shows: takes a reward paid at this start to tell of, once.
     void OnMenuShown();
     void Update() override;
     // The translation key of what the notice says now ("" when it is hidden), for QA.
-    const std::string& shownKey() const { return m_ShownKey; }
+    const std::string& shownKey() const { return m_shownKey; }
 
     static SaveNotice* Build(engine::Transform* parent);
 
 private:
     void Show(const std::string& key, int rewardCoins);
 
-    engine::StoreTrouble m_Trouble = engine::StoreTrouble::None;
-    int m_RewardCoins = 0;
-    float m_RewardUntil = -1;
-    std::string m_ShownKey;
-    int m_Language = -1;
+    engine::StoreTrouble m_trouble = engine::StoreTrouble::None;
+    int m_rewardCoins = 0;
+    float m_rewardUntil = -1;
+    std::string m_shownKey;
+    int m_language = -1;
 };
 
 }  // namespace game

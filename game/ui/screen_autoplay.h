@@ -72,18 +72,18 @@ class AutoplayPause {
 public:
     bool Ready(bool canAct, float thinkTime) {
         if (!canAct) {
-            m_ReadyAt = -1;
+            m_readyAt = -1;
             return false;
         }
         const float now = engine::Time::unscaledTime();
-        if (m_ReadyAt < 0) m_ReadyAt = now + thinkTime;
-        if (now < m_ReadyAt) return false;
-        m_ReadyAt = -1;
+        if (m_readyAt < 0) m_readyAt = now + thinkTime;
+        if (now < m_readyAt) return false;
+        m_readyAt = -1;
         return true;
     }
 
 private:
-    float m_ReadyAt = -1;
+    float m_readyAt = -1;
 };
 
 }  // namespace game

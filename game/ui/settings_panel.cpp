@@ -9,36 +9,36 @@
 #include "game/services/vibration_manager.h"
 #include "game/ui/main_canvas_view.h"
 
-namespace game::Quillon::Visual::UI {
+namespace game::quillon::visual::ui {
 
 using engine::Anchors;
 
 // ---- handlers ----
 
 void SettingsHandler::SetIsActive(bool active) {
-    m_IsActive = active;
-    if (!m_SearchedRow) {
-        m_SearchedRow = true;
-        m_SubElement = GetComponentInParent<ListSubElement>();
+    m_isActive = active;
+    if (!m_searchedRow) {
+        m_searchedRow = true;
+        m_subElement = GetComponentInParent<ListSubElement>();
     }
-    if (ListSubElement* row = m_SubElement.Get()) row->gameObject()->SetActive(active);
+    if (ListSubElement* row = m_subElement.Get()) row->gameObject()->SetActive(active);
     else engine::Log::Warning("A settingsHandler requires a listSubElement to use IsActive");
 }
 
 void ButtonHandler::Initialize() {
-    m_Button = GetComponent<engine::Button>();
-    if (!m_Button) return;
+    m_button = GetComponent<engine::Button>();
+    if (!m_button) return;
     engine::Ref<ButtonHandler> self(this);
-    m_Button->onClick.AddListener([self] {
+    m_button->onClick.AddListener([self] {
         if (ButtonHandler* h = self.Get()) h->OnButtonClicked();
     });
 }
 
 void ToggleHandler::Initialize() {
-    m_Toggle = GetComponent<engine::Toggle>();
-    if (!m_Toggle) return;
+    m_toggle = GetComponent<engine::Toggle>();
+    if (!m_toggle) return;
     engine::Ref<ToggleHandler> self(this);
-    m_Toggle->onValueChanged.AddListener([self](bool on) {
+    m_toggle->onValueChanged.AddListener([self](bool on) {
         if (ToggleHandler* h = self.Get()) h->OnButtonClicked(on);
     });
 }
@@ -48,13 +48,13 @@ void ToggleHandler::Initialize() {
 void SettingsButton::Awake() {
     Initialize();
     engine::Scene* scene = engine::Scene::Active();
-    if (!scene || scene->FindObjectOfType<PopUpSettings>(true) || !m_SettingsCanvasTemplate) return;
-    engine::GameObject* canvas = engine::Instantiate(m_SettingsCanvasTemplate);
-    m_PopUpSettings = canvas->GetComponentInChildren<PopUpSettings>(true);
+    if (!scene || scene->FindObjectOfType<PopUpSettings>(true) || !m_settingsCanvasTemplate) return;
+    engine::GameObject* canvas = engine::Instantiate(m_settingsCanvasTemplate);
+    m_popUpSettings = canvas->GetComponentInChildren<PopUpSettings>(true);
 }
 
 void SettingsButton::OnButtonClicked() {
-    if (m_PopUpSettings) m_PopUpSettings->Show();
+    if (m_popUpSettings) m_popUpSettings->Show();
 }
 
 void CloseSettingsButton::OnButtonClicked() {
@@ -64,19 +64,19 @@ void CloseSettingsButton::OnButtonClicked() {
 void SoundToggle::Refresh() {
     SetIsActive(true);
     SoundManager* sound = SoundManager::Instance();
-    if (m_Toggle) m_Toggle->SetIsOnWithoutNotify(!(sound && sound->SoundOff()));
+    if (m_toggle) m_toggle->SetIsOnWithoutNotify(!(sound && sound->SoundOff()));
 }
 
-void SoundToggle::OnButtonClicked(bool _IsSelected) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->OnSoundChanged(_IsSelected);
+void SoundToggle::OnButtonClicked(bool isSelected) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->OnSoundChanged(isSelected);
 }
 
 void HapticToggle::Refresh() {
     SetIsActive(true);
-    if (m_Toggle) m_Toggle->SetIsOnWithoutNotify(!VibrationManager::VibrateOff());
+    if (m_toggle) m_toggle->SetIsOnWithoutNotify(!VibrationManager::VibrateOff());
 }
 
-void HapticToggle::OnButtonClicked(bool _IsSelected) { VibrationManager::OnVibrationChange(_IsSelected); }
+void HapticToggle::OnButtonClicked(bool isSelected) { VibrationManager::OnVibrationChange(isSelected); }
 
 void WithdrawConsentButton::Refresh() {
     engine::Ref<WithdrawConsentButton> self(this);
@@ -96,14 +96,14 @@ void WithdrawConsentButton::OnButtonClicked() {
 // ---- the pop-up ----
 
 void PopUpSettings::Show() {
-    if (m_Content) m_Content->SetActive(true);
+    if (m_content) m_content->SetActive(true);
     View::Show();
 }
 
 void PopUpSettings::Update() {
     View::Update();
     // Put away once faded out, so the next opening enables (and refreshes) every row again.
-    if (!m_Visible && !m_InTransition && m_Content && m_Content->activeSelf()) m_Content->SetActive(false);
+    if (!m_visible && !m_inTransition && m_content && m_content->activeSelf()) m_content->SetActive(false);
 }
 
 // ---- theme colours ----
@@ -111,8 +111,8 @@ void PopUpSettings::Update() {
 const FieldTable<SettingsThemeData>& SettingsThemeData::Fields() {
     using T = SettingsThemeData;
     static const FieldTable<T> fields{
-        {"m_MainColor", &T::m_MainColor},
-        {"m_SecondaryColor", &T::m_SecondaryColor},
+        {"m_MainColor", &T::m_mainColor},
+        {"m_SecondaryColor", &T::m_secondaryColor},
     };
     return fields;
 }
@@ -132,9 +132,9 @@ std::vector<SettingsThemeData> SettingsThemeData::LoadAll() {
 }
 
 void SettingsColor::Initialize() {
-    m_ThemesData = SettingsThemeData::LoadAll();
-    if (m_ThemesData.empty()) engine::Log::Error("ThemeData: no settings theme found; the pop-up keeps its built colours");
-    else m_ThemeData = m_ThemesData.front();
+    m_themesData = SettingsThemeData::LoadAll();
+    if (m_themesData.empty()) engine::Log::Error("ThemeData: no settings theme found; the pop-up keeps its built colours");
+    else m_themeData = m_themesData.front();
 }
 
 namespace {
@@ -143,18 +143,18 @@ glm::vec4 Vec(engine::Color32 c) { return glm::vec4(c.r, c.g, c.b, c.a) / 255.f;
 
 void MainSettingsColor::Initialize() {
     SettingsColor::Initialize();
-    m_Image = GetComponent<engine::Image>();
+    m_image = GetComponent<engine::Image>();
 }
 void MainSettingsColor::SetColor() {
-    if (m_Image && !m_ThemesData.empty()) m_Image->color = Vec(m_ThemeData.m_MainColor);
+    if (m_image && !m_themesData.empty()) m_image->color = Vec(m_themeData.m_mainColor);
 }
 
 void SecondarySettingsColor::Initialize() {
     SettingsColor::Initialize();
-    m_Image = GetComponent<engine::Image>();
+    m_image = GetComponent<engine::Image>();
 }
 void SecondarySettingsColor::SetColor() {
-    if (m_Image && !m_ThemesData.empty()) m_Image->color = Vec(m_ThemeData.m_SecondaryColor);
+    if (m_image && !m_themesData.empty()) m_image->color = Vec(m_themeData.m_secondaryColor);
 }
 
 // ---- building ----
@@ -164,7 +164,7 @@ namespace {
 // A switch: a grey track, and a green one with the knob on the right while on.
 engine::Toggle* Switch(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
     using namespace ui_style;
-    engine::Toggle* t = engine::UI::MakeToggle(parent, name, Anchors::Right(), pos, {200, 110}, true, kGrey, kGreen);
+    engine::Toggle* t = engine::Ui::MakeToggle(parent, name, Anchors::Right(), pos, {200, 110}, true, kGrey, kGreen);
     engine::Image* track = t->GetComponent<engine::Image>();
     track->sprite = "pill";
     // Under the green track, which covers it while the switch is on.
@@ -193,16 +193,16 @@ engine::Transform* Row(engine::Transform* list, const std::string& name, float y
 
 void BuildSettingsCanvas(engine::GameObject& root) {
     using namespace ui_style;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("SettingsCanvas", 60, root.transform());
-    engine::RectTransform* popRect = engine::UI::MakeRect(canvas->transform(), "PopUpSettings", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("SettingsCanvas", 60, root.transform());
+    engine::RectTransform* popRect = engine::Ui::MakeRect(canvas->transform(), "PopUpSettings", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* pop = popRect->gameObject();
     auto* group = pop->AddComponent<engine::CanvasGroup>();
     group->alpha = 0;
     group->interactable = false;
     group->blocksRaycasts = false;
-    engine::RectTransform* content = engine::UI::MakeRect(popRect->transform(), "Content", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* content = engine::Ui::MakeRect(popRect->transform(), "Content", Anchors::Stretch(), {0, 0}, {0, 0});
     // The dim takes the taps meant for the menu below while the pop-up is open.
-    engine::UI::MakeImage(content->transform(), "Dim", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop, "white");
+    engine::Ui::MakeImage(content->transform(), "Dim", Anchors::Stretch(), {0, 0}, {0, 0}, kBackdrop, "white");
     engine::Image* panel = Plate(content->transform(), "Panel", Anchors::Center(), {0, 60}, {860, 980}, Rgb(48, 40, 96), "rounded");
     panel->raycastTarget = true;
     panel->gameObject()->AddComponent<MainSettingsColor>();
@@ -223,8 +223,8 @@ void BuildSettingsCanvas(engine::GameObject& root) {
     close->gameObject()->AddComponent<CloseSettingsButton>();
 
     auto* view = pop->AddComponent<PopUpSettings>();
-    view->m_Group = group;
-    view->m_Content = content->gameObject();
+    view->m_group = group;
+    view->m_content = content->gameObject();
     content->gameObject()->SetActive(false);
 }
 
@@ -235,7 +235,7 @@ void RegisterSettingsCanvas() { engine::Templates::Register(kSettingsCanvasTempl
 SettingsButton* BuildSettingsButton(engine::Transform* parent, engine::Anchors anchors, glm::vec2 pos, float size) {
     using namespace ui_style;
     if (!engine::Templates::Has(kSettingsCanvasTemplate)) RegisterSettingsCanvas();
-    engine::Button* b = engine::UI::MakeButton(parent, "SettingsButton", anchors, pos, {size, size}, kShadow, "");
+    engine::Button* b = engine::Ui::MakeButton(parent, "SettingsButton", anchors, pos, {size, size}, kShadow, "");
     b->GetComponent<engine::Image>()->sprite = "circle";
     Plate(b->transform(), "Icon", Anchors::Center(), {0, 0}, {size * 0.66f, size * 0.66f}, kWhite, "icon_gear");
     // The template is set before the button wakes: it makes the pop-up when it is created.
@@ -244,7 +244,7 @@ SettingsButton* BuildSettingsButton(engine::Transform* parent, engine::Anchors a
     g->SetActive(false);
     g->AddComponent<ListSubElement>();  // the gear is a row of its own
     auto* button = g->AddComponent<SettingsButton>();
-    button->m_SettingsCanvasTemplate = engine::Templates::Get(kSettingsCanvasTemplate);
+    button->m_settingsCanvasTemplate = engine::Templates::Get(kSettingsCanvasTemplate);
     g->SetActive(wasActive);
     return button;
 }

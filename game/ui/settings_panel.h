@@ -24,17 +24,17 @@ template <class T>
 class FieldTable;
 }  // namespace game
 
-namespace game::Quillon::Visual::UI {
+namespace game::quillon::visual::ui {
 
 class ListSubElement;
 class PopUpSettings;
 
 class SettingsHandler : public engine::Component {
 public:
-    engine::Ref<ListSubElement> m_SubElement;
-    bool m_IsActive = true;
+    engine::Ref<ListSubElement> m_subElement;
+    bool m_isActive = true;
 
-    bool IsActive() const { return m_IsActive; }
+    bool IsActive() const { return m_isActive; }
     // Shows or hides the handler's row (the nearest ListSubElement on its object or above).
     void SetIsActive(bool active);
 
@@ -45,12 +45,12 @@ public:
     void OnEnable() override { Refresh(); }
 
 private:
-    bool m_SearchedRow = false;
+    bool m_searchedRow = false;
 };
 
 class ButtonHandler : public SettingsHandler {
 public:
-    engine::Ptr<engine::Button> m_Button;
+    engine::Ptr<engine::Button> m_button;
 
     void Initialize() override;
     void Refresh() override { SetIsActive(true); }
@@ -59,11 +59,11 @@ public:
 
 class ToggleHandler : public SettingsHandler {
 public:
-    engine::Ptr<engine::Toggle> m_Toggle;
+    engine::Ptr<engine::Toggle> m_toggle;
 
     void Initialize() override;
     void Refresh() override { SetIsActive(true); }
-    virtual void OnButtonClicked(bool _IsSelected) = 0;
+    virtual void OnButtonClicked(bool isSelected) = 0;
 };
 
 // Marks one row of the settings list.
@@ -71,7 +71,7 @@ class ListSubElement : public engine::ComponentT<ListSubElement> {};
 
 class PopUpSettings : public View<PopUpSettings> {
 public:
-    engine::Ptr<engine::GameObject> m_Content;  // the rows, switched on while the pop-up shows
+    engine::Ptr<engine::GameObject> m_content;  // the rows, switched on while the pop-up shows
 
     void Show() override;
     void Update() override;
@@ -79,8 +79,8 @@ public:
 
 class SettingsButton : public engine::ComponentT<SettingsButton, ButtonHandler> {
 public:
-    engine::Ptr<engine::GameObject> m_SettingsCanvasTemplate;
-    engine::Ptr<PopUpSettings> m_PopUpSettings;
+    engine::Ptr<engine::GameObject> m_settingsCanvasTemplate;
+    engine::Ptr<PopUpSettings> m_popUpSettings;
 
     // Makes the pop-up from the template unless the scene has one already.
     void Awake() override;
@@ -95,13 +95,13 @@ public:
 class SoundToggle : public engine::ComponentT<SoundToggle, ToggleHandler> {
 public:
     void Refresh() override;
-    void OnButtonClicked(bool _IsSelected) override;
+    void OnButtonClicked(bool isSelected) override;
 };
 
 class HapticToggle : public engine::ComponentT<HapticToggle, ToggleHandler> {
 public:
     void Refresh() override;
-    void OnButtonClicked(bool _IsSelected) override;
+    void OnButtonClicked(bool isSelected) override;
 };
 
 // Opens the services layer's consent screen; hidden where consent rules do not apply.
@@ -113,8 +113,8 @@ public:
 
 // A theme of the pop-up: data/ThemeData/<name>.json with "m_MainColor" and "m_SecondaryColor".
 struct SettingsThemeData {
-    engine::Color32 m_MainColor{48, 40, 96, 255};
-    engine::Color32 m_SecondaryColor{72, 62, 136, 255};
+    engine::Color32 m_mainColor{48, 40, 96, 255};
+    engine::Color32 m_secondaryColor{72, 62, 136, 255};
 
     // Throws engine::DataError naming the file and the field.
     static SettingsThemeData FromJson(const engine::JsonReader& root);
@@ -125,8 +125,8 @@ struct SettingsThemeData {
 
 class SettingsColor : public engine::Component {
 public:
-    std::vector<SettingsThemeData> m_ThemesData;
-    SettingsThemeData m_ThemeData;
+    std::vector<SettingsThemeData> m_themesData;
+    SettingsThemeData m_themeData;
 
     void Awake() override {
         Initialize();
@@ -138,14 +138,14 @@ public:
 
 class MainSettingsColor : public engine::ComponentT<MainSettingsColor, SettingsColor> {
 public:
-    engine::Ptr<engine::Image> m_Image;
+    engine::Ptr<engine::Image> m_image;
     void Initialize() override;
     void SetColor() override;
 };
 
 class SecondarySettingsColor : public engine::ComponentT<SecondarySettingsColor, SettingsColor> {
 public:
-    engine::Ptr<engine::Image> m_Image;
+    engine::Ptr<engine::Image> m_image;
     void Initialize() override;
     void SetColor() override;
 };

@@ -65,76 +65,76 @@ ShopSettings ShopSettings::Load(const std::string& resource) {
 // ---- character buttons ----
 
 void ShopItemButton::Start() {
-    if (m_Button) m_ButtonColorOG = ColorOf(m_Button->color);
+    if (m_button) m_buttonColorOg = ColorOf(m_button->color);
     Refresh();
 }
 
 void ShopItemButton::Refresh() {
     GameManager* gm = GameManager::Instance();
-    const bool selected = gm && itemID == gm->m_SelectedCharacterID;
-    const bool owned = selected || itemID <= 0 || (gm && gm->CheckUnlocked(itemID));
-    m_State = selected ? ButtonState::SELECTED : owned ? ButtonState::UNLOCKED : ButtonState::LOCKED;
-    if (m_UnlockedIcon) m_UnlockedIcon->SetActive(owned);
-    if (m_QuestionMark) m_QuestionMark->SetActive(!owned);
-    if (m_ButtonOutline) m_ButtonOutline->color = glm::vec4(1.f);
-    if (m_Button) m_Button->color = Vec(selected ? m_HighlightedColor : m_ButtonColorOG);
+    const bool selected = gm && itemId == gm->m_selectedCharacterId;
+    const bool owned = selected || itemId <= 0 || (gm && gm->CheckUnlocked(itemId));
+    m_state = selected ? ButtonState::SELECTED : owned ? ButtonState::UNLOCKED : ButtonState::LOCKED;
+    if (m_unlockedIcon) m_unlockedIcon->SetActive(owned);
+    if (m_questionMark) m_questionMark->SetActive(!owned);
+    if (m_buttonOutline) m_buttonOutline->color = glm::vec4(1.f);
+    if (m_button) m_button->color = Vec(selected ? m_highlightedColor : m_buttonColorOg);
 }
 
 void ShopItemButton::OnButtonClicked() {
-    if (m_State == ButtonState::LOCKED) return;
+    if (m_state == ButtonState::LOCKED) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
-    gm->SetSelectedCharacter(itemID);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
+    gm->SetSelectedCharacter(itemId);
     if (ShopView* shop = ShopView::Instance()) shop->Refresh();
 }
 
 void ShopItemButton::SetHighlightColor(bool highlight) {
-    if (m_Button) m_Button->color = Vec(highlight ? m_HighlightedColor : m_ButtonColorOG);
+    if (m_button) m_button->color = Vec(highlight ? m_highlightedColor : m_buttonColorOg);
 }
 
 // ---- the shop ----
 
 void ShopView::Awake() {
     PhaseView::Awake();
-    m_ItemButtons.clear();
-    for (ShopItemButton* b : GetComponentsInChildren<ShopItemButton>(true)) m_ItemButtons.emplace_back(b);
-    if (engine::Image* buy = ImageOf(m_BuyButton)) m_OGBuyButtonColor = ColorOf(buy->color);
-    if (engine::Image* rv = ImageOf(m_RVButton)) m_OGRVButtonColor = ColorOf(rv->color);
-    if (m_BuyButton) m_OGBuyButtonScale = m_BuyButton->transform()->localScale();
+    m_itemButtons.clear();
+    for (ShopItemButton* b : GetComponentsInChildren<ShopItemButton>(true)) m_itemButtons.emplace_back(b);
+    if (engine::Image* buy = ImageOf(m_buyButton)) m_ogBuyButtonColor = ColorOf(buy->color);
+    if (engine::Image* rv = ImageOf(m_rvButton)) m_ogRvButtonColor = ColorOf(rv->color);
+    if (m_buyButton) m_ogBuyButtonScale = m_buyButton->transform()->localScale();
 }
 
 void ShopView::Show() {
     PhaseView::Show();
-    SpinSunburst(m_Sunburst, kSunburstPeriod);
+    SpinSunburst(m_sunburst, kSunburstPeriod);
     Refresh();
 }
 
 void ShopView::Update() {
     PhaseView::Update();
     if (ScreenAutoplay::Buys()) AutoplayStep();
-    if (!m_RVButton || !m_RVButton->activeInHierarchy()) return;
+    if (!m_rvButton || !m_rvButton->activeInHierarchy()) return;
     const bool available = Brinekit::IsRewardedVideoAvailable();
-    engine::Image* image = ImageOf(m_RVButton);
-    if (m_RVButtonDisabled && available) {
-        image->color = Vec(m_OGRVButtonColor);
-        m_RVButtonDisabled = false;
-    } else if (!m_RVButtonDisabled && !available) {
-        image->color = Vec(m_ButtonDisabledColor);
-        m_RVButtonDisabled = true;
+    engine::Image* image = ImageOf(m_rvButton);
+    if (m_rvButtonDisabled && available) {
+        image->color = Vec(m_ogRvButtonColor);
+        m_rvButtonDisabled = false;
+    } else if (!m_rvButtonDisabled && !available) {
+        image->color = Vec(m_buttonDisabledColor);
+        m_rvButtonDisabled = true;
     }
 }
 
 void ShopView::AutoplayStep() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || !m_AutoplayPause.Ready(IsInteractive() && !IsBuying(), kAutoplayThinkTime)) return;
-    const bool canBuy = m_BuyButton->activeInHierarchy() && gm->totalCoins >= m_BuyPrice;
-    if (canBuy) ScreenAutoplay::Press(m_BuyButton);
+    if (!gm || !m_autoplayPause.Ready(IsInteractive() && !IsBuying(), kAutoplayThinkTime)) return;
+    const bool canBuy = m_buyButton->activeInHierarchy() && gm->totalCoins >= m_buyPrice;
+    if (canBuy) ScreenAutoplay::Press(m_buyButton);
     else if (engine::Transform* close = transform()->Find("CloseButton")) ScreenAutoplay::Press(close->gameObject());
 }
 
 void ShopView::RefreshButtons() {
-    for (ShopItemButton* b : m_ItemButtons)
+    for (ShopItemButton* b : m_itemButtons)
         if (b) b->Refresh();
 }
 
@@ -144,10 +144,10 @@ void ShopView::PlaceDisplay() {
     // Only over the open shop: a purchase that ends after the shop was closed must not leave the
     // model standing in front of the menu.
     GameManager* gm = GameManager::Instance();
-    if (!gm || !m_Visible) return;
-    const int id = gm->m_SelectedCharacterID;
+    if (!gm || !m_visible) return;
+    const int id = gm->m_selectedCharacterId;
     if (id < 0 || size_t(id) >= itemDisplayTemplates.size() || !itemDisplayTemplates[size_t(id)]) return;
-    auto* camera = dynamic_cast<engine::Component*>(gm->m_MainCamera.Get());
+    auto* camera = dynamic_cast<engine::Component*>(gm->m_mainCamera.Get());
     if (!camera) return;
     engine::GameObject* copy = engine::Instantiate(itemDisplayTemplates[size_t(id)], camera->transform());
     copy->transform()->SetLocalPosition(itemDisplayPosition);
@@ -158,8 +158,8 @@ void ShopView::PlaceDisplay() {
 void ShopView::PulseBuyButtonScale(engine::GameObject* target) {
     engine::Transform* t = target->transform();
     engine::TweenManager::Get().KillByTarget(t);
-    t->SetLocalScale(m_OGBuyButtonScale);
-    engine::DOScale(t, m_OGBuyButtonScale * 0.8f, 0.15f).SetLoops(6, engine::LoopType::Yoyo).SetLink(target->AliveFlag());
+    t->SetLocalScale(m_ogBuyButtonScale);
+    engine::DoScale(t, m_ogBuyButtonScale * 0.8f, 0.15f).SetLoops(6, engine::LoopType::Yoyo).SetLink(target->AliveFlag());
 }
 
 void ShopView::Refresh() {
@@ -167,24 +167,24 @@ void ShopView::Refresh() {
     PlaceDisplay();
     GameManager* gm = GameManager::Instance();
     const int coins = gm ? gm->totalCoins : 0;
-    m_DollarAmountLabel->text = std::to_string(coins);
-    if (engine::Text* price = ui_style::ButtonLabel(m_BuyButton->GetComponent<engine::Button>()))
-        price->text = std::to_string(m_BuyPrice);
-    engine::Image* buy = ImageOf(m_BuyButton);
-    if (coins < m_BuyPrice) {
-        buy->color = Vec(m_ButtonDisabledColor);
+    m_dollarAmountLabel->text = std::to_string(coins);
+    if (engine::Text* price = ui_style::ButtonLabel(m_buyButton->GetComponent<engine::Button>()))
+        price->text = std::to_string(m_buyPrice);
+    engine::Image* buy = ImageOf(m_buyButton);
+    if (coins < m_buyPrice) {
+        buy->color = Vec(m_buttonDisabledColor);
     } else {
-        buy->color = Vec(m_OGBuyButtonColor);
-        PulseBuyButtonScale(m_BuyButton);
+        buy->color = Vec(m_ogBuyButtonColor);
+        PulseBuyButtonScale(m_buyButton);
     }
-    m_BuyButton->SetActive(GetFirstLockedItemID() >= 0);
-    m_RVButton->SetActive(true);
-    Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kShopAddCoinsButton);
+    m_buyButton->SetActive(GetFirstLockedItemID() >= 0);
+    m_rvButton->SetActive(true);
+    Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kShopAddCoinsButton);
 }
 
 int ShopView::GetFirstLockedItemID() const {
-    for (size_t i = 0; i < m_ItemButtons.size(); ++i)
-        if (m_ItemButtons[i] && m_ItemButtons[i]->m_State == ShopItemButton::ButtonState::LOCKED) return int(i);
+    for (size_t i = 0; i < m_itemButtons.size(); ++i)
+        if (m_itemButtons[i] && m_itemButtons[i]->m_state == ShopItemButton::ButtonState::LOCKED) return int(i);
     return -1;
 }
 
@@ -192,35 +192,35 @@ void ShopView::PlaySound(bool cash) const {
     GameManager* gm = GameManager::Instance();
     SoundManager* sound = SoundManager::Instance();
     if (!gm || !sound) return;
-    if (cash) sound->PlaySoundOneShot(gm->sound_cashpickup, false, 0.5f, 1.f);
-    else sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    if (cash) sound->PlaySoundOneShot(gm->soundCashPickup, false, 0.5f, 1.f);
+    else sound->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
 }
 
 void ShopView::OnBuyRandomClicked() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || m_Buying.IsRunning()) return;
+    if (!gm || m_buying.IsRunning()) return;
     std::vector<int> locked;
-    for (size_t i = 0; i < m_ItemButtons.size(); ++i)
-        if (m_ItemButtons[i] && m_ItemButtons[i]->m_State == ShopItemButton::ButtonState::LOCKED) locked.push_back(int(i));
+    for (size_t i = 0; i < m_itemButtons.size(); ++i)
+        if (m_itemButtons[i] && m_itemButtons[i]->m_state == ShopItemButton::ButtonState::LOCKED) locked.push_back(int(i));
     // Nothing left to buy takes no coins (the button is hidden then anyway).
     if (locked.empty()) return;
-    if (gm->totalCoins >= m_BuyPrice) {
-        m_BuyButton->SetActive(false);
-        m_RVButton->SetActive(false);
+    if (gm->totalCoins >= m_buyPrice) {
+        m_buyButton->SetActive(false);
+        m_rvButton->SetActive(false);
         // The character is drawn and paid for at the tap, in one write; the spin only reveals it,
         // so a game closed mid-spin keeps what it paid for.
         const int choice = locked[size_t(engine::Random::Range(0, int(locked.size())))];
         {
             engine::SaveBatch purchase("buy " + std::to_string(choice));
-            gm->ChangeCoins(-m_BuyPrice);
+            gm->ChangeCoins(-m_buyPrice);
             gm->UnlockItem(choice);
             gm->SetSelectedCharacter(choice);
         }
-        m_DollarAmountLabel->text = std::to_string(gm->totalCoins);
-        m_Buying = StartCoroutine(RandomBuyRoutine(SpinStops(locked, choice)));
+        m_dollarAmountLabel->text = std::to_string(gm->totalCoins);
+        m_buying = StartCoroutine(RandomBuyRoutine(SpinStops(locked, choice)));
         PlaySound(true);
-    } else if (!m_RVButtonDisabled) {
-        PulseBuyButtonScale(m_RVButton);
+    } else if (!m_rvButtonDisabled) {
+        PulseBuyButtonScale(m_rvButton);
     }
 }
 
@@ -239,37 +239,37 @@ std::vector<int> ShopView::SpinStops(const std::vector<int>& locked, int choice)
 engine::Routine ShopView::RandomBuyRoutine(std::vector<int> stops) {
     int highlight = 0;
     for (size_t i = 0; i < stops.size(); ++i) {
-        if (m_ItemButtons[size_t(highlight)]) m_ItemButtons[size_t(highlight)]->SetHighlightColor(false);
-        if (m_ItemButtons[size_t(stops[i])]) m_ItemButtons[size_t(stops[i])]->SetHighlightColor(true);
+        if (m_itemButtons[size_t(highlight)]) m_itemButtons[size_t(highlight)]->SetHighlightColor(false);
+        if (m_itemButtons[size_t(stops[i])]) m_itemButtons[size_t(stops[i])]->SetHighlightColor(true);
         highlight = stops[i];
         co_await engine::WaitForSeconds(0.1 + 0.04 * double(i));
     }
     co_await engine::WaitForSeconds(0.1);
     GameManager* gm = GameManager::Instance();
     if (!gm) co_return;
-    AnalyticsWrapper::SendSkinPurchase(highlight, m_BuyPrice, gm->totalCoins);
+    AnalyticsWrapper::SendSkinPurchase(highlight, m_buyPrice, gm->totalCoins);
     Refresh();
 }
 
 void ShopView::OnWatchRVButtonClicked() {
-    if (m_WaitingForVideo || !Brinekit::IsRewardedVideoAvailable()) return;
+    if (m_waitingForVideo || !Brinekit::IsRewardedVideoAvailable()) return;
     PlaySound(false);
-    m_WaitingForVideo = true;
+    m_waitingForVideo = true;
     engine::Ref<ShopView> self(this);
     Brinekit::ShowRewardedVideo(
         [self](bool earned) {
             ShopView* v = self.Get();
             if (!v) return;
-            v->m_WaitingForVideo = false;
+            v->m_waitingForVideo = false;
             if (GameManager* gm = GameManager::Instance(); earned && gm) gm->ChangeCoins(kVideoCoins, GamePhase::SHOP);
         },
-        AdPlacement::kSkinShop);
+        ad_placement::kSkinShop);
 }
 
 void ShopView::OnCloseButtonClicked() {
     if (engine::GameObject* old = displayedItem.Get()) engine::Destroy(old);
     displayedItem = nullptr;
-    if (m_Sunburst) engine::TweenManager::Get().KillByTarget(m_Sunburst->transform());
+    if (m_sunburst) engine::TweenManager::Get().KillByTarget(m_sunburst->transform());
     PlaySound(false);
     if (GameManager* gm = GameManager::Instance()) gm->CloseShop();
 }
@@ -281,7 +281,7 @@ void ShopDisplaySpin::Update() {
 // ---- sunburst ----
 
 engine::GameObject* BuildSunburst(engine::Transform* parent, glm::vec2 pos, float size, glm::vec4 color) {
-    engine::RectTransform* burst = engine::UI::MakeRect(parent, "Sunburst", Anchors::Center(), pos, {size, size});
+    engine::RectTransform* burst = engine::Ui::MakeRect(parent, "Sunburst", Anchors::Center(), pos, {size, size});
     constexpr int kRays = 12;
     for (int i = 0; i < kRays; ++i) {
         // Each ray's tip sits on the centre; its wide end reaches the rim.
@@ -296,7 +296,7 @@ void SpinSunburst(engine::GameObject* sunburst, float period) {
     if (!sunburst) return;
     engine::Transform* t = sunburst->transform();
     engine::TweenManager::Get().KillByTarget(t);
-    engine::DOLocalRotate(t, {0.f, 0.f, 360.f}, period, engine::RotateMode::FastBeyond360)
+    engine::DoLocalRotate(t, {0.f, 0.f, 360.f}, period, engine::RotateMode::FastBeyond360)
         .SetRelative()
         .SetEase(engine::Ease::Linear)
         .SetLoops(-1, engine::LoopType::Restart)
@@ -323,16 +323,16 @@ void BuildDisplay(engine::GameObject& root, const RunnerLook& look) {
 
 ShopItemButton* BuildItemButton(engine::Transform* parent, int id, glm::vec2 pos, glm::vec2 size, const ShopSettings& s) {
     using namespace ui_style;
-    engine::RectTransform* cell = engine::UI::MakeRect(parent, "ShopItem" + std::to_string(id), Anchors::Center(), pos, size);
+    engine::RectTransform* cell = engine::Ui::MakeRect(parent, "ShopItem" + std::to_string(id), Anchors::Center(), pos, size);
     engine::Image* outline = Plate(cell->transform(), "Outline", Anchors::Stretch(), {0, 0}, {12, 12}, kWhite, "rounded");
-    engine::Button* button = engine::UI::MakeButton(cell->transform(), "ShopItemButton" + std::to_string(id), Anchors::Stretch(),
+    engine::Button* button = engine::Ui::MakeButton(cell->transform(), "ShopItemButton" + std::to_string(id), Anchors::Stretch(),
                                                     {0, 0}, {0, 0}, Rgb(s.buttonColor.r, s.buttonColor.g, s.buttonColor.b), "");
     engine::Image* image = button->GetComponent<engine::Image>();
     image->sprite = "rounded";
     engine::Transform* bt = button->transform();
     const float picture = std::min(size.x, size.y) * 0.92f;
     CharacterPortrait* owned = CharacterPortrait::Build(bt, "UnlockedIcon", Anchors::Center(), {0, 0}, picture);
-    engine::RectTransform* lockedRoot = engine::UI::MakeRect(bt, "QuestionMark", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* lockedRoot = engine::Ui::MakeRect(bt, "QuestionMark", Anchors::Stretch(), {0, 0}, {0, 0});
     CharacterPortrait* shadow = CharacterPortrait::Build(lockedRoot->transform(), "Silhouette", Anchors::Center(), {0, 0}, picture, true);
     shadow->silhouetteColor = Rgb(120, 110, 160);
     Label(lockedRoot->transform(), "Mark", Anchors::Center(), {0, -6}, {size.x, size.y}, "?", int(size.y * 0.55f), kWhite);
@@ -341,13 +341,13 @@ ShopItemButton* BuildItemButton(engine::Transform* parent, int id, glm::vec2 pos
         shadow->SetLook(*look);
     }
     auto* item = cell->gameObject()->AddComponent<ShopItemButton>();
-    item->itemID = id;
-    item->m_QuestionMark = lockedRoot->gameObject();
-    item->m_UnlockedIcon = owned->gameObject();
-    item->m_SelectedColor = ColorOf(s.selectedColor);
-    item->m_HighlightedColor = ColorOf(s.highlightedColor);
-    item->m_ButtonOutline = outline;
-    item->m_Button = image;
+    item->itemId = id;
+    item->m_questionMark = lockedRoot->gameObject();
+    item->m_unlockedIcon = owned->gameObject();
+    item->m_selectedColor = ColorOf(s.selectedColor);
+    item->m_highlightedColor = ColorOf(s.highlightedColor);
+    item->m_buttonOutline = outline;
+    item->m_button = image;
     engine::Ref<ShopItemButton> ref(item);
     button->onClick.AddListener([ref] {
         if (ShopItemButton* b = ref.Get()) b->OnButtonClicked();
@@ -359,7 +359,7 @@ engine::Button* BuildOfferButton(engine::Transform* root, const std::string& nam
                                  const std::string& icon, const std::string& label) {
     using namespace ui_style;
     // The button's image is its face, so greying it greys the whole offer.
-    engine::Button* b = engine::UI::MakeButton(root, name, Anchors::Bottom(), pos, {440, 190}, color, "");
+    engine::Button* b = engine::Ui::MakeButton(root, name, Anchors::Bottom(), pos, {440, 190}, color, "");
     b->GetComponent<engine::Image>()->sprite = "pill";
     Plate(b->transform(), "Icon", Anchors::Left(), {40, 4}, {110, 110}, kWhite, icon);
     Label(b->transform(), "Label", Anchors::Stretch(), {60, 6}, {-170, 0}, label, 76);
@@ -370,7 +370,7 @@ engine::Button* BuildOfferButton(engine::Transform* root, const std::string& nam
 
 ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "ShopView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "ShopView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -381,7 +381,7 @@ ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) 
     Plate(balance->transform(), "CoinIcon", Anchors::Left(), {16, 0}, {96, 96}, kWhite, "icon_coin");
     engine::Text* coins = Label(balance->transform(), "DollarAmountLabel", Anchors::Right(), {-34, 2}, {210, 110}, "0", 68, kWhite,
                                 engine::TextAnchor::MiddleRight);
-    engine::Button* close = engine::UI::MakeButton(root, "CloseButton", Anchors::TopLeft(), {30, -40}, {140, 140}, kShadow, "");
+    engine::Button* close = engine::Ui::MakeButton(root, "CloseButton", Anchors::TopLeft(), {30, -40}, {140, 140}, kShadow, "");
     close->GetComponent<engine::Image>()->sprite = "circle";
     Plate(close->transform(), "Icon", Anchors::Center(), {0, 0}, {80, 80}, kWhite, "icon_close");
 
@@ -404,10 +404,10 @@ ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) 
                                           "icon_video", "+" + std::to_string(kVideoCoins));
 
     auto* view = g->AddComponent<ShopView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = s.fades.fadeIn;
-    view->m_FadeOutDuration = s.fades.fadeOut;
-    view->m_Sunburst = sunburst;
+    view->m_group = group;
+    view->m_fadeInDuration = s.fades.fadeIn;
+    view->m_fadeOutDuration = s.fades.fadeOut;
+    view->m_sunburst = sunburst;
     view->itemDisplayPosition = s.itemDisplayPosition;
     view->itemDisplayRotation = s.itemDisplayRotation;
     for (int id = 0; id < count; ++id) {
@@ -424,11 +424,11 @@ ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) 
         }
         view->itemDisplayTemplates.emplace_back(engine::Templates::Get(name));
     }
-    view->m_DollarAmountLabel = coins;
-    view->m_BuyButton = buy->gameObject();
-    view->m_RVButton = rv->gameObject();
-    view->m_ButtonDisabledColor = ColorOf(s.buttonDisabledColor);
-    view->m_BuyPrice = s.buyPrice;
+    view->m_dollarAmountLabel = coins;
+    view->m_buyButton = buy->gameObject();
+    view->m_rvButton = rv->gameObject();
+    view->m_buttonDisabledColor = ColorOf(s.buttonDisabledColor);
+    view->m_buyPrice = s.buyPrice;
     engine::Ref<ShopView> self(view);
     auto bind = [self](engine::Button* b, void (ShopView::*handler)()) {
         b->onClick.AddListener([self, handler] {

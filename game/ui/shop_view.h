@@ -55,15 +55,15 @@ class ShopItemButton : public engine::ComponentT<ShopItemButton> {
 public:
     enum class ButtonState { LOCKED = 0, UNLOCKED = 1, SELECTED = 2 };
 
-    int itemID = 0;
-    engine::Ptr<engine::GameObject> m_QuestionMark;
-    engine::Ptr<engine::GameObject> m_UnlockedIcon;
-    engine::Color m_SelectedColor;
-    engine::Color m_HighlightedColor;
-    engine::Ptr<engine::Image> m_ButtonOutline;
-    engine::Ptr<engine::Image> m_Button;
-    engine::Color m_ButtonColorOG;
-    ButtonState m_State = ButtonState::LOCKED;
+    int itemId = 0;
+    engine::Ptr<engine::GameObject> m_questionMark;
+    engine::Ptr<engine::GameObject> m_unlockedIcon;
+    engine::Color m_selectedColor;
+    engine::Color m_highlightedColor;
+    engine::Ptr<engine::Image> m_buttonOutline;
+    engine::Ptr<engine::Image> m_button;
+    engine::Color m_buttonColorOg;
+    ButtonState m_state = ButtonState::LOCKED;
 
     // Takes the image's colour, then refreshes.
     void Start() override;
@@ -79,21 +79,21 @@ public:
     static constexpr float kSunburstPeriod = 15.f;
     static constexpr float kAutoplayThinkTime = 0.8f;
 
-    std::vector<engine::Ptr<ShopItemButton>> m_ItemButtons;
-    engine::Ptr<engine::GameObject> m_Sunburst;
+    std::vector<engine::Ptr<ShopItemButton>> m_itemButtons;
+    engine::Ptr<engine::GameObject> m_sunburst;
     glm::vec3 itemDisplayPosition{0.f};
     glm::vec3 itemDisplayRotation{0.f};
     std::vector<engine::Ptr<engine::GameObject>> itemDisplayTemplates;
-    engine::Ptr<engine::Text> m_DollarAmountLabel;
-    engine::Ptr<engine::GameObject> m_BuyButton;
-    engine::Ptr<engine::GameObject> m_RVButton;
-    engine::Color m_ButtonDisabledColor;
-    int m_BuyPrice = 1000;
-    engine::Color m_OGBuyButtonColor;
-    engine::Color m_OGRVButtonColor;
-    bool m_RVButtonDisabled = false;
+    engine::Ptr<engine::Text> m_dollarAmountLabel;
+    engine::Ptr<engine::GameObject> m_buyButton;
+    engine::Ptr<engine::GameObject> m_rvButton;
+    engine::Color m_buttonDisabledColor;
+    int m_buyPrice = 1000;
+    engine::Color m_ogBuyButtonColor;
+    engine::Color m_ogRvButtonColor;
+    bool m_rvButtonDisabled = false;
     engine::Ref<engine::GameObject> displayedItem;
-    glm::vec3 m_OGBuyButtonScale{1.f};
+    glm::vec3 m_ogBuyButtonScale{1.f};
 
     // Takes the character buttons among its children, in child order, and both buttons' looks.
     void Awake() override;
@@ -106,9 +106,9 @@ public:
     void OnCloseButtonClicked();
     void OnWatchRVButtonClicked();
     void OnBuyRandomClicked();
-    bool IsBuying() const { return m_Buying.IsRunning(); }
+    bool IsBuying() const { return m_buying.IsRunning(); }
 
-    int BuyPrice() const override { return m_BuyPrice; }
+    int BuyPrice() const override { return m_buyPrice; }
     bool HasLockedCharacter() const override { return GetFirstLockedItemID() >= 0; }
 
     static ShopView* Build(engine::Transform* canvasRoot, const ShopSettings& settings);
@@ -126,9 +126,9 @@ private:
     void AutoplayStep();
     void PlaceDisplay();
 
-    engine::RoutineHandle m_Buying;
-    AutoplayPause m_AutoplayPause;
-    bool m_WaitingForVideo = false;
+    engine::RoutineHandle m_buying;
+    AutoplayPause m_autoplayPause;
+    bool m_waitingForVideo = false;
 };
 
 // Soft rays behind a reward, and their slow endless turn about the screen's axis (the shop and

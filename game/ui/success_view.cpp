@@ -36,14 +36,14 @@ void Kill(int id) { engine::TweenManager::Get().KillById(id); }
 
 // The centre of a UI element in the local units of `space` (both under the same canvas).
 glm::vec2 CentreIn(engine::GameObject* element, engine::Transform* space) {
-    engine::UILayoutResult e, s;
-    if (!engine::ComputeUILayout(element, &e) || !engine::ComputeUILayout(space->gameObject(), &s)) return glm::vec2(0.f);
+    engine::UiLayoutResult e, s;
+    if (!engine::ComputeUiLayout(element, &e) || !engine::ComputeUiLayout(space->gameObject(), &s)) return glm::vec2(0.f);
     glm::vec3 canvasPoint = e.localToCanvas * glm::vec3(e.localRect.center(), 1.f);
     return glm::vec2(glm::inverse(s.localToCanvas) * canvasPoint);
 }
 
 engine::Tween MoveAnchored(engine::RectTransform* rect, glm::vec2 to, float duration) {
-    return engine::DOTo([rect] { return rect->anchoredPosition; }, [rect](glm::vec2 p) { rect->anchoredPosition = p; }, to, duration)
+    return engine::DoTo([rect] { return rect->anchoredPosition; }, [rect](glm::vec2 p) { rect->anchoredPosition = p; }, to, duration)
         .SetTarget(rect)
         .SetLink(rect->AliveFlag());
 }
@@ -52,38 +52,38 @@ engine::Tween MoveAnchored(engine::RectTransform* rect, glm::vec2 to, float dura
 
 // ---- multiplier button ----
 
-void RVMultiplierButton::Init(const RVMultiplierData& _Data, float currentMultiplier) {
-    m_MultiplierText->text = "x" + std::to_string(engine::RoundToInt(float(_Data.multiplier) * currentMultiplier));
-    m_RVMultiplierButtonFill->color = ToVec(_Data.color);
-    m_MultiplierText->fontSize = engine::RoundToInt(_Data.fontsize);
-    m_MultiplierText->autoSizeMax = m_MultiplierText->fontSize;
-    engine::Transform* t = m_MultiplierText->transform();
+void RVMultiplierButton::Init(const RVMultiplierData& data, float currentMultiplier) {
+    m_multiplierText->text = "x" + std::to_string(engine::RoundToInt(float(data.multiplier) * currentMultiplier));
+    m_rvMultiplierButtonFill->color = ToVec(data.color);
+    m_multiplierText->fontSize = engine::RoundToInt(data.fontsize);
+    m_multiplierText->autoSizeMax = m_multiplierText->fontSize;
+    engine::Transform* t = m_multiplierText->transform();
     engine::TweenManager::Get().KillByTarget(t);
     t->SetLocalScale(glm::vec3(1.f));
-    engine::DOScale(t, 1.2f, 0.32f).SetLoops(-1, engine::LoopType::Yoyo);
+    engine::DoScale(t, 1.2f, 0.32f).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 void RVMultiplierButton::InitGauge(uint32_t myColor) {
-    m_RVMultiplierButtonFill->color = ToVec(engine::ToColor(engine::Unpack(myColor)));
-    m_RVMultiplierButtonFill->fillAmount = 1;
-    m_MultiplierText->fontSize = 70;
-    m_MultiplierText->autoSizeMax = 70;
+    m_rvMultiplierButtonFill->color = ToVec(engine::ToColor(engine::Unpack(myColor)));
+    m_rvMultiplierButtonFill->fillAmount = 1;
+    m_multiplierText->fontSize = 70;
+    m_multiplierText->autoSizeMax = 70;
 }
 
-void RVMultiplierButton::SetText(const std::string& text) { m_MultiplierText->text = text; }
+void RVMultiplierButton::SetText(const std::string& text) { m_multiplierText->text = text; }
 
 void RVMultiplierButton::DecreaseFill(float time) {
-    engine::Image* fill = m_RVMultiplierButtonFill;
+    engine::Image* fill = m_rvMultiplierButtonFill;
     fill->fillAmount = 1;
-    engine::DOTo([fill] { return fill->fillAmount; }, [fill](float v) { fill->fillAmount = v; }, 0.f, time)
+    engine::DoTo([fill] { return fill->fillAmount; }, [fill](float v) { fill->fillAmount = v; }, 0.f, time)
         .SetEase(engine::Ease::Linear)
         .SetTarget(fill)
         .SetLink(fill->AliveFlag());
 }
 
 void RVMultiplierButton::HideButtonInstant() {
-    engine::TweenManager::Get().KillByTarget(m_MultiplierText->transform());
-    engine::TweenManager::Get().KillByTarget(m_RVMultiplierButtonFill);
+    engine::TweenManager::Get().KillByTarget(m_multiplierText->transform());
+    engine::TweenManager::Get().KillByTarget(m_rvMultiplierButtonFill);
     gameObject()->SetActive(false);
 }
 
@@ -106,25 +106,25 @@ void SuccessView::Show() {
     engine::Transform* t = transform();
     engine::TweenManager::Get().KillByTarget(t);
     t->SetLocalScale({0.f, 0.f, 1.f});
-    engine::DOScaleX(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
-    engine::DOScaleY(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
-    m_RVMultiplierButton->gameObject()->SetActive(false);
-    m_NoThanksButton->SetActive(false);
-    m_WaitingForVideo = false;
-    m_OfferOpen = false;
-    m_AutoplayReadyAt = -1;
-    if (SoundManager* sound = SoundManager::Instance(); sound && m_ShowSound) sound->PlaySoundOneShot(m_ShowSound, false, 0.8f, 1.f);
+    engine::DoScaleX(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    engine::DoScaleY(t, 1.f, 0.5f).SetEase(engine::Ease::OutBounce);
+    m_rvMultiplierButton->gameObject()->SetActive(false);
+    m_noThanksButton->SetActive(false);
+    m_waitingForVideo = false;
+    m_offerOpen = false;
+    m_autoplayReadyAt = -1;
+    if (SoundManager* sound = SoundManager::Instance(); sound && m_showSound) sound->PlaySoundOneShot(m_showSound, false, 0.8f, 1.f);
 
     GameManager* gm = GameManager::Instance();
-    if (!m_RVsMultiplierDatas.empty()) {
+    if (!m_rvMultiplierData.empty()) {
         // Small scores draw any offer; a rich run always gets the designers' last (smallest) one.
         if (gm && gm->currentCoins < 1000)
-            m_CurrentRVMultiplierData = m_RVsMultiplierDatas[size_t(engine::Random::Range(0, int(m_RVsMultiplierDatas.size())))];
+            m_currentRvMultiplierData = m_rvMultiplierData[size_t(engine::Random::Range(0, int(m_rvMultiplierData.size())))];
         else
-            m_CurrentRVMultiplierData = m_RVsMultiplierDatas.back();
+            m_currentRvMultiplierData = m_rvMultiplierData.back();
     }
     if (gm && gm->currentLevel >= 3) {
-        engine::GameObject* noThanks = m_NoThanksButton;
+        engine::GameObject* noThanks = m_noThanksButton;
         engine::DelayedCall(3.f, [noThanks] { noThanks->SetActive(true); }, true)
             .SetId(kRevealTimerId)
             .SetLink(noThanks->AliveFlag());
@@ -132,135 +132,135 @@ void SuccessView::Show() {
 }
 
 void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int currentCoins) {
-    m_MultiplierLabel->text = "x" + engine::FormatGeneral(currentMultiplier);
-    m_MultiplierLabel->transform()->SetLocalScale(glm::vec3(1.f));
-    m_CurrentCoinsLabel->text = std::to_string(currentCoins);
-    m_CollectableIcon->SetActive(true);
-    m_CurrencyIcon->SetActive(true);
-    m_TotalCoins = totalCoins;
-    m_CurrentMultiplier = currentMultiplier;
-    m_CurrentCoins = float(currentCoins);
-    if (m_TotalCoinsLabel) m_TotalCoinsLabel->text = std::to_string(totalCoins);
-    m_OfferOpen = true;
-    const bool gauge = ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge;
-    if (m_RVCoinIcon) m_RVCoinIcon->SetActive(gauge);
+    m_multiplierLabel->text = "x" + engine::FormatGeneral(currentMultiplier);
+    m_multiplierLabel->transform()->SetLocalScale(glm::vec3(1.f));
+    m_currentCoinsLabel->text = std::to_string(currentCoins);
+    m_collectableIcon->SetActive(true);
+    m_currencyIcon->SetActive(true);
+    m_totalCoins = totalCoins;
+    m_currentMultiplier = currentMultiplier;
+    m_currentCoins = float(currentCoins);
+    if (m_totalCoinsLabel) m_totalCoinsLabel->text = std::to_string(totalCoins);
+    m_offerOpen = true;
+    const bool gauge = ABTestingManager::currentConfig.rvsConfig.useRvGauge;
+    if (m_rvCoinIcon) m_rvCoinIcon->SetActive(gauge);
 
     engine::Ref<SuccessView> self(this);
     if (FirstWin()) {
-        m_RVVideoIcon->SetActive(false);
-        m_RVMultiplierButton->gameObject()->SetActive(true);
+        m_rvVideoIcon->SetActive(false);
+        m_rvMultiplierButton->gameObject()->SetActive(true);
     } else if (!Brinekit::IsRewardedVideoAvailable()) {
         Kill(kRevealTimerId);
-        m_NoThanksButton->SetActive(false);
+        m_noThanksButton->SetActive(false);
         engine::DelayedCall(0.5f, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();
         }, true).SetLink(AliveFlag());
         return;
     } else {
-        m_RVVideoIcon->SetActive(true);
-        m_RVMultiplierButton->gameObject()->SetActive(true);
-        Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kEndLevelMultiplierButton);
+        m_rvVideoIcon->SetActive(true);
+        m_rvMultiplierButton->gameObject()->SetActive(true);
+        Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kEndLevelMultiplierButton);
     }
 
     if (!gauge) {
-        m_RVMultiplierButton->Init(m_CurrentRVMultiplierData, currentMultiplier);
-        if (FirstWin()) m_RVMultiplierButton->SetText(OfferVerb() + m_RVMultiplierButton->m_MultiplierText->text);
-        m_RVMultiplierButton->DecreaseFill(m_CurrentRVMultiplierData.waitTime);
-        engine::DelayedCall(m_CurrentRVMultiplierData.waitTime, [self] {
+        m_rvMultiplierButton->Init(m_currentRvMultiplierData, currentMultiplier);
+        if (FirstWin()) m_rvMultiplierButton->SetText(OfferVerb() + m_rvMultiplierButton->m_multiplierText->text);
+        m_rvMultiplierButton->DecreaseFill(m_currentRvMultiplierData.waitTime);
+        engine::DelayedCall(m_currentRvMultiplierData.waitTime, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();
         }, true).SetId(kOfferTimeoutId).SetLink(AliveFlag());
     } else {
-        m_RVGaugeObject->SetActive(true);
-        engine::Transform* needle = m_RVGaugeNeedle->transform();
+        m_rvGaugeObject->SetActive(true);
+        engine::Transform* needle = m_rvGaugeNeedle->transform();
         needle->SetLocalEulerAngles({0.f, 0.f, 90.f});
         // Through 0 (the x5 centre) to the far x2 edge and back, until the press freezes it.
-        engine::DOLocalRotate(needle, {0.f, 0.f, -90.f}, 1.f, engine::RotateMode::FastBeyond360)
+        engine::DoLocalRotate(needle, {0.f, 0.f, -90.f}, 1.f, engine::RotateMode::FastBeyond360)
             .SetEase(engine::Ease::InOutQuad)
             .SetLoops(-1, engine::LoopType::Yoyo)
             .SetId(kNeedleTweenId)
             .SetUpdate(true);
-        m_RVMultiplierButton->InitGauge(engine::Pack(engine::ToColor32(m_RVGaugeButtonColor)));
+        m_rvMultiplierButton->InitGauge(engine::Pack(engine::ToColor32(m_rvGaugeButtonColor)));
     }
 }
 
 void SuccessView::Update() {
     PhaseView::Update();
-    if (m_RVGaugeObject->activeInHierarchy()) {
-        float a = std::fmod(m_RVGaugeNeedle->transform()->localEulerAngles().z, 360.f);
+    if (m_rvGaugeObject->activeInHierarchy()) {
+        float a = std::fmod(m_rvGaugeNeedle->transform()->localEulerAngles().z, 360.f);
         if (a < 0) a += 360.f;
-        m_GaugeMultiplier = GaugeMultiplierAt(a);
-        m_RVMultiplierButton->SetText(OfferVerb() +
-                                      std::to_string(engine::RoundToInt(m_CurrentMultiplier * m_GaugeMultiplier * m_CurrentCoins)));
+        m_gaugeMultiplier = GaugeMultiplierAt(a);
+        m_rvMultiplierButton->SetText(OfferVerb() +
+                                      std::to_string(engine::RoundToInt(m_currentMultiplier * m_gaugeMultiplier * m_currentCoins)));
     }
     if (ScreenAutoplay::Enabled()) AutoplayStep();
 }
 
 void SuccessView::OnNoThanksClicked() {
-    if (!m_OfferOpen) return;
-    m_OfferOpen = false;
+    if (!m_offerOpen) return;
+    m_offerOpen = false;
     Kill(kRevealTimerId);
     Kill(kOfferTimeoutId);
     Kill(kNeedleTweenId);
-    m_RVMultiplierButton->gameObject()->SetActive(false);
-    m_NoThanksButton->SetActive(false);
-    m_RVGaugeObject->SetActive(false);
-    ProcessCoinAnimation(m_CurrentCoins * m_CurrentMultiplier);
+    m_rvMultiplierButton->gameObject()->SetActive(false);
+    m_noThanksButton->SetActive(false);
+    m_rvGaugeObject->SetActive(false);
+    ProcessCoinAnimation(m_currentCoins * m_currentMultiplier);
 }
 
 void SuccessView::OnMultiplierButtonClicked() {
-    if (!m_OfferOpen || m_WaitingForVideo) return;
+    if (!m_offerOpen || m_waitingForVideo) return;
     Kill(kOfferTimeoutId);
     Kill(kNeedleTweenId);
     PlayButtonSound();
     if (!FirstWin()) {
-        m_WaitingForVideo = true;
+        m_waitingForVideo = true;
         engine::Ref<SuccessView> self(this);
         Brinekit::ShowRewardedVideo(
             [self](bool earned) {
                 if (SuccessView* v = self.Get()) {
-                    v->m_WaitingForVideo = false;
+                    v->m_waitingForVideo = false;
                     v->DecideOffer(earned);
                 }
             },
-            AdPlacement::kBonusGauge);
+            ad_placement::kBonusGauge);
         return;
     }
     DecideOffer(true);
 }
 
 void SuccessView::DecideOffer(bool earned) {
-    if (!m_OfferOpen) return;
-    m_OfferOpen = false;
+    if (!m_offerOpen) return;
+    m_offerOpen = false;
     Kill(kRevealTimerId);
-    m_RVMultiplierButton->HideButtonInstant();
-    m_NoThanksButton->SetActive(false);
-    m_RVGaugeObject->SetActive(false);
+    m_rvMultiplierButton->HideButtonInstant();
+    m_noThanksButton->SetActive(false);
+    m_rvGaugeObject->SetActive(false);
     if (earned) {
-        bool gauge = ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge;
-        m_CurrentMultiplier *= gauge ? m_GaugeMultiplier : float(m_CurrentRVMultiplierData.multiplier);
+        bool gauge = ABTestingManager::currentConfig.rvsConfig.useRvGauge;
+        m_currentMultiplier *= gauge ? m_gaugeMultiplier : float(m_currentRvMultiplierData.multiplier);
         // Analytics hear the chosen offer's factor in both designs; dashboards read it that way.
-        if (GameManager* gm = GameManager::Instance()) gm->GameFinishEventMultiplierRV = float(m_CurrentRVMultiplierData.multiplier);
+        if (GameManager* gm = GameManager::Instance()) gm->gameFinishEventMultiplierRv = float(m_currentRvMultiplierData.multiplier);
     }
-    m_MultiplierLabel->text = "x" + std::to_string(engine::RoundToInt(m_CurrentMultiplier));
-    engine::DOScale(m_MultiplierLabel->transform(), {1.3f, 1.3f, 1.f}, 0.5f)
+    m_multiplierLabel->text = "x" + std::to_string(engine::RoundToInt(m_currentMultiplier));
+    engine::DoScale(m_multiplierLabel->transform(), {1.3f, 1.3f, 1.f}, 0.5f)
         .SetEase(engine::Ease::OutBounce)
         .SetLoops(2, engine::LoopType::Yoyo);
-    ProcessCoinAnimation(m_CurrentCoins * m_CurrentMultiplier);
+    ProcessCoinAnimation(m_currentCoins * m_currentMultiplier);
 }
 
 void SuccessView::ProcessCoinAnimation(float endCoinAmount) {
     // The won level's reward, multiplied as the offer went, replaces the base saved at the win.
     GameManager* gm = GameManager::Instance();
     if (gm) gm->SettleReward(engine::TruncToInt(endCoinAmount));
-    else engine::SaveStore::Save<int>(SaveKeys::Coins, engine::SaturatingAdd(m_TotalCoins, engine::TruncToInt(endCoinAmount)));
-    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_cashpickup, false, 0.8f, 1.f);
+    else engine::SaveStore::Save<int>(save_keys::kCoins, engine::SaturatingAdd(m_totalCoins, engine::TruncToInt(endCoinAmount)));
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->soundCashPickup, false, 0.8f, 1.f);
 
     engine::Ref<SuccessView> self(this);
-    engine::DOTo([self] { return self ? self->m_CurrentCoins : 0.f; },
+    engine::DoTo([self] { return self ? self->m_currentCoins : 0.f; },
                  [self](float v) {
                      if (SuccessView* s = self.Get()) {
-                         s->m_CurrentCoins = v;
-                         s->m_CurrentCoinsLabel->text = std::to_string(engine::RoundToInt(v));
+                         s->m_currentCoins = v;
+                         s->m_currentCoinsLabel->text = std::to_string(engine::RoundToInt(v));
                      }
                  },
                  endCoinAmount, 1.f)
@@ -268,7 +268,7 @@ void SuccessView::ProcessCoinAnimation(float endCoinAmount) {
         .OnComplete([self] {
             SuccessView* s = self.Get();
             if (!s) return;
-            s->m_CurrentCoinsLabel->text = std::to_string(engine::RoundToInt(s->m_CurrentCoins));
+            s->m_currentCoinsLabel->text = std::to_string(engine::RoundToInt(s->m_currentCoins));
             engine::DelayedCall(0.5f, [self] {
                 if (SuccessView* v = self.Get()) v->TransferCollectables();
             }).SetLink(s->AliveFlag());
@@ -276,14 +276,14 @@ void SuccessView::ProcessCoinAnimation(float endCoinAmount) {
 }
 
 void SuccessView::TransferCollectables() {
-    engine::DOScale(m_MultiplierLabel->transform(), {0.f, 0.f, 1.f}, 0.5f).SetEase(engine::Ease::OutBounce);
+    engine::DoScale(m_multiplierLabel->transform(), {0.f, 0.f, 1.f}, 0.5f).SetEase(engine::Ease::OutBounce);
 
     engine::Transform* space = transform();
-    glm::vec2 from = CentreIn(m_CurrentCoinsLabel->gameObject(), space);
-    glm::vec2 to = CentreIn(m_CurrencyIcon, space);
+    glm::vec2 from = CentreIn(m_currentCoinsLabel->gameObject(), space);
+    glm::vec2 to = CentreIn(m_currencyIcon, space);
     GameManager* gm = GameManager::Instance();
-    const int startBalance = m_TotalCoins;
-    const int endBalance = gm ? gm->totalCoins : m_TotalCoins;
+    const int startBalance = m_totalCoins;
+    const int endBalance = gm ? gm->totalCoins : m_totalCoins;
 
     struct Flight {
         float angle, wait1, scale;
@@ -305,10 +305,10 @@ void SuccessView::TransferCollectables() {
     // The screen moves on while the last coins are still in the air: the balance climbs with the
     // coins that land before then and shows the new balance with the last of them.
     const int inTime = int(std::count_if(flights.begin(), flights.end(), [](const Flight& f) { return f.Landing() <= kNextStepDelay; }));
-    if (inTime == 0 && m_TotalCoinsLabel) m_TotalCoinsLabel->text = std::to_string(endBalance);
+    if (inTime == 0 && m_totalCoinsLabel) m_totalCoinsLabel->text = std::to_string(endBalance);
     auto landed = std::make_shared<int>(0);
     for (const Flight& f : flights) {
-        engine::GameObject* icon = engine::Instantiate(m_CollectableIconTemplate, space);
+        engine::GameObject* icon = engine::Instantiate(m_collectableIconTemplate, space);
         icon->tag = "Icon";
         auto* rect = icon->GetComponent<engine::RectTransform>();
         rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
@@ -321,21 +321,21 @@ void SuccessView::TransferCollectables() {
         const bool counts = f.Landing() <= kNextStepDelay;
         engine::NewSequence()
             .AppendInterval(f.wait1)
-            .Append(engine::DOScale(t, f.scale, 0.35f).SetEase(engine::Ease::OutQuart))
+            .Append(engine::DoScale(t, f.scale, 0.35f).SetEase(engine::Ease::OutQuart))
             .Join(MoveAnchored(rect, f.burst, 0.35f).SetEase(engine::Ease::OutQuart))
             .AppendInterval(f.wait2)
             .Append(MoveAnchored(rect, to, 0.5f).SetEase(engine::Ease::OutQuart))
-            .Join(engine::DOScale(t, 0.f, 0.6f).SetEase(engine::Ease::OutQuart))
+            .Join(engine::DoScale(t, 0.f, 0.6f).SetEase(engine::Ease::OutQuart))
             .InsertCallback(f.Landing(),
                             [self, landed, startBalance, endBalance, counts, inTime] {
                                 SuccessView* v = self.Get();
-                                if (!v || !v->m_TotalCoinsLabel || !counts) return;
+                                if (!v || !v->m_totalCoinsLabel || !counts) return;
                                 int n = ++*landed;
-                                v->m_TotalCoinsLabel->text = std::to_string(
+                                v->m_totalCoinsLabel->text = std::to_string(
                                     startBalance + (static_cast<long long>(endBalance) - startBalance) * n / inTime);
                                 if (n == 1)
                                     if (GameManager* g = GameManager::Instance(); g && SoundManager::Instance())
-                                        SoundManager::Instance()->PlaySoundOneShot(g->sound_cashpickup, false, 0.5f, 1.2f);
+                                        SoundManager::Instance()->PlaySoundOneShot(g->soundCashPickup, false, 0.5f, 1.2f);
                             })
             .SetTarget(t)
             .SetLink(icon->AliveFlag());
@@ -345,19 +345,19 @@ void SuccessView::TransferCollectables() {
 
 void SuccessView::ContinueAfterCoins() {
     GameManager* gm = GameManager::Instance();
-    const CookieConfig& cookie = RemoteConfigLoader::CookieConfig;
+    const CookieConfig& cookie = RemoteConfigLoader::cookieConfig;
     auto next = [] {
         engine::DelayedCall(kNextStepDelay, [] {
             GameManager* g = GameManager::Instance();
             LockedItemSource* shop = FindPort<LockedItemSource>();
-            if (ABTestingManager::CurrentConfig.ShopConfig.UseCharactersShop && shop && shop->GetFirstLockedItemID() >= 0) {
+            if (ABTestingManager::currentConfig.shopConfig.useCharactersShop && shop && shop->GetFirstLockedItemID() >= 0) {
                 if (FSMManager* fsm = FSMManager::Instance()) fsm->ChangePhase(GamePhase::GRADUAL_UNLOCK);
             } else if (g) {
                 g->ContinueGame();
             }
         });
     };
-    if (gm && cookie.Enabled && cookie.ShowRate != 0 && gm->currentLevel % cookie.ShowRate == 0)
+    if (gm && cookie.enabled && cookie.showRate != 0 && gm->currentLevel % cookie.showRate == 0)
         if (FortuneCookieScreen* screen = FindPort<FortuneCookieScreen>()) {
             screen->ShowCookieScreen(next);
             return;
@@ -372,23 +372,23 @@ std::string SuccessView::OfferVerb() const {
 
 void SuccessView::PlayButtonSound() const {
     GameManager* gm = GameManager::Instance();
-    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.7f, 1.f);
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->soundButton, false, 0.7f, 1.f);
 }
 
 void SuccessView::AutoplayStep() {
-    if (!IsInteractive() || !m_OfferOpen || m_WaitingForVideo) {
-        m_AutoplayReadyAt = -1;
+    if (!IsInteractive() || !m_offerOpen || m_waitingForVideo) {
+        m_autoplayReadyAt = -1;
         return;
     }
     float now = engine::Time::unscaledTime();
-    if (m_AutoplayReadyAt < 0) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
-    if (now < m_AutoplayReadyAt) return;
-    engine::GameObject* bonus = m_RVMultiplierButton->gameObject();
+    if (m_autoplayReadyAt < 0) m_autoplayReadyAt = now + m_autoplayThinkTime;
+    if (now < m_autoplayReadyAt) return;
+    engine::GameObject* bonus = m_rvMultiplierButton->gameObject();
     bool pressed = false;
     if (bonus->activeInHierarchy() && (FirstWin() || ScreenAutoplay::AdvertsEarned())) pressed = ScreenAutoplay::Press(bonus);
-    else if (m_NoThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_NoThanksButton);
+    else if (m_noThanksButton->activeInHierarchy()) pressed = ScreenAutoplay::Press(m_noThanksButton);
     // Otherwise the offer closes by itself. After a tap, give it time to land.
-    if (pressed) m_AutoplayReadyAt = now + m_AutoplayThinkTime;
+    if (pressed) m_autoplayReadyAt = now + m_autoplayThinkTime;
 }
 
 // ---- layout ----
@@ -417,7 +417,7 @@ void DialLabel(engine::Transform* dial, const std::string& text, float angle) {
 
 SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "SuccessView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "SuccessView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -439,8 +439,8 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     engine::Text* coins = Label(root, "CoinsText", Anchors::Center(), {60, 230}, {380, 170}, "0", 130, kWhite);
 
     // The dial: x2 edges, x3 middle ring, x5 centre over an upper half disc; the needle turns on its foot.
-    engine::GameObject* gauge = engine::UI::MakeRect(root, "Gauge", Anchors::Center(), {0, -150}, {560, 300})->gameObject();
-    engine::RectTransform* dial = engine::UI::MakeRect(gauge->transform(), "Dial", Anchors::Center(), {0, -130}, {540, 540});
+    engine::GameObject* gauge = engine::Ui::MakeRect(root, "Gauge", Anchors::Center(), {0, -150}, {560, 300})->gameObject();
+    engine::RectTransform* dial = engine::Ui::MakeRect(gauge->transform(), "Dial", Anchors::Center(), {0, -130}, {540, 540});
     engine::Image* rim = Plate(dial->transform(), "Rim", Anchors::Center(), {0, 0}, {580, 580}, kInk, "circle");
     rim->type = engine::ImageType::Filled;
     rim->fillMethod = engine::FillMethod::Radial360;
@@ -474,8 +474,8 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     engine::GameObject* offerCoin =
         Plate(offer->transform(), "CoinIcon", Anchors::Right(), {-60, 6}, {96, 96}, kGold, "icon_coin")->gameObject();
     auto* offerButton = offer->gameObject()->AddComponent<RVMultiplierButton>();
-    offerButton->m_MultiplierText = offerText;
-    offerButton->m_RVMultiplierButtonFill = offerFill;
+    offerButton->m_multiplierText = offerText;
+    offerButton->m_rvMultiplierButtonFill = offerFill;
     offer->gameObject()->SetActive(false);
 
     engine::Button* noThanks = Button(root, "NoThanksButton", Anchors::Center(), {0, -640}, {460, 130}, Rgb(120, 116, 150),
@@ -488,25 +488,25 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     iconTemplate->gameObject()->AddComponent<CollectableIcon>();
 
     SuccessView* view = g->AddComponent<SuccessView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = settings.success.fadeIn;
-    view->m_FadeOutDuration = settings.success.fadeOut;
-    view->m_RVsMultiplierDatas = settings.multiplierOffers;
-    view->m_NoThanksButton = noThanks->gameObject();
-    view->m_RVMultiplierButton = offerButton;
-    view->m_RVVideoIcon = video;
-    view->m_MultiplierLabel = multiplier;
-    view->m_CurrentCoinsLabel = coins;
-    view->m_CollectableIcon = coinIcon;
-    view->m_CollectableIconTemplate = iconTemplate->gameObject();
-    view->m_CurrencyIcon = currency;
-    view->m_RVGaugeObject = gauge;
-    view->m_RVGaugeNeedle = needle->gameObject();
-    view->m_RVGaugeButtonColor = settings.gaugeButtonColor;
-    view->m_TotalCoinsLabel = balance;
-    view->m_RVCoinIcon = offerCoin;
-    view->m_AutoplayThinkTime = settings.autoplayThinkTime;
-    view->m_ShowSound = engine::AudioClips::Register(settings.successSound, 0.f);
+    view->m_group = group;
+    view->m_fadeInDuration = settings.success.fadeIn;
+    view->m_fadeOutDuration = settings.success.fadeOut;
+    view->m_rvMultiplierData = settings.multiplierOffers;
+    view->m_noThanksButton = noThanks->gameObject();
+    view->m_rvMultiplierButton = offerButton;
+    view->m_rvVideoIcon = video;
+    view->m_multiplierLabel = multiplier;
+    view->m_currentCoinsLabel = coins;
+    view->m_collectableIcon = coinIcon;
+    view->m_collectableIconTemplate = iconTemplate->gameObject();
+    view->m_currencyIcon = currency;
+    view->m_rvGaugeObject = gauge;
+    view->m_rvGaugeNeedle = needle->gameObject();
+    view->m_rvGaugeButtonColor = settings.gaugeButtonColor;
+    view->m_totalCoinsLabel = balance;
+    view->m_rvCoinIcon = offerCoin;
+    view->m_autoplayThinkTime = settings.autoplayThinkTime;
+    view->m_showSound = engine::AudioClips::Register(settings.successSound, 0.f);
     engine::Ref<SuccessView> self(view);
     offer->onClick.AddListener(view, &SuccessView::OnMultiplierButtonClicked);
     noThanks->onClick.AddListener([self] {

@@ -4,7 +4,7 @@
 // icons into the balance and then moves on to the next level. It is the only place where the coins
 // of a won level reach the saved balance.
 //
-// Two offer designs, by the cohort's `UseRVGauge`: a fixed offer from a designer's record that
+// Two offer designs, by the cohort's `useRvGauge`: a fixed offer from a designer's record that
 // drains over its wait time, or a needle swinging over x2 / x3 / x5 zones that the press freezes.
 // The offer is decided once per screen (no thanks, timeout, press or the video's result); every
 // path cancels the others' timers, so the coins are paid once.
@@ -21,11 +21,11 @@ namespace game {
 
 class RVMultiplierButton : public engine::ComponentT<RVMultiplierButton> {
 public:
-    engine::Ptr<engine::Text> m_MultiplierText;
-    engine::Ptr<engine::Image> m_RVMultiplierButtonFill;
+    engine::Ptr<engine::Text> m_multiplierText;
+    engine::Ptr<engine::Image> m_rvMultiplierButtonFill;
 
     // "x" and the offered total multiplier, the record's colour and size, and a pulsing text.
-    void Init(const RVMultiplierData& _Data, float currentMultiplier);
+    void Init(const RVMultiplierData& data, float currentMultiplier);
     // `myColor` is 8-bit RGBA packed with red in the low byte.
     void InitGauge(uint32_t myColor);
     void SetText(const std::string& text);
@@ -57,30 +57,30 @@ public:
     static constexpr int kFlyingIconCount = 20;
     static constexpr float kNextStepDelay = 1.25f;  // seconds from the coin flight to what follows
 
-    std::vector<RVMultiplierData> m_RVsMultiplierDatas;
-    engine::Ptr<engine::GameObject> m_NoThanksButton;
-    engine::Ptr<RVMultiplierButton> m_RVMultiplierButton;
-    engine::Ptr<engine::GameObject> m_RVVideoIcon;
-    engine::Ptr<engine::Text> m_MultiplierLabel;
-    engine::Ptr<engine::Text> m_CurrentCoinsLabel;
-    engine::Ptr<engine::GameObject> m_CollectableIcon;
-    engine::Ptr<engine::GameObject> m_CollectableIconTemplate;
-    engine::Ptr<engine::GameObject> m_CurrencyIcon;
-    engine::Ptr<engine::GameObject> m_RVGaugeObject;
-    engine::Ptr<engine::GameObject> m_RVGaugeNeedle;
-    engine::Color m_RVGaugeButtonColor;
-    float m_CurrentCoins = 0;
-    int m_TotalCoins = 0;
-    float m_CurrentMultiplier = 0;
-    float m_GaugeMultiplier = 0;
-    RVMultiplierData m_CurrentRVMultiplierData;
+    std::vector<RVMultiplierData> m_rvMultiplierData;
+    engine::Ptr<engine::GameObject> m_noThanksButton;
+    engine::Ptr<RVMultiplierButton> m_rvMultiplierButton;
+    engine::Ptr<engine::GameObject> m_rvVideoIcon;
+    engine::Ptr<engine::Text> m_multiplierLabel;
+    engine::Ptr<engine::Text> m_currentCoinsLabel;
+    engine::Ptr<engine::GameObject> m_collectableIcon;
+    engine::Ptr<engine::GameObject> m_collectableIconTemplate;
+    engine::Ptr<engine::GameObject> m_currencyIcon;
+    engine::Ptr<engine::GameObject> m_rvGaugeObject;
+    engine::Ptr<engine::GameObject> m_rvGaugeNeedle;
+    engine::Color m_rvGaugeButtonColor;
+    float m_currentCoins = 0;
+    int m_totalCoins = 0;
+    float m_currentMultiplier = 0;
+    float m_gaugeMultiplier = 0;
+    RVMultiplierData m_currentRvMultiplierData;
     // The balance beside the currency icon; it takes the new balance when the coins land.
-    engine::Ptr<engine::Text> m_TotalCoinsLabel;
+    engine::Ptr<engine::Text> m_totalCoinsLabel;
     // A coin beside the button's number in the gauge design (it offers coins, not a factor).
-    engine::Ptr<engine::GameObject> m_RVCoinIcon;
-    float m_AutoplayThinkTime = 0.8f;
+    engine::Ptr<engine::GameObject> m_rvCoinIcon;
+    float m_autoplayThinkTime = 0.8f;
     // The fanfare as the screen opens.
-    engine::AudioClipPtr m_ShowSound;
+    engine::AudioClipPtr m_showSound;
 
     void Show() override;
     void Update() override;
@@ -105,9 +105,9 @@ private:
     std::string OfferVerb() const;
     void AutoplayStep();
 
-    bool m_WaitingForVideo = false;
-    bool m_OfferOpen = false;
-    float m_AutoplayReadyAt = -1;
+    bool m_waitingForVideo = false;
+    bool m_offerOpen = false;
+    float m_autoplayReadyAt = -1;
 };
 
 }  // namespace game

@@ -11,24 +11,24 @@
 
 namespace game {
 
-void UIScale::ProcessScale(float _Scale, int _Loop) {
-    engine::DOScale(transform(), _Scale, 0.32f).SetLoops(_Loop, engine::LoopType::Yoyo);
+void UIScale::ProcessScale(float scale, int loop) {
+    engine::DoScale(transform(), scale, 0.32f).SetLoops(loop, engine::LoopType::Yoyo);
 }
 
-void UIScaleWave::Awake() { _text = GetComponent<engine::Text>(); }
+void UIScaleWave::Awake() { m_text = GetComponent<engine::Text>(); }
 
 void UIScaleWave::Update() {
-    float k = 1.f + _amount * engine::maths::Sin(engine::Time::time() * _speed);
+    float k = 1.f + m_amount * engine::maths::Sin(engine::Time::time() * m_speed);
     transform()->SetLocalScale(glm::vec3(k));
 }
 
 void UIMoveWave::Awake() {
-    _text = GetComponent<engine::Text>();
-    _initialPosition = transform()->localPosition();
+    m_text = GetComponent<engine::Text>();
+    m_initialPosition = transform()->localPosition();
 }
 
 void UIMoveWave::Update() {
-    transform()->SetLocalPosition(_initialPosition + _offset * engine::maths::Sin(engine::Time::time() * _speed));
+    transform()->SetLocalPosition(m_initialPosition + m_offset * engine::maths::Sin(engine::Time::time() * m_speed));
 }
 
 void UISlideToMove::StartSlide() {
@@ -36,7 +36,7 @@ void UISlideToMove::StartSlide() {
     engine::RectTransform* rect = slideFinger ? slideFinger->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect) return;
     rect->anchoredPosition = {60.f, -0.5f};
-    engine::DOTo([rect] { return rect->anchoredPosition.x; }, [rect](float x) { rect->anchoredPosition.x = x; }, -60.f, 1.f)
+    engine::DoTo([rect] { return rect->anchoredPosition.x; }, [rect](float x) { rect->anchoredPosition.x = x; }, -60.f, 1.f)
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetEase(engine::Ease::InOutCubic)
         .SetTarget(rect)
@@ -58,17 +58,17 @@ void MultiEnabler::Start() {
 }
 
 void MultiEnabler::OnEnable() {
-    if (_EnableGOsRoutineInstance) StopCoroutine(_EnableGOsRoutineInstance);
-    _EnableGOsRoutineInstance = StartCoroutine(EnableGOsRoutine());
+    if (m_enableObjectsRoutine) StopCoroutine(m_enableObjectsRoutine);
+    m_enableObjectsRoutine = StartCoroutine(EnableObjectsRoutine());
 }
 
 void MultiEnabler::OnDisable() {
-    if (_EnableGOsRoutineInstance) StopCoroutine(_EnableGOsRoutineInstance);
-    _EnableGOsRoutineInstance = {};
+    if (m_enableObjectsRoutine) StopCoroutine(m_enableObjectsRoutine);
+    m_enableObjectsRoutine = {};
     if (deactivateObjsWhenDeactivated) DeactivateAll();
 }
 
-engine::Routine MultiEnabler::EnableGOsRoutine() {
+engine::Routine MultiEnabler::EnableObjectsRoutine() {
     // Index, not iterator: the list may be edited while the routine waits.
     for (size_t i = 0; i < gameObjectsToEnableList.size(); ++i) {
         co_await engine::WaitForSeconds(gameObjectsToEnableList[i].delay);
@@ -76,7 +76,7 @@ engine::Routine MultiEnabler::EnableGOsRoutine() {
         if (i < gameObjectsToEnableList.size() && gameObjectsToEnableList[i].gameObject)
             gameObjectsToEnableList[i].gameObject->SetActive(true);
     }
-    _EnableGOsRoutineInstance = {};
+    m_enableObjectsRoutine = {};
 }
 
 void AspectRatioScaler::Start() {

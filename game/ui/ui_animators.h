@@ -14,15 +14,15 @@ namespace game {
 
 class UIScale : public engine::ComponentT<UIScale> {
 public:
-    // Scale to `_Scale` on all axes over 0.32 s and back, `_Loop` times (−1: forever).
-    void ProcessScale(float _Scale, int _Loop);
+    // Scale to `scale` on all axes over 0.32 s and back, `loop` times (−1: forever).
+    void ProcessScale(float scale, int loop);
 };
 
 class UIScaleWave : public engine::ComponentT<UIScaleWave> {
 public:
-    float _speed = 1.f;
-    float _amount = 0.3f;
-    engine::Ptr<engine::Text> _text;  // taken at creation; kept for the editor, not used
+    float m_speed = 1.f;
+    float m_amount = 0.3f;
+    engine::Ptr<engine::Text> m_text;  // taken at creation; kept as the designer set it, not used
 
     void Awake() override;
     void Update() override;
@@ -30,10 +30,10 @@ public:
 
 class UIMoveWave : public engine::ComponentT<UIMoveWave> {
 public:
-    float _speed = 1.f;
-    glm::vec3 _offset{1.f, 0.f, 0.f};
-    engine::Ptr<engine::Text> _text;
-    glm::vec3 _initialPosition{0.f};
+    float m_speed = 1.f;
+    glm::vec3 m_offset{1.f, 0.f, 0.f};
+    engine::Ptr<engine::Text> m_text;
+    glm::vec3 m_initialPosition{0.f};
 
     void Awake() override;
     void Update() override;
@@ -59,14 +59,14 @@ public:
     bool deactivateObjsAtStart = true;
     bool deactivateObjsWhenDeactivated = true;
     std::vector<EnableableGO> gameObjectsToEnableList;
-    engine::RoutineHandle _EnableGOsRoutineInstance;
+    engine::RoutineHandle m_enableObjectsRoutine;
 
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    engine::Routine EnableGOsRoutine();
+    engine::Routine EnableObjectsRoutine();
     void DeactivateAll();
 };
 

@@ -39,10 +39,10 @@ const FieldTable<UiSettings>& UiSettings::Fields() {
     };
     using O = RVMultiplierData;
     static const FieldTable<O> offer{
-        {"multiplier", &O::multiplier, Required, AtLeast(1, "expected a multiplier of 1 or more")},
+        {"multiplier", &O::multiplier, kRequired, AtLeast(1, "expected a multiplier of 1 or more")},
         {"fontsize", &O::fontsize},
         {"color", &O::color},
-        {"waitTime", &O::waitTime, Required, Positive("expected a positive number of seconds")},
+        {"waitTime", &O::waitTime, kRequired, Positive("expected a positive number of seconds")},
     };
     // The screen needs one offer to show; an empty list is a set-up error.
     static const FieldTable<S> success{
@@ -111,7 +111,7 @@ void UIManager::SetFeverBarFill(float fill) {
     engine::TweenManager& tweens = engine::TweenManager::Get();
     tweens.KillByTarget(feverBarFill);
     engine::Image* image = feverBarFill;
-    engine::DOTo([image] { return image->fillAmount; }, [image](float v) { image->fillAmount = v; }, fill, 0.4f)
+    engine::DoTo([image] { return image->fillAmount; }, [image](float v) { image->fillAmount = v; }, fill, 0.4f)
         .SetTarget(image)
         .SetLink(image->AliveFlag());
     if (fill == 0.f) {
@@ -131,7 +131,7 @@ void UIManager::SetFeverBarFill(float fill) {
     // Already full: the pulse is running, and a second one would fight it.
     if (glm::dot(d, d) < 9.9999994e-11f) return;
     feverBarFill->color = {full.r, full.g, full.b, full.a};
-    engine::DOScale(feverBar->transform(), 0.9f, 0.25f).SetLoops(-1, engine::LoopType::Yoyo);
+    engine::DoScale(feverBar->transform(), 0.9f, 0.25f).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 void UIManager::ShowLevelComplete(float delay, float currentMultiplier, int totalCoins, int currentCoins) {
@@ -164,7 +164,7 @@ void UIManager::DeactivatePanel() {
 }
 
 void UIManager::SetDebugMenuVisibilty(bool show) {
-    if (m_DebugMenu) m_DebugMenu->SetActive(show);
+    if (m_debugMenu) m_debugMenu->SetActive(show);
 }
 
 }  // namespace game

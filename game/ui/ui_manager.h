@@ -71,7 +71,7 @@ public:
     uint32_t feverBarFullColor = 0;
     engine::Ptr<SuccessView> levelComplete;
     engine::Ptr<FailureView> levelFail;
-    engine::Ptr<engine::GameObject> m_DebugMenu;
+    engine::Ptr<engine::GameObject> m_debugMenu;
 
     // Takes the success and failure screens from their singletons.
     void Awake() override;

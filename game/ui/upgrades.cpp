@@ -19,21 +19,21 @@ const FieldTable<UpgradesSettings>& UpgradesSettings::Fields() {
     const auto price = NotNegative("a price step cannot be negative");
     static const FieldTable<S> fields(
         {
-            {"tickTimeStart", &S::tickTimeStart, Required},
-            {"tickTimeIncrement", &S::tickTimeIncrement, Required},
-            {"costTimeIncrement", &S::costTimeIncrement, Required, price},
-            {"multiplierIncrement", &S::multiplierIncrement, Required},
-            {"costMultiplierIncrement", &S::costMultiplierIncrement, Required, price},
-            {"stairsYOffsetStart", &S::stairsYOffsetStart, Required},
-            {"stairsIncrement", &S::stairsIncrement, Required},
-            {"costStairsIncrement", &S::costStairsIncrement, Required, price},
-            {"deathAgeStart", &S::deathAgeStart, Required},
-            {"deathAgeIncrement", &S::deathAgeIncrement, Required},
-            {"costDeathAgeIncrement", &S::costDeathAgeIncrement, Required, price},
-            {"tickTimeLevelCount", &S::tickTimeLevelCount, Required, levels},
-            {"multiplierLevelCount", &S::multiplierLevelCount, Required, levels},
-            {"stairsLevelCount", &S::stairsLevelCount, Required, levels},
-            {"deathAgeLevelCount", &S::deathAgeLevelCount, Required, levels},
+            {"tickTimeStart", &S::tickTimeStart, kRequired},
+            {"tickTimeIncrement", &S::tickTimeIncrement, kRequired},
+            {"costTimeIncrement", &S::costTimeIncrement, kRequired, price},
+            {"multiplierIncrement", &S::multiplierIncrement, kRequired},
+            {"costMultiplierIncrement", &S::costMultiplierIncrement, kRequired, price},
+            {"stairsYOffsetStart", &S::stairsYOffsetStart, kRequired},
+            {"stairsIncrement", &S::stairsIncrement, kRequired},
+            {"costStairsIncrement", &S::costStairsIncrement, kRequired, price},
+            {"deathAgeStart", &S::deathAgeStart, kRequired},
+            {"deathAgeIncrement", &S::deathAgeIncrement, kRequired},
+            {"costDeathAgeIncrement", &S::costDeathAgeIncrement, kRequired, price},
+            {"tickTimeLevelCount", &S::tickTimeLevelCount, kRequired, levels},
+            {"multiplierLevelCount", &S::multiplierLevelCount, kRequired, levels},
+            {"stairsLevelCount", &S::stairsLevelCount, kRequired, levels},
+            {"deathAgeLevelCount", &S::deathAgeLevelCount, kRequired, levels},
         },
         [](const FieldReader& r, const S& s) {
             if (!(s.tickTimeStart - s.tickTimeIncrement * float(s.tickTimeLevelCount - 1) > 0.f))
@@ -127,10 +127,10 @@ UpgradesManager* UpgradesManager::Build(engine::Scene& scene, const UpgradesSett
 
 int UpgradeLevelOf(const GameManager& gm, UpgradeType type) {
     switch (type) {
-        case UpgradeType::TIME: return gm.Upgrades_TimeLevel;
-        case UpgradeType::MULTIPLIER: return gm.Upgrades_MultiplierLevel;
-        case UpgradeType::STAIRS: return gm.Upgrades_StairsLevel;
-        case UpgradeType::DEATHAGE: return gm.Upgrades_DeathAgeLevel;
+        case UpgradeType::TIME: return gm.upgradesTimeLevel;
+        case UpgradeType::MULTIPLIER: return gm.upgradesMultiplierLevel;
+        case UpgradeType::STAIRS: return gm.upgradesStairsLevel;
+        case UpgradeType::DEATHAGE: return gm.upgradesDeathAgeLevel;
     }
     return 0;
 }

@@ -24,70 +24,70 @@ void UpgradeButton::Refresh() {
     UpgradesManager* upgrades = UpgradesManager::Instance();
     if (!gm || !upgrades) return;
 
-    const int L = UpgradeLevelOf(*gm, m_Type);
-    currentLevel = L;
-    currentCost = upgrades->Cost(m_Type, L);
+    const int level = UpgradeLevelOf(*gm, m_type);
+    currentLevel = level;
+    currentCost = upgrades->Cost(m_type, level);
     // At or past the last level (a save from a build with longer tables counts as the last one).
-    isMaxLvl = L + 1 >= upgrades->LevelCount(m_Type);
-    if (m_Type == UpgradeType::MULTIPLIER && m_OfflineAgeLabel)
-        m_OfflineAgeLabel->text = std::string("x").append(engine::FormatGeneral(upgrades->MultiplierBase(L)));
-    if (m_Type == UpgradeType::DEATHAGE && m_DeathAgeLabel) m_DeathAgeLabel->text = std::to_string(L + 80);
+    isMaxLvl = level + 1 >= upgrades->LevelCount(m_type);
+    if (m_type == UpgradeType::MULTIPLIER && m_offlineAgeLabel)
+        m_offlineAgeLabel->text = std::string("x").append(engine::FormatGeneral(upgrades->MultiplierBase(level)));
+    if (m_type == UpgradeType::DEATHAGE && m_deathAgeLabel) m_deathAgeLabel->text = std::to_string(level + 80);
 
     if (gm->totalCoins < currentCost) {
-        m_CurrencyTab->SetActive(false);
-        m_RVTab->SetActive(true);
-        isRVButton = true;
-        Brinekit::OnRewardedVideoButtonShown(RewardedOffer::Upgrade(UpgradeTypeName(m_Type)));
+        m_currencyTab->SetActive(false);
+        m_rvTab->SetActive(true);
+        isRvButton = true;
+        Brinekit::OnRewardedVideoButtonShown(rewarded_offer::Upgrade(UpgradeTypeName(m_type)));
     } else {
-        m_CurrencyTab->SetActive(true);
-        m_RVTab->SetActive(false);
-        isRVButton = false;
+        m_currencyTab->SetActive(true);
+        m_rvTab->SetActive(false);
+        isRvButton = false;
     }
 
-    m_LevelLabel->text = std::to_string(L + 1);
+    m_levelLabel->text = std::to_string(level + 1);
     // The badge says "you can buy this now": only a card the balance pays for carries it.
-    m_ExclamationIcon->SetActive(!isRVButton);
+    m_exclamationIcon->SetActive(!isRvButton);
 
     if (!isMaxLvl) {
-        m_CurrencyLabel->text = std::to_string(currentCost);
+        m_currencyLabel->text = std::to_string(currentCost);
         return;
     }
-    m_CurrencyLabel->text = Localization::instance().GetTranslation("Generic.Max");
-    m_CurrencyTab->SetActive(true);
-    m_DollarIcon->SetActive(false);
-    m_CurrencyLabel->transform()->SetLocalPositionX(0.f);
-    m_CurrencyLabel->fontSize = kMaxLabelFontSize;
-    m_CurrencyLabel->alignment = engine::TextAnchor::MiddleCenter;
-    if (auto* tab = m_CurrencyTab->GetComponent<engine::Image>()) {
+    m_currencyLabel->text = Localization::instance().GetTranslation("Generic.Max");
+    m_currencyTab->SetActive(true);
+    m_dollarIcon->SetActive(false);
+    m_currencyLabel->transform()->SetLocalPositionX(0.f);
+    m_currencyLabel->fontSize = kMaxLabelFontSize;
+    m_currencyLabel->alignment = engine::TextAnchor::MiddleCenter;
+    if (auto* tab = m_currencyTab->GetComponent<engine::Image>()) {
         engine::Color c = engine::ToColor(kMaxTabColor);
         tab->color = {c.r, c.g, c.b, 1.f};
     }
-    m_RVTab->SetActive(false);
-    m_ExclamationIcon->SetActive(false);
-    m_UpArrowIcon->SetActive(false);
+    m_rvTab->SetActive(false);
+    m_exclamationIcon->SetActive(false);
+    m_upArrowIcon->SetActive(false);
 }
 
 void UpgradeButton::OnUpgradeButtonClicked() {
-    if (isMaxLvl || m_WaitingForVideo) return;
+    if (isMaxLvl || m_waitingForVideo) return;
     GameManager* gm = GameManager::Instance();
     UpgradesManager* upgrades = UpgradesManager::Instance();
     if (!gm || !upgrades) return;
     SoundManager* sound = SoundManager::Instance();
 
-    if (!isRVButton) {
-        if (sound) sound->PlaySoundOneShot(gm->sound_cashpickup, false, 0.5f, 1.f);
-        const int cost = upgrades->Cost(m_Type, UpgradeLevelOf(*gm, m_Type));
+    if (!isRvButton) {
+        if (sound) sound->PlaySoundOneShot(gm->soundCashPickup, false, 0.5f, 1.f);
+        const int cost = upgrades->Cost(m_type, UpgradeLevelOf(*gm, m_type));
         // The designers' purchase report: the level bought from, the price and what is left.
         AnalyticsWrapper::TrackEvent("incremental", {{"level", FiveDigitLevel(gm->currentLevel)},
-                                                     {"incremental_name", std::string(UpgradeTypeName(m_Type))},
+                                                     {"incremental_name", std::string(UpgradeTypeName(m_type))},
                                                      {"incremental_price", currentCost},
                                                      {"coins_after_purchase", engine::SaturatingAdd(gm->totalCoins, -currentCost)}});
         {
             // The price and the level it buys reach the save together, or neither does.
-            engine::SaveBatch purchase(std::string("upgrade ") + UpgradeTypeName(m_Type));
+            engine::SaveBatch purchase(std::string("upgrade ") + UpgradeTypeName(m_type));
             // Re-enters the main menu, which redraws every card with the old level first.
             gm->ChangeCoins(-cost, GamePhase::MAIN_MENU);
-            gm->UpgradeIncremental(m_Type);
+            gm->UpgradeIncremental(m_type);
         }
         Refresh();
         Pop();
@@ -95,35 +95,35 @@ void UpgradeButton::OnUpgradeButtonClicked() {
     }
 
     if (!Brinekit::IsRewardedVideoAvailable()) return;
-    if (sound) sound->PlaySoundOneShot(gm->sound_button, false, 0.75f, 1.f);
+    if (sound) sound->PlaySoundOneShot(gm->soundButton, false, 0.75f, 1.f);
     // One video at a time: a second press while it plays must not buy a second level.
-    m_WaitingForVideo = true;
+    m_waitingForVideo = true;
     engine::Ref<UpgradeButton> self(this);
     Brinekit::ShowRewardedVideo(
         [self](bool earned) {
             if (UpgradeButton* b = self.Get()) b->OnVideo(earned);
         },
-        AdPlacement::Incremental(UpgradeTypeName(m_Type)));
+        ad_placement::Incremental(UpgradeTypeName(m_type)));
 }
 
 void UpgradeButton::OnVideo(bool earned) {
-    m_WaitingForVideo = false;
+    m_waitingForVideo = false;
     if (!earned) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    gm->UpgradeIncremental(m_Type);
+    gm->UpgradeIncremental(m_type);
     Refresh();
     Pop();
 }
 
 uint32_t UpgradeButton::GetRVButtonColor() const {
-    const glm::vec4 c = m_RVTab->GetComponent<engine::Image>()->color;
+    const glm::vec4 c = m_rvTab->GetComponent<engine::Image>()->color;
     return engine::Pack(engine::ToColor32({c.x, c.y, c.z, c.w}));
 }
 
 void UpgradeButton::SetRVButtonColor(uint32_t color) {
     engine::Color c = engine::ToColor(engine::Unpack(color));
-    m_RVTab->GetComponent<engine::Image>()->color = {c.r, c.g, c.b, c.a};
+    m_rvTab->GetComponent<engine::Image>()->color = {c.r, c.g, c.b, c.a};
 }
 
 void UpgradeButton::Pop() {
@@ -131,7 +131,7 @@ void UpgradeButton::Pop() {
     engine::Transform* t = transform();
     engine::TweenManager::Get().KillByTarget(t);
     t->SetLocalScale(glm::vec3(1.f));
-    engine::DOScale(t, 1.08f, 0.12f).SetLoops(2, engine::LoopType::Yoyo).SetEase(engine::Ease::OutQuad);
+    engine::DoScale(t, 1.08f, 0.12f).SetLoops(2, engine::LoopType::Yoyo).SetEase(engine::Ease::OutQuad);
 }
 
 // ---- building ----
@@ -149,7 +149,7 @@ void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
             Plate(card, "Icon", anchor, at, {124, 124}, Rgb(90, 200, 250), "icon_clock");
             break;
         case UpgradeType::MULTIPLIER:
-            b->m_OfflineAgeLabel = Label(card, "MultiplierLabel", anchor, at, {260, 120}, "x1", 80, kOrange);
+            b->m_offlineAgeLabel = Label(card, "MultiplierLabel", anchor, at, {260, 120}, "x1", 80, kOrange);
             break;
         case UpgradeType::STAIRS:
             // Three steps climbing to the right.
@@ -161,7 +161,7 @@ void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
             break;
         case UpgradeType::DEATHAGE:
             Plate(card, "Icon", anchor, at, {140, 130}, kRed, "icon_heart");
-            b->m_DeathAgeLabel = Label(card, "DeathAgeLabel", anchor, at + glm::vec2(0, 6), {130, 80}, "80", 50);
+            b->m_deathAgeLabel = Label(card, "DeathAgeLabel", anchor, at + glm::vec2(0, 6), {130, 80}, "80", 50);
             break;
     }
 }
@@ -172,43 +172,43 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
     using namespace ui_style;
     const std::string name = UpgradeTypeName(type);
     // The card's own image is its darker bevel; the face sits on it, raised.
-    engine::Button* button = engine::UI::MakeButton(parent, "Upgrade" + name + "Button", Anchors::Bottom(), pos, size,
+    engine::Button* button = engine::Ui::MakeButton(parent, "Upgrade" + name + "Button", Anchors::Bottom(), pos, size,
                                                     glm::vec4(glm::vec3(look.card) * 0.72f, 1.f), "");
     button->GetComponent<engine::Image>()->sprite = "rounded";
     engine::Transform* card = button->transform();
     Plate(card, "Face", Anchors::Stretch(), {0, 6}, {0, -12}, look.card, "rounded");
     auto* b = button->gameObject()->AddComponent<UpgradeButton>();
-    b->m_Type = type;
+    b->m_type = type;
 
     Label(card, "Title", Anchors::Top(), {0, -16}, {size.x - 20, 60}, Tr("UI.Upgrade." + name, name), 42, kInk);
     BuildArt(card, type, b);
 
     // "▲ LVL 3" just above the price tab.
-    engine::RectTransform* level = engine::UI::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});
-    b->m_UpArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
+    engine::RectTransform* level = engine::Ui::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});
+    b->m_upArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
     Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, "LVL", 38, kGrey);
-    b->m_LevelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
+    b->m_levelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
                             engine::TextAnchor::MiddleLeft);
 
     const glm::vec2 tabSize{size.x - 36, 94};
     engine::Image* coinTab = Plate(card, "CurrencyTab", Anchors::Bottom(), {0, 26}, tabSize, look.coinTab, "pill");
-    b->m_CurrencyTab = coinTab->gameObject();
-    b->m_DollarIcon = Plate(coinTab->transform(), "DollarIcon", Anchors::Left(), {22, 0}, {70, 70}, kWhite, "icon_coin")->gameObject();
+    b->m_currencyTab = coinTab->gameObject();
+    b->m_dollarIcon = Plate(coinTab->transform(), "DollarIcon", Anchors::Left(), {22, 0}, {70, 70}, kWhite, "icon_coin")->gameObject();
     // Offset through the local position, so the max state can centre it by zeroing its local x.
-    b->m_CurrencyLabel = Label(coinTab->transform(), "CurrencyLabel", Anchors::Center(), {0, 2}, {tabSize.x - 100, 90}, "0", 56);
-    b->m_CurrencyLabel->transform()->SetLocalPositionX(36.f);
+    b->m_currencyLabel = Label(coinTab->transform(), "CurrencyLabel", Anchors::Center(), {0, 2}, {tabSize.x - 100, 90}, "0", 56);
+    b->m_currencyLabel->transform()->SetLocalPositionX(36.f);
 
     engine::Image* videoTab = Plate(card, "RVTab", Anchors::Bottom(), {0, 26}, tabSize, look.videoTab, "pill");
-    b->m_RVTab = videoTab->gameObject();
+    b->m_rvTab = videoTab->gameObject();
     Plate(videoTab->transform(), "VideoIcon", Anchors::Left(), {24, 0}, {70, 70}, kWhite, "icon_video");
     // Beside the video icon: the level is paid for with an advert, so the tab says to watch one.
     Label(videoTab->transform(), "WatchLabel", Anchors::Center(), {36, 2}, {tabSize.x - 100, 90}, Tr("UI.Watch", "Watch"), 50);
-    b->m_RVTab->SetActive(false);
+    b->m_rvTab->SetActive(false);
 
     // A small nudge that another level is there to take.
     engine::Image* badge = Plate(card, "ExclamationIcon", Anchors::TopRight(), {12, 12}, {52, 52}, kRed, "circle");
     Label(badge->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 40);
-    b->m_ExclamationIcon = badge->gameObject();
+    b->m_exclamationIcon = badge->gameObject();
 
     button->onClick.AddListener(b, &UpgradeButton::OnUpgradeButtonClicked);
     return b;

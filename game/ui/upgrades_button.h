@@ -18,19 +18,19 @@ public:
     static constexpr engine::Color32 kMaxTabColor{150, 92, 192, 255};
     static constexpr int kMaxLabelFontSize = 50;
 
-    UpgradeType m_Type = UpgradeType::TIME;
-    engine::Ptr<engine::GameObject> m_CurrencyTab;
-    engine::Ptr<engine::GameObject> m_RVTab;  // carries the tab's image
-    engine::Ptr<engine::Text> m_LevelLabel;
-    engine::Ptr<engine::Text> m_CurrencyLabel;
-    engine::Ptr<engine::Text> m_DeathAgeLabel;
-    engine::Ptr<engine::Text> m_StepsAgeLabel;
-    engine::Ptr<engine::Text> m_OfflineAgeLabel;  // may be null
-    engine::Ptr<engine::GameObject> m_DollarIcon;
-    engine::Ptr<engine::GameObject> m_ExclamationIcon;
-    engine::Ptr<engine::GameObject> m_UpArrowIcon;
-    uint32_t m_FlashColor = 0;
-    bool isRVButton = false;
+    UpgradeType m_type = UpgradeType::TIME;
+    engine::Ptr<engine::GameObject> m_currencyTab;
+    engine::Ptr<engine::GameObject> m_rvTab;  // carries the tab's image
+    engine::Ptr<engine::Text> m_levelLabel;
+    engine::Ptr<engine::Text> m_currencyLabel;
+    engine::Ptr<engine::Text> m_deathAgeLabel;
+    engine::Ptr<engine::Text> m_stepsAgeLabel;
+    engine::Ptr<engine::Text> m_offlineAgeLabel;  // may be null
+    engine::Ptr<engine::GameObject> m_dollarIcon;
+    engine::Ptr<engine::GameObject> m_exclamationIcon;
+    engine::Ptr<engine::GameObject> m_upArrowIcon;
+    uint32_t m_flashColor = 0;
+    bool isRvButton = false;
     bool isMaxLvl = false;
     int currentLevel = 0;
     int currentCost = 0;
@@ -44,7 +44,7 @@ public:
     uint32_t GetRVButtonColor() const;
     void SetRVButtonColor(uint32_t color);
 
-    bool waitingForVideo() const { return m_WaitingForVideo; }
+    bool waitingForVideo() const { return m_waitingForVideo; }
 
     struct Look {
         glm::vec4 card{1.f};
@@ -58,7 +58,7 @@ private:
     void OnVideo(bool earned);
     void Pop();
 
-    bool m_WaitingForVideo = false;
+    bool m_waitingForVideo = false;
 };
 
 }  // namespace game

@@ -23,90 +23,90 @@ public:
     // Listeners take no arguments and return nothing.
     using StateEvent = engine::Event<>;
 
-    StateEvent OnHide;                // raised by Hide and HideInstant
-    StateEvent OnShow;                // raised by Show and ShowInstant
-    StateEvent OnTransitionFinished;  // raised when a fade ends
-    float m_FadeInDuration = 0.3f;
-    float m_FadeOutDuration = 0.3f;
-    engine::Ptr<engine::CanvasGroup> m_Group;
-    bool m_Visible = false;
-    float m_StartTime = 0;
-    float m_Duration = 0;
-    bool m_InTransition = false;
+    StateEvent onHide;                // raised by Hide and HideInstant
+    StateEvent onShow;                // raised by Show and ShowInstant
+    StateEvent onTransitionFinished;  // raised when a fade ends
+    float m_fadeInDuration = 0.3f;
+    float m_fadeOutDuration = 0.3f;
+    engine::Ptr<engine::CanvasGroup> m_group;
+    bool m_visible = false;
+    float m_startTime = 0;
+    float m_duration = 0;
+    bool m_inTransition = false;
 
     // Subclasses that override the creation hook call this first.
     void Awake() override { engine::SingletonMB<T>::Awake(); }
-    // A screen with a start step of its own replaces this one (and then keeps the editor's group).
+    // A screen with a start step of its own replaces this one (and then keeps the group its template made).
     void Start() override { Init(); }
 
     // Hidden from the first frame, whatever the group was left at. Raises nothing.
     virtual void Init() {
-        m_Visible = false;
+        m_visible = false;
         SetGroup(0.f, false);
     }
 
     virtual void Show() {
         Transition(true);
-        OnShow.Invoke();
+        onShow.Invoke();
     }
 
     virtual void ShowInstant() {
-        m_Visible = true;
-        m_InTransition = false;
+        m_visible = true;
+        m_inTransition = false;
         SetGroup(1.f, true);
-        OnShow.Invoke();
+        onShow.Invoke();
     }
 
-    // Raises OnHide also when the screen was hidden already (and then starts no fade).
+    // Raises onHide also when the screen was hidden already (and then starts no fade).
     virtual void Hide() {
-        if (m_Visible) Transition(false);
-        OnHide.Invoke();
+        if (m_visible) Transition(false);
+        onHide.Invoke();
     }
 
     virtual void HideInstant() {
-        if (m_Visible) {
-            m_Visible = false;
-            m_InTransition = false;
+        if (m_visible) {
+            m_visible = false;
+            m_inTransition = false;
             SetGroup(0.f, false);
         }
-        OnHide.Invoke();
+        onHide.Invoke();
     }
 
     // Subclasses that override the frame hook call this first.
     void Update() override {
-        if (!m_InTransition) return;
-        float t = (engine::Time::time() - m_StartTime) / m_Duration;
+        if (!m_inTransition) return;
+        float t = (engine::Time::time() - m_startTime) / m_duration;
         // A zero duration gives NaN or infinity here; both end the fade at once.
         if (t < 1.f) {
-            if (m_Group) m_Group->alpha = m_Visible ? t : 1.f - t;
+            if (m_group) m_group->alpha = m_visible ? t : 1.f - t;
             return;
         }
-        m_InTransition = false;
-        SetGroup(m_Visible ? 1.f : 0.f, m_Visible);
-        OnTransitionFinished.Invoke();
+        m_inTransition = false;
+        SetGroup(m_visible ? 1.f : 0.f, m_visible);
+        onTransitionFinished.Invoke();
     }
 
-    bool visible() const { return m_Visible; }
+    bool visible() const { return m_visible; }
     // Shown, fully faded in and taking taps (what a player can press right now).
-    bool IsInteractive() const { return m_Visible && !m_InTransition && m_Group && m_Group->interactable; }
+    bool IsInteractive() const { return m_visible && !m_inTransition && m_group && m_group->interactable; }
 
 protected:
-    void Transition(bool _Visible) {
-        m_Visible = _Visible;
-        m_StartTime = engine::Time::time();
-        m_InTransition = true;
-        m_Duration = _Visible ? m_FadeInDuration : m_FadeOutDuration;
-        if (m_Group) {
-            m_Group->interactable = false;
-            m_Group->blocksRaycasts = false;
+    void Transition(bool visible) {
+        m_visible = visible;
+        m_startTime = engine::Time::time();
+        m_inTransition = true;
+        m_duration = visible ? m_fadeInDuration : m_fadeOutDuration;
+        if (m_group) {
+            m_group->interactable = false;
+            m_group->blocksRaycasts = false;
         }
     }
 
     void SetGroup(float alpha, bool input) {
-        if (!m_Group) return;
-        m_Group->alpha = alpha;
-        m_Group->interactable = input;
-        m_Group->blocksRaycasts = input;
+        if (!m_group) return;
+        m_group->alpha = alpha;
+        m_group->interactable = input;
+        m_group->blocksRaycasts = input;
     }
 };
 

@@ -25,14 +25,14 @@ void SetActive(engine::GameObject* g, bool on) {
 void WheelOfFortuneView::Show() {
     View::Show();
     m_tapToSpinClicked = false;
-    m_RespinOpen = m_WaitingForVideo = false;
-    SetActive(m_NoThanksButton, false);
-    SetActive(m_RespinButton, false);
-    engine::Transform* prompt = m_TapToSpin->transform();
+    m_respinOpen = m_waitingForVideo = false;
+    SetActive(m_noThanksButton, false);
+    SetActive(m_respinButton, false);
+    engine::Transform* prompt = m_tapToSpin->transform();
     engine::TweenManager::Get().KillByTarget(prompt);
-    m_TapToSpin->SetActive(true);
+    m_tapToSpin->SetActive(true);
     prompt->SetLocalScale(glm::vec3(1.f));
-    engine::DOScale(prompt, 1.2f, 0.25f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+    engine::DoScale(prompt, 1.2f, 0.25f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
     Kill(kAutoSpinId);
     engine::Ref<WheelOfFortuneView> self(this);
     engine::DelayedCall(kAutoSpinDelay, [self] {
@@ -44,33 +44,33 @@ void WheelOfFortuneView::OnWheelOfFortuneClicked() {
     if (m_tapToSpinClicked) return;
     m_tapToSpinClicked = true;
     Kill(kAutoSpinId);
-    engine::TweenManager::Get().KillByTarget(m_TapToSpin->transform());
-    m_TapToSpin->SetActive(false);
-    EventOnSpinClicked.Invoke();
+    engine::TweenManager::Get().KillByTarget(m_tapToSpin->transform());
+    m_tapToSpin->SetActive(false);
+    eventOnSpinClicked.Invoke();
 }
 
 void WheelOfFortuneView::ShowRespinButton() {
-    if (!Brinekit::IsRewardedVideoAvailable() || !ABTestingManager::CurrentConfig.RvsConfig.UseRVWheelOfFortune) {
+    if (!Brinekit::IsRewardedVideoAvailable() || !ABTestingManager::currentConfig.rvsConfig.useRvWheelOfFortune) {
         OnNoThanksClicked();  // the result stands
         return;
     }
-    m_RespinOpen = true;
-    Brinekit::OnRewardedVideoButtonShown(RewardedOffer::kRespinWOFButton);
-    DecreaseFill(m_RespinButtonTime);
+    m_respinOpen = true;
+    Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kRespinWofButton);
+    DecreaseFill(m_respinButtonTime);
     engine::Ref<WheelOfFortuneView> self(this);
-    engine::DelayedCall(m_RespinButtonTime, [self] {
+    engine::DelayedCall(m_respinButtonTime, [self] {
         if (WheelOfFortuneView* v = self.Get()) v->OnNoThanksClicked();
     }, true).SetId(kRespinTimeoutId).SetLink(AliveFlag());
-    engine::GameObject* noThanks = m_NoThanksButton;
-    m_NoThanksTween = engine::DelayedCall(kNoThanksDelay, [noThanks] { noThanks->SetActive(true); }, true).SetLink(noThanks->AliveFlag());
+    engine::GameObject* noThanks = m_noThanksButton;
+    m_noThanksTween = engine::DelayedCall(kNoThanksDelay, [noThanks] { noThanks->SetActive(true); }, true).SetLink(noThanks->AliveFlag());
 }
 
 void WheelOfFortuneView::DecreaseFill(float time) {
-    m_RespinButton->SetActive(true);
-    engine::Image* fill = m_RespinButtonFill;
+    m_respinButton->SetActive(true);
+    engine::Image* fill = m_respinButtonFill;
     engine::TweenManager::Get().KillByTarget(fill);
     fill->fillAmount = 1.f;
-    engine::DOTo([fill] { return fill->fillAmount; }, [fill](float v) { fill->fillAmount = v; }, 0.f, time)
+    engine::DoTo([fill] { return fill->fillAmount; }, [fill](float v) { fill->fillAmount = v; }, 0.f, time)
         .SetEase(engine::Ease::Linear)
         .SetUpdate(true)
         .SetTarget(fill)
@@ -78,33 +78,33 @@ void WheelOfFortuneView::DecreaseFill(float time) {
 }
 
 void WheelOfFortuneView::CloseRespinOffer() {
-    m_RespinOpen = false;
+    m_respinOpen = false;
     Kill(kRespinTimeoutId);
-    engine::TweenManager::Get().KillByTarget(m_RespinButtonFill.Get());
-    SetActive(m_RespinButton, false);
-    m_NoThanksTween.Kill();
-    SetActive(m_NoThanksButton, false);
+    engine::TweenManager::Get().KillByTarget(m_respinButtonFill.Get());
+    SetActive(m_respinButton, false);
+    m_noThanksTween.Kill();
+    SetActive(m_noThanksButton, false);
 }
 
 void WheelOfFortuneView::OnNoThanksClicked() {
     CloseRespinOffer();
-    EventOnNoThanksClicked.Invoke();
+    eventOnNoThanksClicked.Invoke();
 }
 
 void WheelOfFortuneView::OnRespinClicked() {
-    if (m_WaitingForVideo) return;
+    if (m_waitingForVideo) return;
     CloseRespinOffer();
-    m_WaitingForVideo = true;
+    m_waitingForVideo = true;
     engine::Ref<WheelOfFortuneView> self(this);
     Brinekit::ShowRewardedVideo(
         [self](bool earned) {
             WheelOfFortuneView* v = self.Get();
             if (!v) return;
-            v->m_WaitingForVideo = false;
-            if (earned) v->EventOnSpinClicked.Invoke();  // the wheel spins again with its respin weights
+            v->m_waitingForVideo = false;
+            if (earned) v->eventOnSpinClicked.Invoke();  // the wheel spins again with its respin weights
             else v->OnNoThanksClicked();
         },
-        AdPlacement::kSpinWheel);
+        ad_placement::kSpinWheel);
 }
 
 void WheelOfFortuneView::Hide() {
@@ -121,23 +121,23 @@ void WheelOfFortuneView::Update() {
 
 void WheelOfFortuneView::PlayButtonSound() const {
     GameManager* gm = GameManager::Instance();
-    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->sound_button, false, 0.7f, 1.f);
+    if (gm && SoundManager::Instance()) SoundManager::Instance()->PlaySoundOneShot(gm->soundButton, false, 0.7f, 1.f);
 }
 
 // The bot taps spin after a look, takes the respin when it would watch the video to the end, and
 // otherwise says no thanks once it can.
 void WheelOfFortuneView::AutoplayStep() {
-    const bool prompt = !m_tapToSpinClicked && m_TapToSpin->activeInHierarchy();
-    const bool canAct = IsInteractive() && !m_WaitingForVideo && (prompt || m_RespinOpen);
-    if (!m_AutoplayPause.Ready(canAct, m_AutoplayThinkTime)) return;
-    if (prompt) ScreenAutoplay::Press(m_TapToSpin);
-    else if (ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Press(m_RespinButton);
-    else ScreenAutoplay::Press(m_NoThanksButton);
+    const bool prompt = !m_tapToSpinClicked && m_tapToSpin->activeInHierarchy();
+    const bool canAct = IsInteractive() && !m_waitingForVideo && (prompt || m_respinOpen);
+    if (!m_autoplayPause.Ready(canAct, m_autoplayThinkTime)) return;
+    if (prompt) ScreenAutoplay::Press(m_tapToSpin);
+    else if (ScreenAutoplay::AdvertsEarned()) ScreenAutoplay::Press(m_respinButton);
+    else ScreenAutoplay::Press(m_noThanksButton);
 }
 
 WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, const WheelSettings& settings, float autoplayThinkTime) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::UI::MakeRect(canvasRoot, "WheelOfFortuneView", Anchors::Stretch(), {0, 0}, {0, 0});
+    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "WheelOfFortuneView", Anchors::Stretch(), {0, 0}, {0, 0});
     engine::GameObject* g = rect->gameObject();
     g->SetActive(false);
     auto* group = g->AddComponent<engine::CanvasGroup>();
@@ -164,15 +164,15 @@ WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, con
     noThanks->gameObject()->SetActive(false);
 
     WheelOfFortuneView* view = g->AddComponent<WheelOfFortuneView>();
-    view->m_Group = group;
-    view->m_FadeInDuration = settings.fadeIn;
-    view->m_FadeOutDuration = settings.fadeOut;
-    view->m_TapToSpin = spin->gameObject();
-    view->m_RespinButton = respin->gameObject();
-    view->m_RespinButtonFill = ring;
-    view->m_RespinButtonTime = settings.respinButtonTime;
-    view->m_NoThanksButton = noThanks->gameObject();
-    view->m_AutoplayThinkTime = autoplayThinkTime;
+    view->m_group = group;
+    view->m_fadeInDuration = settings.fadeIn;
+    view->m_fadeOutDuration = settings.fadeOut;
+    view->m_tapToSpin = spin->gameObject();
+    view->m_respinButton = respin->gameObject();
+    view->m_respinButtonFill = ring;
+    view->m_respinButtonTime = settings.respinButtonTime;
+    view->m_noThanksButton = noThanks->gameObject();
+    view->m_autoplayThinkTime = autoplayThinkTime;
     engine::Ref<WheelOfFortuneView> self(view);
     spin->onClick.AddListener([self] {
         if (WheelOfFortuneView* v = self.Get()) {

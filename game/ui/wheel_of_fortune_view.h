@@ -25,16 +25,16 @@ public:
     static constexpr float kAutoSpinDelay = 3.f;
     static constexpr float kNoThanksDelay = 0.5f;
 
-    engine::Event<> EventOnSpinClicked;
-    engine::Event<> EventOnNoThanksClicked;
-    engine::Ptr<engine::GameObject> m_TapToSpin;
-    engine::Ptr<engine::GameObject> m_RespinButton;
-    engine::Ptr<engine::Image> m_RespinButtonFill;
-    float m_RespinButtonTime = 4.f;
-    engine::Ptr<engine::GameObject> m_NoThanksButton;
+    engine::Event<> eventOnSpinClicked;
+    engine::Event<> eventOnNoThanksClicked;
+    engine::Ptr<engine::GameObject> m_tapToSpin;
+    engine::Ptr<engine::GameObject> m_respinButton;
+    engine::Ptr<engine::Image> m_respinButtonFill;
+    float m_respinButtonTime = 4.f;
+    engine::Ptr<engine::GameObject> m_noThanksButton;
     bool m_tapToSpinClicked = false;
-    engine::Tween m_NoThanksTween;
-    float m_AutoplayThinkTime = 0.8f;
+    engine::Tween m_noThanksTween;
+    float m_autoplayThinkTime = 0.8f;
 
     void Update() override;
 
@@ -47,7 +47,7 @@ public:
     void OnRespinClicked();
     void OnNoThanksClicked();
 
-    bool respinOffered() const { return m_RespinOpen; }
+    bool respinOffered() const { return m_respinOpen; }
 
     // Builds the overlay under the main canvas, hidden.
     static WheelOfFortuneView* Build(engine::Transform* canvasRoot, const WheelSettings& settings, float autoplayThinkTime);
@@ -57,9 +57,9 @@ private:
     void PlayButtonSound() const;
     void AutoplayStep();
 
-    bool m_RespinOpen = false;
-    bool m_WaitingForVideo = false;
-    AutoplayPause m_AutoplayPause;
+    bool m_respinOpen = false;
+    bool m_waitingForVideo = false;
+    AutoplayPause m_autoplayPause;
 };
 
 }  // namespace game

@@ -100,19 +100,19 @@ TEST(QaScript, ATapOnACoveredControlOrOneThatDoesNotTakeItFailsItsStep) {
     engine::Log::SetEcho(false);
     engine::Screen::ResetForTests();
     engine::Input::ResetForTests();
-    engine::UIEvents::ResetForTests();
+    engine::UiEvents::ResetForTests();
     testing_world::TestWorld world;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Main", 0);
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Main", 0);
     int clicks = 0;
     auto button = [&](const char* name, glm::vec2 at) {
-        engine::Button* b = engine::UI::MakeButton(canvas->transform(), name, engine::Anchors::Center(), at, {300, 200}, glm::vec4(1.f), name);
+        engine::Button* b = engine::Ui::MakeButton(canvas->transform(), name, engine::Anchors::Center(), at, {300, 200}, glm::vec4(1.f), name);
         b->onClick.AddListener([&clicks] { ++clicks; });
         return b;
     };
     engine::Button* play = button("Play", {0, 0});
     engine::Button* greyed = button("Greyed", {0, 400});
     button("Covered", {0, -400});
-    engine::UI::MakeImage(engine::UI::MakeCanvas("Overlay", 10)->transform(), "Sheet", engine::Anchors::Center(), {0, -400},
+    engine::Ui::MakeImage(engine::Ui::MakeCanvas("Overlay", 10)->transform(), "Sheet", engine::Anchors::Center(), {0, -400},
                           {400, 300}, glm::vec4(0.f, 0.f, 0.f, 0.5f));
 
     struct Case {

@@ -57,7 +57,7 @@ TEST(QaViews, OnlyControlsATapWouldActOnNowAreListedWithTheirWords) {
     ASSERT_TRUE(listed().count("PlayButton"));
     g.gm()->ContinueGame();  // a rebuild: the overlay covers the menu
     g.world.Seconds(0.5);
-    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+    EXPECT_EQ(g.fsm()->currentPhase, game::GamePhase::MAIN_MENU);
     EXPECT_TRUE(listed().empty()) << "nothing can be tapped through the loading overlay";
     ASSERT_TRUE(g.RunUntil([&] { return listed().count("PlayButton") > 0; }, 1.0));
     const json dump = app::DumpState();  // the range-for below must not loop over a temporary's member
@@ -179,12 +179,12 @@ TEST(QaViews, TheLastSoundsAreListedInOrderWithVolumeAndPitch) {
     GameWorld g;
     engine::Audio::ClearRecentPlays();
     game::GameManager* gm = g.gm();
-    game::SoundManager::Instance()->PlaySoundOneShot(gm->sound_cashpickup, false, 0.25f, 1.f);
-    game::SoundManager::Instance()->PlaySoundOneShot(gm->sound_jumppad, false, 0.5f, 1.3f);
+    game::SoundManager::Instance()->PlaySoundOneShot(gm->soundCashPickup, false, 0.25f, 1.f);
+    game::SoundManager::Instance()->PlaySoundOneShot(gm->soundJumpPad, false, 0.5f, 1.3f);
     const json sounds = app::DumpState()["sounds"];
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(sounds[0]["clip"], gm->sound_cashpickup->name);
-    EXPECT_EQ(sounds[1]["clip"], gm->sound_jumppad->name);
+    EXPECT_EQ(sounds[0]["clip"], gm->soundCashPickup->name);
+    EXPECT_EQ(sounds[1]["clip"], gm->soundJumpPad->name);
     EXPECT_FLOAT_EQ(sounds[1]["pitch"].get<float>(), 1.3f);
     EXPECT_GT(sounds[1]["volume"].get<float>(), sounds[0]["volume"].get<float>()) << "0.5 against 0.25, by the same mixer";
 }

@@ -30,12 +30,12 @@ TEST_F(PopUpShots, TheSurveysPopUpsAndTheOfflineGateOverTheMenu) {
     survey->ShowSurveyPopUp();
     menu.world().Seconds(0.6);
     Shoot(menu, survey->gameObject(), "survey_invitation");
-    survey->_askSurveyPopUp->CancelSurvey();
+    survey->m_askSurveyPopUp->CancelSurvey();
     menu.world().Seconds(0.6);
     survey->ShowRewardPopUp();
     menu.world().Seconds(0.6);
     Shoot(menu, survey->gameObject(), "survey_reward");
-    survey->_comeBackSurveyPopUp->TakeReward();
+    survey->m_comeBackSurveyPopUp->TakeReward();
     menu.world().Seconds(0.6);
     EXPECT_FALSE(survey->IsOpen());
 
@@ -47,7 +47,7 @@ TEST_F(PopUpShots, TheSurveysPopUpsAndTheOfflineGateOverTheMenu) {
     menu.world().Frame();
     ASSERT_TRUE(gate->IsPopUpShown());
     EXPECT_FALSE(menu.gm()->gameStarted);
-    Shoot(menu, gate->_PopUpBlocker, "offline_popup");
+    Shoot(menu, gate->m_popUpBlocker, "offline_popup");
     engine::Application::ResetForTests();
 }
 

@@ -25,7 +25,7 @@ protected:
         player = world.Create("Stand")->AddComponent<ClipPlayer>();
         player->target = wheel->transform();
         player->AddClip(Spin());
-        player->OnClipEvent.AddListener([this](const std::string& name) { heard.push_back(name); });
+        player->onClipEvent.AddListener([this](const std::string& name) { heard.push_back(name); });
     }
     float Angle() const { return wheel->transform()->localEulerAngles().z; }
 

@@ -29,7 +29,7 @@ TEST(Color, HsvRoundTrip) {
         EXPECT_LT(hsv.h, 1.0f);
         EXPECT_EQ(ToColor32(HsvToRgb(hsv.h, hsv.s, hsv.v)), c32);
     }
-    Hsv red = RgbToHsv(Color::red);
+    Hsv red = RgbToHsv(Color::kRed);
     EXPECT_EQ(red.h, 0.0f);
     EXPECT_EQ(red.s, 1.0f);
     EXPECT_FLOAT_EQ(RgbToHsv(Color{0, 0, 1, 1}).h, 4.0f / 6.0f);
@@ -84,9 +84,9 @@ TEST(Color, HtmlAndDataColours) {
 }
 
 TEST(Color, Lerp) {
-    Color mid = Lerp(Color::black, Color::white, 0.5f);
+    Color mid = Lerp(Color::kBlack, Color::kWhite, 0.5f);
     EXPECT_EQ(mid, (Color{0.5f, 0.5f, 0.5f, 1}));
-    EXPECT_EQ(Lerp(Color::black, Color::white, 2.0f), Color::white);
-    EXPECT_EQ(LerpUnclamped(Color::clear, Color{1, 1, 1, 1}, 2.0f), (Color{2, 2, 2, 2}));
+    EXPECT_EQ(Lerp(Color::kBlack, Color::kWhite, 2.0f), Color::kWhite);
+    EXPECT_EQ(LerpUnclamped(Color::kClear, Color{1, 1, 1, 1}, 2.0f), (Color{2, 2, 2, 2}));
     EXPECT_EQ(Lerp(Color32{0, 0, 0, 0}, Color32{255, 255, 255, 255}, 0.5f), (Color32{128, 128, 128, 128}));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::MeshBuilder::Part;
+using engine::mesh_builder::Part;
 using engine::MeshPtr;
 
 bool Near(glm::vec3 a, glm::vec3 b, float tol = 1e-3f) {
@@ -29,22 +29,22 @@ int InwardTriangles(const engine::Mesh& m, glm::vec3 inside) {
     return bad;
 }
 
-TEST(MeshBuilder, PrimitivesHaveTheirSizesAndFaceOutward) {
+TEST(mesh_builder, PrimitivesHaveTheirSizesAndFaceOutward) {
     struct Case {
         const char* name;
         MeshPtr mesh;
         glm::vec3 min, max, inside;
     };
     const Case cases[] = {
-        {"box", engine::MeshBuilder::Box(), glm::vec3(-0.5f), glm::vec3(0.5f), glm::vec3(0.f)},
-        {"offset box", engine::MeshBuilder::Box({2, 1, 4}, {0, 0.5f, 0}), {-1, 0, -2}, {1, 1, 2}, {0, 0.5f, 0}},
-        {"sphere", engine::MeshBuilder::Sphere(), glm::vec3(-0.5f), glm::vec3(0.5f), glm::vec3(0.f)},
-        {"cylinder", engine::MeshBuilder::Cylinder(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, glm::vec3(0.f)},
-        {"capsule", engine::MeshBuilder::Capsule(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, glm::vec3(0.f)},
-        {"cone", engine::MeshBuilder::Cone(), {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, {0, 0.3f, 0}},
-        {"plane", engine::MeshBuilder::Plane(), {-5, 0, -5}, {5, 0, 5}, {0, -1, 0}},
-        {"quad", engine::MeshBuilder::Quad(), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 1}},
-        {"sector", engine::MeshBuilder::Sector(1, 0, 90, 0.2f), {0, -0.1f, 0}, {1, 0.1f, 1}, {0.3f, 0, 0.3f}},
+        {"box", engine::mesh_builder::Box(), glm::vec3(-0.5f), glm::vec3(0.5f), glm::vec3(0.f)},
+        {"offset box", engine::mesh_builder::Box({2, 1, 4}, {0, 0.5f, 0}), {-1, 0, -2}, {1, 1, 2}, {0, 0.5f, 0}},
+        {"sphere", engine::mesh_builder::Sphere(), glm::vec3(-0.5f), glm::vec3(0.5f), glm::vec3(0.f)},
+        {"cylinder", engine::mesh_builder::Cylinder(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, glm::vec3(0.f)},
+        {"capsule", engine::mesh_builder::Capsule(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, glm::vec3(0.f)},
+        {"cone", engine::mesh_builder::Cone(), {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, {0, 0.3f, 0}},
+        {"plane", engine::mesh_builder::Plane(), {-5, 0, -5}, {5, 0, 5}, {0, -1, 0}},
+        {"quad", engine::mesh_builder::Quad(), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 1}},
+        {"sector", engine::mesh_builder::Sector(1, 0, 90, 0.2f), {0, -0.1f, 0}, {1, 0.1f, 1}, {0.3f, 0, 0.3f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,16 +57,16 @@ TEST(MeshBuilder, PrimitivesHaveTheirSizesAndFaceOutward) {
         ASSERT_EQ(c.mesh->subMeshes().size(), 1u);
         EXPECT_EQ(c.mesh->subMeshes()[0].indexCount, c.mesh->indices().size());
     }
-    EXPECT_EQ(engine::MeshBuilder::UnitBox(), engine::MeshBuilder::UnitBox()) << "shared so that props batch";
+    EXPECT_EQ(engine::mesh_builder::UnitBox(), engine::mesh_builder::UnitBox()) << "shared so that props batch";
 }
 
-TEST(MeshBuilder, CombinePutsSlotsInSubMeshesAndKeepsMirroredPartsOutward) {
-    MeshPtr box = engine::MeshBuilder::Box();
+TEST(mesh_builder, CombinePutsSlotsInSubMeshesAndKeepsMirroredPartsOutward) {
+    MeshPtr box = engine::mesh_builder::Box();
     glm::mat4 right(1.f), mirrored(1.f);
     right[3] = glm::vec4(3, 0, 0, 1);
     mirrored[0] = glm::vec4(-1, 0, 0, 0);  // x flipped
     mirrored[3] = glm::vec4(-3, 0, 0, 1);
-    MeshPtr m = engine::MeshBuilder::Combine({Part{box.get(), right, glm::vec4(1, 0, 0, 1), 1}, Part{box.get(), mirrored, glm::vec4(-1.f), 0}});
+    MeshPtr m = engine::mesh_builder::Combine({Part{box.get(), right, glm::vec4(1, 0, 0, 1), 1}, Part{box.get(), mirrored, glm::vec4(-1.f), 0}});
     ASSERT_EQ(m->subMeshes().size(), 2u);
     EXPECT_EQ(m->subMeshes()[0].firstIndex, 0u);
     EXPECT_EQ(m->subMeshes()[0].indexCount, 36u);
@@ -150,7 +150,7 @@ TEST(MeshRenderer, OwnMaterialIsCopiedOnceAndNotSharedWithInstances) {
     testing_world::TestWorld world;
     auto shared = engine::Material::Create("Shared", {1, 1, 1, 1});
     engine::GameObject* g = world.Create("Gate");
-    auto* mr = g->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::UnitBox(), shared);
+    auto* mr = g->AddComponent<engine::MeshRenderer>(engine::mesh_builder::UnitBox(), shared);
     engine::MaterialPtr own = mr->material();
     EXPECT_NE(own, shared);
     EXPECT_EQ(mr->material(), own) << "copied once";

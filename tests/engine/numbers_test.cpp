@@ -143,8 +143,8 @@ TEST(Numbers, ParsingIsStrictAndInvariant) {
         EXPECT_FALSE(ParseFloat(bad).has_value()) << bad;
 }
 
-TEST(Mathf, HelpersFollowTheGameEngineRules) {
-    using namespace engine::Mathf;
+TEST(mathf, HelpersFollowTheGameEngineRules) {
+    using namespace engine::mathf;
     EXPECT_EQ(Sign(0.0f), 1.0f);
     EXPECT_EQ(Sign(-0.1f), -1.0f);
     EXPECT_EQ(Lerp(0, 10, 1.5f), 10.0f);

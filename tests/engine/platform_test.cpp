@@ -44,7 +44,7 @@ TEST_F(PlatformTest, LanguageOverrideWinsOverTheEnvironment) {
 
 TEST_F(PlatformTest, DeepLinksReachSubscribersUntilTheyLeave) {
     Application::PushDeepLink("agesprint://redeem?t=launch");
-    EXPECT_EQ(Application::absoluteURL(), "agesprint://redeem?t=launch");
+    EXPECT_EQ(Application::absoluteUrl(), "agesprint://redeem?t=launch");
 
     std::vector<std::string> got;
     int id = Application::OnDeepLinkActivated([&](const std::string& url) { got.push_back(url); });
@@ -52,7 +52,7 @@ TEST_F(PlatformTest, DeepLinksReachSubscribersUntilTheyLeave) {
     Application::RemoveDeepLinkListener(id);
     Application::PushDeepLink("agesprint://redeem?t=2");
     EXPECT_EQ(got, std::vector<std::string>{"agesprint://redeem?t=1"});
-    EXPECT_EQ(Application::absoluteURL(), "agesprint://redeem?t=2");
+    EXPECT_EQ(Application::absoluteUrl(), "agesprint://redeem?t=2");
 }
 
 TEST_F(PlatformTest, ADeepLinksQueryNeverReachesTheLog) {
@@ -79,9 +79,9 @@ TEST_F(PlatformTest, ReachabilityAsksThePlatformUntilQaFixesIt) {
 
 TEST_F(PlatformTest, OpenURLIsRecordedAndLoggedWithoutItsQuery) {
     const std::string token = "9f86d081884c7d659a2feaa0c55ad015";
-    Application::OpenURL("https://example.org/survey?id=" + token);
-    ASSERT_EQ(Application::OpenedURLs().size(), 1u);
-    EXPECT_EQ(Application::OpenedURLs()[0], "https://example.org/survey?id=" + token);
+    Application::OpenUrl("https://example.org/survey?id=" + token);
+    ASSERT_EQ(Application::OpenedUrls().size(), 1u);
+    EXPECT_EQ(Application::OpenedUrls()[0], "https://example.org/survey?id=" + token);
     EXPECT_TRUE(Log::Contains("Open URL: \"https://example.org/survey\" and a query of 36 characters"));
     for (const LogLine& line : Log::Lines()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }

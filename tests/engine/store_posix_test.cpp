@@ -268,8 +268,8 @@ TEST(StoreDurableFile, TheNewBytesAreSyncedBeforeTheRenameAndTheFolderAfter) {
     static fs::path watched;
     syncs.clear();
     watched = file;
-    auto* const real = engine::store_file::SyncFile;
-    engine::store_file::SyncFile = [](int fd) {
+    auto* const real = engine::store_file::syncFile;
+    engine::store_file::syncFile = [](int fd) {
         struct stat st{};
         fstat(fd, &st);
         syncs.push_back({S_ISDIR(st.st_mode), st.st_ino, ReadBytes(watched)});
@@ -277,7 +277,7 @@ TEST(StoreDurableFile, TheNewBytesAreSyncedBeforeTheRenameAndTheFolderAfter) {
     };
     std::string error;
     const bool ok = engine::ReplaceFileDurably(file, "{\"userId\": \"abc\"}", &error);
-    engine::store_file::SyncFile = real;
+    engine::store_file::syncFile = real;
     ASSERT_TRUE(ok) << error;
 
     EXPECT_EQ(ReadBytes(file), "{\"userId\": \"abc\"}");

@@ -24,7 +24,7 @@ protected:
         for (int i = 0; i < frames; ++i) M().Update(UpdateType::Normal, dt, dt);
     }
     static Tween Linear(float& v, float to, float duration) {
-        return DOTo([&v] { return v; }, [&v](float x) { v = x; }, to, duration).SetEase(Ease::Linear);
+        return DoTo([&v] { return v; }, [&v](float x) { v = x; }, to, duration).SetEase(Ease::Linear);
     }
     std::vector<std::string> log;
     auto Note(std::string s) {
@@ -40,11 +40,11 @@ TEST_F(Tweens, EveryValueKindLandsExactlyOnItsEnd) {
     glm::quat q{1, 0, 0, 0};
     const glm::quat qEnd = glm::angleAxis(1.3f, glm::normalize(glm::vec3(1, 2, 3)));
     int completes = 0;
-    DOTo([&] { return f; }, [&](float x) { f = x; }, 0.7f, 1.f).SetEase(Ease::InBack).OnComplete([&] { ++completes; });
-    DOTo([&] { return i; }, [&](int x) { i = x; }, -7, 1.f);
-    DOTo([&] { return v; }, [&](glm::vec3 x) { v = x; }, glm::vec3(0.7f, -0.3f, 9.1f), 1.f).SetEase(Ease::OutElastic);
-    DOTo([&] { return colour; }, [&](glm::vec4 x) { colour = x; }, glm::vec4(0.2f, 0.4f, 0.6f, 0.f), 1.f);
-    DOTo([&] { return q; }, [&](glm::quat x) { q = x; }, qEnd, 1.f);
+    DoTo([&] { return f; }, [&](float x) { f = x; }, 0.7f, 1.f).SetEase(Ease::InBack).OnComplete([&] { ++completes; });
+    DoTo([&] { return i; }, [&](int x) { i = x; }, -7, 1.f);
+    DoTo([&] { return v; }, [&](glm::vec3 x) { v = x; }, glm::vec3(0.7f, -0.3f, 9.1f), 1.f).SetEase(Ease::OutElastic);
+    DoTo([&] { return colour; }, [&](glm::vec4 x) { colour = x; }, glm::vec4(0.2f, 0.4f, 0.6f, 0.f), 1.f);
+    DoTo([&] { return q; }, [&](glm::quat x) { q = x; }, qEnd, 1.f);
     Run(0.3f, 3);
     EXPECT_NE(f, 0.7f);
     Run(0.3f);  // crosses the end by 0.2 s
@@ -76,8 +76,8 @@ TEST_F(Tweens, WholeFramesOfAOneSecondTweenFinishItOnTheLastOne) {
 
 TEST_F(Tweens, IntTweensTruncateTowardZero) {
     int up = 0, down = 0;
-    DOTo([&] { return up; }, [&](int x) { up = x; }, 10, 1.f).SetEase(Ease::Linear);
-    DOTo([&] { return down; }, [&](int x) { down = x; }, -10, 1.f).SetEase(Ease::Linear);
+    DoTo([&] { return up; }, [&](int x) { up = x; }, 10, 1.f).SetEase(Ease::Linear);
+    DoTo([&] { return down; }, [&](int x) { down = x; }, -10, 1.f).SetEase(Ease::Linear);
     Run(0.29f);
     EXPECT_EQ(up, 2);     // 2.9
     EXPECT_EQ(down, -2);  // -2.9, not -3
@@ -85,9 +85,9 @@ TEST_F(Tweens, IntTweensTruncateTowardZero) {
 
 TEST_F(Tweens, TweensWithoutAnEaseUseTheDefaultOutQuad) {
     float a = 0, b = 0;
-    DOTo([&] { return a; }, [&](float x) { a = x; }, 1.f, 1.f);
+    DoTo([&] { return a; }, [&](float x) { a = x; }, 1.f, 1.f);
     M().defaultEase = Ease::Linear;
-    DOTo([&] { return b; }, [&](float x) { b = x; }, 1.f, 1.f);
+    DoTo([&] { return b; }, [&](float x) { b = x; }, 1.f, 1.f);
     Run(0.5f);
     EXPECT_FLOAT_EQ(a, 0.75f);
     EXPECT_FLOAT_EQ(b, 0.5f);
@@ -197,7 +197,7 @@ TEST_F(Tweens, RelativeEndsAreOffsetsFromTheStart) {
 TEST_F(Tweens, SequenceTimesJoinsInsertsIntervalsAndCallbacks) {
     glm::vec3 p{0};
     auto axis = [&p](int i, float to, float d) {
-        return DOTo([&p, i] { return p[i]; }, [&p, i](float x) { p[i] = x; }, to, d).SetEase(Ease::Linear);
+        return DoTo([&p, i] { return p[i]; }, [&p, i](float x) { p[i] = x; }, to, d).SetEase(Ease::Linear);
     };
     Sequence s = NewSequence();
     s.Append(axis(0, 1, 1))                 // x 0..1 s
@@ -417,7 +417,7 @@ TEST_F(Tweens, ADeadLinkKillsSilentlyWithoutTheSetter) {
     auto alive = std::make_shared<bool>(true);
     int sets = 0;
     float v = 0;
-    Tween t = DOTo([&] { return v; }, [&](float x) { v = x; ++sets; }, 1.f, 1.f)
+    Tween t = DoTo([&] { return v; }, [&](float x) { v = x; ++sets; }, 1.f, 1.f)
                   .SetLink(alive)
                   .OnComplete(Note("done"))
                   .OnKill(Note("killed"));
@@ -439,13 +439,13 @@ protected:
 
 TEST_F(TransformTweens, SingleAxisMovesLeaveTheOtherAxes) {
     t->SetLocalPosition({1, 2, 3});
-    DOLocalMoveX(t, 5, 1).SetEase(Ease::Linear);
-    DOLocalMoveY(t, 0, 1).SetEase(Ease::Linear);
+    DoLocalMoveX(t, 5, 1).SetEase(Ease::Linear);
+    DoLocalMoveY(t, 0, 1).SetEase(Ease::Linear);
     w.Seconds(0.5);
     EXPECT_FLOAT_EQ(t->localPosition().x, 3);
     EXPECT_FLOAT_EQ(t->localPosition().y, 1);
     EXPECT_FLOAT_EQ(t->localPosition().z, 3);
-    DOScale(t, 2, 0.5f);
+    DoScale(t, 2, 0.5f);
     w.Seconds(1);
     EXPECT_EQ(t->localPosition(), glm::vec3(5, 0, 3));
     EXPECT_EQ(t->localScale(), glm::vec3(2));
@@ -453,8 +453,8 @@ TEST_F(TransformTweens, SingleAxisMovesLeaveTheOtherAxes) {
 
 TEST_F(TransformTweens, EulerTurnsTheShortWayUnlessAskedForFullSpins) {
     Transform* spinner = w.Create("spinner")->transform();
-    DOLocalRotate(t, {0, 350, 0}, 1).SetEase(Ease::Linear);
-    DOLocalRotate(spinner, {0, 360, 0}, 1, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+    DoLocalRotate(t, {0, 350, 0}, 1).SetEase(Ease::Linear);
+    DoLocalRotate(spinner, {0, 360, 0}, 1, RotateMode::FastBeyond360).SetEase(Ease::Linear);
     w.Seconds(0.5);
     EXPECT_NEAR(glm::degrees(glm::angle(t->localRotation())), 5, 1e-3);  // -5° about y
     EXPECT_NEAR(glm::degrees(glm::angle(spinner->localRotation())), 180, 1e-3);
@@ -462,8 +462,8 @@ TEST_F(TransformTweens, EulerTurnsTheShortWayUnlessAskedForFullSpins) {
 
 TEST_F(TransformTweens, TweensEndWithTheirObjectAndStopByTarget) {
     GameObject* doomed = w.Create("doomed");
-    DOMove(doomed->transform(), {0, 0, 10}, 1);
-    DORotateQuaternion(t, glm::angleAxis(1.f, glm::vec3(0, 1, 0)), 1).SetId(5);
+    DoMove(doomed->transform(), {0, 0, 10}, 1);
+    DoRotateQuaternion(t, glm::angleAxis(1.f, glm::vec3(0, 1, 0)), 1).SetId(5);
     w.Frame();
     w.scene().Destroy(doomed);
     w.Frames(2);
@@ -481,7 +481,7 @@ TEST_F(Tweens, DecorationsRestFarAwayAndShowTheirExactPoseWhenNear) {
     anchor->transform()->SetPosition({0, 0, 1000});
     float deco = 0, plain = 0;
     auto spin = [](float& v) {
-        return DOTo([&v] { return v; }, [&v](float x) { v = x; }, 360.f, 1.7f).SetEase(Ease::Linear).SetLoops(-1);
+        return DoTo([&v] { return v; }, [&v](float x) { v = x; }, 360.f, 1.7f).SetEase(Ease::Linear).SetLoops(-1);
     };
     spin(deco).SetTarget(anchor->transform()).SetDecorative(anchor->transform());
     spin(plain);

@@ -12,26 +12,26 @@ using namespace engine;
 
 namespace {
 
-void ExpectRect(const UIRect& r, glm::vec2 min, glm::vec2 max, const std::string& what) {
+void ExpectRect(const UiRect& r, glm::vec2 min, glm::vec2 max, const std::string& what) {
     EXPECT_NEAR(r.min.x, min.x, 1e-3f) << what;
     EXPECT_NEAR(r.min.y, min.y, 1e-3f) << what;
     EXPECT_NEAR(r.max.x, max.x, 1e-3f) << what;
     EXPECT_NEAR(r.max.y, max.y, 1e-3f) << what;
 }
 
-class UITest : public ::testing::Test {
+class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Screen::ResetForTests();  // 1080×1920: one canvas unit per pixel
         Input::ResetForTests();
-        UIEvents::ResetForTests();
+        UiEvents::ResetForTests();
     }
     void TearDown() override { SetUp(); }
     testing_world::TestWorld world;
 };
 
-TEST_F(UITest, AnchorsPivotAndSizeGiveTheRectangle) {
-    Canvas* canvas = UI::MakeCanvas("Canvas");
+TEST_F(UiTest, AnchorsPivotAndSizeGiveTheRectangle) {
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
     struct Case {
         const char* what;
         Anchors anchors;
@@ -46,22 +46,22 @@ TEST_F(UITest, AnchorsPivotAndSizeGiveTheRectangle) {
         {"anchored at a quarter", Anchors::At({0.25f, 0.75f}), {10, 0}, {100, 100}, {230, 1390}, {330, 1490}},
     };
     for (const Case& c : cases) {
-        RectTransform* rt = UI::MakeRect(canvas->transform(), c.what, c.anchors, c.pos, c.size);
+        RectTransform* rt = Ui::MakeRect(canvas->transform(), c.what, c.anchors, c.pos, c.size);
         ExpectRect(rt->CanvasRect(), c.min, c.max, c.what);
     }
 }
 
-TEST_F(UITest, ParentsScaleRotateAndPositionTheirChildren) {
-    Canvas* canvas = UI::MakeCanvas("Canvas");
-    RectTransform* panel = UI::MakeRect(canvas->transform(), "Panel", Anchors::BottomLeft(), {100, 200}, {400, 300});
-    RectTransform* child = UI::MakeRect(panel->transform(), "Child", Anchors::Stretch(), {0, 0}, {-100, -100});
+TEST_F(UiTest, ParentsScaleRotateAndPositionTheirChildren) {
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
+    RectTransform* panel = Ui::MakeRect(canvas->transform(), "Panel", Anchors::BottomLeft(), {100, 200}, {400, 300});
+    RectTransform* child = Ui::MakeRect(panel->transform(), "Child", Anchors::Stretch(), {0, 0}, {-100, -100});
     ExpectRect(child->CanvasRect(), {150, 250}, {450, 450}, "inside the panel");
 
     panel->transform()->SetLocalScale({2, 2, 1});  // about the panel's pivot, its bottom-left corner
     ExpectRect(child->CanvasRect(), {200, 300}, {800, 700}, "scaled");
 
     panel->transform()->SetLocalScale({1, 1, 1});
-    RectTransform* bar = UI::MakeRect(canvas->transform(), "Bar", Anchors::Center(), {0, 0}, {200, 40});
+    RectTransform* bar = Ui::MakeRect(canvas->transform(), "Bar", Anchors::Center(), {0, 0}, {200, 40});
     bar->transform()->SetLocalEulerAngles({0, 0, 90});
     ExpectRect(bar->CanvasRect(), {520, 860}, {560, 1060}, "turned a quarter");
     EXPECT_TRUE(bar->ContainsScreenPoint({540, 1050}));
@@ -71,7 +71,7 @@ TEST_F(UITest, ParentsScaleRotateAndPositionTheirChildren) {
     ExpectRect(bar->CanvasRect(), {520, 960}, {560, 1160}, "moved by local position");
 }
 
-TEST_F(UITest, CanvasScalesTheReferenceToTheScreen) {
+TEST_F(UiTest, CanvasScalesTheReferenceToTheScreen) {
     struct Case {
         int w, h;
         float match, scale;
@@ -79,8 +79,8 @@ TEST_F(UITest, CanvasScalesTheReferenceToTheScreen) {
         {1080, 1920, 0.5f, 1.f}, {540, 960, 0.5f, 0.5f}, {1080, 2400, 0.f, 1.f},
         {1080, 2400, 1.f, 1.25f}, {1080, 2400, 0.5f, std::sqrt(1.25f)}, {2160, 1920, 0.5f, std::sqrt(2.f)},
     };
-    Canvas* canvas = UI::MakeCanvas("Canvas");
-    RectTransform* full = UI::MakeRect(canvas->transform(), "Full", Anchors::Stretch(), {0, 0}, {0, 0});
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
+    RectTransform* full = Ui::MakeRect(canvas->transform(), "Full", Anchors::Stretch(), {0, 0}, {0, 0});
     for (const Case& c : cases) {
         Screen::SetSize(c.w, c.h);
         canvas->scaler.matchWidthOrHeight = c.match;
@@ -103,11 +103,11 @@ TEST_F(UITest, CanvasScalesTheReferenceToTheScreen) {
     }
 }
 
-TEST_F(UITest, GroupsMultiplyAlphaAndAndTheirFlags) {
-    Canvas* canvas = UI::MakeCanvas("Canvas");
-    RectTransform* outer = UI::MakeRect(canvas->transform(), "Outer", Anchors::Stretch(), {}, {});
-    RectTransform* inner = UI::MakeRect(outer->transform(), "Inner", Anchors::Stretch(), {}, {});
-    Image* img = UI::MakeImage(inner->transform(), "Img", Anchors::Center(), {}, {10, 10}, {1, 1, 1, 0.5f});
+TEST_F(UiTest, GroupsMultiplyAlphaAndAndTheirFlags) {
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
+    RectTransform* outer = Ui::MakeRect(canvas->transform(), "Outer", Anchors::Stretch(), {}, {});
+    RectTransform* inner = Ui::MakeRect(outer->transform(), "Inner", Anchors::Stretch(), {}, {});
+    Image* img = Ui::MakeImage(inner->transform(), "Img", Anchors::Center(), {}, {10, 10}, {1, 1, 1, 0.5f});
     auto* a = outer->gameObject()->AddComponent<CanvasGroup>();
     auto* b = inner->gameObject()->AddComponent<CanvasGroup>();
     a->alpha = 0.5f;
@@ -131,25 +131,25 @@ TEST_F(UITest, GroupsMultiplyAlphaAndAndTheirFlags) {
 // Main canvas: buttons A and B overlap (B is the later sibling), C sits in a non-interactable group,
 // D lies under an overlay canvas (made first, sorted higher), a see-through panel whose group
 // lets taps pass covers the left part of A, and A carries an icon that is itself a raycast target.
-class TapTest : public UITest {
+class TapTest : public UiTest {
 protected:
     void SetUp() override {
-        UITest::SetUp();
-        Canvas* overlay = UI::MakeCanvas("Overlay", 10);
-        UI::MakeImage(overlay->transform(), "Blocker", Anchors::BottomStretch(), {0, 0}, {0, 700}, {0, 0, 0, 0.5f});
-        Canvas* main = UI::MakeCanvas("Main", 0);
+        UiTest::SetUp();
+        Canvas* overlay = Ui::MakeCanvas("Overlay", 10);
+        Ui::MakeImage(overlay->transform(), "Blocker", Anchors::BottomStretch(), {0, 0}, {0, 700}, {0, 0, 0, 0.5f});
+        Canvas* main = Ui::MakeCanvas("Main", 0);
         Button* a = Add(main->transform(), "A", {0, 0});
-        UI::MakeImage(a->transform(), "Icon", Anchors::Center(), {-100, 60}, {60, 60}, glm::vec4(1.f), "icon_coin");
+        Ui::MakeImage(a->transform(), "Icon", Anchors::Center(), {-100, 60}, {60, 60}, glm::vec4(1.f), "icon_coin");
         Add(main->transform(), "B", {150, 0});
-        RectTransform* locked = UI::MakeRect(main->transform(), "Locked", Anchors::Stretch(), {}, {});
+        RectTransform* locked = Ui::MakeRect(main->transform(), "Locked", Anchors::Stretch(), {}, {});
         locked->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
         Add(locked->transform(), "C", {0, 500});
         Add(main->transform(), "D", {0, -500});
-        Image* glass = UI::MakeImage(main->transform(), "Glass", Anchors::Center(), {-150, 0}, {100, 200}, {1, 1, 1, 0.2f});
+        Image* glass = Ui::MakeImage(main->transform(), "Glass", Anchors::Center(), {-150, 0}, {100, 200}, {1, 1, 1, 0.2f});
         glass->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     }
     Button* Add(Transform* parent, const std::string& name, glm::vec2 pos) {
-        Button* b = UI::MakeButton(parent, name, Anchors::Center(), pos, {400, 200}, {0.2f, 0.6f, 1, 1}, name);
+        Button* b = Ui::MakeButton(parent, name, Anchors::Center(), pos, {400, 200}, {0.2f, 0.6f, 1, 1}, name);
         b->onClick.AddListener([this, name] { clicks.push_back(name); });
         buttons[name] = b;
         return b;
@@ -227,7 +227,7 @@ TEST_F(TapTest, PressedButtonsShrinkWhileTheFingerIsOnThem) {
     world.TouchDown(450, 960);
     world.Frame();
     EXPECT_FLOAT_EQ(rt->pressScale, buttons["A"]->pressedScale);
-    EXPECT_EQ(UIEvents::PressedBy(0), buttons["A"]);
+    EXPECT_EQ(UiEvents::PressedBy(0), buttons["A"]);
     world.TouchMove(100, 1800);
     world.Frame();
     EXPECT_FLOAT_EQ(rt->pressScale, 1.f);
@@ -237,17 +237,17 @@ TEST_F(TapTest, PressedButtonsShrinkWhileTheFingerIsOnThem) {
     world.TouchUp();
     world.Frame();
     EXPECT_FLOAT_EQ(rt->pressScale, 1.f);
-    EXPECT_EQ(UIEvents::PressedBy(0), nullptr);
+    EXPECT_EQ(UiEvents::PressedBy(0), nullptr);
 }
 
 TEST_F(TapTest, PointerOverUIKnowsWhatBlocksTheGame) {
-    EXPECT_TRUE(UIEvents::IsPointerOverUI(glm::vec2(450, 960)));
-    EXPECT_TRUE(UIEvents::IsPointerOverUI(glm::vec2(540, 100)));    // the overlay, though not tappable
-    EXPECT_FALSE(UIEvents::IsPointerOverUI(glm::vec2(100, 1800)));  // open sky: steer the runner
+    EXPECT_TRUE(UiEvents::IsPointerOverUi(glm::vec2(450, 960)));
+    EXPECT_TRUE(UiEvents::IsPointerOverUi(glm::vec2(540, 100)));    // the overlay, though not tappable
+    EXPECT_FALSE(UiEvents::IsPointerOverUi(glm::vec2(100, 1800)));  // open sky: steer the runner
     world.TouchDown(450, 960);
     world.Frame();
-    EXPECT_TRUE(UIEvents::IsPointerOverUI(0));
-    EXPECT_FALSE(UIEvents::IsPointerOverUI(3));  // no such finger
+    EXPECT_TRUE(UiEvents::IsPointerOverUi(0));
+    EXPECT_FALSE(UiEvents::IsPointerOverUi(3));  // no such finger
 }
 
 TEST_F(TapTest, ClicksComeBeforeTheFrameHooks) {
@@ -265,11 +265,11 @@ TEST_F(TapTest, ClicksComeBeforeTheFrameHooks) {
     EXPECT_EQ(probe->seenInUpdate, 1u);
 }
 
-TEST_F(UITest, TogglesFlipAndGroupsKeepOneOn) {
-    Canvas* canvas = UI::MakeCanvas("Canvas");
+TEST_F(UiTest, TogglesFlipAndGroupsKeepOneOn) {
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
     auto* group = canvas->gameObject()->AddComponent<ToggleGroup>();
-    Toggle* left = UI::MakeToggle(canvas->transform(), "Left", Anchors::Center(), {-300, 0}, {200, 200}, true);
-    Toggle* right = UI::MakeToggle(canvas->transform(), "Right", Anchors::Center(), {300, 0}, {200, 200}, false);
+    Toggle* left = Ui::MakeToggle(canvas->transform(), "Left", Anchors::Center(), {-300, 0}, {200, 200}, true);
+    Toggle* right = Ui::MakeToggle(canvas->transform(), "Right", Anchors::Center(), {300, 0}, {200, 200}, false);
     std::vector<std::string> changes;
     left->onValueChanged.AddListener([&](bool on) { changes.push_back(std::string("left ") + (on ? "on" : "off")); });
     right->onValueChanged.AddListener([&](bool on) { changes.push_back(std::string("right ") + (on ? "on" : "off")); });
@@ -303,38 +303,38 @@ TEST_F(UITest, TogglesFlipAndGroupsKeepOneOn) {
     EXPECT_EQ(changes.size(), 2u);
 }
 
-TEST_F(UITest, DrawOrderFollowsCanvasOrderThenHierarchy) {
-    Canvas* top = UI::MakeCanvas("Top", 5);
-    Image* t1 = UI::MakeImage(top->transform(), "T1", Anchors::Center(), {}, {10, 10});
-    Canvas* base = UI::MakeCanvas("Base", 0);
-    Image* b1 = UI::MakeImage(base->transform(), "B1", Anchors::Center(), {}, {10, 10});
-    Image* b1child = UI::MakeImage(b1->transform(), "B1child", Anchors::Center(), {}, {10, 10});
-    Image* b2 = UI::MakeImage(base->transform(), "B2", Anchors::Center(), {}, {10, 10});
-    Image* hidden = UI::MakeImage(base->transform(), "Hidden", Anchors::Center(), {}, {10, 10});
+TEST_F(UiTest, DrawOrderFollowsCanvasOrderThenHierarchy) {
+    Canvas* top = Ui::MakeCanvas("Top", 5);
+    Image* t1 = Ui::MakeImage(top->transform(), "T1", Anchors::Center(), {}, {10, 10});
+    Canvas* base = Ui::MakeCanvas("Base", 0);
+    Image* b1 = Ui::MakeImage(base->transform(), "B1", Anchors::Center(), {}, {10, 10});
+    Image* b1child = Ui::MakeImage(b1->transform(), "B1child", Anchors::Center(), {}, {10, 10});
+    Image* b2 = Ui::MakeImage(base->transform(), "B2", Anchors::Center(), {}, {10, 10});
+    Image* hidden = Ui::MakeImage(base->transform(), "Hidden", Anchors::Center(), {}, {10, 10});
     hidden->gameObject()->SetActive(false);
-    Text* label = UI::MakeText(base->transform(), "Label", Anchors::Center(), {}, {10, 10}, "Hi");
-    EXPECT_EQ(UI::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label, t1}));
+    Text* label = Ui::MakeText(base->transform(), "Label", Anchors::Center(), {}, {10, 10}, "Hi");
+    EXPECT_EQ(Ui::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label, t1}));
     top->SetEnabled(false);
-    EXPECT_EQ(UI::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label}));
+    EXPECT_EQ(Ui::DrawOrder(world.scene()), (std::vector<Graphic*>{b1, b1child, b2, label}));
 }
 
 // The order is kept between calls; every change that moves or hides a graphic shows in the next
 // call, including the moves no hook reports (sibling order, reparenting).
-TEST_F(UITest, DrawOrderFollowsEveryChangeOfTheHierarchy) {
+TEST_F(UiTest, DrawOrderFollowsEveryChangeOfTheHierarchy) {
     auto image = [](Transform* parent, const char* name) {
-        return UI::MakeImage(parent, name, Anchors::Center(), {}, {10, 10});
+        return Ui::MakeImage(parent, name, Anchors::Center(), {}, {10, 10});
     };
-    Canvas* base = UI::MakeCanvas("Base", 0);
+    Canvas* base = Ui::MakeCanvas("Base", 0);
     Image* a = image(base->transform(), "A");
     Image* b = image(base->transform(), "B");
-    RectTransform* group = UI::MakeRect(base->transform(), "Group", Anchors::Center(), {}, {10, 10});
+    RectTransform* group = Ui::MakeRect(base->transform(), "Group", Anchors::Center(), {}, {10, 10});
     Image* c = image(group->transform(), "C");
-    Canvas* top = UI::MakeCanvas("Top", 5);
+    Canvas* top = Ui::MakeCanvas("Top", 5);
     Image* t = image(top->transform(), "T");
     GameObject* holder = world.Create("Holder");
-    Canvas* side = UI::MakeCanvas("Side", 2, holder->transform());
+    Canvas* side = Ui::MakeCanvas("Side", 2, holder->transform());
     Image* s = image(side->transform(), "S");
-    Canvas* off = UI::MakeCanvas("Off", 1);
+    Canvas* off = Ui::MakeCanvas("Off", 1);
     image(off->transform(), "O");
     off->SetEnabled(false);
     Image* n = nullptr;
@@ -365,13 +365,13 @@ TEST_F(UITest, DrawOrderFollowsEveryChangeOfTheHierarchy) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        EXPECT_EQ(UI::DrawOrder(world.scene()), step.expected());
+        EXPECT_EQ(Ui::DrawOrder(world.scene()), step.expected());
     }
 }
 
-TEST_F(UITest, TextCaseFlags) {
-    Canvas* canvas = UI::MakeCanvas("Canvas");
-    Text* t = UI::MakeText(canvas->transform(), "T", Anchors::Center(), {}, {100, 50}, "Level 7 Done");
+TEST_F(UiTest, TextCaseFlags) {
+    Canvas* canvas = Ui::MakeCanvas("Canvas");
+    Text* t = Ui::MakeText(canvas->transform(), "T", Anchors::Center(), {}, {100, 50}, "Level 7 Done");
     EXPECT_EQ(t->DisplayText(), "Level 7 Done");
     t->upperCase = true;
     EXPECT_EQ(t->DisplayText(), "LEVEL 7 DONE");

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     engine::Storage& storage = engine::Storage::Get();
     storage.Open(dir);
-    for (const char* key : {game::SaveKeys::Level, game::SaveKeys::Coins, game::SaveKeys::PendingReward,
-                            game::SaveKeys::UpgradeTimeLevel, game::SaveKeys::SelectedCharacterID}) {
-        const int v = game::LoadSavedInt(key, 1, 1, game::SaveRanges::MaxLevel);
-        if (v < 1 || v > game::SaveRanges::MaxLevel) std::abort();  // held within its range
+    for (const char* key : {game::save_keys::kLevel, game::save_keys::kCoins, game::save_keys::kPendingReward,
+                            game::save_keys::kUpgradeTimeLevel, game::save_keys::kSelectedCharacterId}) {
+        const int v = game::LoadSavedInt(key, 1, 1, game::save_ranges::kMaxLevel);
+        if (v < 1 || v > game::save_ranges::kMaxLevel) std::abort();  // held within its range
     }
     (void)app::SaveProgressLine();
     engine::SaveStore::Load<int>("Level", 1);

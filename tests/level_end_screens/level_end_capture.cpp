@@ -20,20 +20,20 @@ namespace {
 class LevelEndShots : public screen_capture::CaptureTest {
 protected:
     void TearDown() override {
-        game::ABTestingManager::CurrentConfig = m_saved;
+        game::ABTestingManager::currentConfig = m_saved;
         CaptureTest::TearDown();
     }
-    game::GameConfig m_saved = game::ABTestingManager::CurrentConfig;
+    game::GameConfig m_saved = game::ABTestingManager::currentConfig;
 };
 
 TEST_F(LevelEndShots, TheWheelOfFortuneWithItsPromptAndItsRespinOffer) {
     game_test::GameWorld g({.save = [] { engine::SaveStore::Save<int>("Level", 3); }});
-    game::ABTestingManager::CurrentConfig.RvsConfig.UseRVWheelOfFortune = true;
+    game::ABTestingManager::currentConfig.rvsConfig.useRvWheelOfFortune = true;
     game::GameManager* gm = g.gm();
     gm->StartGame();
     auto* wheel = gm->spawnedLevel->endPlatform1->GetComponentInChildren<game::WheelOfFortune>();
     ASSERT_TRUE(wheel);
-    wheel->m_PickRateData = game::WheelSettings::Get().PickRates({{"SpinAge", 1}});
+    wheel->m_pickRateData = game::WheelSettings::Get().PickRates({{"SpinAge", 1}});
     game::LevelPath* main = gm->spawnedLevel->path.front();
     const glm::vec3 stop = wheel->transform()->parent()->Find("WheelVolume")->position();
     gm->character->SetPathPosition(main->ClosestDistance(stop) - 6.f, main);
@@ -63,7 +63,7 @@ TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
     game::LevelPath* main = gm->spawnedLevel->path.front();
     const glm::vec3 start = gm->spawnedLevel->endPlatformAlt->transform()->position();
     gm->character->SetPathPosition(main->ClosestDistance(start) + 9.f, main);
-    gm->character->ageMonths = gm->character->m_MaxAge - 200;
+    gm->character->ageMonths = gm->character->m_maxAge - 200;
     g.world.Seconds(0.5);
     Capture(g.world.scene(), "grave_runout");
     ASSERT_TRUE(g.RunUntil([&] { return gm->character->isDead; }, 10.0)) << "the runner did not die of old age";
@@ -76,8 +76,8 @@ TEST_F(LevelEndShots, TheTombstoneWithBothYearsAfterABurial) {
     Capture(g.world.scene(), "grave_tombstone");
     auto* grave = gm->spawnedLevel->endPlatformAlt->GetComponentInChildren<game::Grave>();
     ASSERT_TRUE(grave);
-    EXPECT_EQ(grave->m_TombstoneYearFrom->text, "2024");
-    EXPECT_EQ(grave->m_TombstoneYearTo->text, std::to_string(2024 + 80 + gm->Upgrades_DeathAgeLevel));
+    EXPECT_EQ(grave->m_tombstoneYearFrom->text, "2024");
+    EXPECT_EQ(grave->m_tombstoneYearTo->text, std::to_string(2024 + 80 + gm->upgradesDeathAgeLevel));
     engine::DeviceClock::ResetForTests();
 }
 

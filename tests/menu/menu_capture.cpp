@@ -38,7 +38,7 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         o.savedLevel = 3;
         o.coins = 120;
         menu_test::Menu menu(o);
-        menu.gm()->Upgrades_MultiplierLevel = 2;
+        menu.gm()->upgradesMultiplierLevel = 2;
         menu.gm()->character->ageMonths = 150;
         menu.Enter();
         menu.world().Seconds(0.6);
@@ -68,11 +68,11 @@ TEST_F(MenuShots, AReturningPlayersMenuWithUpgradesOffersAndThePanel) {
         o.savedLevel = 7;
         o.coins = 40;
         o.flags = [](game::GameConfig& c) {
-            c.ShopConfig.UseCharactersShop = false;
-            c.ObstaclesConfig.UseFixedStairs = true;
+            c.shopConfig.useCharactersShop = false;
+            c.obstaclesConfig.useFixedStairs = true;
         };
         menu_test::Menu menu(o);
-        menu.gm()->Upgrades_DeathAgeLevel = menu.upgrades()->LevelCount(game::UpgradeType::DEATHAGE) - 1;
+        menu.gm()->upgradesDeathAgeLevel = menu.upgrades()->LevelCount(game::UpgradeType::DEATHAGE) - 1;
         menu.Enter();
         menu.world().Seconds(0.6);
         Shoot(menu, "main_menu_no_shop");

@@ -42,7 +42,7 @@ protected:
 TEST_F(MetaShots, TheNineCharactersSideBySide) {
     Menu menu(Returning(3, 0));
     game::ShopView* shop = game::ShopView::Instance();
-    auto* camera = dynamic_cast<engine::Component*>(menu.gm()->m_MainCamera.Get());
+    auto* camera = dynamic_cast<engine::Component*>(menu.gm()->m_mainCamera.Get());
     ASSERT_TRUE(shop && camera);
     menu.gm()->SetShopCam(engine::Color{0.47f, 0.75f, 1.f, 1.f});
     menu.view()->HideInstant();
@@ -76,7 +76,7 @@ TEST_F(MetaShots, TheGradualUnlockAtSixtyAndAtOneHundredPercent) {
         screens_test::ScreenOptions o;
         o.savedLevel = won;
         screens_test::Screens screens(o);
-        game::ABTestingManager::CurrentConfig.ShopConfig.UseCharactersShop = true;
+        game::ABTestingManager::currentConfig.shopConfig.useCharactersShop = true;
         game::GradualUnlockView* unlock = game::GradualUnlockView::Instance();
         screens.gm()->StartGame();
         screens.Win(400, 1.6f);
@@ -86,10 +86,10 @@ TEST_F(MetaShots, TheGradualUnlockAtSixtyAndAtOneHundredPercent) {
         const std::string name = won == 3 ? "gradual_unlock_60" : "gradual_unlock_100";
         if (won == 3) {
             ASSERT_TRUE(screens.RunUntil([&] { return !unlock->isFilling; }, 3.0));
-            EXPECT_EQ(unlock->m_PercentLabel->text, "60%");
+            EXPECT_EQ(unlock->m_percentLabel->text, "60%");
         } else {
-            ASSERT_TRUE(screens.RunUntil([&] { return unlock->m_LoseeItButton->activeSelf(); }, 6.0));
-            EXPECT_TRUE(unlock->m_GetItButtonRV->activeSelf());
+            ASSERT_TRUE(screens.RunUntil([&] { return unlock->m_loseItButton->activeSelf(); }, 6.0));
+            EXPECT_TRUE(unlock->m_getItButtonRv->activeSelf());
         }
         screens.world().Frames(2);
         ASSERT_FALSE(Capture(screens.world().scene(), name).empty());
@@ -99,7 +99,7 @@ TEST_F(MetaShots, TheGradualUnlockAtSixtyAndAtOneHundredPercent) {
 
 TEST_F(MetaShots, TheFortuneCookieWithItsThreeBoosts) {
     Menu menu(Returning(4, 300));
-    game::RemoteConfigLoader::CookieConfig.Enabled = true;
+    game::RemoteConfigLoader::cookieConfig.enabled = true;
     game::ChineseCookieManager* cookies = game::ChineseCookieManager::Instance();
     bool closed = false;
     cookies->ShowCookieScreen([&] { closed = true; });
@@ -107,9 +107,9 @@ TEST_F(MetaShots, TheFortuneCookieWithItsThreeBoosts) {
     game::CookieScreen* screen = menu.world().scene().FindObjectOfType<game::CookieScreen>();
     ASSERT_TRUE(screen);
     Shoot(menu, "cookie_closed", screen->transform()->parent()->gameObject());
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_FreeCookieButton));
-    ASSERT_TRUE(RunUntil(menu, [&] { return screen->m_NoThanksButton->activeSelf(); }, 5.0));
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_GetMoreButton));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_freeCookieButton));
+    ASSERT_TRUE(RunUntil(menu, [&] { return screen->m_noThanksButton->activeSelf(); }, 5.0));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_getMoreButton));
     ASSERT_TRUE(RunUntil(menu, [&] { return screen->boostCount == 3; }, 8.0));
     menu.world().Seconds(0.8);
     EXPECT_FALSE(closed);
@@ -122,7 +122,7 @@ TEST_F(MetaShots, TheSettingsPopUp) {
     ASSERT_TRUE(button);
     ASSERT_TRUE(game::ScreenAutoplay::Tap(button));
     menu.world().Seconds(0.5);
-    auto* popUp = game::Quillon::Visual::UI::PopUpSettings::Instance();
+    auto* popUp = game::quillon::visual::ui::PopUpSettings::Instance();
     ASSERT_TRUE(popUp && popUp->IsInteractive());
     Shoot(menu, "settings_popup", popUp->gameObject());
 }

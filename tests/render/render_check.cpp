@@ -25,7 +25,7 @@
 namespace {
 
 using engine::Material;
-using engine::MeshBuilder::UnitBox;
+using engine::mesh_builder::UnitBox;
 
 constexpr int kW = 540, kH = 960;
 constexpr const char* kNoDisplay = "No X server could be started (no DISPLAY, or Xvfb missing): nothing was drawn";
@@ -115,7 +115,7 @@ TEST_F(RenderCheck, DemoSceneShowsSkyLitBoxLabelAndButton) {
     };
     EXPECT_GT(labelPixels(px), 200) << "the label's text colour is missing around its anchor";
 
-    engine::UIRect button = demo.button->GetComponent<engine::RectTransform>()->ScreenRect();
+    engine::UiRect button = demo.button->GetComponent<engine::RectTransform>()->ScreenRect();
     int bx0 = int(button.min.x), by0 = int(button.min.y), bx1 = int(button.max.x), by1 = int(button.max.y);
     EXPECT_GT(px.CountNear({0.18f, 0.78f, 0.35f}, 0.05f, bx0, by0, bx1, by1), (bx1 - bx0) * (by1 - by0) / 2) << "button face";
     EXPECT_GT(px.CountNear({1, 1, 1}, 0.05f, bx0, by0, bx1, by1), 300) << "button caption";
@@ -161,7 +161,7 @@ TEST_F(RenderCheck, DrawCallsGrowWithMeshMaterialPairsNotObjects) {
                 if (c.textures > 1) m->SetTexture(textures[t]);
                 mats.push_back(m);
             }
-        engine::MeshPtr meshes[] = {UnitBox(), engine::MeshBuilder::UnitSphere()};
+        engine::MeshPtr meshes[] = {UnitBox(), engine::mesh_builder::UnitSphere()};
         for (int i = 0; i < 400; ++i) {
             auto* g = Box({(i % 20) * 0.5f - 5, (i / 20) * 0.4f - 4, 10}, mats[i % mats.size()], meshes[(i / 7) % c.meshes]);
             g->transform()->SetLocalScale(glm::vec3(0.3f));
@@ -183,7 +183,7 @@ TEST_F(RenderCheck, MeshesRebuiltEveryFrameNeitherLeakNorPileUp) {
     int live = engine::Mesh::LiveCount();
     for (int frame = 0; frame < 60; ++frame) {
         // A new mesh each frame, as a stair whose step count keeps changing would make.
-        mr->mesh = engine::MeshBuilder::Box({1.f + 0.1f * (frame % 7), 1, 1});
+        mr->mesh = engine::mesh_builder::Box({1.f + 0.1f * (frame % 7), 1, 1});
         Draw();
         EXPECT_EQ(m_renderer.stats().meshUploads, 1);
     }
@@ -191,7 +191,7 @@ TEST_F(RenderCheck, MeshesRebuiltEveryFrameNeitherLeakNorPileUp) {
     EXPECT_LE(engine::Mesh::LiveCount(), live + 1);
 
     // Editing one mesh in place re-uploads it and keeps the cache the same size.
-    auto mesh = engine::MeshBuilder::Box();
+    auto mesh = engine::mesh_builder::Box();
     mr->mesh = mesh;
     Draw();
     size_t before = m_renderer.stats().cachedMeshes;
@@ -308,11 +308,11 @@ TEST_F(RenderCheck, MaterialFogColourFadesDistantObjects) {
 
 TEST_F(RenderCheck, FilledImagesShowTheirFillAmount) {
     MakeCamera({0, 0, 0, 1});
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
-    engine::Image* img = engine::UI::MakeImage(canvas->transform(), "Fill", engine::Anchors::Center(), {0, 0}, {800, 800},
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
+    engine::Image* img = engine::Ui::MakeImage(canvas->transform(), "Fill", engine::Anchors::Center(), {0, 0}, {800, 800},
                                                {1, 1, 1, 1});
     img->type = engine::ImageType::Filled;
-    engine::UIRect r = img->GetComponent<engine::RectTransform>()->ScreenRect();
+    engine::UiRect r = img->GetComponent<engine::RectTransform>()->ScreenRect();
     auto at = [&](const Pixels& p, float u, float v) {
         return p.At(int(r.min.x + u * r.width()), int(r.min.y + v * r.height())).x;
     };

@@ -262,8 +262,8 @@ TEST(MeshGrid, NamesEveryRendererTheFrustumPassesAndLeavesTheFarOnesOut) {
     engine::Screen::SetSize(1080, 1920);
     std::mt19937 rng(7);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    const engine::MeshPtr meshes[] = {engine::MeshBuilder::UnitBox(), engine::MeshBuilder::UnitSphere(),
-                                      engine::MeshBuilder::Plane({6.f, 3.f})};
+    const engine::MeshPtr meshes[] = {engine::mesh_builder::UnitBox(), engine::mesh_builder::UnitSphere(),
+                                      engine::mesh_builder::Plane({6.f, 3.f})};
     std::vector<engine::GameObject*> carriers;
     for (int i = 0; i < 12; ++i) carriers.push_back(world.Create("Carrier"));
     std::vector<engine::GameObject*> boxes;

@@ -22,11 +22,11 @@ class RouteShots : public screen_capture::CaptureTest {
 protected:
     void SetUp() override {
         CaptureTest::SetUp();
-        m_savedConfig = game::ABTestingManager::CurrentConfig;
+        m_savedConfig = game::ABTestingManager::currentConfig;
     }
     void TearDown() override {
         game::Autoplay::enabled = false;
-        game::ABTestingManager::CurrentConfig = m_savedConfig;
+        game::ABTestingManager::currentConfig = m_savedConfig;
         CaptureTest::TearDown();
     }
 

@@ -64,9 +64,9 @@ private:
 
 class FirstMinutes : public ::testing::Test {
 protected:
-    void SetUp() override { m_saved = game::ABTestingManager::CurrentConfig; }
+    void SetUp() override { m_saved = game::ABTestingManager::currentConfig; }
     void TearDown() override {
-        game::ABTestingManager::CurrentConfig = m_saved;
+        game::ABTestingManager::currentConfig = m_saved;
         engine::Screen::ResetForTests();
         engine::QualitySettings::ResetForTests();
     }
@@ -79,7 +79,7 @@ protected:
 };
 
 // The screen rectangle, in pixels, that a world-space caption covers as drawn.
-engine::UIRect CaptionRect(const engine::TextLabel* label, const engine::Camera* cam, float widthPerChar) {
+engine::UiRect CaptionRect(const engine::TextLabel* label, const engine::Camera* cam, float widthPerChar) {
     glm::vec3 c = cam->WorldToScreenPoint(label->transform()->position());
     glm::vec3 up = cam->WorldToScreenPoint(label->transform()->position() + cam->transform()->up() * (label->fontSize * 0.5f *
                                                                                                         label->transform()->lossyScale().y));
@@ -88,7 +88,7 @@ engine::UIRect CaptionRect(const engine::TextLabel* label, const engine::Camera*
     return {{c.x - w * 0.5f, c.y - half}, {c.x + w * 0.5f, c.y + half}};
 }
 
-bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
+bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
@@ -96,18 +96,18 @@ bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
 // are a thumb wide in the layout's own units.
 void ExpectLaidOut(engine::GameObject* screen, int w, int h, const std::string& name) {
     ASSERT_TRUE(screen) << name;
-    const engine::UIRect frame{{-1.f, -1.f}, {float(w) + 1.f, float(h) + 1.f}};
-    auto inside = [&](const engine::UIRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
+    const engine::UiRect frame{{-1.f, -1.f}, {float(w) + 1.f, float(h) + 1.f}};
+    auto inside = [&](const engine::UiRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
     for (engine::Text* t : screen->GetComponentsInChildren<engine::Text>()) {
         if (t->DisplayText().empty() || t->EffectiveAlpha() <= 0.01f) continue;
-        engine::UIRect r = t->GetComponent<engine::RectTransform>()->ScreenRect();
+        engine::UiRect r = t->GetComponent<engine::RectTransform>()->ScreenRect();
         EXPECT_TRUE(inside(r)) << name << ": label " << t->gameObject()->name << " \"" << t->text << "\"";
     }
     for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
         auto* rect = b->GetComponent<engine::RectTransform>();
         EXPECT_TRUE(inside(rect->ScreenRect())) << name << ": button " << b->gameObject()->name;
         if (b->IsInteractable()) {
-            engine::UIRect units = rect->CanvasRect();
+            engine::UiRect units = rect->CanvasRect();
             EXPECT_GE(std::min(units.width(), units.height()), screen_capture::kMinButtonPixels) << name << ": button " << b->gameObject()->name;
         }
     }
@@ -133,7 +133,7 @@ TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
 
     const engine::Camera* cam = engine::Camera::main();
     ASSERT_TRUE(cam && runner->labelText);
-    const engine::UIRect label = CaptionRect(runner->labelText, cam, 0.6f);
+    const engine::UiRect label = CaptionRect(runner->labelText, cam, 0.6f);
     int covered = 0, shown = 0;
     for (game::Obstacle* gate : runner->currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
         if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
@@ -160,7 +160,7 @@ TEST_F(FirstMinutes, TheMenuOfTheFirstLevelsWithTheRunnerOnTheRoad) {
         g.world.Seconds(0.6);
         const std::string name = "menu_level" + std::to_string(level);
         win->Shoot(g.world.scene(), name);
-        ExpectLaidOut(ScreenObject(g.fsm()->m_MainMenuView), win->width(), win->height(), name);
+        ExpectLaidOut(ScreenObject(g.fsm()->m_mainMenuView), win->width(), win->height(), name);
         // On the road, in the lower half, below the play button: where the camera frames a run.
         const engine::Camera* cam = engine::Camera::main();
         glm::vec3 at = cam->WorldToScreenPoint(g.gm()->character->transform()->position());
@@ -190,17 +190,17 @@ TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
         }});
         g.world.Seconds(0.6);
         win->Shoot(g.world.scene(), "menu_" + size);
-        ExpectLaidOut(ScreenObject(g.fsm()->m_MainMenuView), shape.w, shape.h, "menu " + size);
+        ExpectLaidOut(ScreenObject(g.fsm()->m_mainMenuView), shape.w, shape.h, "menu " + size);
 
         g.gm()->StartGame();
         g.world.Seconds(1.0);
-        g.gm()->character->m_MaxAge = 900;
+        g.gm()->character->m_maxAge = 900;
         g.world.Seconds(1.5);
         win->Shoot(g.world.scene(), "hud_" + size);
         ExpectLaidOut(game::InGameView::Instance()->gameObject(), shape.w, shape.h, "HUD " + size);
         // The runner's label: on the screen whole, in any shape.
         const engine::Camera* cam = engine::Camera::main();
-        engine::UIRect label = CaptionRect(g.gm()->character->labelText, cam, 0.6f);
+        engine::UiRect label = CaptionRect(g.gm()->character->labelText, cam, 0.6f);
         EXPECT_GE(label.min.x, 0.f) << size;
         EXPECT_LE(label.max.x, float(shape.w)) << size;
     }
@@ -223,12 +223,12 @@ TEST_F(FirstMinutes, TheFirstWinsPayOut) {
     g.world.Seconds(0.8);
     win->Shoot(g.world.scene(), "first_win_payout");
     ExpectLaidOut(success->gameObject(), win->width(), win->height(), "first win");
-    EXPECT_EQ(success->m_RVMultiplierButton->m_MultiplierText->text.rfind("Claim ", 0), 0u)
-        << success->m_RVMultiplierButton->m_MultiplierText->text;
+    EXPECT_EQ(success->m_rvMultiplierButton->m_multiplierText->text.rfind("Claim ", 0), 0u)
+        << success->m_rvMultiplierButton->m_multiplierText->text;
 
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(success->m_RVMultiplierButton->gameObject()));
-    const std::string before = success->m_TotalCoinsLabel->text;
-    ASSERT_TRUE(g.RunUntil([&] { return success->m_TotalCoinsLabel->text != before; }, 5.0)) << "the balance never moved";
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(success->m_rvMultiplierButton->gameObject()));
+    const std::string before = success->m_totalCoinsLabel->text;
+    ASSERT_TRUE(g.RunUntil([&] { return success->m_totalCoinsLabel->text != before; }, 5.0)) << "the balance never moved";
     g.world.Seconds(0.25);
     win->Shoot(g.world.scene(), "first_win_coins");
 }

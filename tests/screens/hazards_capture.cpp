@@ -52,7 +52,7 @@ protected:
     // Stops the front runner where it is (a picture waiting for something to come by).
     static void Hold(game::GameManager* gm, bool hold) {
         engine::TweenManager::Get().KillById(game::Character::kSpeedTweenId);
-        gm->character->speedForward = hold ? 0.f : gm->character->speedOG;
+        gm->character->speedForward = hold ? 0.f : gm->character->speedOg;
     }
 
     template <class T>
@@ -108,7 +108,7 @@ TEST_F(HazardShots, ACarCrossingAJumpABridgeTheRedZoneAndTheMachines) {
         if (c) c->ageMonths = std::max(c->ageMonths, 300);
     ASSERT_TRUE(RunUntil(g, [&] { return dispenser->ScreenReady(); }, 20.0)) << "no screen (dead: " << runner->isDead << ")";
     Shoot(g, "hazard_dispenser_screen");
-    ExpectLaidOutForAPhone(dispenser->m_ScreenCamera->gameObject(), "vending machine");
+    ExpectLaidOutForAPhone(dispenser->m_screenCamera->gameObject(), "vending machine");
     game::Autoplay::enabled = false;
     fs::remove_all(data);
 }

@@ -58,15 +58,15 @@ protected:
     // Every visible label and button of a screen lies on the screen; buttons that take taps now
     // are big enough to hit.
     static void ExpectLaidOutForAPhone(engine::GameObject* screen, const std::string& name) {
-        const engine::UIRect frame{{-1.f, -1.f}, {float(kW) + 1.f, float(kH) + 1.f}};
-        auto inside = [&](const engine::UIRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
+        const engine::UiRect frame{{-1.f, -1.f}, {float(kW) + 1.f, float(kH) + 1.f}};
+        auto inside = [&](const engine::UiRect& r) { return frame.Contains(r.min) && frame.Contains(r.max); };
         for (engine::Text* t : screen->GetComponentsInChildren<engine::Text>()) {
             if (t->DisplayText().empty() || t->EffectiveAlpha() <= 0.01f) continue;
             engine::RectTransform* rect = t->GetComponent<engine::RectTransform>();
             EXPECT_TRUE(inside(rect->ScreenRect())) << name << ": label " << t->gameObject()->name << " \"" << t->text << "\"";
         }
         for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
-            engine::UIRect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
+            engine::UiRect r = b->GetComponent<engine::RectTransform>()->ScreenRect();
             EXPECT_TRUE(inside(r)) << name << ": button " << b->gameObject()->name;
             if (b->IsInteractable()) {
                 EXPECT_GE(std::min(r.width(), r.height()), kMinButtonPixels) << name << ": button " << b->gameObject()->name;

@@ -33,10 +33,10 @@ class ScreenShots : public CaptureTest {
 protected:
     void SetUp() override {
         CaptureTest::SetUp();
-        m_savedConfig = game::ABTestingManager::CurrentConfig;
+        m_savedConfig = game::ABTestingManager::currentConfig;
     }
     void TearDown() override {
-        game::ABTestingManager::CurrentConfig = m_savedConfig;
+        game::ABTestingManager::currentConfig = m_savedConfig;
         CaptureTest::TearDown();
     }
 
@@ -63,11 +63,11 @@ engine::GameObject* PhaseScreenObject(game::PhaseScreen* s) {
 TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
     game_test::GameWorld g;
     game::GameManager* gm = g.gm();
-    game::ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge = true;
+    game::ABTestingManager::currentConfig.rvsConfig.useRvGauge = true;
 
     g.world.Seconds(0.6);
     Shoot(g, "main_menu");
-    ExpectLaidOutForAPhone(PhaseScreenObject(g.fsm()->m_MainMenuView), "main menu");
+    ExpectLaidOutForAPhone(PhaseScreenObject(g.fsm()->m_mainMenuView), "main menu");
 
     gm->StartGame();
     g.world.Seconds(2.5);
@@ -113,7 +113,7 @@ TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
     // A later win with the fixed offer: a video to watch, and no thanks once it shows.
     failure->OnNoThanksButtonClicked();
     g.RunUntilMenu(10.0);
-    game::ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge = false;
+    game::ABTestingManager::currentConfig.rvsConfig.useRvGauge = false;
     gm->StartGame();
     gm->AddScore(240 - gm->currentCoins);
     gm->currentMultiplier = 1.5f;

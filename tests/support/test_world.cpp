@@ -13,7 +13,7 @@ TestWorld::TestWorld(float frameTime) : m_scene(true), m_previous(engine::Scene:
     // Tweens, touches and pressed buttons are process-wide; each world starts from a clean slate.
     engine::TweenManager::Get().Reset();
     engine::Input::ResetForTests();
-    engine::UIEvents::ResetForTests();
+    engine::UiEvents::ResetForTests();
 }
 
 TestWorld::~TestWorld() { engine::Scene::SetActive(m_previous == &m_scene ? nullptr : m_previous); }

@@ -98,7 +98,7 @@ TEST_F(CameraTest, StartSetsTheLayerCullingDistances) {
         EXPECT_EQ(engineCam->layerCullDistances[size_t(layer)], expected) << "layer " << layer;
     }
     EXPECT_FALSE(cam->IsFollowing());
-    ExpectVec(cam->m_AdCamPosOG, settings.adCamPos);
+    ExpectVec(cam->m_adCamPosOg, settings.adCamPos);
 }
 
 TEST_F(CameraTest, BasePoseRidesOnTheRunner) {
@@ -108,7 +108,7 @@ TEST_F(CameraTest, BasePoseRidesOnTheRunner) {
     } cases[] = {{false, settings.camPos, settings.camRot}, {true, settings.adCamPos, settings.adCamRot}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adCamera ? "ad camera" : "normal camera");
-        cam->m_AdCamera = c.adCamera;
+        cam->m_adCamera = c.adCamera;
         engineCam->fieldOfView = 30.f;
         cam->SetModeShop();
         OnRunner();
@@ -120,19 +120,19 @@ TEST_F(CameraTest, BasePoseRidesOnTheRunner) {
         EXPECT_EQ(engineCam->fieldOfView, 60.f);
         EXPECT_EQ(engineCam->cullingMask, settings.everythingMask);
         ExpectVec(cameraObject->GetComponent<game::CameraShake>()->originalPos, c.pos);
-        EXPECT_EQ(cam->m_Light->transform()->parent(), cameraObject->transform());
+        EXPECT_EQ(cam->m_light->transform()->parent(), cameraObject->transform());
     }
 }
 
 TEST_F(CameraTest, AdCameraLeavesTheSunPointingAsAtTheBasePose) {
-    cam->m_AdCamera = true;
+    cam->m_adCamera = true;
     cam->OnLevelCreation();
     // The sun's world direction is the one it has under the camera at the normal base pose.
     engine::GameObject* probe = world.Create("Probe");
     probe->transform()->SetEulerAngles(settings.camRot);
     engine::GameObject* sunAtBase = world.Create("SunAtBase", probe->transform());
-    sunAtBase->transform()->SetLocalEulerAngles(cam->lightRotOG);
-    ExpectVec(cam->m_Light->transform()->forward(), sunAtBase->transform()->forward(), 1e-4f);
+    sunAtBase->transform()->SetLocalEulerAngles(cam->lightRotOg);
+    ExpectVec(cam->m_light->transform()->forward(), sunAtBase->transform()->forward(), 1e-4f);
 }
 
 TEST_F(CameraTest, RunFollowRisesWithTheBodyButNotSideways) {
@@ -249,12 +249,12 @@ TEST_F(CameraTest, AdCamPoseAppliesAtOnce) {
     OnRunner();
     cam->ToggleAdCam(true);
     ExpectVec(Local(), settings.camPos);  // the flag alone moves nothing
-    cam->m_AdCamPos.y += 1.f;
+    cam->m_adCamPos.y += 1.f;
     cam->ApplyCam();
     ExpectVec(Local(), settings.adCamPos + glm::vec3(0.f, 1.f, 0.f));
     ExpectVec(cam->camStartPos, Local());
     ExpectAngles(LocalAngles(), settings.adCamRot);
-    cam->m_AdCamPos = cam->m_AdCamPosOG;
+    cam->m_adCamPos = cam->m_adCamPosOg;
     cam->ToggleAdCam(false);
     cam->ApplyCam();
     ExpectVec(Local(), settings.camPos);

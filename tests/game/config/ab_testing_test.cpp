@@ -29,28 +29,28 @@ struct CohortCase {
 TEST_F(ABTestingTest, CohortNameSelectsTheBundleAndAtMostOneAdvertSwitch) {
     using M = ABTestingManager;
     const std::vector<CohortCase> cases = {
-        {std::nullopt, &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"NewNoEnv", &M::m_NewNoEnvGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"ControlV1.6", &M::m_ControlV1_6GameConfig, false, false, false, &M::m_ControlAdsData},
-        {"HighFrequencyAB", &M::m_ControlGameConfig, true, false, false, &M::m_ControlAdsData},
-        {"LowFrequencyAB", &M::m_ControlGameConfig, false, true, false, &M::m_LowFrequencyABAdsData},
-        {"OnBoardingAdAB", &M::m_ControlGameConfig, false, false, true, &M::m_OnBoardingABAdsData},
+        {std::nullopt, &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"NewNoEnv", &M::m_newNoEnvGameConfig, false, false, false, &M::m_controlAdsData},
+        {"ControlV1.6", &M::m_controlV1_6GameConfig, false, false, false, &M::m_controlAdsData},
+        {"HighFrequencyAB", &M::m_controlGameConfig, true, false, false, &M::m_controlAdsData},
+        {"LowFrequencyAB", &M::m_controlGameConfig, false, true, false, &M::m_lowFrequencyAbAdsData},
+        {"OnBoardingAdAB", &M::m_controlGameConfig, false, false, true, &M::m_onBoardingAbAdsData},
         // The debug menu's names select no bundle of their own.
-        {"RVIncremental", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"LifeChoices", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"CharacterShop", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"ControlV1.1", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
-        {"newnoenv", &M::m_ControlGameConfig, false, false, false, &M::m_ControlAdsData},
+        {"RVIncremental", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"LifeChoices", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"CharacterShop", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"ControlV1.1", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
+        {"newnoenv", &M::m_controlGameConfig, false, false, false, &M::m_controlAdsData},
     };
     for (const CohortCase& c : cases) {
         SCOPED_TRACE(c.cohort.value_or("(none)"));
         testing_world::TestWorld world;
         ABTestingManager* m = MakeManager(c.cohort);
-        EXPECT_EQ(ABTestingManager::CurrentConfig, m->*c.bundle);
-        EXPECT_EQ(m->HighFrequencyAB, c.high);
-        EXPECT_EQ(m->LowFrequencyAB, c.low);
-        EXPECT_EQ(m->OnBoardingAdAB, c.onboarding);
+        EXPECT_EQ(ABTestingManager::currentConfig, m->*c.bundle);
+        EXPECT_EQ(m->highFrequencyAb, c.high);
+        EXPECT_EQ(m->lowFrequencyAb, c.low);
+        EXPECT_EQ(m->onBoardingAdAb, c.onboarding);
         EXPECT_EQ(m->GetCurrentAdData(), m->*c.ads);
     }
 }
@@ -58,12 +58,12 @@ TEST_F(ABTestingTest, CohortNameSelectsTheBundleAndAtMostOneAdvertSwitch) {
 TEST_F(ABTestingTest, ShippedBundlesDifferWhereTheirNamesSay) {
     ABTestingManager* m = MakeManager(std::nullopt);
     EXPECT_FALSE(w.LogContains("built-in bundles")) << "the shipped cohorts file reads cleanly";
-    EXPECT_FALSE(m->m_ControlGameConfig.LevelsConfig.NoEnvironment);
-    EXPECT_TRUE(m->m_NewNoEnvGameConfig.LevelsConfig.NoEnvironment);
-    EXPECT_NE(m->m_ControlV1_6GameConfig, m->m_ControlGameConfig);
-    EXPECT_NE(m->m_ControlAdsData, m->m_LowFrequencyABAdsData);
-    EXPECT_NE(m->m_ControlAdsData, m->m_OnBoardingABAdsData);
-    EXPECT_FALSE(m->m_ControlGameConfig.PillsConfig.m_Pills.empty());
+    EXPECT_FALSE(m->m_controlGameConfig.levelsConfig.noEnvironment);
+    EXPECT_TRUE(m->m_newNoEnvGameConfig.levelsConfig.noEnvironment);
+    EXPECT_NE(m->m_controlV1_6GameConfig, m->m_controlGameConfig);
+    EXPECT_NE(m->m_controlAdsData, m->m_lowFrequencyAbAdsData);
+    EXPECT_NE(m->m_controlAdsData, m->m_onBoardingAbAdsData);
+    EXPECT_FALSE(m->m_controlGameConfig.pillsConfig.m_pills.empty());
     EXPECT_TRUE(m->gameObject()->dontDestroyOnLoad);
 }
 
@@ -72,17 +72,17 @@ TEST_F(ABTestingTest, CohortIsReadOnceALaterOneWaitsForTheNextStart) {
     int raised = 0;
     Brinekit::SetPlayerCohort("NewNoEnv");
     w.Seconds(1);
-    EXPECT_FALSE(ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment);
+    EXPECT_FALSE(ABTestingManager::currentConfig.levelsConfig.noEnvironment);
 
     testing_world::TestWorld nextStart;
-    ABTestingManager::EventOnInitializationFinished.AddListener([&] { ++raised; });
+    ABTestingManager::eventOnInitializationFinished.AddListener([&] { ++raised; });
     auto* m = engine::CreateObject("ABTestingManager")->AddComponent<ABTestingManager>();
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(m->cohortName(), "NewNoEnv");
-    EXPECT_TRUE(ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment);
+    EXPECT_TRUE(ABTestingManager::currentConfig.levelsConfig.noEnvironment);
     engine::Destroy(m->gameObject());
     nextStart.Frame();
-    EXPECT_FALSE(ABTestingManager::EventOnInitializationFinished.HasListeners()) << "cleared with the manager";
+    EXPECT_FALSE(ABTestingManager::eventOnInitializationFinished.HasListeners()) << "cleared with the manager";
 }
 
 TEST_F(ABTestingTest, MalformedBundlesNameTheFieldAndTheGameKeepsItsDefaults) {

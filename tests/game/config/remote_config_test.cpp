@@ -34,26 +34,26 @@ TEST_F(RemoteConfigTest, WithoutRemoteDataEveryReaderSeesTheDefaults) {
     using R = RemoteConfigLoader;
     struct Field { const char* name; int actual, expected; };
     const std::vector<Field> fields = {
-        {"RedZoneConfig.IsEnabled", R::RedZoneConfig.IsEnabled, 0},
-        {"RedZoneConfig.UseFS", R::RedZoneConfig.UseFS, 0},
-        {"FSATMConfig.UseFS", R::FSATMConfig.UseFS, 0},
-        {"ItemDispenserConfig.UseFS", R::ItemDispenserConfig.UseFS, 0},
-        {"StorePriceConfig.GetPrice(2)", R::StorePriceConfig.GetPrice(2), 5000},
-        {"GeneralConfig.BetterRevive", R::GeneralConfig.BetterRevive, 0},
-        {"GeneralConfig.BetterReviveYears", R::GeneralConfig.BetterReviveYears, 20},
-        {"GeneralConfig.ReworkedIncremental", R::GeneralConfig.ReworkedIncremental, 0},
-        {"CookieConfig.Enabled", R::CookieConfig.Enabled, 0},
-        {"CookieConfig.UseFS", R::CookieConfig.UseFS, 1},
-        {"CookieConfig.TryFSFirst", R::CookieConfig.TryFSFirst, 1},
-        {"CookieConfig.ShowRate", R::CookieConfig.ShowRate, 2},
-        {"SurveyConfig.Enabled", R::SurveyConfig.Enabled, 0},
-        {"SurveyConfig.GameCount", R::SurveyConfig.GameCount, 3},
-        {"SurveyConfig.Reward", R::SurveyConfig.Reward, 1000},
-        {"PitStopConfig.Health", R::PitStopConfig.Health, 10},
-        {"PitStopConfig.UseFS", R::PitStopConfig.UseFS, 0},
-        {"PitStopConfig.UseRV", R::PitStopConfig.UseRV, 1},
-        {"FlightModeConfig.AllowedGames", Brinekit::GetItemOrDefault<FlightModeConfig>().AllowedGames, 1},
-        {"FlightModeConfig.FlightModeEnabled", Brinekit::GetItemOrDefault<FlightModeConfig>().FlightModeEnabled, 1},
+        {"RedZoneConfig.IsEnabled", R::redZoneConfig.isEnabled, 0},
+        {"RedZoneConfig.UseFS", R::redZoneConfig.useFs, 0},
+        {"FSATMConfig.UseFS", R::FSATMConfig.useFs, 0},
+        {"ItemDispenserConfig.UseFS", R::itemDispenserConfig.useFs, 0},
+        {"StorePriceConfig.GetPrice(2)", R::storePriceConfig.GetPrice(2), 5000},
+        {"GeneralConfig.BetterRevive", R::generalConfig.betterRevive, 0},
+        {"GeneralConfig.BetterReviveYears", R::generalConfig.betterReviveYears, 20},
+        {"GeneralConfig.ReworkedIncremental", R::generalConfig.reworkedIncremental, 0},
+        {"CookieConfig.Enabled", R::cookieConfig.enabled, 0},
+        {"CookieConfig.UseFS", R::cookieConfig.useFs, 1},
+        {"CookieConfig.TryFSFirst", R::cookieConfig.tryFsFirst, 1},
+        {"CookieConfig.ShowRate", R::cookieConfig.showRate, 2},
+        {"SurveyConfig.Enabled", R::surveyConfig.enabled, 0},
+        {"SurveyConfig.GameCount", R::surveyConfig.gameCount, 3},
+        {"SurveyConfig.Reward", R::surveyConfig.reward, 1000},
+        {"PitStopConfig.Health", R::pitStopConfig.health, 10},
+        {"PitStopConfig.UseFS", R::pitStopConfig.useFs, 0},
+        {"PitStopConfig.UseRV", R::pitStopConfig.useRv, 1},
+        {"FlightModeConfig.AllowedGames", Brinekit::GetItemOrDefault<FlightModeConfig>().allowedGames, 1},
+        {"FlightModeConfig.FlightModeEnabled", Brinekit::GetItemOrDefault<FlightModeConfig>().flightModeEnabled, 1},
         {"QualityTunerConfig.maxQualityLevel", Brinekit::GetItemOrDefault<QualityTunerConfig>().maxQualityLevel, 2},
         {"QualityTunerConfig.enabled", Brinekit::GetItemOrDefault<QualityTunerConfig>().enabled, 0},
     };
@@ -70,23 +70,23 @@ TEST_F(RemoteConfigTest, ReadyAfterSevenSecondsFetchesOnceAtFiveAndNotAgain) {
     w.Seconds(0.2);
     EXPECT_EQ(loader->fetchCount(), 1);
     EXPECT_EQ(m_raised, 1);
-    EXPECT_FALSE(RemoteConfigLoader::CookieConfig.Enabled) << "the layer was not ready: defaults";
+    EXPECT_FALSE(RemoteConfigLoader::cookieConfig.enabled) << "the layer was not ready: defaults";
     w.Seconds(5);
     EXPECT_TRUE(Brinekit::Backend().IsInitialized());
     EXPECT_EQ(loader->fetchCount(), 1);
-    EXPECT_FALSE(RemoteConfigLoader::CookieConfig.Enabled) << "kept until the app closes";
+    EXPECT_FALSE(RemoteConfigLoader::cookieConfig.enabled) << "kept until the app closes";
 }
 
 TEST_F(RemoteConfigTest, ReadyBeforeFiveSecondsFetchesTheServedRecordsAndCancelsTheFallback) {
     RemoteConfigLoader* loader = StartWith(1, kServed);
     w.Seconds(0.9);
-    EXPECT_FALSE(RemoteConfigLoader::CookieConfig.Enabled) << "readers before the fetch see the defaults";
+    EXPECT_FALSE(RemoteConfigLoader::cookieConfig.enabled) << "readers before the fetch see the defaults";
     w.Seconds(0.2);
     EXPECT_EQ(loader->fetchCount(), 1);
-    EXPECT_TRUE(RemoteConfigLoader::CookieConfig.Enabled);
-    EXPECT_EQ(RemoteConfigLoader::CookieConfig.ShowRate, 3);
-    EXPECT_TRUE(RemoteConfigLoader::CookieConfig.UseFS) << "fields the record leaves out keep their defaults";
-    EXPECT_TRUE(RemoteConfigLoader::GeneralConfig.BetterRevive);
+    EXPECT_TRUE(RemoteConfigLoader::cookieConfig.enabled);
+    EXPECT_EQ(RemoteConfigLoader::cookieConfig.showRate, 3);
+    EXPECT_TRUE(RemoteConfigLoader::cookieConfig.useFs) << "fields the record leaves out keep their defaults";
+    EXPECT_TRUE(RemoteConfigLoader::generalConfig.betterRevive);
     w.Seconds(10);
     EXPECT_EQ(loader->fetchCount(), 1);
     EXPECT_EQ(m_raised, 1);
@@ -98,11 +98,11 @@ TEST_F(RemoteConfigTest, AMalformedRecordFallsBackToItsDefaultsNamingTheField) {
                   {"CookieConfig", {{"Enabled", true}, {"Colour", 2}}},
                   {"PitStopConfig", {{"UseFS", true}}}});
     w.Seconds(0.5);
-    EXPECT_FALSE(RemoteConfigLoader::GeneralConfig.BetterRevive);
+    EXPECT_FALSE(RemoteConfigLoader::generalConfig.betterRevive);
     EXPECT_TRUE(w.LogContains("served records: GeneralConfig.BetterReviveYears: expected an integer, got a string"));
-    EXPECT_FALSE(RemoteConfigLoader::CookieConfig.Enabled);
+    EXPECT_FALSE(RemoteConfigLoader::cookieConfig.enabled);
     EXPECT_TRUE(w.LogContains("CookieConfig.Colour: unknown field"));
-    EXPECT_TRUE(RemoteConfigLoader::PitStopConfig.UseFS) << "the other records still arrive";
+    EXPECT_TRUE(RemoteConfigLoader::pitStopConfig.useFs) << "the other records still arrive";
 }
 
 TEST_F(RemoteConfigTest, ShippedRemoteRecordsAllReadCleanly) {
@@ -129,13 +129,13 @@ TEST_F(RemoteConfigTest, ShippedRemoteRecordsAllReadCleanly) {
 
 TEST_F(RemoteConfigTest, RecordHelpers) {
     StorePriceConfig prices;
-    prices.Prices = {100, 200, 300};
+    prices.prices = {100, 200, 300};
     const std::vector<std::pair<int, int>> cases = {{-1, 100}, {0, 100}, {2, 300}, {3, 300}, {99, 300}};
     for (auto [index, price] : cases) EXPECT_EQ(prices.GetPrice(index), price) << index;
     EXPECT_EQ(MRECInactivityAdsConfig{}.ToString(), "IsEnabled = False, ShowDelay = 12");
     MRECInactivityAdsConfig on;
-    on.IsEnabled = true;
-    on.InactityScreenMrecDuration = 7.5f;
+    on.isEnabled = true;
+    on.inactivityScreenMrecDuration = 7.5f;
     EXPECT_EQ(on.ToString(), "IsEnabled = True, ShowDelay = 7.5");
 }
 

@@ -27,7 +27,7 @@ protected:
         json d = game::DevelopmentState(*g.gm());
         d["currentLevel"] = g.gm()->currentLevel;
         d["runnerAge"] = g.gm()->character ? g.gm()->character->ageMonths : -1;
-        d["phase"] = game::GamePhaseName(g.fsm()->CurrentPhase);
+        d["phase"] = game::GamePhaseName(g.fsm()->currentPhase);
         return d;
     }
     void Run(const std::vector<Row>& rows) {

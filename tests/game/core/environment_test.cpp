@@ -60,7 +60,7 @@ float NearestRoad(const std::vector<glm::vec2>& road, glm::vec2 p) {
 std::vector<engine::MeshRenderer*> Props(engine::GameObject* group) {
     std::vector<engine::MeshRenderer*> out;
     for (engine::MeshRenderer* r : group->GetComponentsInChildren<engine::MeshRenderer>())
-        if (r->mesh.operator const engine::MeshPtr&() != engine::MeshBuilder::UnitPlane()) out.push_back(r);
+        if (r->mesh.operator const engine::MeshPtr&() != engine::mesh_builder::UnitPlane()) out.push_back(r);
     return out;
 }
 
@@ -142,13 +142,13 @@ TEST(Environment, EveryTemplateShowsWhatTheLayoutAndTheSwitchesSay) {
             if (!surface) surface = env->waterSurface->GetComponent<engine::MeshRenderer>();
             EXPECT_EQ(to8(surface->sharedMaterial()->color()), def->colorScheme.waterColor) << name;
 
-            game::ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment = true;
+            game::ABTestingManager::currentConfig.levelsConfig.noEnvironment = true;
             g.gm()->ContinueGame();
             g.RunUntilMenu();
             def = g.gm()->spawnedLevel;
             EXPECT_FALSE(def->water->activeSelf() || def->buildings->activeSelf()) << name;
             EXPECT_TRUE(def->cloud->transform()->parent()->parent()->gameObject()->activeSelf()) << name;
-            game::ABTestingManager::CurrentConfig.LevelsConfig.NoEnvironment = false;
+            game::ABTestingManager::currentConfig.levelsConfig.noEnvironment = false;
 
             g.gm()->ToggleNoEnvironment(true);
             g.RunUntilMenu();

@@ -78,7 +78,7 @@ public:
         double start = world.scene().time().unscaledTime;
         while (world.scene().time().unscaledTime - start < limit) {
             world.Frame();
-            if (gm() && !gm()->IsBuildingLevel() && fsm() && fsm()->CurrentPhase == game::GamePhase::MAIN_MENU) return;
+            if (gm() && !gm()->IsBuildingLevel() && fsm() && fsm()->currentPhase == game::GamePhase::MAIN_MENU) return;
         }
         ADD_FAILURE() << "the level was not ready within " << limit << " s";
     }

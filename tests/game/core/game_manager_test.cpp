@@ -58,21 +58,21 @@ TEST(PublisherScore, ExactMultipliersMapToTheirScoreAndAnythingElseToZero) {
 }
 
 TEST(GameStart, AFreshSaveStartsAtLevelOneWithCharacterZeroOwned) {
-    GameWorld g({.save = [] { engine::SaveStore::Save<int>(game::SaveKeys::Gender, 1); }});
+    GameWorld g({.save = [] { engine::SaveStore::Save<int>(game::save_keys::kGender, 1); }});
     game::GameManager* gm = g.gm();
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::MAIN_MENU);
     EXPECT_EQ(gm->currentLevel, 1);
     EXPECT_EQ(gm->currentLevelActual, 1);
     EXPECT_EQ(gm->totalCoins, 0);
-    EXPECT_EQ(gm->m_SelectedCharacterID, 0);
-    EXPECT_EQ(gm->Upgrades_TimeLevel + gm->Upgrades_MultiplierLevel + gm->Upgrades_StairsLevel + gm->Upgrades_DeathAgeLevel, 0);
+    EXPECT_EQ(gm->m_selectedCharacterId, 0);
+    EXPECT_EQ(gm->upgradesTimeLevel + gm->upgradesMultiplierLevel + gm->upgradesStairsLevel + gm->upgradesDeathAgeLevel, 0);
     EXPECT_TRUE(engine::SaveStore::Load<bool>("Item_0", false));
-    EXPECT_FALSE(engine::SaveStore::KeyExists(game::SaveKeys::Gender));
+    EXPECT_FALSE(engine::SaveStore::KeyExists(game::save_keys::kGender));
     EXPECT_EQ(gm->modifiedStartAge, -1);
     ASSERT_EQ(gm->runnerStack.size(), 1u);
     EXPECT_EQ(gm->runnerStack[0], gm->character);
     EXPECT_TRUE(gm->character->frontRunner);
-    EXPECT_FLOAT_EQ(gm->character->speedOG, gm->runSpeed);
+    EXPECT_FLOAT_EQ(gm->character->speedOg, gm->runSpeed);
     ASSERT_TRUE(gm->spawnedLevel);
     EXPECT_EQ(gm->character->myPath, gm->spawnedLevel->path.front());
 }
@@ -86,7 +86,7 @@ TEST(GameStart, ASavedPlayerResumesWhereTheyLeft) {
     }});
     EXPECT_EQ(g.gm()->currentLevel, 2);
     EXPECT_EQ(g.gm()->totalCoins, 345);
-    EXPECT_EQ(g.gm()->Upgrades_StairsLevel, 4);
+    EXPECT_EQ(g.gm()->upgradesStairsLevel, 4);
     EXPECT_TRUE(g.gm()->IsGirl());
 }
 
@@ -113,9 +113,9 @@ TEST(GameStart, SavedNumbersAreReadThroughTheirRanges) {
         {"negative coins", [] { engine::SaveStore::Save<int>("Coins", -40); }, 1, 0, 0, 0, "\"Coins\" holds -40"},
         {"level 0", [] { engine::SaveStore::Save<int>("Level", 0); }, 1, 0, 0, 0, "\"Level\" holds 0"},
         {"the largest level", [] { engine::SaveStore::Save<int>("Level", std::numeric_limits<int>::max()); },
-         game::SaveRanges::MaxLevel, 0, 0, 0, "\"Level\" holds 2147483647"},
+         game::save_ranges::kMaxLevel, 0, 0, 0, "\"Level\" holds 2147483647"},
         {"a huge upgrade level", [] { engine::SaveStore::Save<int>("UpgradeTimeLevel", std::numeric_limits<int>::max()); }, 1, 0,
-         game::SaveRanges::MaxUpgradeLevel, 0, "\"UpgradeTimeLevel\" holds"},
+         game::save_ranges::kMaxUpgradeLevel, 0, "\"UpgradeTimeLevel\" holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,8 +123,8 @@ TEST(GameStart, SavedNumbersAreReadThroughTheirRanges) {
         GameWorld g({.save = c.save});
         EXPECT_EQ(g.gm()->currentLevel, c.level);
         EXPECT_EQ(g.gm()->totalCoins, c.coins);
-        EXPECT_EQ(g.gm()->Upgrades_TimeLevel, c.timeLevel);
-        EXPECT_EQ(g.gm()->m_SelectedCharacterID, c.character);
+        EXPECT_EQ(g.gm()->upgradesTimeLevel, c.timeLevel);
+        EXPECT_EQ(g.gm()->m_selectedCharacterId, c.character);
         EXPECT_TRUE(engine::Log::Contains(c.warning));
         ASSERT_TRUE(g.gm()->character) << "the level has its runner";
         g.gm()->StartGame();
@@ -138,7 +138,7 @@ TEST(GameStart, SavedNumbersAreReadThroughTheirRanges) {
     }
 }
 
-TEST(Coins, ArithmeticHoldsAtTheIntLimits) {
+TEST(kCoins, ArithmeticHoldsAtTheIntLimits) {
     GameWorld g;
     game::GameManager* gm = g.gm();
     gm->totalCoins = std::numeric_limits<int>::max() - 10;
@@ -153,9 +153,9 @@ TEST(Coins, ArithmeticHoldsAtTheIntLimits) {
     EXPECT_EQ(gm->currentCoins, std::numeric_limits<int>::max());
     gm->DoubleScore();
     EXPECT_EQ(gm->currentCoins, std::numeric_limits<int>::max());
-    gm->Upgrades_StairsLevel = game::SaveRanges::MaxUpgradeLevel;
+    gm->upgradesStairsLevel = game::save_ranges::kMaxUpgradeLevel;
     gm->UpgradeIncremental(game::UpgradeType::STAIRS);
-    EXPECT_EQ(gm->Upgrades_StairsLevel, game::SaveRanges::MaxUpgradeLevel);
+    EXPECT_EQ(gm->upgradesStairsLevel, game::save_ranges::kMaxUpgradeLevel);
 }
 
 // A game closed on the success screens left its level's reward pending: the next start pays it,
@@ -243,14 +243,14 @@ TEST(RunEvents, AFailedRunSendsOneStartAndOneFinish) {
     GameWorld g;
     game::GameManager* gm = g.gm();
     gm->StartGame();
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::GAME);
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::GAME);
     EXPECT_TRUE(gm->gameStarted);
     g.world.Seconds(1.0);
     gm->currentMultiplier = 1.4f;
     gm->LevelFail(2.f, 321, "car");
     EXPECT_FALSE(gm->gameStarted);
     g.world.Seconds(2.5);
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::FAILURE);
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::FAILURE);
     gm->ContinueGame();
     g.RunUntilMenu();
 
@@ -276,8 +276,8 @@ TEST(RunEvents, ASuccessReportsItsFinishOnlyWhenTheScreensAreLeft) {
     gm->currentMultiplier = 2.f;
     gm->OnLevelComplete(0.5f);
     g.world.Seconds(1.0);
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::SUCCESS);
-    EXPECT_TRUE(gm->GameFinishEventWon);
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::SUCCESS);
+    EXPECT_TRUE(gm->gameFinishEventWon);
     EXPECT_TRUE(g.Events("game_finish").empty());
     gm->ContinueGame();
     auto finishes = g.Events("game_finish");
@@ -286,13 +286,13 @@ TEST(RunEvents, ASuccessReportsItsFinishOnlyWhenTheScreensAreLeft) {
     EXPECT_EQ(std::get<std::string>(finishes[0].params.at("death_cause")), "starway_to_heaven");
     g.RunUntilMenu();
     gm->StartGame();
-    EXPECT_FALSE(gm->GameFinishEventWon);
+    EXPECT_FALSE(gm->gameFinishEventWon);
 }
 
 TEST(Hud, TheFirstLevelStartsWithTheGoalMessageAndAnActiveBar) {
     GameWorld g;
     auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
-    g.gm()->m_InGameView.Set(hud);
+    g.gm()->m_inGameView.Set(hud);
     g.gm()->StartGame();
     EXPECT_EQ(hud->message, game::Localization::instance().GetTranslation("Generic.GoalStayYoung"));
     EXPECT_FLOAT_EQ(hud->messageTime, 2.5f);
@@ -310,8 +310,8 @@ TEST(Hud, TheProgressFillUsesSquaredDistancesToTheEnd) {
     GameWorld g;
     auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
     game::GameManager* gm = g.gm();
-    gm->m_InGameView.Set(hud);
-    gm->hideUI = true;
+    gm->m_inGameView.Set(hud);
+    gm->hideUi = true;
     gm->StartGame();
     EXPECT_FALSE(hud->barVisible);
     EXPECT_FALSE(hud->barActive);
@@ -329,28 +329,28 @@ TEST(WheelOfFortune, AResultPaysItsPrizeAndHandsTheRunBack) {
     GameWorld g;
     auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
     game::GameManager* gm = g.gm();
-    gm->m_InGameView.Set(hud);
+    gm->m_inGameView.Set(hud);
     gm->StartGame();
     game::Character* runner = gm->character;
-    size_t listeners = game::WheelOfFortuneEvents::OnFinished.listenerCount();
+    size_t listeners = game::WheelOfFortuneEvents::onFinished.listenerCount();
     gm->ActivateTapToSpin();
     EXPECT_TRUE(hud->wheel);
-    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.listenerCount(), listeners + 1);
+    EXPECT_EQ(game::WheelOfFortuneEvents::onFinished.listenerCount(), listeners + 1);
 
-    runner->ageMonths = runner->m_MaxAge - 20;
+    runner->ageMonths = runner->m_maxAge - 20;
     runner->locked = true;
     runner->speedForward = 0;
-    game::WheelOfFortuneEvents::OnFinished.Invoke(2);  // older by 60, but never past the death age
-    EXPECT_EQ(game::WheelOfFortuneEvents::OnFinished.listenerCount(), listeners);
+    game::WheelOfFortuneEvents::onFinished.Invoke(2);  // older by 60, but never past the death age
+    EXPECT_EQ(game::WheelOfFortuneEvents::onFinished.listenerCount(), listeners);
     g.world.Seconds(2.0);
-    EXPECT_EQ(runner->ageMonths, runner->m_MaxAge - 1);
+    EXPECT_EQ(runner->ageMonths, runner->m_maxAge - 1);
     EXPECT_FALSE(runner->locked);
-    EXPECT_FLOAT_EQ(runner->speedForward, runner->speedOG);
+    EXPECT_FLOAT_EQ(runner->speedForward, runner->speedOg);
     EXPECT_FALSE(hud->wheel);
 
     int coins = gm->currentCoins;
     gm->ActivateTapToSpin();
-    game::WheelOfFortuneEvents::OnFinished.Invoke(0);
+    game::WheelOfFortuneEvents::onFinished.Invoke(0);
     g.world.Seconds(1.0);
     EXPECT_EQ(gm->currentCoins, coins + 200);
 }
@@ -368,18 +368,18 @@ TEST(Score, DoubleScoreHasAFloorOfTwentyCoins) {
     EXPECT_EQ(g.gm()->GetCurrentCoins(), 19);
 }
 
-TEST(Coins, OnlyTheOneArgumentChangeIsFlooredAtZero) {
+TEST(kCoins, OnlyTheOneArgumentChangeIsFlooredAtZero) {
     GameWorld g({.save = [] { engine::SaveStore::Save<int>("Coins", 100); }});
     game::GameManager* gm = g.gm();
     int raised = 0;
-    gm->OnCurrencyChange.AddListener([&] { ++raised; });
+    gm->onCurrencyChange.AddListener([&] { ++raised; });
     gm->ChangeCoins(-250);
     EXPECT_EQ(gm->totalCoins, 0);
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", -1), 0);
     gm->ChangeCoins(-30, GamePhase::SHOP);
     EXPECT_EQ(gm->totalCoins, -30);
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), -30);
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::SHOP);
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::SHOP);
     EXPECT_EQ(raised, 2);
 }
 
@@ -396,7 +396,7 @@ TEST(Upgrades, EachTypeRaisesAndSavesItsOwnLevel) {
         EXPECT_EQ(engine::SaveStore::Load<int>(key, 0), 2) << key;
     }
     gm->UpgradeIncremental(static_cast<game::UpgradeType>(9));
-    EXPECT_EQ(gm->Upgrades_TimeLevel, 2);
+    EXPECT_EQ(gm->upgradesTimeLevel, 2);
 }
 
 TEST(Unlocks, UnlockingTwiceKeepsTheItemOwned) {
@@ -423,12 +423,12 @@ TEST(Revive, IsOfferedOnlyAfterACheckpointAndRestoresIt) {
     game::GameManager* gm = g.gm();
     EXPECT_FALSE(gm->CanRevive());
     gm->StartGame();
-    gm->m_RevivePath = 0;
+    gm->m_revivePath = 0;
     gm->NotifyCheckpoint(25.f, 900, 70);
     EXPECT_TRUE(gm->CanRevive());
-    EXPECT_EQ(gm->m_ReviveAge, 750);
+    EXPECT_EQ(gm->m_reviveAge, 750);
     gm->NotifyCheckpoint(25.f, -4, 70);
-    EXPECT_EQ(gm->m_ReviveAge, 0);
+    EXPECT_EQ(gm->m_reviveAge, 0);
     gm->NotifyCheckpoint(25.f, 333, 70);
     gm->LevelFail(0.1f, 400, "fall");
     EXPECT_TRUE(gm->CanRevive());  // the failure keeps the checkpoint
@@ -454,7 +454,7 @@ TEST(Revive, EveryFlagOfTheRebuiltLevelStartsUsedAndNoneMovesTheRevivePoint) {
     GameWorld g(game_test::WithLayouts("revive_flags", {{"Flags", game_test::StraightLayout(120, 110, json::array({flag20, flag50}))}}));
     game::GameManager* gm = g.gm();
     gm->StartGame();
-    gm->m_RevivePath = 0;
+    gm->m_revivePath = 0;
     gm->NotifyCheckpoint(19.f, 240, 30);
     gm->LevelFail(0.1f, 260, "fall");
     gm->OnRevive();
@@ -466,20 +466,20 @@ TEST(Revive, EveryFlagOfTheRebuiltLevelStartsUsedAndNoneMovesTheRevivePoint) {
 
     gm->StartGame();
     ASSERT_TRUE(g.RunUntil([&] { return gm->character && gm->character->distanceTravelled > 55.f; }, 10.0));
-    EXPECT_FLOAT_EQ(gm->m_ReviveDistance, 19.f) << "the flag at 50 registered again";
+    EXPECT_FLOAT_EQ(gm->m_reviveDistance, 19.f) << "the flag at 50 registered again";
 }
 
 TEST(Revive, ASuccessClearsTheCheckpointButKeepsItsPath) {
     GameWorld g;
     game::GameManager* gm = g.gm();
-    gm->m_RevivePath = 2;
+    gm->m_revivePath = 2;
     gm->NotifyCheckpoint(10.f, 100, 5);
     gm->OnLevelComplete(1.f);
     EXPECT_FALSE(gm->CanRevive());
-    EXPECT_EQ(gm->m_ReviveAge, 0);
-    EXPECT_EQ(gm->m_ReviveCoins, 0);
-    EXPECT_EQ(gm->m_RevivePath, 0);
-    EXPECT_EQ(gm->m_RevivePathCheckpoint, 2);
+    EXPECT_EQ(gm->m_reviveAge, 0);
+    EXPECT_EQ(gm->m_reviveCoins, 0);
+    EXPECT_EQ(gm->m_revivePath, 0);
+    EXPECT_EQ(gm->m_revivePathCheckpoint, 2);
 }
 
 TEST(AgeDecrease, ClampsAndBecomesTheNextStartAge) {

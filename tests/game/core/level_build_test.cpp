@@ -18,8 +18,8 @@ using game_test::GameWorld;
 
 // The game scene's fortune cookie, switched on, with one boost won on its last screen.
 void WinBoost(game::CookieType type, int strength) {
-    game::RemoteConfigLoader::CookieConfig.Enabled = true;
-    game::ChineseCookieManager::Instance()->m_ActivatedBoosts = {{"test", type, "", "", strength}};
+    game::RemoteConfigLoader::cookieConfig.enabled = true;
+    game::ChineseCookieManager::Instance()->m_activatedBoosts = {{"test", type, "", "", strength}};
 }
 
 TEST(LevelBuild, TheCookieStartAgeFactorTruncatesTheStartAge) {
@@ -58,10 +58,10 @@ TEST(LevelBuild, TheWheelOfFortuneComesFromLevelThree) {
         ASSERT_TRUE(g.gm()->spawnedLevel);
         auto* end = game::FindPortIn<game::EndPlatform>(g.gm()->spawnedLevel->endPlatform1);
         ASSERT_TRUE(end) << level;
-        EXPECT_EQ(end->WOF->activeSelf(), level > 2) << level;
-        EXPECT_EQ(end->m_StepsMiscellaneous[1].labels[0]->text, game::EndPlatform::StepLabel(1, 7, game::EndPlatform::CurrentMultiplierBase()))
+        EXPECT_EQ(end->wof->activeSelf(), level > 2) << level;
+        EXPECT_EQ(end->m_stepsMiscellaneous[1].labels[0]->text, game::EndPlatform::StepLabel(1, 7, game::EndPlatform::CurrentMultiplierBase()))
             << "step labels refreshed at build";
-        EXPECT_FALSE(g.gm()->spawnedLevel->sideTrackFS);
+        EXPECT_FALSE(g.gm()->spawnedLevel->sideTrackFs);
     }
 }
 
@@ -103,7 +103,7 @@ TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
     GameWorld g;
     auto to8 = [](glm::vec4 v) { return engine::ToColor32({v.x, v.y, v.z, v.w}); };
     for (bool newLevels : {false, true}) {
-        game::ABTestingManager::CurrentConfig.LevelsConfig.UseNewLevels = newLevels;
+        game::ABTestingManager::currentConfig.levelsConfig.useNewLevels = newLevels;
         g.gm()->ContinueGame();
         g.RunUntilMenu();
         game::LevelDefiner* def = g.gm()->spawnedLevel;
@@ -122,7 +122,7 @@ TEST(LevelBuild, TheSchemeColoursTheTrackAndTheSky) {
 // retry, a revive), until a second after the level is ready; the menu comes up under it.
 TEST(LevelBuild, TheLoadingOverlayCoversEveryBuildUntilASecondAfterTheLevelIsReady) {
     GameWorld g;  // runs until the first build has finished
-    engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_LoadingScreen;
+    engine::GameObject* overlay = game::LoadingCanvasManager::Instance()->m_loadingScreen;
     EXPECT_GE(g.world.scene().time().unscaledTime, 1.1) << "the overlay stayed a second after the first level was ready";
     EXPECT_FALSE(overlay->activeSelf());
 
@@ -132,7 +132,7 @@ TEST(LevelBuild, TheLoadingOverlayCoversEveryBuildUntilASecondAfterTheLevelIsRea
     g.gm()->ContinueGame();
     EXPECT_EQ(g.gm()->currentCoins, 0);
     EXPECT_TRUE(overlay->activeSelf()) << "shown as the old level goes";
-    ASSERT_TRUE(g.RunUntil([&] { return g.fsm()->CurrentPhase == game::GamePhase::MAIN_MENU && g.gm()->character; }, 1.0));
+    ASSERT_TRUE(g.RunUntil([&] { return g.fsm()->currentPhase == game::GamePhase::MAIN_MENU && g.gm()->character; }, 1.0));
     EXPECT_GE(g.world.scene().time().unscaledTime - asked, 0.1) << "the old level's removal is waited for";
     EXPECT_TRUE(overlay->activeSelf()) << "still up while the new level settles";
     ASSERT_TRUE(g.RunUntil([&] { return !overlay->activeSelf(); }, 1.5));
@@ -159,7 +159,7 @@ TEST(LevelBuild, WithNoGoodLayoutAnEmptyTrackIsBuilt) {
     EXPECT_TRUE(g.world.LogContains("levels/LevelsRedZone/NoSuchLevel.json"));
     EXPECT_EQ(g.gm()->builtLevelName(), "");
     ASSERT_TRUE(g.gm()->spawnedLevel);
-    EXPECT_EQ(g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+    EXPECT_EQ(g.fsm()->currentPhase, game::GamePhase::MAIN_MENU);
 }
 
 TEST(Settings, ABrokenSettingsFileNamesItsFieldAndFallsBack) {

@@ -96,8 +96,8 @@ TEST_F(LevelFormatTest, AGoodLayoutBuildsItsDefinitionPathsAndElements) {
     // The end platform sits at the main path's end, facing along it, unless the layout says otherwise.
     EXPECT_NEAR(def->endPlaformPos.z, 50.f, 1e-4f);
     EXPECT_NEAR(def->endPlaformRot.y, 0.f, 1e-4f);
-    ASSERT_TRUE(def->sideTrackFS);
-    EXPECT_TRUE(def->sideTrackFS->GetComponent<engine::MeshRenderer>());
+    ASSERT_TRUE(def->sideTrackFs);
+    EXPECT_TRUE(def->sideTrackFs->GetComponent<engine::MeshRenderer>());
     ASSERT_TRUE(def->track);
     auto* track = def->track->GetComponent<engine::MeshRenderer>();
     ASSERT_EQ(track->materials.size(), 4u);

@@ -75,7 +75,7 @@ TEST_F(PhaseMachine, EachPhaseShowsAndHidesItsScreensInOrder) {
         calls.clear();
         fsm->ChangePhase(c.phase);
         EXPECT_EQ(calls, c.calls) << game::GamePhaseName(c.phase);
-        EXPECT_EQ(fsm->CurrentPhase, c.phase);
+        EXPECT_EQ(fsm->currentPhase, c.phase);
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(PhaseMachine, ListenersSeeTheOldPhaseBeforeAnyScreenChanges) {
     GamePhase during = GamePhase::SHOP;
     size_t callsDuring = 99;
     game::FSMManager::onGamePhaseChanged.AddListener([&](GamePhase, GamePhase) {
-        during = fsm->CurrentPhase;
+        during = fsm->currentPhase;
         callsDuring = calls.size();
     });
     fsm->ChangePhase(GamePhase::GAME);
@@ -123,13 +123,13 @@ TEST_F(PhaseMachine, OutOfRangePhaseThrowsAfterTheEventAndChangesNothing) {
     try {
         fsm->ChangePhase(static_cast<GamePhase>(7));
         ADD_FAILURE() << "no error raised";
-    } catch (const game::ArgumentOutOfRange& e) {
+    } catch (const game::OutOfRangeArgument& e) {
         EXPECT_EQ(e.ParamName(), "_GamePhase");
         EXPECT_EQ(e.ActualValue(), 7);
     }
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(fsm->CurrentPhase, GamePhase::GAME);
+    EXPECT_EQ(fsm->currentPhase, GamePhase::GAME);
 }
 
 TEST(LoadingCanvas, ShowsAndHidesItsOverlay) {
@@ -137,7 +137,7 @@ TEST(LoadingCanvas, ShowsAndHidesItsOverlay) {
     engine::GameObject* overlay = world.Create("Overlay");
     overlay->SetActive(false);
     auto* loading = world.Create("Loading")->AddComponent<game::LoadingCanvasManager>();
-    loading->m_LoadingScreen = overlay;
+    loading->m_loadingScreen = overlay;
     EXPECT_EQ(game::LoadingCanvasManager::Instance(), loading);
     loading->SetLoadingScreenVisibility(true);
     EXPECT_TRUE(overlay->activeSelf());

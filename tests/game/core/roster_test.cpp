@@ -25,8 +25,8 @@ TEST(Roster, BabiesJoinBehindTheFrontRunnerOnItsPath) {
         EXPECT_FALSE(baby->frontRunner);
         EXPECT_EQ(baby->myPath, side);
         // In the years-label cohort every runner that starts running reloads the upgrade table's death age.
-        EXPECT_EQ(baby->m_MaxAge, front->m_MaxAge);
-        EXPECT_FLOAT_EQ(baby->speedOG, front->speedOG);
+        EXPECT_EQ(baby->m_maxAge, front->m_maxAge);
+        EXPECT_FLOAT_EQ(baby->speedOg, front->speedOg);
         EXPECT_FLOAT_EQ(baby->speedEnd, front->speedEnd);
     }
     EXPECT_EQ(gm->runnerStack[2]->ageMonths, 30);
@@ -53,11 +53,11 @@ TEST(Roster, SwitchingCharacterKeepsTheDecreasedAgeAndSavesTheChoice) {
 
 TEST(Roster, TheGenderButtonEventSwitchesUntilTheManagerIsGone) {
     GameWorld g;
-    game::GenderButtonEvents::OnGenderChanged.Invoke(1);
+    game::GenderButtonEvents::onGenderChanged.Invoke(1);
     EXPECT_TRUE(g.gm()->IsGirl());
-    size_t before = game::GenderButtonEvents::OnGenderChanged.listenerCount();
+    size_t before = game::GenderButtonEvents::onGenderChanged.listenerCount();
     g.world.scene().DestroyImmediate(g.gm()->gameObject());
-    EXPECT_EQ(game::GenderButtonEvents::OnGenderChanged.listenerCount(), before - 1);
+    EXPECT_EQ(game::GenderButtonEvents::onGenderChanged.listenerCount(), before - 1);
 }
 
 TEST(Roster, SelectedCharacterIsSavedButADebugSwitchIsNot) {

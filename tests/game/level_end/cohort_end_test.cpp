@@ -44,7 +44,7 @@ TEST_P(EveryCohort, WinsALevelOnItsPlatformPaidAsShownAndReportedOnce) {
                                 engine::SaveStore::Save<int>("UpgradeMultiplierLevel", kMultiplierLevel);
                             },
                             .services = [cohort = GetParam()](game::ServicesSettings& s) { s.cohort = cohort; }});
-    const bool grave = game::ABTestingManager::CurrentConfig.EndConfig.UseGraveEndPlatform;
+    const bool grave = game::ABTestingManager::currentConfig.endConfig.useGraveEndPlatform;
     EXPECT_EQ(grave, GetParam() == "ControlV1.6");
     g.services().SetAdBehaviour(game::AdBehaviour::Close);  // the bot declines every offer
     game::Autoplay::enabled = true;
@@ -56,13 +56,13 @@ TEST_P(EveryCohort, WinsALevelOnItsPlatformPaidAsShownAndReportedOnce) {
     const double start = g.world.scene().time().time;
     while (g.world.scene().time().time - start < 200.0) {
         g.world.Frame();
-        if (runCoins < 0 && g.fsm()->CurrentPhase == game::GamePhase::SUCCESS && game::SuccessView::Instance()->IsInteractive()) {
+        if (runCoins < 0 && g.fsm()->currentPhase == game::GamePhase::SUCCESS && game::SuccessView::Instance()->IsInteractive()) {
             runCoins = gm->currentCoins / 10;
-            shown = game::SuccessView::Instance()->m_MultiplierLabel->text;
+            shown = game::SuccessView::Instance()->m_multiplierLabel->text;
             const game::LevelDefiner* level = gm->spawnedLevel;
             onItsPlatform = grave ? level->endPlatformAlt && !level->endPlatform1 : level->endPlatform1 && !level->endPlatformAlt;
         }
-        if (runCoins >= 0 && g.fsm()->CurrentPhase == game::GamePhase::MAIN_MENU && !gm->IsBuildingLevel()) break;
+        if (runCoins >= 0 && g.fsm()->currentPhase == game::GamePhase::MAIN_MENU && !gm->IsBuildingLevel()) break;
     }
     game::Autoplay::enabled = false;
     ASSERT_GE(runCoins, 0) << "the level was not won";

@@ -77,17 +77,17 @@ TEST(StepLabelTest, TaggedStepsHaveASpaceAndTheTopOneDoesNot) {
 
 TEST_F(EndPlatformTest, TemplateHasSevenLabelledStepsAndTheVolumesInClimbingOrder) {
     EndPlatform* platform = Spawn();
-    ASSERT_EQ(platform->m_StepsMiscellaneous.size(), 7u);
+    ASSERT_EQ(platform->m_stepsMiscellaneous.size(), 7u);
     const char* expected[] = {"x 1.0", "x 1.1", "x 1.2", "x 1.3", "x 1.4", "x 1.5", "x2.0"};
     for (size_t i = 0; i < 7; ++i) {
-        const auto& step = platform->m_StepsMiscellaneous[i];
+        const auto& step = platform->m_stepsMiscellaneous[i];
         ASSERT_FALSE(step.labels.empty());
         for (const engine::TextLabel* label : step.labels) EXPECT_EQ(label->text, expected[i]);
         ASSERT_TRUE(step.leftObject && step.rightObject && step.leftConfetti && step.rightConfetti);
         EXPECT_FALSE(Upright(step.leftObject)) << "flaps lie flat until the step is reached";
         EXPECT_FALSE(step.leftConfetti->activeSelf());
     }
-    EXPECT_FALSE(platform->WOF->activeSelf());
+    EXPECT_FALSE(platform->wof->activeSelf());
 
     // Every volume spans the platform from below the ground to above the climb's top, in this order.
     const char* order[] = {"FinishLine", "x1", "x2", "x3", "x4", "x5", "x6", "CashGrab", "Finish"};
@@ -116,17 +116,17 @@ TEST_F(EndPlatformTest, EachStepFlipsOnceWithItsConfetti) {
     EndPlatform* platform = Spawn();
     platform->SetStairStepIndex(2);
     world.Seconds(0.6);
-    const auto& step = platform->m_StepsMiscellaneous[2];
+    const auto& step = platform->m_stepsMiscellaneous[2];
     EXPECT_TRUE(Upright(step.leftObject));
     EXPECT_TRUE(Upright(step.rightObject));
     EXPECT_TRUE(step.leftConfetti->activeSelf());
     EXPECT_TRUE(step.rightConfetti->activeSelf());
-    EXPECT_FALSE(Upright(platform->m_StepsMiscellaneous[1].leftObject));
+    EXPECT_FALSE(Upright(platform->m_stepsMiscellaneous[1].leftObject));
 
     platform->SetStairStepIndex(2);  // reported again: ignored, not flipped a second time
     world.Seconds(0.6);
     EXPECT_TRUE(Upright(step.leftObject));
-    EXPECT_EQ(platform->m_CurrentStairStepIndex, 2);
+    EXPECT_EQ(platform->m_currentStairStepIndex, 2);
 }
 
 TEST_F(EndPlatformTest, StepIndexOutsideTheStairsIsClamped) {
@@ -137,10 +137,10 @@ TEST_F(EndPlatformTest, StepIndexOutsideTheStairsIsClamped) {
         SCOPED_TRACE(c.reported);
         EndPlatform* platform = Spawn();
         platform->SetStairStepIndex(c.reported);
-        EXPECT_EQ(platform->m_CurrentStairStepIndex, c.stored);
+        EXPECT_EQ(platform->m_currentStairStepIndex, c.stored);
         world.Seconds(0.6);
-        EXPECT_TRUE(Upright(platform->m_StepsMiscellaneous[size_t(c.stored)].leftObject));
-        EXPECT_TRUE(platform->m_StepsMiscellaneous[size_t(c.stored)].rightConfetti->activeSelf());
+        EXPECT_TRUE(Upright(platform->m_stepsMiscellaneous[size_t(c.stored)].leftObject));
+        EXPECT_TRUE(platform->m_stepsMiscellaneous[size_t(c.stored)].rightConfetti->activeSelf());
     }
 }
 
@@ -152,10 +152,10 @@ TEST_F(EndPlatformTest, HeavenGatesSwingOpenWithConfetti) {
         glm::quat q = door->transform()->localRotation();
         return glm::degrees(2.f * std::atan2(q.y, q.w));
     };
-    EXPECT_NEAR(yaw(platform->m_HeavenGates.leftObject), -85.f, 0.05f);
-    EXPECT_NEAR(yaw(platform->m_HeavenGates.rightObject), 85.f, 0.05f);
-    EXPECT_TRUE(platform->m_HeavenGates.leftConfetti->activeSelf());
-    EXPECT_TRUE(platform->m_HeavenGates.rightConfetti->activeSelf());
+    EXPECT_NEAR(yaw(platform->m_heavenGates.leftObject), -85.f, 0.05f);
+    EXPECT_NEAR(yaw(platform->m_heavenGates.rightObject), 85.f, 0.05f);
+    EXPECT_TRUE(platform->m_heavenGates.leftConfetti->activeSelf());
+    EXPECT_TRUE(platform->m_heavenGates.rightConfetti->activeSelf());
 }
 
 TEST_F(EndPlatformTest, OneCashInFourIsShownByTheGamesRandomSequence) {
@@ -181,9 +181,9 @@ TEST_F(EndPlatformTest, OneCashInFourIsShownByTheGamesRandomSequence) {
 TEST_F(EndPlatformTest, WheelPlaceShowsAndHides) {
     EndPlatform* platform = Spawn();
     platform->ActivateWheelOfFortune(true);
-    EXPECT_TRUE(platform->WOF->activeSelf());
+    EXPECT_TRUE(platform->wof->activeSelf());
     platform->ActivateWheelOfFortune(false);
-    EXPECT_FALSE(platform->WOF->activeSelf());
+    EXPECT_FALSE(platform->wof->activeSelf());
 }
 
 TEST_F(EndPlatformTest, MultiplierUpgradeRelabelsThePlatformOnScreen) {
@@ -193,9 +193,9 @@ TEST_F(EndPlatformTest, MultiplierUpgradeRelabelsThePlatformOnScreen) {
     level->endPlatform1 = platform->gameObject();
     gm->spawnedLevel = level;
     gm->UpgradeIncremental(game::UpgradeType::MULTIPLIER);
-    EXPECT_EQ(platform->m_StepsMiscellaneous[0].labels[0]->text, "x 1.2");
-    EXPECT_EQ(platform->m_StepsMiscellaneous[5].labels[0]->text, "x 1.7");
-    EXPECT_EQ(platform->m_StepsMiscellaneous[6].labels[0]->text, "x2.2");
+    EXPECT_EQ(platform->m_stepsMiscellaneous[0].labels[0]->text, "x 1.2");
+    EXPECT_EQ(platform->m_stepsMiscellaneous[5].labels[0]->text, "x 1.7");
+    EXPECT_EQ(platform->m_stepsMiscellaneous[6].labels[0]->text, "x2.2");
 }
 
 // A body that plays the runner's part for a multiplier tile: it fires the tile on every contact.
@@ -214,12 +214,12 @@ TEST_F(EndPlatformTest, SectionShowsItsMultiplierAndFiresOnlyOnTheFirstContact) 
     engine::GameObject* soundObject = world.Create("SoundManager");
     soundObject->AddComponent<engine::AudioSource>()->playOnAwake = false;
     soundObject->AddComponent<game::SoundManager>();
-    gm->sound_confettiflag = engine::AudioClips::Register("sound_confettiflag", 0.8f);
+    gm->soundConfettiFlag = engine::AudioClips::Register("sound_confettiflag", 0.8f);
 
     engine::GameObject* tile = engine::Instantiate(engine::Templates::Get("EndSection"));
     auto* section = tile->GetComponent<game::EndSection>();
     section->SetMultiplier(1.4f);
-    EXPECT_EQ(section->m_Label->text, "x1.4");
+    EXPECT_EQ(section->m_label->text, "x1.4");
     EXPECT_FLOAT_EQ(section->GetMultiplier(), 1.4f);
 
     engine::GameObject* body = world.Create("Runner");
@@ -231,9 +231,9 @@ TEST_F(EndPlatformTest, SectionShowsItsMultiplierAndFiresOnlyOnTheFirstContact) 
         world.PhysicsSteps(2);
     }
     EXPECT_EQ(toucher->contacts, 1);
-    EXPECT_TRUE(section->m_Confetti1->activeSelf());
-    EXPECT_TRUE(section->m_Confetti2->activeSelf());
-    EXPECT_FALSE(section->m_BoxCollider->enabled());
+    EXPECT_TRUE(section->m_confetti1->activeSelf());
+    EXPECT_TRUE(section->m_confetti2->activeSelf());
+    EXPECT_FALSE(section->m_boxCollider->enabled());
     EXPECT_EQ(engine::Audio::PlayCount("sound_confettiflag"), 1);
 }
 

@@ -50,35 +50,35 @@ TEST_F(GraveGame, TheRowOfSectionsCountsUpInTenthsWithTheMaterialsInTurnAndOneCa
     ASSERT_FALSE(g.gm()->spawnedLevel->endPlatform1) << "no staircase in this cohort";
     EndPlatformAlt* p = Platform();
     const game::GravePlatformSettings& s = game::GravePlatformSettings::Get();
-    ASSERT_EQ(int(p->m_EndSections.size()), s.multipliersCount);
-    for (size_t i = 0; i < p->m_EndSections.size(); ++i) {
-        game::EndSection* section = p->m_EndSections[i];
-        EXPECT_EQ(section->m_MultiplierValue, game::EndMultiplier(1.f, int(i)));
+    ASSERT_EQ(int(p->m_endSections.size()), s.multipliersCount);
+    for (size_t i = 0; i < p->m_endSections.size(); ++i) {
+        game::EndSection* section = p->m_endSections[i];
+        EXPECT_EQ(section->m_multiplierValue, game::EndMultiplier(1.f, int(i)));
         std::string label = "x";
         label += engine::FormatF1(1.0 + 0.1 * double(i));
-        EXPECT_EQ(section->m_Label->text, label);
+        EXPECT_EQ(section->m_label->text, label);
         EXPECT_EQ(section->isFirst, i == 0);
         EXPECT_NEAR(section->transform()->localPosition().z, s.multipliersPosStart + s.multipliersPosIncrement * float(i), 1e-4f);
     }
-    EXPECT_FLOAT_EQ(p->m_EndSections[0]->m_BoxCollider->size.Get().y, EndPlatformAlt::kFirstSectionHeight);
-    EXPECT_FLOAT_EQ(p->m_EndSections[1]->m_BoxCollider->size.Get().y, 3.f);
+    EXPECT_FLOAT_EQ(p->m_endSections[0]->m_boxCollider->size.Get().y, EndPlatformAlt::kFirstSectionHeight);
+    EXPECT_FLOAT_EQ(p->m_endSections[1]->m_boxCollider->size.Get().y, 3.f);
     int shown = 0;
-    for (engine::GameObject* line : p->m_CashLines) shown += line->activeSelf();
+    for (engine::GameObject* line : p->m_cashLines) shown += line->activeSelf();
     EXPECT_EQ(shown, 1);
 
     // Three materials: sections 0, 3 and 6 share the first.
-    p->m_MultiplierMats.resize(3);
+    p->m_multiplierMats.resize(3);
     p->RefreshMultiplierSections();
-    auto mat = [&](size_t i) { return p->m_EndSections[i]->m_MeshR->sharedMaterial().get(); };
+    auto mat = [&](size_t i) { return p->m_endSections[i]->m_meshRenderer->sharedMaterial().get(); };
     EXPECT_EQ(mat(0), mat(3));
     EXPECT_EQ(mat(0), mat(6));
     EXPECT_NE(mat(0), mat(1));
 
     // A MULTIPLIER purchase relabels the row on screen.
-    g.gm()->Upgrades_MultiplierLevel = 2;
+    g.gm()->upgradesMultiplierLevel = 2;
     g.gm()->UpgradeIncremental(game::UpgradeType::MULTIPLIER);
-    EXPECT_EQ(p->m_EndSections[0]->m_Label->text, "x1.3");
-    EXPECT_EQ(p->m_EndSections[3]->m_MultiplierValue, 1.6f);
+    EXPECT_EQ(p->m_endSections[0]->m_label->text, "x1.3");
+    EXPECT_EQ(p->m_endSections[3]->m_multiplierValue, 1.6f);
 }
 
 TEST(TombstoneYears, AYoungRunnersLabelCountsMonthsAndTheDeathYearAddsEightyAndTheUpgrade) {
@@ -95,7 +95,7 @@ TEST(TombstoneYears, AYoungRunnersLabelCountsMonthsAndTheDeathYearAddsEightyAndT
 
 TEST_F(GraveGame, AnOldRunnerOnTheRowIsBuriedAndTheLevelIsWonSevenSecondsOnWithTheSectionReached) {
     g.services().SetAdBehaviour(game::AdBehaviour::Unavailable);  // the coins are paid with no offer
-    StartOnThePlatform(11.f, g.gm()->character->m_MaxAge - 250);
+    StartOnThePlatform(11.f, g.gm()->character->m_maxAge - 250);
     g.gm()->AddScore(170);
     const int before = SavedCoins();
     ASSERT_TRUE(Until([&] { return Runner()->isDead; }, 10.0)) << "the runner did not die of old age";
@@ -111,25 +111,25 @@ TEST_F(GraveGame, AnOldRunnerOnTheRowIsBuriedAndTheLevelIsWonSevenSecondsOnWithT
     EXPECT_NEAR(grave->transform()->position().x, ahead.x, 0.05f);
     EXPECT_NEAR(grave->transform()->position().z, ahead.z, 0.3f);
     EXPECT_FLOAT_EQ(grave->transform()->position().y, EndPlatformAlt::kGraveHeight);
-    EXPECT_EQ(grave->m_TombstoneYearFrom->text, "2024") << "the years label is off in this cohort: born this year";
-    EXPECT_EQ(grave->m_TombstoneYearTo->text, "2104");
-    for (engine::GameObject* line : Platform()->m_CashLines) EXPECT_FALSE(line->activeSelf());
+    EXPECT_EQ(grave->m_tombstoneYearFrom->text, "2024") << "the years label is off in this cohort: born this year";
+    EXPECT_EQ(grave->m_tombstoneYearTo->text, "2104");
+    for (engine::GameObject* line : Platform()->m_cashLines) EXPECT_FALSE(line->activeSelf());
 
     // Half a second to centre, a quarter to lie down, a second and a half into the coffin.
     g.world.Seconds(2.3);
-    EXPECT_EQ(Runner()->rotateY->parent(), grave->m_BodyLocation.Get());
+    EXPECT_EQ(Runner()->rotateY->parent(), grave->m_bodyLocation.Get());
     EXPECT_LT(glm::length(Runner()->rotateY->localPosition()), 0.01f);
     g.world.Seconds(4.75);  // the burial played out
-    EXPECT_TRUE(grave->m_TombstoneObject->activeSelf());
-    EXPECT_NEAR(grave->m_TombstoneObject->transform()->localPosition().y, 0.03f, 1e-3f);
-    EXPECT_NEAR(grave->m_CoffinObject->transform()->localPosition().y, -0.5f, 1e-3f);
-    EXPECT_NEAR(grave->m_TombstoneYearTo->alpha(), 0.55f, 1e-3f);
-    EXPECT_FALSE(grave->m_GraveDustParticles->activeSelf());
+    EXPECT_TRUE(grave->m_tombstoneObject->activeSelf());
+    EXPECT_NEAR(grave->m_tombstoneObject->transform()->localPosition().y, 0.03f, 1e-3f);
+    EXPECT_NEAR(grave->m_coffinObject->transform()->localPosition().y, -0.5f, 1e-3f);
+    EXPECT_NEAR(grave->m_tombstoneYearTo->alpha(), 0.55f, 1e-3f);
+    EXPECT_FALSE(grave->m_graveDustParticles->activeSelf());
     for (const char* clip : {"sound_coffinlid", "sound_funeral", "sound_coffindirt", "sound_tombstone"})
         EXPECT_EQ(engine::Audio::PlayCount(clip), 1) << clip;
 
-    EXPECT_EQ(g.fsm()->CurrentPhase, GamePhase::GAME) << "the success comes 7 s after the burial begins";
-    ASSERT_TRUE(Until([&] { return g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 1.0));
+    EXPECT_EQ(g.fsm()->currentPhase, GamePhase::GAME) << "the success comes 7 s after the burial begins";
+    ASSERT_TRUE(Until([&] { return g.fsm()->currentPhase == GamePhase::SUCCESS; }, 1.0));
     g.world.Seconds(1.5);
     EXPECT_EQ(SavedCoins(), before + engine::TruncToInt(17.f * multiplier));
 }
@@ -143,15 +143,15 @@ TEST_F(GraveGame, AYoungRunnerFliesThroughTheGateIntoTheSkyAndIsPaidTheWholeRow)
     EXPECT_EQ(Runner()->yearFrom, 2024 - age);
     EXPECT_EQ(Runner()->yearTo, 2024 - age + 80);
     EXPECT_EQ(engine::Audio::PlayCount("sound_flygate"), 1);
-    EXPECT_FALSE(game::InGameView::Instance()->m_ProgressBar->gameObject()->activeSelf());
+    EXPECT_FALSE(game::InGameView::Instance()->m_progressBar->gameObject()->activeSelf());
     g.world.Seconds(0.3);
     EXPECT_FALSE(g.gm()->spawnedLevel->environmentObject->activeSelf()) << "beyond the gate there is only sky";
 
     // It ages on in the sky until it is buried there, and wins the whole row.
-    ASSERT_TRUE(Until([&] { return g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 20.0));
+    ASSERT_TRUE(Until([&] { return g.fsm()->currentPhase == GamePhase::SUCCESS; }, 20.0));
     EXPECT_EQ(g.gm()->currentMultiplier, 1.9f);
     EXPECT_TRUE(Platform()->GetComponentInChildren<Grave>());
-    EXPECT_FALSE(Platform()->m_MultipliersObject->activeSelf());
+    EXPECT_FALSE(Platform()->m_multipliersObject->activeSelf());
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(StaircaseRunTest, AYoungRunnerClimbsToTheTopAndIsFramedSitting) {
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_FALSE(runner->isDead);
     EXPECT_FLOAT_EQ(gm->currentMultiplier, EndPlatform::CurrentMultiplierBase() + 1.f);
-    EXPECT_EQ(Platform()->m_CurrentStairStepIndex, 5);
+    EXPECT_EQ(Platform()->m_currentStairStepIndex, 5);
     EXPECT_NEAR(runner->rotateY->localPosition().y, 11.3f, 0.01f);
     EXPECT_GT(runner->ageMonths, 0) << "the runner ages on the stairs";
 
@@ -117,20 +117,20 @@ TEST_F(StaircaseRunTest, AYoungRunnerClimbsToTheTopAndIsFramedSitting) {
     game.world.Seconds(3.1);
     EXPECT_FALSE(cam->IsFollowing());
     EXPECT_NEAR(cam->transform()->localPosition().y, before - 3.25f, 0.05f);
-    EXPECT_NEAR(std::remainder(Platform()->m_HeavenGates.leftObject->transform()->localEulerAngles().y, 360.f), -85.f, 0.1f);
+    EXPECT_NEAR(std::remainder(Platform()->m_heavenGates.leftObject->transform()->localEulerAngles().y, 360.f), -85.f, 0.1f);
 }
 
 TEST_F(StaircaseRunTest, AnOldRunnerStopsPartWayAndTheHighestStepReachedCounts) {
     game::GameManager* gm = game.gm();
     gm->StartGame();
-    gm->character->ageMonths = gm->character->m_MaxAge - 260;  // about two and a half seconds of climbing left
+    gm->character->ageMonths = gm->character->m_maxAge - 260;  // about two and a half seconds of climbing left
     ASSERT_TRUE(RunToTheEnd());
-    const int step = Platform()->m_CurrentStairStepIndex;
+    const int step = Platform()->m_currentStairStepIndex;
     EXPECT_GE(step, 1);
     EXPECT_LE(step, 3);
     EXPECT_NEAR(gm->currentMultiplier, EndPlatform::CurrentMultiplierBase() + 0.1f * float(step), 1e-5f);
     EXPECT_TRUE(game.Events("game_finish").empty()) << "ending on the stairs is a success, not a failure";
-    EXPECT_FALSE(Platform()->m_HeavenGates.leftConfetti->activeSelf());
+    EXPECT_FALSE(Platform()->m_heavenGates.leftConfetti->activeSelf());
 }
 
 }  // namespace

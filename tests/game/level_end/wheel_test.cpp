@@ -32,12 +32,12 @@ TEST(WheelDraw, HundredThousandSeededDrawsFollowTheShippedWeights) {
     const WheelSettings& s = Shipped();
     for (const auto* list : {&s.pickRates, &s.respinPickRates}) {
         const game::WheelOfFortunePickRateData data = s.PickRates(*list);
-        ASSERT_EQ(data.m_WheelOfFortunePickRates.size(), list->size()) << "every entry names a spin";
+        ASSERT_EQ(data.m_wheelOfFortunePickRates.size(), list->size()) << "every entry names a spin";
         const double total = data.TotalWeight();
         std::map<std::string, double> entryShare;
         std::map<int, double> outcomeShare;
-        for (const auto& e : data.m_WheelOfFortunePickRates) {
-            entryShare[e.animationData.m_AnimationName] += e.pickChance / total;
+        for (const auto& e : data.m_wheelOfFortunePickRates) {
+            entryShare[e.animationData.m_animationName] += e.pickChance / total;
             outcomeShare[e.animationData.index] += e.pickChance / total;
         }
         engine::Random::Seed(2024);
@@ -46,7 +46,7 @@ TEST(WheelDraw, HundredThousandSeededDrawsFollowTheShippedWeights) {
         std::map<int, int> outcomes;
         for (int i = 0; i < kDraws; ++i) {
             const game::WheelOfFortuneAnimationData& d = data.GetAnimationDataByPickRate();
-            ++entries[d.m_AnimationName];
+            ++entries[d.m_animationName];
             ++outcomes[d.index];
         }
         for (int outcome = 0; outcome < WheelSettings::kOutcomes; ++outcome)
@@ -57,10 +57,10 @@ TEST(WheelDraw, HundredThousandSeededDrawsFollowTheShippedWeights) {
 
 TEST(WheelDraw, EachRangeOfTheCumulativeWeightsPicksItsEntryAndAZeroWeightNever) {
     game::WheelOfFortunePickRateData data;
-    data.m_WheelOfFortunePickRates = {{{"A", 1.f, 0}, 2}, {{"B", 1.f, 1}, 0}, {{"C", 1.f, 2}, 3}};
+    data.m_wheelOfFortunePickRates = {{{"A", 1.f, 0}, 2}, {{"B", 1.f, 1}, 0}, {{"C", 1.f, 2}, 3}};
     const char* expected[] = {"A", "A", "C", "C", "C"};
     ASSERT_EQ(data.TotalWeight(), 5);
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(data.EntryAt(r).m_AnimationName, expected[r]) << r;
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(data.EntryAt(r).m_animationName, expected[r]) << r;
 }
 
 // Where the pointer points after a clip: the slot whose wedge has turned to the top.
@@ -82,7 +82,7 @@ TEST(WheelClips, EverySpinTurnsWholeTimesAndStopsOnItsSlotWithAPegPerSlotEdge) {
     auto* player = world.Create("Wheel")->AddComponent<engine::ClipPlayer>();
     player->target = disc->transform();
     int pegs = 0;
-    player->OnClipEvent.AddListener([&](const std::string& name) { pegs += name == "Peg"; });
+    player->onClipEvent.AddListener([&](const std::string& name) { pegs += name == "Peg"; });
     for (const game::WheelSpinData& spin : s.spins) {
         SCOPED_TRACE(spin.name);
         player->AddClip(game::SpinClip(s, spin));
@@ -103,17 +103,17 @@ TEST(WheelClips, EverySpinTurnsWholeTimesAndStopsOnItsSlotWithAPegPerSlotEdge) {
 class WheelGame : public ::testing::Test {
 protected:
     WheelGame() : g({.save = [] { engine::SaveStore::Save<int>("Level", 3); }}) {
-        game::ABTestingManager::CurrentConfig.RvsConfig.UseRVWheelOfFortune = true;
+        game::ABTestingManager::currentConfig.rvsConfig.useRvWheelOfFortune = true;
     }
-    ~WheelGame() override { game::ABTestingManager::CurrentConfig = m_saved; }
+    ~WheelGame() override { game::ABTestingManager::currentConfig = m_saved; }
 
     WheelOfFortune* Wheel() { return g.gm()->spawnedLevel->endPlatform1->GetComponentInChildren<WheelOfFortune>(true); }
     WheelOfFortuneView* View() { return WheelOfFortuneView::Instance(); }
 
     // Fixes what the two spins draw.
     void Rig(const char* first, const char* respin) {
-        Wheel()->m_PickRateData = WheelSettings::Get().PickRates({{first, 1}});
-        Wheel()->m_RespinPickRateData = WheelSettings::Get().PickRates({{respin, 1}});
+        Wheel()->m_pickRateData = WheelSettings::Get().PickRates({{first, 1}});
+        Wheel()->m_respinPickRateData = WheelSettings::Get().PickRates({{respin, 1}});
     }
 
     // Starts the run a few metres before the wheel and runs until the wheel screen takes taps.
@@ -135,7 +135,7 @@ protected:
         return out;
     }
 
-    game::GameConfig m_saved = game::ABTestingManager::CurrentConfig;
+    game::GameConfig m_saved = game::ABTestingManager::currentConfig;
     game_test::GameWorld g;
 };
 
@@ -147,14 +147,14 @@ TEST_F(WheelGame, TheRunnersStopTheWheelSpinsByItselfAndTheResultShowsThreeSecon
     EXPECT_EQ(Wheel()->state(), State::Waiting);
     g.world.Seconds(0.2);
     ASSERT_EQ(Wheel()->state(), State::Spinning) << "no tap in 3 s: the wheel spins by itself";
-    EXPECT_FALSE(View()->m_TapToSpin->activeSelf());
+    EXPECT_FALSE(View()->m_tapToSpin->activeSelf());
     View()->OnWheelOfFortuneClicked();  // a late tap spins nothing
     EXPECT_EQ(Wheel()->spins(), 1);
     g.world.Seconds(2.85);
-    EXPECT_FALSE(Wheel()->m_WOFHealthParticles->activeSelf());
+    EXPECT_FALSE(Wheel()->m_wofHealthParticles->activeSelf());
     g.world.Seconds(0.2);
-    EXPECT_TRUE(Wheel()->m_WOFHealthParticles->activeSelf());
-    const std::string& message = game::InGameView::Instance()->m_ProgressBar->messagesLabel->text;
+    EXPECT_TRUE(Wheel()->m_wofHealthParticles->activeSelf());
+    const std::string& message = game::InGameView::Instance()->m_progressBar->messagesLabel->text;
     EXPECT_TRUE(message == "Fountain of youth!" || message == "Way younger!") << message;
     EXPECT_EQ(Wheel()->state(), State::Spinning);
     g.world.Seconds(1.0);
@@ -166,7 +166,7 @@ TEST_F(WheelGame, TheRunnersStopTheWheelSpinsByItselfAndTheResultShowsThreeSecon
     g.world.Seconds(0.4);  // the runners are off again, not yet on the stairs
     EXPECT_FALSE(Wheel()->gameObject()->activeInHierarchy()) << "the wheel goes once granted";
     EXPECT_FALSE(View()->visible());
-    for (game::Character* c : g.gm()->runnerStack) EXPECT_FLOAT_EQ(c->speedForward, c->speedOG);
+    for (game::Character* c : g.gm()->runnerStack) EXPECT_FLOAT_EQ(c->speedForward, c->speedOg);
 }
 
 TEST_F(WheelGame, ConstantAgeingPausesWhileTheRunnersStandAtTheWheelAndGoesOnAfter) {
@@ -185,14 +185,14 @@ TEST_F(WheelGame, AnEarnedVideoRespinsOnceWithTheRespinWeightsAndOnlyTheFinalRes
     Rig("SpinAge", "SpinCashTop");
     RunToTheWheel();
     const int coins = g.gm()->currentCoins;
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_TapToSpin));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_tapToSpin));
     ASSERT_TRUE(Until([&] { return View()->respinOffered(); }, 5.0));
     EXPECT_EQ(Wheel()->state(), State::RespinOffered);
-    EXPECT_EQ(g.services().RewardedButtonShownCount(game::RewardedOffer::kRespinWOFButton), 1);
-    EXPECT_FALSE(View()->m_NoThanksButton->activeSelf());
+    EXPECT_EQ(g.services().RewardedButtonShownCount(game::rewarded_offer::kRespinWofButton), 1);
+    EXPECT_FALSE(View()->m_noThanksButton->activeSelf());
     g.world.Seconds(0.55);
-    EXPECT_TRUE(View()->m_NoThanksButton->activeSelf()) << "no thanks shows half a second in";
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_RespinButton));
+    EXPECT_TRUE(View()->m_noThanksButton->activeSelf()) << "no thanks shows half a second in";
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_respinButton));
     ASSERT_TRUE(Until([&] { return Wheel()->state() == State::Finished; }, 8.0));
     EXPECT_EQ(Wheel()->spins(), 2);
     ASSERT_EQ(g.services().adverts().back().placement, "spin_wheel");
@@ -219,7 +219,7 @@ TEST_F(WheelGame, DecliningOrLosingTheRespinGrantsTheFirstResult) {
         g.gm()->ContinueGame();
         g.RunUntilMenu();
         g.services().SetAdBehaviour(c.ads);
-        game::ABTestingManager::CurrentConfig.RvsConfig.UseRVWheelOfFortune = c.cohortFlag;
+        game::ABTestingManager::currentConfig.rvsConfig.useRvWheelOfFortune = c.cohortFlag;
         Rig("SpinSmallHealRight", "SpinCashTop");
         RunToTheWheel();
         View()->OnWheelOfFortuneClicked();
@@ -228,8 +228,8 @@ TEST_F(WheelGame, DecliningOrLosingTheRespinGrantsTheFirstResult) {
         EXPECT_EQ(View()->respinOffered(), offered);
         if (offered) {
             g.world.Seconds(0.55);
-            if (c.tapRespin) ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_RespinButton));
-            else ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_NoThanksButton));
+            if (c.tapRespin) ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_respinButton));
+            else ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_noThanksButton));
         }
         ASSERT_TRUE(Until([&] { return Wheel()->state() == State::Finished; }, 5.0));
         EXPECT_EQ(Wheel()->spins(), 1);
@@ -244,11 +244,11 @@ TEST_F(WheelGame, TheRespinOfferClosesByItselfAfterItsTime) {
     View()->OnWheelOfFortuneClicked();
     ASSERT_TRUE(Until([&] { return View()->respinOffered(); }, 5.0));
     const int coins = g.gm()->currentCoins;
-    g.world.Seconds(View()->m_RespinButtonTime - 0.1);
+    g.world.Seconds(View()->m_respinButtonTime - 0.1);
     EXPECT_EQ(Wheel()->state(), State::RespinOffered);
     g.world.Seconds(0.2);
     EXPECT_EQ(Wheel()->state(), State::Finished);
-    EXPECT_FALSE(View()->m_RespinButton->activeSelf());
+    EXPECT_FALSE(View()->m_respinButton->activeSelf());
     g.world.Seconds(0.7);  // granted half a second on, before the runners run on to the cash
     EXPECT_EQ(g.gm()->currentCoins, coins + 200);
 }
@@ -261,15 +261,15 @@ TEST_F(WheelGame, EachOutcomeGrantsItsRowToEveryRunnerOnce) {
     };
     game::GameManager* gm = g.gm();
     gm->AddBaby(20);
-    for (game::Character* c : gm->runnerStack) c->speedOG = 0;  // they stay where they are after each prize
+    for (game::Character* c : gm->runnerStack) c->speedOg = 0;  // they stay where they are after each prize
     for (const Case& c : {Case{0, 200, {300, 20}}, Case{1, 0, {270, 0}}, Case{2, 0, {360, 80}}, Case{3, 0, {150, 0}}}) {
         SCOPED_TRACE(c.index);
         gm->runnerStack[0]->ageMonths = 300;
         gm->runnerStack[1]->ageMonths = 20;
         const int coins = gm->currentCoins;
         gm->ActivateTapToSpin();
-        WheelOfFortune::EventOnWheelOfFortuneFinished.Invoke(c.index);
-        WheelOfFortune::EventOnWheelOfFortuneFinished.Invoke(c.index);
+        WheelOfFortune::eventOnWheelOfFortuneFinished.Invoke(c.index);
+        WheelOfFortune::eventOnWheelOfFortuneFinished.Invoke(c.index);
         g.world.Seconds(2.5);
         EXPECT_EQ(gm->currentCoins - coins, c.coins);
         EXPECT_EQ(Ages(), c.ages);

@@ -238,7 +238,7 @@ BotRun PlayWithTheBot(int level, const char* skill = nullptr) {
         if (started < 0 || gm->runnerStack.empty()) continue;
         game::Character* front = gm->runnerStack.front();
         if (front->inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
-        const GamePhase phase = g.fsm()->CurrentPhase;
+        const GamePhase phase = g.fsm()->currentPhase;
         if (phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE) {
             run.phase = phase;
             run.seconds = g.world.scene().time().time - started;

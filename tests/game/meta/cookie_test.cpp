@@ -30,8 +30,8 @@ CookieBoost Boost(CookieType type, int strength) { return {std::string(game::Coo
 class CookieOn {
 public:
     explicit CookieOn(int level = 1, bool interstitials = false) : g(Options(level, interstitials)) {
-        game::RemoteConfigLoader::CookieConfig.Enabled = true;
-        game::RemoteConfigLoader::CookieConfig.ShowRate = 2;
+        game::RemoteConfigLoader::cookieConfig.enabled = true;
+        game::RemoteConfigLoader::cookieConfig.showRate = 2;
     }
     ChineseCookieManager* cookies() { return ChineseCookieManager::Instance(); }
     CookieScreen* screen() { return g.world.scene().FindObjectOfType<CookieScreen>(); }
@@ -44,7 +44,7 @@ public:
 private:
     static game_test::GameOptions Options(int level, bool interstitials) {
         game_test::GameOptions o;
-        o.save = [level] { engine::SaveStore::Save<int>(game::SaveKeys::Level, level); };
+        o.save = [level] { engine::SaveStore::Save<int>(game::save_keys::kLevel, level); };
         o.interstitials = interstitials;
         return o;
     }
@@ -54,7 +54,7 @@ TEST(CookieData, TheShippedBoostsLoadAndABadFileNamesItsField) {
     engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
     const game::CookieSettings shipped = game::CookieSettings::FromJson(engine::Resources::Open("settings/cookie"));
     std::set<CookieType> kinds;
-    for (const CookieBoost& b : shipped.boosts) kinds.insert(b.CookieType);
+    for (const CookieBoost& b : shipped.boosts) kinds.insert(b.cookieType);
     EXPECT_EQ(kinds.size(), 4u);
     EXPECT_EQ(shipped.boosts[1].GetDescription(), "Start 20% younger");
 
@@ -87,17 +87,17 @@ TEST(Cookie, OneScreenNeverDrawsTwoBoostsOfTheSameKind) {
     ChineseCookieManager* m = on.cookies();
     engine::Random::Seed(7);
     for (int screen = 0; screen < 40; ++screen) {
-        m->_AvailableBoosts = m->m_AllBoosts;
-        m->m_ActivatedBoosts.clear();
+        m->m_availableBoosts = m->m_allBoosts;
+        m->m_activatedBoosts.clear();
         std::vector<CookieBoost> drawn = m->GetBoosts(1);
         for (const CookieBoost& b : m->GetBoosts(2)) drawn.push_back(b);
         ASSERT_EQ(drawn.size(), 3u);
         std::set<CookieType> kinds;
-        for (const CookieBoost& b : drawn) kinds.insert(b.CookieType);
+        for (const CookieBoost& b : drawn) kinds.insert(b.cookieType);
         EXPECT_EQ(kinds.size(), 3u);
-        EXPECT_EQ(m->m_ActivatedBoosts.size(), 3u);
+        EXPECT_EQ(m->m_activatedBoosts.size(), 3u);
     }
-    m->_AvailableBoosts = m->m_AllBoosts;
+    m->m_availableBoosts = m->m_allBoosts;
     EXPECT_EQ(m->GetBoosts(9).size(), 4u) << "the draw stops when every kind is taken";
 }
 
@@ -105,13 +105,13 @@ TEST(Cookie, TheFourBoostsActOnTheNextLevelsOnlyWhileTheCookieIsOn) {
     CookieOn on(4);
     game::GameManager* gm = on.gm();
     gm->StartGame();
-    const int baseMaxAge = on.front()->m_MaxAge;
+    const int baseMaxAge = on.front()->m_maxAge;
     const int baseStartAge = gm->spawnedLevel->startAge;
     ASSERT_GT(baseStartAge, 0);
     gm->ContinueGame();
     on.g.RunUntilMenu();
 
-    on.cookies()->m_ActivatedBoosts = {Boost(CookieType::Baby, 0), Boost(CookieType::StartYounger, 20),
+    on.cookies()->m_activatedBoosts = {Boost(CookieType::Baby, 0), Boost(CookieType::StartYounger, 20),
                                        Boost(CookieType::MoneyBoost, 25), Boost(CookieType::MaxAge, 30)};
     gm->ContinueGame();
     on.g.RunUntilMenu();
@@ -119,13 +119,13 @@ TEST(Cookie, TheFourBoostsActOnTheNextLevelsOnlyWhileTheCookieIsOn) {
     gm->StartGame();
     ASSERT_EQ(gm->runnerStack.size(), 2u) << "a baby follower";
     EXPECT_EQ(gm->runnerStack[1]->ageMonths, 12);
-    EXPECT_EQ(on.front()->m_MaxAge, engine::TruncToInt(float(baseMaxAge) * 1.3f)) << "a higher death age";
+    EXPECT_EQ(on.front()->m_maxAge, engine::TruncToInt(float(baseMaxAge) * 1.3f)) << "a higher death age";
     gm->currentCoins = 1000;
     gm->OnLevelComplete(1.f);
     on.g.world.Frames(2);
     EXPECT_EQ(gm->currentCoins, 1250) << "coins x (1 + 25 %)";
 
-    game::RemoteConfigLoader::CookieConfig.Enabled = false;
+    game::RemoteConfigLoader::cookieConfig.enabled = false;
     ChineseCookieManager* m = on.cookies();
     EXPECT_FALSE(m->StartWithBaby());
     EXPECT_EQ(m->StartingAgeModifier(), 1.f);
@@ -136,7 +136,7 @@ TEST(Cookie, TheFourBoostsActOnTheNextLevelsOnlyWhileTheCookieIsOn) {
 TEST(Cookie, AWinOpensTheCookieSceneOverTheGameAndClosingItTakesItsObjects) {
     CookieOn on(1);
     ChineseCookieManager* m = on.cookies();
-    m->m_ActivatedBoosts = {Boost(CookieType::MaxAge, 10)};  // from an earlier screen
+    m->m_activatedBoosts = {Boost(CookieType::MaxAge, 10)};  // from an earlier screen
     // A run won on the staircase; the first win's bonus is free.
     on.gm()->StartGame();
     on.gm()->currentCoins = 400;
@@ -146,33 +146,33 @@ TEST(Cookie, AWinOpensTheCookieSceneOverTheGameAndClosingItTakesItsObjects) {
     ASSERT_TRUE(on.RunUntil([&] { return success->IsInteractive(); }, 3.0));
     success->OnMultiplierButtonClicked();
     ASSERT_TRUE(on.RunUntil([&] { return on.screen() != nullptr; }, 6.0)) << "the win to level 2 opens the cookie";
-    EXPECT_TRUE(m->m_ActivatedBoosts.empty()) << "the last screen's boosts end when a new one opens";
-    EXPECT_EQ(game::MainCanvasView::Instance()->_group->alpha, 0.f);
+    EXPECT_TRUE(m->m_activatedBoosts.empty()) << "the last screen's boosts end when a new one opens";
+    EXPECT_EQ(game::MainCanvasView::Instance()->m_group->alpha, 0.f);
     const engine::Scene::SceneHandle handle = m->sceneHandle();
     EXPECT_TRUE(on.g.world.scene().IsSceneLoaded(handle));
 
     CookieScreen* screen = on.screen();
     on.g.world.Frame();
-    EXPECT_FALSE(screen->m_GetMoreButton->activeSelf());
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_FreeCookieButton));
-    ASSERT_TRUE(on.RunUntil([&] { return screen->m_GetMoreButton->activeSelf(); }, 3.0));
-    EXPECT_EQ(m->m_ActivatedBoosts.size(), 1u);
+    EXPECT_FALSE(screen->m_getMoreButton->activeSelf());
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_freeCookieButton));
+    ASSERT_TRUE(on.RunUntil([&] { return screen->m_getMoreButton->activeSelf(); }, 3.0));
+    EXPECT_EQ(m->m_activatedBoosts.size(), 1u);
     EXPECT_EQ(screen->boostCount, 1);
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_GetMoreButton));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(screen->m_getMoreButton));
     ASSERT_TRUE(on.RunUntil([&] { return !on.g.world.scene().IsSceneLoaded(handle); }, 10.0));
-    EXPECT_EQ(m->m_ActivatedBoosts.size(), 3u);
+    EXPECT_EQ(m->m_activatedBoosts.size(), 3u);
     EXPECT_EQ(on.g.Events("chinese_cookie").size(), 3u);
     on.g.world.Frame();
     EXPECT_EQ(on.screen(), nullptr);
     EXPECT_EQ(on.g.world.scene().Find("CookieCanvas"), nullptr) << "nothing of the cookie scene is left";
-    EXPECT_EQ(game::MainCanvasView::Instance()->_group->alpha, 1.f);
-    ASSERT_TRUE(on.RunUntil([&] { return on.g.fsm()->CurrentPhase != game::GamePhase::SUCCESS; }, 4.0))
+    EXPECT_EQ(game::MainCanvasView::Instance()->m_group->alpha, 1.f);
+    ASSERT_TRUE(on.RunUntil([&] { return on.g.fsm()->currentPhase != game::GamePhase::SUCCESS; }, 4.0))
         << "the success screen carries on";
 }
 
 TEST(Cookie, GetMoreTakesTheAdvertTheRecordAllowsAndARefusedVideoClosesTheScreen) {
     struct Case {
-        bool useFS, tryFSFirst, interstitialReady;
+        bool useFs, tryFsFirst, interstitialReady;
         game::AdBehaviour ads;
         bool interstitial;  // what is shown
         size_t boosts;      // what the player leaves with
@@ -184,10 +184,10 @@ TEST(Cookie, GetMoreTakesTheAdvertTheRecordAllowsAndARefusedVideoClosesTheScreen
         {false, false, false, game::AdBehaviour::Close, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.useFS) + std::to_string(c.tryFSFirst) + std::to_string(int(c.ads)));
+        SCOPED_TRACE(std::to_string(c.useFs) + std::to_string(c.tryFsFirst) + std::to_string(int(c.ads)));
         CookieOn on(1, c.interstitialReady);
-        game::RemoteConfigLoader::CookieConfig.UseFS = c.useFS;
-        game::RemoteConfigLoader::CookieConfig.TryFSFirst = c.tryFSFirst;
+        game::RemoteConfigLoader::cookieConfig.useFs = c.useFs;
+        game::RemoteConfigLoader::cookieConfig.tryFsFirst = c.tryFsFirst;
         game::LocalBrinekit& services = on.g.services();
         services.SetAdBehaviour(c.ads);
         bool closed = false;
@@ -203,7 +203,7 @@ TEST(Cookie, GetMoreTakesTheAdvertTheRecordAllowsAndARefusedVideoClosesTheScreen
         ASSERT_EQ(services.adverts().size(), advertsBefore + 1);
         EXPECT_EQ(services.adverts().back().rewarded, !c.interstitial);
         EXPECT_EQ(services.adverts().back().placement, "chinese_cookie");
-        EXPECT_EQ(on.cookies()->m_ActivatedBoosts.size(), c.boosts);
+        EXPECT_EQ(on.cookies()->m_activatedBoosts.size(), c.boosts);
     }
 }
 

@@ -1,4 +1,4 @@
-// The player survey through the whole game scene: the offer every GameCount games, the survey
+// The player survey through the whole game scene: the offer every gameCount games, the survey
 // address, and redeem links with tokens made here with OpenSSL from the shipped keys.
 #include <algorithm>
 #include <cctype>
@@ -52,7 +52,7 @@ std::string MakeToken(const std::string& plain, const std::string& key, bool upp
 class Survey {
 public:
     explicit Survey(int coins = 200, std::function<void()> beforeBuild = nullptr) : g(Options(coins, std::move(beforeBuild))) {
-        game::RemoteConfigLoader::SurveyConfig.Enabled = true;
+        game::RemoteConfigLoader::surveyConfig.enabled = true;
     }
     ~Survey() {
         game::RemoteConfigLoader::ResetRecords();
@@ -65,8 +65,8 @@ public:
     std::string PlayerId() { return PlayerIdOf(game::AnalyticsUserIdHelper::GetUserId()); }
     std::string ValidToken(bool upper = false) { return MakeToken(PlayerId(), settings().liveTokenKey, upper); }
     int Prefs(const char* key) { return engine::Prefs::GetInt(key, 0); }
-    bool InvitationUp() { return canvas()->_askSurveyPopUp->visible(); }
-    bool RewardUp() { return canvas()->_comeBackSurveyPopUp->visible(); }
+    bool InvitationUp() { return canvas()->m_askSurveyPopUp->visible(); }
+    bool RewardUp() { return canvas()->m_comeBackSurveyPopUp->visible(); }
 
     void Link(const std::string& url) {
         engine::Application::PushDeepLink(url);
@@ -82,7 +82,7 @@ public:
             if (InvitationUp()) {
                 ++offers;
                 offeredAt.push_back(game::AnalyticsStorageHelper::GetGameCount());
-                canvas()->_askSurveyPopUp->CancelSurvey();
+                canvas()->m_askSurveyPopUp->CancelSurvey();
                 g.world.Seconds(0.4);
             }
         }
@@ -95,7 +95,7 @@ public:
 private:
     static game_test::GameOptions Options(int coins, std::function<void()> beforeBuild) {
         game_test::GameOptions o;
-        o.save = [coins] { engine::SaveStore::Save<int>(game::SaveKeys::Coins, coins); };
+        o.save = [coins] { engine::SaveStore::Save<int>(game::save_keys::kCoins, coins); };
         o.beforeBuild = std::move(beforeBuild);
         // Switched on from the first fetch, as a live survey is: a launch link redeems at once.
         o.remoteRecords = {{"SurveyConfig", {{"Enabled", true}, {"GameCount", 3}, {"TestMode", false}, {"Reward", 1000}}}};
@@ -117,11 +117,11 @@ TEST(SurveyOffer, ComesOnTheFirstMenuEntryAfterEveryGameCountGames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Survey s;
-        game::RemoteConfigLoader::SurveyConfig.Enabled = c.enabled;
-        game::RemoteConfigLoader::SurveyConfig.GameCount = c.gameCount;
+        game::RemoteConfigLoader::surveyConfig.enabled = c.enabled;
+        game::RemoteConfigLoader::surveyConfig.gameCount = c.gameCount;
         for (int n = 1; n <= 10; ++n) s.PlayOneGame();
         EXPECT_EQ(s.offeredAt, c.offeredAt);
-        EXPECT_EQ(s.Prefs(SurveyManager::PlayerPrefsLastShown), c.offeredAt.empty() ? 0 : c.offeredAt.back());
+        EXPECT_EQ(s.Prefs(SurveyManager::kPlayerPrefsLastShown), c.offeredAt.empty() ? 0 : c.offeredAt.back());
         EXPECT_FALSE(s.canvas()->IsOpen()) << "the backdrop goes with the last pop-up";
     }
 }
@@ -130,25 +130,25 @@ TEST(SurveyOffer, AcceptingOpensTheSurveyPageWithThePlayerId) {
     for (bool testMode : {false, true}) {
         SCOPED_TRACE(testMode);
         Survey s;
-        game::RemoteConfigLoader::SurveyConfig.TestMode = testMode;
+        game::RemoteConfigLoader::surveyConfig.testMode = testMode;
         for (int n = 0; n < 3; ++n) game::Brinekit::OnGameStarted("00001");
         s.survey()->ShowSurveyPopUp();
         s.g.world.Seconds(0.4);
         ASSERT_TRUE(s.InvitationUp());
-        s.canvas()->_askSurveyPopUp->AcceptSurvey();
+        s.canvas()->m_askSurveyPopUp->AcceptSurvey();
         s.g.world.Seconds(0.4);
         EXPECT_FALSE(s.InvitationUp());
         const std::string id = s.PlayerId();
         ASSERT_EQ(id.size(), 64u);
         EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char ch) { return std::isxdigit(ch) && !std::isupper(ch); }));
         const std::string page = testMode ? s.settings().testSurveyUrl : s.settings().liveSurveyUrl;
-        ASSERT_FALSE(engine::Application::OpenedURLs().empty());
-        EXPECT_EQ(engine::Application::OpenedURLs().back(), page + id);
+        ASSERT_FALSE(engine::Application::OpenedUrls().empty());
+        EXPECT_EQ(engine::Application::OpenedUrls().back(), page + id);
         const auto clicks = s.g.Events("12_traits_module_clicked");
         ASSERT_EQ(clicks.size(), 1u);
         EXPECT_EQ(std::get<int>(clicks[0].params.at("game_count")), 3);
         EXPECT_FALSE(clicks[0].type.has_value());
-        EXPECT_EQ(clicks[0].providers, game::SurveyAnalytics::_analyticsProvider());
+        EXPECT_EQ(clicks[0].providers, game::SurveyAnalytics::analyticsProvider());
     }
 }
 
@@ -157,13 +157,13 @@ TEST(SurveyRedeem, AValidTokenPaysOnceWithTheThankYouPopUp) {
     const std::string token = s.ValidToken();
     s.Link("agesprint://redeem?t=" + token);
     EXPECT_EQ(s.g.gm()->totalCoins, 1200);
-    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Coins, 0), 1200);
-    EXPECT_EQ(s.Prefs(SurveyManager::PlayerPrefsCompleted), 1);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::save_keys::kCoins, 0), 1200);
+    EXPECT_EQ(s.Prefs(SurveyManager::kPlayerPrefsCompleted), 1);
     EXPECT_TRUE(s.RewardUp());
-    EXPECT_EQ(s.canvas()->_comeBackSurveyPopUp->_rewardText->text, "1000");
+    EXPECT_EQ(s.canvas()->m_comeBackSurveyPopUp->m_rewardText->text, "1000");
     ASSERT_EQ(s.g.Events("12_traits_module_completed").size(), 1u);
 
-    s.canvas()->_comeBackSurveyPopUp->TakeReward();
+    s.canvas()->m_comeBackSurveyPopUp->TakeReward();
     s.g.world.Seconds(0.5);
     EXPECT_FALSE(s.RewardUp());
     EXPECT_FALSE(s.canvas()->IsOpen());
@@ -174,7 +174,7 @@ TEST(SurveyRedeem, AValidTokenPaysOnceWithTheThankYouPopUp) {
     EXPECT_EQ(s.g.Events("12_traits_module_completed").size(), 1u);
 
     // Completed: never offered again.
-    game::RemoteConfigLoader::SurveyConfig.GameCount = 1;
+    game::RemoteConfigLoader::surveyConfig.gameCount = 1;
     s.PlayOneGame();
     EXPECT_EQ(s.offers, 0);
 }
@@ -208,10 +208,10 @@ TEST(SurveyRedeem, AnyOtherLinkPaysNothingAndBreaksNothing) {
         SCOPED_TRACE(c.name);
         s.Link(c.link);
         EXPECT_EQ(s.g.gm()->totalCoins, 200);
-        EXPECT_EQ(s.Prefs(SurveyManager::PlayerPrefsCompleted), 0);
+        EXPECT_EQ(s.Prefs(SurveyManager::kPlayerPrefsCompleted), 0);
         EXPECT_FALSE(s.RewardUp());
     }
-    EXPECT_EQ(game::DeeplinkManager::Instance()->deeplinkURL, cases.back().link);
+    EXPECT_EQ(game::DeeplinkManager::Instance()->deeplinkUrl, cases.back().link);
     // The same player, the token in capitals, another parameter name and a trailing "?": paid.
     s.Link("AGESPRINT://redeem?code=" + s.ValidToken(true) + "?utm=mail");
     EXPECT_EQ(s.g.gm()->totalCoins, 1200);
@@ -219,19 +219,19 @@ TEST(SurveyRedeem, AnyOtherLinkPaysNothingAndBreaksNothing) {
 
 TEST(SurveyRedeem, ASwitchedOffSurveyPaysNothingForAValidLink) {
     Survey s(0);
-    game::RemoteConfigLoader::SurveyConfig.Enabled = false;
+    game::RemoteConfigLoader::surveyConfig.enabled = false;
     s.Link("agesprint://redeem?t=" + s.ValidToken());
     EXPECT_EQ(s.g.gm()->totalCoins, 0);
-    EXPECT_EQ(s.Prefs(SurveyManager::PlayerPrefsCompleted), 0) << "still to be paid once it is switched on";
+    EXPECT_EQ(s.Prefs(SurveyManager::kPlayerPrefsCompleted), 0) << "still to be paid once it is switched on";
     EXPECT_FALSE(s.RewardUp());
-    game::RemoteConfigLoader::SurveyConfig.Enabled = true;
+    game::RemoteConfigLoader::surveyConfig.enabled = true;
     s.Link("agesprint://redeem?t=" + s.ValidToken());
     EXPECT_EQ(s.g.gm()->totalCoins, 1000);
 }
 
 TEST(SurveyRedeem, TheTestKeyRedeemsInTestMode) {
     Survey s(0);
-    game::RemoteConfigLoader::SurveyConfig.TestMode = true;
+    game::RemoteConfigLoader::surveyConfig.testMode = true;
     s.Link("agesprint://redeem?t=" + s.ValidToken());
     EXPECT_EQ(s.g.gm()->totalCoins, 0) << "the live key is not the test key";
     s.Link("agesprint://redeem?t=" + MakeToken(s.PlayerId(), s.settings().testTokenKey));
@@ -248,7 +248,7 @@ TEST(SurveyRedeem, ALaunchLinkPaysOnTheLoadedBalanceAndNothingSecretIsLogged) {
     });
     s.g.world.Seconds(0.5);
     EXPECT_EQ(s.g.gm()->totalCoins, 1500);
-    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Coins, 0), 1500);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::save_keys::kCoins, 0), 1500);
     EXPECT_TRUE(s.RewardUp());
 
     s.Link("agesprint://redeem?t=" + token);

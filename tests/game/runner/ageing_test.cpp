@@ -43,11 +43,11 @@ TEST_F(AgeingTest, YearsLabelValues) {
 }
 
 TEST_F(AgeingTest, YearsCohortLabelShowsNumberAndUnit) {
-    game::ABTestingManager::CurrentConfig.LabelConfig.UseYearsLabel = true;
+    game::ABTestingManager::currentConfig.labelConfig.useYearsLabel = true;
     struct Case { int age; const char* text; };
     for (const Case& c : {Case{900, "80 years old"}, Case{100, "16 months old"}}) {
         Character* r = Running(c.age);
-        r->m_MaxAge = 1000;
+        r->m_maxAge = 1000;
         world.Frame();
         EXPECT_EQ(r->labelText->text, c.text);
         EXPECT_EQ(r->yearsLabelValue, game::YearsLabelNumber(c.age, false));
@@ -61,7 +61,7 @@ TEST_F(AgeingTest, InitialStageShowsTheModelOfTheAgeAndItsLabel) {
     const Case cases[] = {{40, true, game::kStageSperm, "Sperm", 1.75f}, {100, false, game::kStageBaby, "Baby", 1.75f},
                           {200, false, game::kStageKid, "Kid", 2.3f},     {640, false, game::kStageAdult, "Adult", 3.2f}};
     for (const Case& c : cases) {
-        game::ABTestingManager::CurrentConfig.RvsConfig.UseRVIncrementalUpgrades = c.sperm;
+        game::ABTestingManager::currentConfig.rvsConfig.useRvIncrementalUpgrades = c.sperm;
         Character* r = Spawn(c.age, false);
         world.Frame();
         EXPECT_EQ(r->characterStackIndex, c.stage) << c.age;
@@ -69,7 +69,7 @@ TEST_F(AgeingTest, InitialStageShowsTheModelOfTheAgeAndItsLabel) {
         EXPECT_EQ(r->activeCharacter, r->characterStack[size_t(c.stage)]);
         EXPECT_EQ(r->labelText->text, c.label);
         EXPECT_FLOAT_EQ(r->labelYPos, c.labelY);
-        EXPECT_FALSE(r->_inProgress) << "no blend at creation";
+        EXPECT_FALSE(r->m_inProgress) << "no blend at creation";
     }
 }
 
@@ -79,8 +79,8 @@ TEST_F(AgeingTest, PortalTakesABabyStraightToTeenInOneBlendWithTheOlderSound) {
                     .Instantiate(engine::Templates::Get("PortalRow"), {0.f, 0.f, 100.f}, glm::quat(1.f, 0.f, 0.f, 0.f))
                     ->GetComponent<game::ObstaclePortalRow>();
     world.Frame();
-    game::ObstaclePortal* portal = row->m_ObstaclePortalLeft;
-    portal->m_AgeAmount = 300;
+    game::ObstaclePortal* portal = row->m_obstaclePortalLeft;
+    portal->m_ageAmount = 300;
     r->EnterPortal(portal);
     EXPECT_EQ(r->ageMonths, 400);
     bool kidShown = false;
@@ -111,17 +111,17 @@ TEST_F(AgeingTest, AStageCrossedDuringABlendGetsItsOwnBlendAndSoundAfterIt) {
         Character* r = Running(140);
         r->ageMonths = 200;  // to kid
         world.Frame();
-        ASSERT_TRUE(r->_inProgress);
-        world.Seconds(r->_blendTime * 0.5);
+        ASSERT_TRUE(r->m_inProgress);
+        world.Seconds(r->m_blendTime * 0.5);
         r->ageMonths = c.second;
         world.Frame();
         EXPECT_EQ(r->stackToIndex, game::kStageKid) << "the running blend keeps its way";
         EXPECT_EQ(r->activeCharacter, r->characterStack[game::kStageKid]);
-        world.Seconds(r->_blendTime * 0.5 + 0.1);
+        world.Seconds(r->m_blendTime * 0.5 + 0.1);
         EXPECT_EQ(r->characterStackIndex, game::kStageKid) << "the first blend ended at the kid";
-        EXPECT_TRUE(r->_inProgress) << "the next one started at once";
+        EXPECT_TRUE(r->m_inProgress) << "the next one started at once";
         EXPECT_EQ(r->stackToIndex, c.stage);
-        world.Seconds(r->_blendTime + 0.1);
+        world.Seconds(r->m_blendTime + 0.1);
         EXPECT_EQ(r->characterStackIndex, c.stage);
         for (size_t k = 0; k < r->characterStack.size(); ++k)
             if (r->characterStack[k]) EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << "model " << k;
@@ -136,8 +136,8 @@ TEST_F(AgeingTest, AdultPushedPastTheDeathAgeBlendsToSeniorBeforeDying) {
     r->ageMonths = 1000;
     world.Frame();
     EXPECT_EQ(r->stackToIndex, game::kStageSenior);
-    EXPECT_TRUE(r->_inProgress);
-    world.Seconds(r->_blendTime - 0.1);
+    EXPECT_TRUE(r->m_inProgress);
+    world.Seconds(r->m_blendTime - 0.1);
     EXPECT_FALSE(r->isDead) << "death waits for the senior body";
     world.Seconds(0.2);
     EXPECT_TRUE(r->isDead);
@@ -153,14 +153,14 @@ TEST_F(AgeingTest, AdultPushedPastTheDeathAgeBlendsToSeniorBeforeDying) {
 TEST_F(AgeingTest, OldAgeOnTheEndPlatform) {
     // Alone: the level completes instead of a death.
     Character* lone = Running(800);
-    lone->m_MaxAge = 850;
+    lone->m_maxAge = 850;
     lone->inEnd = true;
     world.Frame();
     lone->ageMonths = 851;
     world.Frame();
     EXPECT_FALSE(lone->isDead);
     EXPECT_FALSE(gm->gameStarted) << "OnLevelComplete";
-    EXPECT_TRUE(lone->m_StopFollowing);
+    EXPECT_TRUE(lone->m_stopFollowing);
 }
 
 TEST_F(AgeingTest, OldAgeOnTheEndPlatformWithFollowersPassesTheClimb) {
@@ -168,7 +168,7 @@ TEST_F(AgeingTest, OldAgeOnTheEndPlatformWithFollowersPassesTheClimb) {
     Character* baby = Spawn(10);
     world.Frame();
     baby->StartRunning();
-    front->m_MaxAge = 850;
+    front->m_maxAge = 850;
     front->inEnd = true;
     front->endStairs = true;
     front->ageMonths = 851;
@@ -200,7 +200,7 @@ TEST_F(AgeingTest, DeathStopsTheAgeingButAnOldAgeCompletionDoesNot) {
         if (dies) {
             r->Die(false);
         } else {
-            r->ageMonths = r->m_MaxAge + 1;
+            r->ageMonths = r->m_maxAge + 1;
             world.Frame();
             EXPECT_FALSE(gm->gameStarted) << "the level completed";
             EXPECT_FALSE(r->isDead);
@@ -235,7 +235,7 @@ TEST_F(AgeingTest, ConstantAgeingAddsTwoEveryHundredthOfASecondStep) {
 }
 
 TEST_F(AgeingTest, RedZoneAgesEighteenMonthsASecondWithNothingLost) {
-    game::RemoteConfigLoader::RedZoneConfig.IsEnabled = true;
+    game::RemoteConfigLoader::redZoneConfig.isEnabled = true;
     Character* r = Running(100);
     r->RedZoneEnterSlowLane();
     const int start = r->ageMonths;
@@ -244,12 +244,12 @@ TEST_F(AgeingTest, RedZoneAgesEighteenMonthsASecondWithNothingLost) {
         EXPECT_EQ(r->ageMonths - start, frame < 4 ? 0 : 1) << "frame " << frame;
     }
     world.Frames(56);
-    EXPECT_NEAR(float(r->ageMonths - start) + r->m_RedZoneAgeBoost, 18.f, 1e-3f);
+    EXPECT_NEAR(float(r->ageMonths - start) + r->m_redZoneAgeBoost, 18.f, 1e-3f);
     EXPECT_GE(r->ageMonths - start, 17);
     EXPECT_EQ(brinekit->CountEvents("red_zone"), 1);
 
     // With the remote switch off the lane values are set but nothing ages.
-    game::RemoteConfigLoader::RedZoneConfig.IsEnabled = false;
+    game::RemoteConfigLoader::redZoneConfig.isEnabled = false;
     const int now = r->ageMonths;
     world.Frames(60);
     EXPECT_EQ(r->ageMonths, now);
@@ -269,7 +269,7 @@ TEST_F(AgeingTest, PoolsChangeTheLeaderAndFollowersPerPhysicsStep) {
         world.PhysicsSteps(1);
         EXPECT_EQ(front->ageMonths, c.leaderAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
         EXPECT_EQ(follower->ageMonths, c.followerAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
-        EXPECT_EQ(front->speedForward, c.running ? front->speedOG : 2.5f);
+        EXPECT_EQ(front->speedForward, c.running ? front->speedOg : 2.5f);
         front->ExitPool();
         EXPECT_FALSE(front->inHealPool || front->inDeathPool || front->inRunPool);
         EXPECT_FALSE(follower->inHealPool || follower->inDeathPool);

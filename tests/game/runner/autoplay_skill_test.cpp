@@ -67,9 +67,9 @@ TEST_F(AutoplaySkillTest, AMisjudgingPlayerTakesAnotherGateAndTheOlderPortalEver
     row->DeactivateBarriers();
     auto* portals = Place("PortalRow", 15.f)->GetComponent<game::ObstaclePortalRow>();
     world.Frame();
-    const bool leftYounger = portals->m_ObstaclePortalLeft->m_AgeAmount < 0;
-    const game::ObstaclePortal* younger = leftYounger ? portals->m_ObstaclePortalLeft : portals->m_ObstaclePortalRight;
-    const game::ObstaclePortal* older = leftYounger ? portals->m_ObstaclePortalRight : portals->m_ObstaclePortalLeft;
+    const bool leftYounger = portals->m_obstaclePortalLeft->m_ageAmount < 0;
+    const game::ObstaclePortal* younger = leftYounger ? portals->m_obstaclePortalLeft : portals->m_obstaclePortalRight;
+    const game::ObstaclePortal* older = leftYounger ? portals->m_obstaclePortalRight : portals->m_obstaclePortalLeft;
     before = engine::Random::State();
     EXPECT_NEAR(game::PlanAutoplayAim(*r, settings, &sure).x, X(younger), 1e-4f);
     EXPECT_NEAR(game::PlanAutoplayAim(*r, settings, &wrong).x, X(older), 1e-4f);

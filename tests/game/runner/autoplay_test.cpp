@@ -58,7 +58,7 @@ TEST_F(AutoplayTest, AimsAtTheYoungerPortalAndPickupsAndDodgesSkulls) {
     auto* portals = Place("PortalRow", 15.f)->GetComponent<game::ObstaclePortalRow>();
     world.Frame();
     const game::ObstaclePortal* younger =
-        portals->m_ObstaclePortalLeft->m_AgeAmount < 0 ? portals->m_ObstaclePortalLeft : portals->m_ObstaclePortalRight;
+        portals->m_obstaclePortalLeft->m_ageAmount < 0 ? portals->m_obstaclePortalLeft : portals->m_obstaclePortalRight;
     EXPECT_NEAR(Aim(r).x, X(younger), 1e-4f);
 
     Place("Pill", 8.f, -1.5f);  // nearer than the portals
@@ -87,8 +87,8 @@ TEST_F(AutoplayTest, AtAForkAimsAtTheBranchWhoseRoadAheadIsWorthMoreAndSeesOnlyI
     for (bool pillsRight : {true, false}) {
         SCOPED_TRACE(pillsRight ? "pills on the right" : "pills on the left");
         auto* fork = Place("Fork", 10.f)->GetComponent<game::PathSplitter>();
-        fork->Left()->m_PathIndex = 1;
-        fork->Right()->m_PathIndex = 2;
+        fork->Left()->m_pathIndex = 1;
+        fork->Right()->m_pathIndex = 2;
         const float good = pillsRight ? 6.f : -6.f;
         std::vector<engine::GameObject*> placed = {Place("Pill", 30.f, good), Place("Pill", 40.f, good), Place("DeathSkull", 30.f, -good),
                                                    Place("Cash", 45.f, -good)};
@@ -117,11 +117,11 @@ TEST_F(AutoplayTest, AimsAtWaitingBabiesAndAtTheEscalatorThatCarries) {
         SCOPED_TRACE(reversed ? "against the runner" : "with the runner");
         auto* escalator = Place("Escalator", 24.f)->GetComponentInChildren<game::Escalator>();
         world.Frame();
-        escalator->m_Reversed = reversed;
-        escalator->m_EdgeMin = -1.85f;
-        escalator->m_EdgeMax = -0.65f;
-        escalator->m_EdgeMinPass = 0.45f;
-        escalator->m_EdgeMaxPass = 2.1f;
+        escalator->m_reversed = reversed;
+        escalator->m_edgeMin = -1.85f;
+        escalator->m_edgeMax = -0.65f;
+        escalator->m_edgeMinPass = 0.45f;
+        escalator->m_edgeMaxPass = 2.1f;
         EXPECT_NEAR(Aim(r).x, reversed ? 1.275f : -1.25f, 1e-3f) << "its lane, or the lane beside one that runs against it";
         engine::Destroy(escalator->transform()->parent()->gameObject());
         world.Frame();

@@ -33,7 +33,7 @@ protected:
 TEST_F(ClimbTest, AWallIsClimbedAgeingTheRunnersAndToppedOnlyWhenClimbedToTheTop) {
     struct Case { bool leaveEarly; bool destroyed; };
     for (const Case& c : {Case{false, true}, Case{true, false}}) {
-        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {true, false};
+        game::ABTestingManager::currentConfig.obstaclesConfig = {true, false};
         gm->runnerStack.clear();
         Character* r = Running(200);
         game::ObstacleRow* row = WallRow(r->transform()->position().z + 6.f, 150);
@@ -69,7 +69,7 @@ TEST(WallClimbInPlay, LaysBlocksUnderTheRunnerAndPopsThemOnceOverTheTop) {
     game_test::GameOptions o = game_test::WithLayouts("wall_blocks", {{"Level1", game_test::StraightLayout(120.f, 80.f, elements)}});
     o.cohort = "ControlV1.6";
     game_test::GameWorld g(o);
-    ASSERT_TRUE(game::ABTestingManager::CurrentConfig.ObstaclesConfig.UseVertical);
+    ASSERT_TRUE(game::ABTestingManager::currentConfig.obstaclesConfig.useVertical);
     g.gm()->StartGame();
     Character* r = g.gm()->character;
     auto* row = g.world.scene().FindObjectOfType<game::ObstacleRow>();

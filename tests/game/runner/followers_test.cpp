@@ -72,7 +72,7 @@ SkullRunResult RunIntoTheSkull(bool babies) {
         r.cameraOnLeader = camera->transform()->parent() == gm->runnerStack.front()->transform();
     for (int i = 0; i < 60 * 30 && gm->gameStarted; ++i) g.world.Frame();
     g.world.Seconds(6.0);  // the finish shows the success screen 3.5 s later
-    r.completed = g.fsm()->CurrentPhase == GamePhase::SUCCESS;
+    r.completed = g.fsm()->currentPhase == GamePhase::SUCCESS;
     for (const auto& e : g.Events("game_finish"))
         if (e.params.count("death_cause") && std::get<std::string>(e.params.at("death_cause")) != "success") ++r.failures;
     return r;

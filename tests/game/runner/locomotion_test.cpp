@@ -35,7 +35,7 @@ TEST_F(LocomotionTest, RunsAlongThePathAtItsSpeedAndBackwardsWhenNegative) {
     EXPECT_NEAR(r->distanceTravelled - start, 6.f, 1e-3f);
 
     // In a red-zone lane the advance takes the lane's factor, while the remote switch is on.
-    game::RemoteConfigLoader::RedZoneConfig.IsEnabled = true;
+    game::RemoteConfigLoader::redZoneConfig.isEnabled = true;
     r->speedForward = 10.f;
     r->RedZoneEnterSlowLane();
     const float before = r->distanceTravelled;
@@ -169,7 +169,7 @@ TEST_F(LocomotionTest, GateStationBrakesWaitsAndRecovers) {
     EXPECT_FALSE(r->timeTicking);
     EXPECT_TRUE(engine::TweenManager::Get().IsTweening(Character::kSpeedTweenId));
     world.Seconds(0.6);
-    EXPECT_FLOAT_EQ(r->speedForward, r->speedOG);
+    EXPECT_FLOAT_EQ(r->speedForward, r->speedOg);
     EXPECT_EQ(follower->currentAnimation, AnimState::Run);
 }
 

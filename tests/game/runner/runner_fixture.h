@@ -42,7 +42,7 @@ public:
         game::VibrationManager::ResetForTests();
         game::Localization::instance().Reset();
         game::Localization::instance().SetLanguage("EN");
-        game::ABTestingManager::CurrentConfig = game::GameConfig{};
+        game::ABTestingManager::currentConfig = game::GameConfig{};
         game::RemoteConfigLoader::ResetRecords();
         game::RunnerSettings::Reload();
         game::TrackSettings::Reload();
@@ -64,8 +64,8 @@ public:
         gm = holder->AddComponent<game::GameManager>();
         gm->gameStarted = true;
         gm->runSpeed = 8.f;
-        for (auto* clip : {&gm->sound_morpholder, &gm->sound_morphyounger, &gm->sound_poolsplash, &gm->sound_deathskull,
-                           &gm->sound_cashpickup, &gm->sound_healthpickup, &gm->sound_confettiflag, &gm->sound_babypickup})
+        for (auto* clip : {&gm->soundMorphOlder, &gm->soundMorphYounger, &gm->soundPoolSplash, &gm->soundDeathSkull,
+                           &gm->soundCashPickup, &gm->soundHealthPickup, &gm->soundConfettiFlag, &gm->soundBabyPickup})
             *clip = engine::AudioClips::Register(ClipName(clip), 0.5f);
         world.Create("Sound")->AddComponent<game::SoundManager>();
 
@@ -84,7 +84,7 @@ public:
         auto* c = g->GetComponent<game::Character>();
         c->ageMonths = age;
         c->myPath = path;
-        c->speedOG = gm->runSpeed;
+        c->speedOg = gm->runSpeed;
         if (join) {
             c->frontRunner = gm->runnerStack.empty();
             c->runnerStackIndex = int(gm->runnerStack.size());
@@ -111,13 +111,13 @@ public:
     }
 
     std::string ClipName(const engine::AudioClipPtr* clip) const {
-        if (clip == &gm->sound_morpholder) return "morph_older";
-        if (clip == &gm->sound_morphyounger) return "morph_younger";
-        if (clip == &gm->sound_poolsplash) return "pool_splash";
-        if (clip == &gm->sound_deathskull) return "death_skull";
-        if (clip == &gm->sound_cashpickup) return "cash_pickup";
-        if (clip == &gm->sound_healthpickup) return "health_pickup";
-        if (clip == &gm->sound_confettiflag) return "confetti_flag";
+        if (clip == &gm->soundMorphOlder) return "morph_older";
+        if (clip == &gm->soundMorphYounger) return "morph_younger";
+        if (clip == &gm->soundPoolSplash) return "pool_splash";
+        if (clip == &gm->soundDeathSkull) return "death_skull";
+        if (clip == &gm->soundCashPickup) return "cash_pickup";
+        if (clip == &gm->soundHealthPickup) return "health_pickup";
+        if (clip == &gm->soundConfettiFlag) return "confetti_flag";
         return "baby_pickup";
     }
 

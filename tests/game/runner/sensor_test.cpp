@@ -107,7 +107,7 @@ struct RowBodies {
         EXPECT_FALSE(row->alreadyDeactivated);
     }
     static void VerticalWallIsLeftToClimbing(SensorTest& t) {
-        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {true, true};  // walls take precedence
+        game::ABTestingManager::currentConfig.obstaclesConfig = {true, true};  // walls take precedence
         game::ObstacleRow* row = t.GateRow();
         t.Enter(row->obstacles[0]->trigger());
         EXPECT_FALSE(row->alreadyDeactivated);
@@ -117,7 +117,7 @@ struct RowBodies {
         EXPECT_TRUE(row->alreadyDeactivated);
     }
     static void FixedStairsAreLeftToClimbing(SensorTest& t) {
-        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {false, true};
+        game::ABTestingManager::currentConfig.obstaclesConfig = {false, true};
         game::ObstacleRow* row = t.GateRow();
         ASSERT_TRUE(row->obstacles[0]->stairs->activeSelf());
         t.Enter(row->obstacles[0]->trigger());
@@ -128,10 +128,10 @@ struct RowBodies {
     }
     static void PortalAgesEveryRunner(SensorTest& t) {
         auto* row = t.Place("PortalRow")->GetComponent<game::ObstaclePortalRow>();
-        game::ObstaclePortal* wrong = row->m_ObstaclePortalLeft->m_IsRight ? row->m_ObstaclePortalRight : row->m_ObstaclePortalLeft;
-        t.Enter(wrong->m_BoxCollider);
-        EXPECT_EQ(t.front->ageMonths, 300 + wrong->m_AgeAmount);
-        EXPECT_EQ(t.follower->ageMonths, 100 + wrong->m_AgeAmount);
+        game::ObstaclePortal* wrong = row->m_obstaclePortalLeft->m_isRight ? row->m_obstaclePortalRight : row->m_obstaclePortalLeft;
+        t.Enter(wrong->m_boxCollider);
+        EXPECT_EQ(t.front->ageMonths, 300 + wrong->m_ageAmount);
+        EXPECT_EQ(t.follower->ageMonths, 100 + wrong->m_ageAmount);
         EXPECT_EQ(t.gm->currentCoins, 0) << "only the good side pays";
         t.world.Seconds(0.1);
         EXPECT_TRUE(row->alreadyDeactivated);
@@ -139,10 +139,10 @@ struct RowBodies {
     }
     static void PortalNeverTakesARunnerBelowZeroMonths(SensorTest& t) {
         auto* row = t.Place("PortalRow")->GetComponent<game::ObstaclePortalRow>();
-        game::ObstaclePortal* portal = row->m_ObstaclePortalLeft;
-        portal->m_AgeAmount = -120;
+        game::ObstaclePortal* portal = row->m_obstaclePortalLeft;
+        portal->m_ageAmount = -120;
         t.follower->ageMonths = 48;
-        t.Enter(portal->m_BoxCollider);
+        t.Enter(portal->m_boxCollider);
         EXPECT_EQ(t.front->ageMonths, 180);
         EXPECT_EQ(t.follower->ageMonths, 0) << "floored as pills and pools are";
     }
@@ -158,7 +158,7 @@ struct RowBodies {
         t.front->edgeValueMax = 5.f;  // stale: the first touch writes only the runner's side
         t.Enter(c);
         EXPECT_FLOAT_EQ(t.front->edgeValueMax, 0.7f);
-        EXPECT_FLOAT_EQ(t.front->edgeValueMin, t.front->edgeValueMinOG);
+        EXPECT_FLOAT_EQ(t.front->edgeValueMin, t.front->edgeValueMinOg);
     }
     static void SkullKillsAndThePickupHappensOnce(SensorTest& t) {
         auto* skull = t.Place("DeathSkull")->GetComponent<game::DeathSkull>();
@@ -230,12 +230,12 @@ struct RowBodies {
         t.gm->currentCoins = 70;
         t.Enter(flag->GetComponent<engine::BoxCollider>());
         EXPECT_TRUE(flag->activated);
-        EXPECT_FLOAT_EQ(t.gm->m_ReviveDistance, 42.f);
-        EXPECT_EQ(t.gm->m_ReviveAge, 300);
-        EXPECT_EQ(t.gm->m_ReviveCoins, 70);
+        EXPECT_FLOAT_EQ(t.gm->m_reviveDistance, 42.f);
+        EXPECT_EQ(t.gm->m_reviveAge, 300);
+        EXPECT_EQ(t.gm->m_reviveCoins, 70);
         t.front->distanceTravelled = 50.f;
         t.Stay(flag->GetComponent<engine::BoxCollider>());
-        EXPECT_FLOAT_EQ(t.gm->m_ReviveDistance, 42.f);
+        EXPECT_FLOAT_EQ(t.gm->m_reviveDistance, 42.f);
     }
     static void FirstEndStepWalks(SensorTest& t) {
         t.EndPlatform(false);
@@ -274,13 +274,13 @@ struct RowBodies {
         const int age = t.front->ageMonths;
         t.world.Seconds(0.2);
         EXPECT_EQ(t.front->ageMonths, age) << "the end-section clock stopped";
-        EXPECT_FLOAT_EQ(t.follower->speedForward, t.front->speedOG);
+        EXPECT_FLOAT_EQ(t.follower->speedForward, t.front->speedOg);
         EXPECT_FALSE(t.follower->locked);
     }
     static void FinishSeatsEveryRunnerAndCompletes(SensorTest& t) {
         t.Enter(t.Volume("Finish"));
-        EXPECT_TRUE(t.front->m_StopFollowing);
-        EXPECT_TRUE(t.follower->m_StopFollowing);
+        EXPECT_TRUE(t.front->m_stopFollowing);
+        EXPECT_TRUE(t.follower->m_stopFollowing);
         EXPECT_FALSE(t.gm->gameStarted);
     }
     static void WheelStopsTheRun(SensorTest& t) {
@@ -300,21 +300,21 @@ struct RowBodies {
         t.Enter(c);
         ASSERT_EQ(t.gm->runnerStack.size(), 3u);
         EXPECT_EQ(t.gm->runnerStack[2]->ageMonths, 125);
-        EXPECT_TRUE(partner->PickedUp);
-        EXPECT_TRUE(partner->_messageParent->activeSelf());
-        EXPECT_EQ(partner->_messageText->text, "Congrats it's a Boy!");
+        EXPECT_TRUE(partner->pickedUp);
+        EXPECT_TRUE(partner->m_messageParent->activeSelf());
+        EXPECT_EQ(partner->m_messageText->text, "Congrats it's a Boy!");
     }
     static void WaitingBabyJoinsAtTheEnd(SensorTest& t) {
         Character* baby = t.Spawn(76, false);
-        baby->speedOG = 0.f;
-        t.front->m_MaxAge = 777;
+        baby->speedOg = 0.f;
+        t.front->m_maxAge = 777;
         t.Enter(baby->boxVolume());
         ASSERT_EQ(t.gm->runnerStack.size(), 3u);
         EXPECT_EQ(t.gm->runnerStack[2], baby);
         EXPECT_EQ(baby->runnerStackIndex, 2);
         EXPECT_TRUE(baby->startedRunning);
-        EXPECT_FLOAT_EQ(baby->speedOG, t.front->speedOG);
-        EXPECT_EQ(baby->m_MaxAge, 777);
+        EXPECT_FLOAT_EQ(baby->speedOg, t.front->speedOg);
+        EXPECT_EQ(baby->m_maxAge, 777);
         EXPECT_EQ(baby->ageMonths, 76) << "keeps its own age";
         t.Enter(t.follower->boxVolume());  // a runner already running is ignored
         EXPECT_EQ(t.gm->runnerStack.size(), 3u);
@@ -322,21 +322,21 @@ struct RowBodies {
     static void MachinesStopTheRunner(SensorTest& t) {
         auto* atm = t.Place("ATM")->GetComponent<game::ATMScript>();
         engine::Ref<game::ATMScript> atmRef(atm);
-        t.Enter(atm->m_BC);
+        t.Enter(atm->m_boxCollider);
         EXPECT_TRUE(t.front->timeTicking);
         EXPECT_FALSE(t.front->labelObject->activeSelf());
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Wait);
         EXPECT_TRUE(atm->alreadyStarted) << "the bar fills";
-        t.Stay(atm->m_BC);
-        t.Exit(atm->m_BC);
+        t.Stay(atm->m_boxCollider);
+        t.Exit(atm->m_boxCollider);
         EXPECT_FALSE(t.front->timeTicking);
         EXPECT_TRUE(t.front->labelObject->activeSelf());
         EXPECT_FALSE(atm->alreadyStarted) << "the bar stopped";
         auto* dispenser = t.Place("ItemDispenser")->GetComponent<game::ItemDispenser>();
         engine::Ref<game::ItemDispenser> dispenserRef(dispenser);
-        t.Enter(dispenser->m_BC);
-        EXPECT_TRUE(dispenser->m_IsActive);
-        t.Exit(dispenser->m_BC);
+        t.Enter(dispenser->m_boxCollider);
+        EXPECT_TRUE(dispenser->m_isActive);
+        t.Exit(dispenser->m_boxCollider);
         EXPECT_FALSE(t.front->timeTicking);
         for (engine::Component* machine : std::initializer_list<engine::Component*>{atm, dispenser}) {
             engine::Transform* past = machine->transform()->Find("Past");
@@ -353,17 +353,17 @@ struct RowBodies {
             engine::Collider* v = t.Volume("EndSection");
             auto* section = v->gameObject()->AddComponent<game::EndSection>();
             section->isFirst = c.first;
-            section->m_MultiplierValue = c.multiplier;
-            section->m_BoxCollider = v->gameObject()->GetComponent<engine::BoxCollider>();
+            section->m_multiplierValue = c.multiplier;
+            section->m_boxCollider = v->gameObject()->GetComponent<engine::BoxCollider>();
             t.Enter(v);
             EXPECT_EQ(t.follower->inEnd, c.first);
             EXPECT_FLOAT_EQ(t.gm->currentMultiplier, c.multiplier);
-            EXPECT_FALSE(section->m_BoxCollider->enabled()) << "the confetti fired";
+            EXPECT_FALSE(section->m_boxCollider->enabled()) << "the confetti fired";
         }
     }
     static void BridgesAndJumpSections(SensorTest& t) {
         auto* bridge = t.Place("Bridge")->GetComponent<game::Bridge>();
-        t.Enter(bridge->m_Button->GetComponent<engine::BoxCollider>());
+        t.Enter(bridge->m_button->GetComponent<engine::BoxCollider>());
         EXPECT_TRUE(bridge->activated());
         t.Enter(t.Volume("BridgeEnter"));
         EXPECT_TRUE(t.front->isOnBridge && t.follower->isOnBridge);
@@ -383,7 +383,7 @@ struct RowBodies {
     static void OtherTagsAreIgnored(SensorTest& t) {
         for (const char* tag : {"Untagged", "obstacle", "CASH", "x7", "x0", "Finish "}) t.Enter(t.Volume(tag));
         EXPECT_EQ(t.gm->currentCoins, 0);
-        EXPECT_FALSE(t.front->m_StopFollowing);
+        EXPECT_FALSE(t.front->m_stopFollowing);
         EXPECT_FLOAT_EQ(t.gm->currentMultiplier, 0.f);
     }
     static void NothingBeforeTheRunnerStarts(SensorTest& t) {
@@ -391,7 +391,7 @@ struct RowBodies {
         t.world.Frame();
         idle->GetComponentInChildren<game::CharacterSensor>()->OnTriggerEnter(t.Volume("Finish"));
         EXPECT_TRUE(t.gm->gameStarted);
-        EXPECT_FALSE(t.front->m_StopFollowing);
+        EXPECT_FALSE(t.front->m_stopFollowing);
     }
 };
 
@@ -434,11 +434,11 @@ TEST_F(SensorTest, StayingAtAGateWhoseBarrierWentDownReleasesTheRunner) {
 TEST_F(SensorTest, LeavingAClockGateReleasesOnlyClockGates) {
     struct Case { bool vertical, stairs, released; };
     for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {false, false};
+        game::ABTestingManager::currentConfig.obstaclesConfig = {false, false};
         game::ObstacleRow* row = GateRow();
         front->timeTicking = false;
         front->EnterObstacle(row->obstacles[0]);
-        game::ABTestingManager::CurrentConfig.ObstaclesConfig = {c.vertical, c.stairs};
+        game::ABTestingManager::currentConfig.obstaclesConfig = {c.vertical, c.stairs};
         Exit(row->obstacles[0]->trigger());
         EXPECT_EQ(!front->timeTicking, c.released) << c.vertical << c.stairs;
     }
@@ -454,7 +454,7 @@ TEST_F(SensorTest, StayingInAPoolKeepsItsFirstKindAndLeavingOnceEndsIt) {
     Exit(pool);
     EXPECT_FALSE(front->inDeathPool);
     world.Seconds(0.7);
-    EXPECT_FLOAT_EQ(front->speedForward, front->speedOG);
+    EXPECT_FLOAT_EQ(front->speedForward, front->speedOg);
 }
 
 TEST_F(SensorTest, LaneBarrierStayRestoresTheOtherEdgeAndExitRestoresBoth) {
@@ -464,15 +464,15 @@ TEST_F(SensorTest, LaneBarrierStayRestoresTheOtherEdgeAndExitRestoresBoth) {
     front->edgeValueMax = 0.3f;
     Stay(c);  // the runner (x 0) is right of the barrier
     EXPECT_FLOAT_EQ(front->edgeValueMin, -0.7f);
-    EXPECT_FLOAT_EQ(front->edgeValueMax, front->edgeValueMaxOG);
+    EXPECT_FLOAT_EQ(front->edgeValueMax, front->edgeValueMaxOg);
     front->locked = true;  // a locked runner's edges are left alone
     front->edgeValueMin = -2.f;
     Stay(c);
     EXPECT_FLOAT_EQ(front->edgeValueMin, -2.f);
     Exit(c);
     for (Character* r : {front, follower}) {
-        EXPECT_FLOAT_EQ(r->edgeValueMin, r->edgeValueMinOG);
-        EXPECT_FLOAT_EQ(r->edgeValueMax, r->edgeValueMaxOG);
+        EXPECT_FLOAT_EQ(r->edgeValueMin, r->edgeValueMinOg);
+        EXPECT_FLOAT_EQ(r->edgeValueMax, r->edgeValueMaxOg);
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         return started;
     }
     int Events(const std::string& name) const { return LocalBrinekit::Current()->CountEvents(name); }
-    float ButtonX(FlightModeController* c) const { return c->_popupTryAgainButton->anchoredPosition.x; }
+    float ButtonX(FlightModeController* c) const { return c->m_popupTryAgainButton->anchoredPosition.x; }
 };
 
 TEST_F(FlightModeTest, AnOfflineDevicePastItsAllowedGamesMustReconnectFirst) {
@@ -65,7 +65,7 @@ TEST_F(FlightModeTest, AnOfflineDevicePastItsAllowedGamesMustReconnectFirst) {
         const AnalyticsEvent& e = LocalBrinekit::Current()->events().back();
         EXPECT_EQ(e.name, "offline_mode_popup");
         EXPECT_EQ(std::get<std::string>(e.params.at("Game_count")), std::to_string(c.gamesPlayed)) << "the count as text";
-        EXPECT_EQ(e.providers, FlightModeController::_analyticsProviders());
+        EXPECT_EQ(e.providers, FlightModeController::analyticsProviders());
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(FlightModeTest, TryAgainShakesWhileOfflineAndClosesOnceOnline) {
     gate->ManualRetryConnection();
     w.Frames(4);
     gate->ManualRetryConnection();
-    EXPECT_FLOAT_EQ(gate->_popupTryAgainButtonAnchoredPos.x, rest);
+    EXPECT_FLOAT_EQ(gate->m_popupTryAgainButtonAnchoredPos.x, rest);
     EXPECT_FLOAT_EQ(ButtonX(gate), rest + 40.f);
 
     SetOnline(true);
@@ -116,12 +116,12 @@ TEST_F(FlightModeTest, TheRecordIsTakenOnceAfterThreeSecondsWhenTheServicesAreLa
     Install(late, std::nullopt, {{"FlightModeConfig", {{"AllowedGames", 5}}}});
     FlightModeController* gate = FlightModeController::Build(w.scene());
     w.Seconds(2.9);
-    EXPECT_FALSE(gate->VSCompleted);
+    EXPECT_FALSE(gate->vsCompleted);
     w.Seconds(0.2);
-    EXPECT_TRUE(gate->VSCompleted);
+    EXPECT_TRUE(gate->vsCompleted);
     w.Seconds(2);
     ASSERT_TRUE(Brinekit::Backend().IsInitialized());
-    EXPECT_EQ(gate->_config.AllowedGames, 1) << "what the layer had at 3 s (its defaults) stays in force";
+    EXPECT_EQ(gate->m_config.allowedGames, 1) << "what the layer had at 3 s (its defaults) stays in force";
 }
 
 TEST_F(FlightModeTest, ASecondControllerStepsAsideAndTheFirstStaysInCharge) {
@@ -150,7 +150,7 @@ TEST_F(FlightModeTest, TheInGameWatcherShowsThePopUpOnTheCheckAfterTheDisconnect
     EXPECT_FALSE(gate->IsPopUpShown());
     EXPECT_EQ(back, 1);
     FlightModeController::UnregisterFromInGameDisconnection();
-    EXPECT_FALSE(gate->_inGameDisconnectionTrackerRoutine.IsRunning());
+    EXPECT_FALSE(gate->m_inGameDisconnectionTrackerRoutine.IsRunning());
 }
 
 }  // namespace

@@ -356,8 +356,8 @@ TEST_F(LocalBrinekitTest, ThePlayerIdReachesTheDiskBeforeItReplacesTheOldState) 
     auto dir = services_test::FreshDir("synced_state");
     static std::vector<std::string> synced;  // what each synced descriptor held
     synced.clear();
-    auto* const real = engine::store_file::SyncFile;
-    engine::store_file::SyncFile = [](int fd) {
+    auto* const real = engine::store_file::syncFile;
+    engine::store_file::syncFile = [](int fd) {
         struct stat st{};
         fstat(fd, &st);
         std::ifstream in("/proc/self/fd/" + std::to_string(fd), std::ios::binary);  // the descriptor is write-only
@@ -366,7 +366,7 @@ TEST_F(LocalBrinekitTest, ThePlayerIdReachesTheDiskBeforeItReplacesTheOldState) 
     };
     Install(Quick(), dir);
     const std::string id = AnalyticsUserIdHelper::GetUserId();
-    engine::store_file::SyncFile = real;
+    engine::store_file::syncFile = real;
     Brinekit::Uninstall();
     ASSERT_EQ(synced.size(), 2u);
     EXPECT_NE(synced[0].find(id), std::string::npos) << "the file with the new id";

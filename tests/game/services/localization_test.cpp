@@ -95,15 +95,15 @@ TEST_F(LocalizationTest, AMissingKeyShowsTheKey) {
 
 TEST_F(LocalizationTest, TranslatorLabelsTranslateAtStartOrWhenEnabled) {
     loc.SetLanguage("ES");
-    auto* canvas = engine::UI::MakeCanvas("Menu");
-    engine::Text* play = engine::UI::MakeText(canvas->transform(), "Play", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
-    engine::Text* level = engine::UI::MakeText(canvas->transform(), "Level", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
+    auto* canvas = engine::Ui::MakeCanvas("Menu");
+    engine::Text* play = engine::Ui::MakeText(canvas->transform(), "Play", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
+    engine::Text* level = engine::Ui::MakeText(canvas->transform(), "Level", engine::Anchors::Center(), {0, 0}, {400, 100}, "");
     auto* atStart = play->gameObject()->AddComponent<Translator>();
     atStart->key = "UI.TapToPlay";
     auto* atEnable = level->gameObject()->AddComponent<Translator>();
     atEnable->key = "UI.Level";
-    atEnable->AtStart = false;
-    atEnable->AtEnable = true;
+    atEnable->atStart = false;
+    atEnable->atEnable = true;
     w.Frame();
     EXPECT_EQ(play->text, "Toca para jugar");
     EXPECT_EQ(level->text, "") << "enabled before it had a key";

@@ -87,9 +87,9 @@ TEST_F(QualityTunerTest, OneWindowMovesTheLevelOneStepWithinItsLimits) {
         QualityTuner* tuner = Start(Record(c.frames, c.extra));
         Feed(c.frames);
         EXPECT_EQ(engine::QualitySettings::level(), c.to);
-        EXPECT_EQ(engine::Prefs::HasKey(QualityTuner::QUALITY_LEVEL_KEY), c.from != c.to);
+        EXPECT_EQ(engine::Prefs::HasKey(QualityTuner::kQualityLevelKey), c.from != c.to);
         if (c.from != c.to) {
-            EXPECT_EQ(engine::Prefs::GetInt(QualityTuner::QUALITY_LEVEL_KEY), c.to);
+            EXPECT_EQ(engine::Prefs::GetInt(QualityTuner::kQualityLevelKey), c.to);
         }
         EXPECT_EQ(tuner->nextCheckCountDown(), tuner->config().framerateCheckWindowSeconds) << "a new window begins";
         EXPECT_EQ(TunerEvents().size(), c.from != c.to ? 1u : 0u);
@@ -150,7 +150,7 @@ TEST_F(QualityTunerTest, TheSavedLevelIsInForceAtTheNextStartWithinTheRecordsLim
         m_world = &world;
         engine::Storage::Get().OpenInMemory();
         engine::QualitySettings::SetLevel(2);
-        engine::Prefs::SetInt(QualityTuner::QUALITY_LEVEL_KEY, c.saved);
+        engine::Prefs::SetInt(QualityTuner::kQualityLevelKey, c.saved);
         Start(Record({34, 0, 6}, {{"maxQualityLevel", c.maxLevel}}));
         EXPECT_EQ(engine::QualitySettings::level(), c.expected);
     }

@@ -65,18 +65,18 @@ TEST_F(SoundTest, WithSoundOffNothingPlaysNowOrLater) {
     sm->PlaySoundWithAudioSource(element, clip, true, 1, 1);
     sm->OnSoundChanged(true);
     w.Seconds(0.5);
-    EXPECT_FALSE(sm->m_AudioSource->isPlaying()) << "a looping sound asked for while off never starts";
+    EXPECT_FALSE(sm->m_audioSource->isPlaying()) << "a looping sound asked for while off never starts";
     EXPECT_FALSE(element->isPlaying());
     EXPECT_TRUE(engine::Audio::RecentPlays().empty());
 }
 
 TEST_F(SoundTest, OneShotsOverlapWhilePlaySoundRestartsTheSource) {
     SoundManager* sm = MakeManager();
-    sm->m_AudioSource->volume = 0.8f;
+    sm->m_audioSource->volume = 0.8f;
     sm->PlaySoundOneShot(beep, false, 0.5f, 1);
     sm->PlaySoundOneShot(beep, false, 0.5f, 1);
     EXPECT_EQ(engine::Audio::Simulated().ActiveVoices(), 2);
-    EXPECT_EQ(sm->m_AudioSource->volume, 0.8f) << "one-shots leave the source volume alone";
+    EXPECT_EQ(sm->m_audioSource->volume, 0.8f) << "one-shots leave the source volume alone";
     ASSERT_EQ(engine::Audio::RecentPlays().size(), 2u);
     EXPECT_TRUE(engine::Audio::RecentPlays().back().oneShot);
     w.Seconds(0.6);
@@ -86,9 +86,9 @@ TEST_F(SoundTest, OneShotsOverlapWhilePlaySoundRestartsTheSource) {
     w.Seconds(0.5);
     sm->PlaySound(clip, false, 0.3f, 1.2f);
     EXPECT_EQ(engine::Audio::Simulated().ActiveVoices(), 1) << "the second play replaced the first";
-    EXPECT_LT(sm->m_AudioSource->time(), 0.05f) << "from the start";
-    EXPECT_EQ(sm->m_AudioSource->volume, 0.3f);
-    EXPECT_EQ(sm->m_AudioSource->pitch, 1.2f);
+    EXPECT_LT(sm->m_audioSource->time(), 0.05f) << "from the start";
+    EXPECT_EQ(sm->m_audioSource->volume, 0.3f);
+    EXPECT_EQ(sm->m_audioSource->pitch, 1.2f);
 }
 
 TEST_F(SoundTest, EveryHapticIsOneLightImpactAndNoneWhenSwitchedOff) {

@@ -42,17 +42,17 @@ struct CohortCase {
 TEST_F(WrappersTest, AdvertDataAndPacingFollowTheAdvertCohort) {
     auto set = [](bool high, bool low, bool onboarding) {
         return [=](ABTestingManager& m) {
-            m.HighFrequencyAB = high;
-            m.LowFrequencyAB = low;
-            m.OnBoardingAdAB = onboarding;
+            m.highFrequencyAb = high;
+            m.lowFrequencyAb = low;
+            m.onBoardingAdAb = onboarding;
         };
     };
     const std::vector<CohortCase> cases = {
-        {"no cohort", set(false, false, false), &ABTestingManager::m_ControlAdsData, false},
-        {"high frequency", set(true, false, false), &ABTestingManager::m_ControlAdsData, false},
-        {"low frequency", set(false, true, false), &ABTestingManager::m_LowFrequencyABAdsData, true},
-        {"onboarding", set(false, false, true), &ABTestingManager::m_OnBoardingABAdsData, false},
-        {"onboarding and low frequency", set(false, true, true), &ABTestingManager::m_OnBoardingABAdsData, true},
+        {"no cohort", set(false, false, false), &ABTestingManager::m_controlAdsData, false},
+        {"high frequency", set(true, false, false), &ABTestingManager::m_controlAdsData, false},
+        {"low frequency", set(false, true, false), &ABTestingManager::m_lowFrequencyAbAdsData, true},
+        {"onboarding", set(false, false, true), &ABTestingManager::m_onBoardingAbAdsData, false},
+        {"onboarding and low frequency", set(false, true, true), &ABTestingManager::m_onBoardingAbAdsData, true},
     };
     for (const CohortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +60,7 @@ TEST_F(WrappersTest, AdvertDataAndPacingFollowTheAdvertCohort) {
         LocalBrinekit& b = Install();
         AdsWrapper* ads = MakeWrappers(c.flags);
         ABTestingManager* ab = ABTestingManager::Instance();
-        EXPECT_EQ(ads->m_CurrentAdsData, ab->*c.expectedData);
+        EXPECT_EQ(ads->m_currentAdsData, ab->*c.expectedData);
         const InterstitialPacing& p = b.pacing();
         if (c.gamePacing) {
             EXPECT_EQ(std::vector<int>({p.secondsBeforeFirst, p.secondsBetween, p.gamesBetween, p.delayAfterRewarded,
@@ -76,7 +76,7 @@ TEST_F(WrappersTest, LevelInterstitialsOnlyAboveTheMinimumLevel) {
     LocalBrinekit& b = Install();
     w.Frame();
     AdsWrapper* ads = MakeWrappers();
-    ads->m_CurrentAdsData.minLevel = 2;
+    ads->m_currentAdsData.minLevel = 2;
 
     SetLevel(2);
     int done = 0;
@@ -100,7 +100,7 @@ TEST_F(WrappersTest, HighFrequencyCohortForcesTheLevelCompleteInterstitialPastPa
         testing_world::TestWorld world;
         LocalBrinekit& b = Install();
         world.Frame();
-        AdsWrapper* ads = MakeWrappers([&](ABTestingManager& m) { m.HighFrequencyAB = high; });
+        AdsWrapper* ads = MakeWrappers([&](ABTestingManager& m) { m.highFrequencyAb = high; });
         Brinekit::SetInterstitialAdsDisplayConditions(45, 45, 3, -1, -1, -1);
         SetLevel(10);
         int done = 0;
@@ -202,15 +202,15 @@ TEST_F(WrappersTest, DirectEventsGoWithoutTheLevelNumberToTheirOwnProviders) {
     AnalyticsWrapper::SendTraitsModuleCompleted(6);
     EXPECT_EQ(Last().name, "12_traits_module_completed");
     EXPECT_EQ(Last().type, std::nullopt);
-    EXPECT_EQ(Last().providers, AnalyticsWrapper::_providers());
+    EXPECT_EQ(Last().providers, AnalyticsWrapper::providers());
     EXPECT_EQ(LastParams(), nlohmann::json({{"game_count", 6}}));
 }
 
 TEST_F(WrappersTest, PlacementAndOfferNamesBuiltFromTheirParts) {
-    EXPECT_EQ(AdPlacement::Incremental("TIME"), "incremental_TIME");
-    EXPECT_EQ(AdPlacement::FsAlwaysReplaces("chest"), "FS_AlwaysReplaces_chest");
-    EXPECT_EQ(AdPlacement::FsDowngrade("chest"), "FS_Downgrade_chest");
-    EXPECT_EQ(RewardedOffer::Upgrade("DEATHAGE"), "UpgradeDEATHAGEButton");
+    EXPECT_EQ(ad_placement::Incremental("TIME"), "incremental_TIME");
+    EXPECT_EQ(ad_placement::FsAlwaysReplaces("chest"), "FS_AlwaysReplaces_chest");
+    EXPECT_EQ(ad_placement::FsDowngrade("chest"), "FS_Downgrade_chest");
+    EXPECT_EQ(rewarded_offer::Upgrade("DEATHAGE"), "UpgradeDEATHAGEButton");
     EXPECT_EQ(FiveDigitLevel(7), "00007");
 }
 

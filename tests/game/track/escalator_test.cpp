@@ -37,7 +37,7 @@ TEST_F(EscalatorTest, TheRunnersRideUpAtTheBeltsSpeedWithoutSteeringThenRunOnAbo
     b->StartRunning();
     Escalator* e = Single(15.f);
     EscalatorPro& belt = *e->GetComponentInChildren<EscalatorPro>();
-    ASSERT_FALSE(e->m_Reversed);
+    ASSERT_FALSE(e->m_reversed);
     for (int i = 0; i < 300 && !a->moveUpEscalator; ++i) world.PhysicsSteps(1);
     ASSERT_TRUE(a->moveUpEscalator) << "a runner in its lane gets on at the foot";
     EXPECT_TRUE(b->moveUpEscalator) << "and so does every runner behind it";
@@ -49,9 +49,9 @@ TEST_F(EscalatorTest, TheRunnersRideUpAtTheBeltsSpeedWithoutSteeringThenRunOnAbo
     const int age0 = a->ageMonths;
     world.PhysicsSteps(25);
     const float rise = (a->rotateY->localPosition().y - y0) / 0.5f;
-    EXPECT_NEAR(rise, Escalator::kRise / (Escalator::kRun / e->m_Speed), 0.01f);
+    EXPECT_NEAR(rise, Escalator::kRise / (Escalator::kRun / e->m_speed), 0.01f);
     EXPECT_NEAR(rise, (stair->transform()->localPosition().y - s0) / 0.5f, 0.05f) << "at the belt's speed";
-    EXPECT_NEAR(a->speedForward, e->m_Speed, 1e-3f);
+    EXPECT_NEAR(a->speedForward, e->m_speed, 1e-3f);
     EXPECT_EQ(a->ageMonths - age0, 25) << "a month a physics step while riding";
     EXPECT_EQ(b->ageMonths - age0, 25);
 
@@ -60,24 +60,24 @@ TEST_F(EscalatorTest, TheRunnersRideUpAtTheBeltsSpeedWithoutSteeringThenRunOnAbo
     EXPECT_FLOAT_EQ(a->rotateY->localPosition().y, Escalator::kRise);
     EXPECT_TRUE(a->heightChanged);
     world.Seconds(0.3);
-    EXPECT_FLOAT_EQ(a->speedForward, a->speedOG);
+    EXPECT_FLOAT_EQ(a->speedForward, a->speedOg);
     for (int i = 0; i < 300 && a->heightChanged; ++i) world.PhysicsSteps(1);
     world.Seconds(0.7);
     EXPECT_FLOAT_EQ(a->rotateY->localPosition().y, 0.f);
-    EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOG);
+    EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOg);
     EXPECT_FALSE(e->transform()->parent()->gameObject()->activeSelf()) << "the escalator slid away";
 }
 
 TEST_F(EscalatorTest, APassedEscalatorStopsCarryingKeepsThePassLaneAndSlidesAway) {
     Character* a = Running(200);
     Escalator* e = Single(40.f);
-    e->m_EdgeMinPass = 0.5f;
+    e->m_edgeMinPass = 0.5f;
     e->DeactivateEscalator();
     EXPECT_FLOAT_EQ(a->edgeValueMin, 0.5f);
     e->UpEscalator();
     EXPECT_FALSE(a->moveUpEscalator);
     e->ExitDeactivateEscalator();
-    EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOG);
+    EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOg);
     world.Seconds(0.7);
     EXPECT_FALSE(e->transform()->parent()->gameObject()->activeSelf());
 }
@@ -85,11 +85,11 @@ TEST_F(EscalatorTest, APassedEscalatorStopsCarryingKeepsThePassLaneAndSlidesAway
 TEST_F(EscalatorTest, AReversedBeltIsWalkedUpMoreSlowlyWithStepSounds) {
     Character* a = Running(200);
     Escalator* e = Single(40.f, true);
-    ASSERT_TRUE(e->m_Reversed);
+    ASSERT_TRUE(e->m_reversed);
     e->UpEscalator();
     EXPECT_EQ(a->currentAnimation, game::AnimState::Stairs);
     world.Seconds(0.5);
-    EXPECT_NEAR(a->speedForward, e->m_SpeedReversed, 1e-3f);
+    EXPECT_NEAR(a->speedForward, e->m_speedReversed, 1e-3f);
     EXPECT_NEAR(a->pitchIncrement, 0.4f + 0.01f * 6, 1e-4f) << "a step sound every 0.1 s";
     e->FinishEscalator();
     const float pitch = a->pitchIncrement;
@@ -103,8 +103,8 @@ TEST_F(EscalatorTest, OnADoubleEscalatorExactlyOneBeltRunsReversed) {
         engine::Random::Seed(seed);
         auto* pair = Place("EscalatorDouble", 40.f)->GetComponent<game::EscalatorDouble>();
         world.Frame();
-        const bool left = pair->stairsLeft->GetComponent<Escalator>()->m_Reversed;
-        EXPECT_NE(left, pair->stairsRight->GetComponent<Escalator>()->m_Reversed);
+        const bool left = pair->stairsLeft->GetComponent<Escalator>()->m_reversed;
+        EXPECT_NE(left, pair->stairsRight->GetComponent<Escalator>()->m_reversed);
         leftReversed += left;
         engine::Destroy(pair->gameObject());
     }

@@ -105,7 +105,7 @@ TEST_F(HazardTest, ACarsForecastIsWhereItDrivesAndAStoppedCarStaysWithoutSmoke) 
 
 TEST_F(HazardTest, ARunnerStandingInACarsLaneIsHitAndDiesAsACarDeath) {
     Character* r = RunnerAt(0.f);
-    r->speedOG = r->speedForward = 0.f;  // waits where it stands, on the road's first lane
+    r->speedOg = r->speedForward = 0.f;  // waits where it stands, on the road's first lane
     auto* cars = Place("CarsObstacle", r->transform()->position().z + game::CarsObstacle::kLaneX)
                      ->GetComponent<game::CarsObstacle>();
     ASSERT_TRUE(RunUntil([&] { return r->isDead; }, 2.f * game::HazardSettings::Get().cars.moveTimeMax));
@@ -123,16 +123,16 @@ TEST_F(HazardTest, FixedPadsLieInTheirRangeAndMovingOnesSweepNeighboursOpposite)
         engine::GameObject* g = world.scene().Instantiate(engine::Templates::Get("JumpObstacle"), {0.f, 0.f, 300.f},
                                                           glm::quat(1.f, 0.f, 0.f, 0.f));
         auto* jump = g->GetComponent<game::JumpObstacle>();
-        jump->m_MovingPads = c.moving;
-        jump->m_MinX = -1.f;
-        jump->m_MaxX = 0.5f;
-        jump->m_JumpPads.resize(size_t(c.pads));
+        jump->m_movingPads = c.moving;
+        jump->m_minX = -1.f;
+        jump->m_maxX = 0.5f;
+        jump->m_jumpPads.resize(size_t(c.pads));
         world.Frame();
         std::vector<float> x;
-        for (engine::GameObject* pad : jump->m_JumpPads) x.push_back(pad->transform()->localPosition().x);
+        for (engine::GameObject* pad : jump->m_jumpPads) x.push_back(pad->transform()->localPosition().x);
         EXPECT_GE(x[0], -1.f);
         EXPECT_LE(x[0], 0.5f);
-        EXPECT_FALSE(engine::TweenManager::Get().IsTweening(jump->m_JumpPads[0]->transform())) << "the first pad waits";
+        EXPECT_FALSE(engine::TweenManager::Get().IsTweening(jump->m_jumpPads[0]->transform())) << "the first pad waits";
         for (size_t i = 1; i < x.size(); ++i) {
             if (!c.moving) {
                 EXPECT_GE(x[i], -1.f);
@@ -143,7 +143,7 @@ TEST_F(HazardTest, FixedPadsLieInTheirRangeAndMovingOnesSweepNeighboursOpposite)
             if (i > 1) {
                 EXPECT_LT(x[i] * x[i - 1], 0.f) << "neighbours sweep in opposite directions";
             }
-            EXPECT_TRUE(engine::TweenManager::Get().IsTweening(jump->m_JumpPads[i]->transform()));
+            EXPECT_TRUE(engine::TweenManager::Get().IsTweening(jump->m_jumpPads[i]->transform()));
         }
         engine::Destroy(g);
         world.Frame();
@@ -161,17 +161,17 @@ TEST_F(HazardTest, ARunnerOverThePadsJumpsEachOneHigherInPitchAndOneBesideThemFa
         engine::GameObject* g = world.scene().Instantiate(engine::Templates::Get("JumpObstacle"), {0.f, 0.f, z + 8.f},
                                                           glm::quat(1.f, 0.f, 0.f, 0.f));
         auto* jump = g->GetComponent<game::JumpObstacle>();
-        jump->m_MinX = jump->m_MaxX = 0.8f;
-        const float pitch = jump->m_Pitch;
-        const size_t pads = jump->m_JumpPads.size();
+        jump->m_minX = jump->m_maxX = 0.8f;
+        const float pitch = jump->m_pitch;
+        const size_t pads = jump->m_jumpPads.size();
         const float exit = z + 8.f + game::JumpObstacle::GapLength(int(pads), game::HazardSettings::Get().jump.padSpacing) +
                            game::HazardSettings::Get().jump.landing + 1.f;
         RunUntil([&] { return r->isDead || r->transform()->position().z > exit; }, 20.0);
         if (c.crosses) {
             EXPECT_FALSE(r->isDead);
             EXPECT_FALSE(r->jumpingMode) << "the exit ends the section";
-            for (engine::GameObject* pad : jump->m_JumpPads) EXPECT_FALSE(pad->GetComponent<game::JumpPad>()->live());
-            EXPECT_NEAR(jump->m_Pitch, pitch + 0.1f * float(pads), 1e-4f);
+            for (engine::GameObject* pad : jump->m_jumpPads) EXPECT_FALSE(pad->GetComponent<game::JumpPad>()->live());
+            EXPECT_NEAR(jump->m_pitch, pitch + 0.1f * float(pads), 1e-4f);
         } else {
             EXPECT_TRUE(r->isDead);
             world.Seconds(1.5);
@@ -187,12 +187,12 @@ TEST_F(HazardTest, ARunnerOverThePadsJumpsEachOneHigherInPitchAndOneBesideThemFa
 
 TEST_F(HazardTest, ThePressedButtonBuildsOneLayoutPlankByPlankWithCashOnSome) {
     auto* bridge = Place("Bridge", 300.f)->GetComponent<game::Bridge>();
-    for (engine::GameObject* layout : bridge->m_BridgeSections) EXPECT_FALSE(layout->activeSelf());
+    for (engine::GameObject* layout : bridge->m_bridgeSections) EXPECT_FALSE(layout->activeSelf());
     bridge->ActivateBridge();
-    auto shown = [&] { return std::count_if(bridge->m_BridgeSections.begin(), bridge->m_BridgeSections.end(),
+    auto shown = [&] { return std::count_if(bridge->m_bridgeSections.begin(), bridge->m_bridgeSections.end(),
                                             [](engine::GameObject* l) { return l->activeSelf(); }); };
     EXPECT_EQ(shown(), 1);
-    engine::GameObject* layout = *std::find_if(bridge->m_BridgeSections.begin(), bridge->m_BridgeSections.end(),
+    engine::GameObject* layout = *std::find_if(bridge->m_bridgeSections.begin(), bridge->m_bridgeSections.end(),
                                                [](engine::GameObject* l) { return l->activeSelf(); });
     auto planksShown = [layout] {
         int n = 0;
@@ -215,11 +215,11 @@ TEST_F(HazardTest, ThePressedButtonBuildsOneLayoutPlankByPlankWithCashOnSome) {
     }
     EXPECT_GT(cash, 0);
     EXPECT_LT(cash, rows);
-    EXPECT_FLOAT_EQ(bridge->m_Button->transform()->localPosition().y, -0.49f);
+    EXPECT_FLOAT_EQ(bridge->m_button->transform()->localPosition().y, -0.49f);
 
     // No guard: a second press shows a further layout; a layout without planks builds nothing.
     engine::GameObject* empty = world.Create("Empty", bridge->transform());
-    bridge->m_BridgeSections = {empty};
+    bridge->m_bridgeSections = {empty};
     bridge->ActivateBridge();
     world.Frame();
     EXPECT_TRUE(empty->activeSelf());
@@ -235,8 +235,8 @@ TEST_F(HazardTest, ARunnerThatPressedTheButtonCrossesAndOneThatMissedItFalls) {
         Character* r = RunnerAt(c.x);
         const float z = r->transform()->position().z;
         auto* bridge = Place("Bridge", z + 12.f)->GetComponent<game::Bridge>();
-        bridge->m_BridgeSections.resize(1);  // the full-width deck only
-        RunUntil([&] { return r->isDead || r->transform()->position().z > z + 12.f + bridge->m_Length + 1.f; }, 10.0);
+        bridge->m_bridgeSections.resize(1);  // the full-width deck only
+        RunUntil([&] { return r->isDead || r->transform()->position().z > z + 12.f + bridge->m_length + 1.f; }, 10.0);
         EXPECT_EQ(bridge->activated(), c.crosses);
         EXPECT_EQ(r->isDead, !c.crosses);
         EXPECT_FALSE(r->isOnBridge && c.crosses) << "the exit ends the bridge";
@@ -254,7 +254,7 @@ TEST_F(HazardTest, ARunnerThatPressedTheButtonCrossesAndOneThatMissedItFalls) {
 
 class RedZoneTest : public HazardTest {
 protected:
-    void SetUp() override { game::RemoteConfigLoader::RedZoneConfig.IsEnabled = true; }
+    void SetUp() override { game::RemoteConfigLoader::redZoneConfig.isEnabled = true; }
     void TearDown() override { game::RemoteConfigLoader::ResetRecords(); }
     engine::GameObject* Zone(float z) { return Place("RedZone", z); }
     static game::RedZoneFastPathCollider* FastLane(engine::GameObject* zone) {
@@ -275,14 +275,14 @@ TEST_F(RedZoneTest, TheSlowLaneCrawlsAndAgesTheRunnerAtItsRateForItsLength) {
     double inside = 0;
     int frames = 0;
     RunUntil([&] {
-        if (r->m_IsInRedZone) {
+        if (r->m_isInRedZone) {
             inside += world.frameTime();
             ++frames;
         }
         return r->transform()->position().z > zone->transform()->position().z + game::HazardSettings::Get().redZone.length + 1.f;
     }, 30.0);
-    EXPECT_FALSE(r->m_IsInRedZone);
-    EXPECT_FLOAT_EQ(r->m_RedZoneSpeedMultiplier, 1.f);
+    EXPECT_FALSE(r->m_isInRedZone);
+    EXPECT_FLOAT_EQ(r->m_redZoneSpeedMultiplier, 1.f);
     // 18 months a second, nothing lost between frames; the lane at a fifth of the speed.
     EXPECT_NEAR(r->ageMonths - age, 18.0 * inside, 1.0);
     const auto* lane = zone->transform()->FindDeep("SlowLane")->gameObject()->GetComponent<engine::BoxCollider>();
@@ -292,7 +292,7 @@ TEST_F(RedZoneTest, TheSlowLaneCrawlsAndAgesTheRunnerAtItsRateForItsLength) {
 }
 
 TEST_F(RedZoneTest, TheFastLaneOpensOnlyAfterAWatchedVideoOrAnInterstitialWhereAllowed) {
-    struct Case { const char* name; game::AdBehaviour ads; bool useFS; bool rewarded; bool fast; };
+    struct Case { const char* name; game::AdBehaviour ads; bool useFs; bool rewarded; bool fast; };
     const Case cases[] = {
         {"watched video", game::AdBehaviour::Watch, false, true, true},
         {"closed video", game::AdBehaviour::Close, false, true, false},
@@ -303,26 +303,26 @@ TEST_F(RedZoneTest, TheFastLaneOpensOnlyAfterAWatchedVideoOrAnInterstitialWhereA
         SCOPED_TRACE(c.name);
         gm->runnerStack.clear();
         game::LocalBrinekitOptions services{.settings = brinekit->settings(), .remoteRecords = nlohmann::json::object()};
-        services.settings.interstitialAvailable = c.useFS;
+        services.settings.interstitialAvailable = c.useFs;
         services.settings.rewardedAvailable = c.rewarded;
         services.settings.adBehaviour = c.ads;
         brinekit = &game::LocalBrinekit::Install(services);
-        game::RemoteConfigLoader::RedZoneConfig.UseFS = c.useFS;
+        game::RemoteConfigLoader::redZoneConfig.useFs = c.useFs;
         Character* r = RunnerAt(1.3f);
         engine::GameObject* zone = Zone(300.f);
         game::RedZoneFastPathCollider* lane = FastLane(zone);
         world.Frame();
-        EXPECT_EQ(lane->AdIcon->activeSelf(), c.rewarded || c.useFS) << "the icon follows what can be played";
+        EXPECT_EQ(lane->adIcon->activeSelf(), c.rewarded || c.useFs) << "the icon follows what can be played";
         lane->OnTriggerEnter(r->boxVolume());
-        EXPECT_FALSE(lane->AdIcon->activeSelf()) << "gone once the lane is taken, whatever the advert does";
+        EXPECT_FALSE(lane->adIcon->activeSelf()) << "gone once the lane is taken, whatever the advert does";
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f) << "the game waits for the advert";
         world.Seconds(4.0);
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
-        EXPECT_TRUE(r->m_IsInRedZone);
-        EXPECT_FLOAT_EQ(r->m_RedZoneSpeedMultiplier, c.fast ? 2.f : 0.2f);
-        EXPECT_FLOAT_EQ(r->m_RedZoneAgeingSpeed, c.fast ? 0.f : 18.f);
+        EXPECT_TRUE(r->m_isInRedZone);
+        EXPECT_FLOAT_EQ(r->m_redZoneSpeedMultiplier, c.fast ? 2.f : 0.2f);
+        EXPECT_FLOAT_EQ(r->m_redZoneAgeingSpeed, c.fast ? 0.f : 18.f);
         lane->OnTriggerExit(r->boxVolume());
-        EXPECT_FALSE(r->m_IsInRedZone);
+        EXPECT_FALSE(r->m_isInRedZone);
         engine::Destroy(zone);
         engine::Destroy(r->gameObject());
         world.Frame();
@@ -337,8 +337,8 @@ TEST_F(RedZoneTest, LanesIgnoreVolumesWithoutARunnerAboveThem) {
     auto* loose = world.Create("Loose", zone->transform())->AddComponent<engine::BoxCollider>();
     for (engine::Collider* c : {static_cast<engine::Collider*>(rootVolume), static_cast<engine::Collider*>(loose)})
         FastLane(zone)->OnTriggerEnter(c);
-    EXPECT_FALSE(FastLane(zone)->m_PathTaken);
-    EXPECT_FALSE(r->m_IsInRedZone);
+    EXPECT_FALSE(FastLane(zone)->m_pathTaken);
+    EXPECT_FALSE(r->m_isInRedZone);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class MachineTest : public runner_test::RunnerTest {
 protected:
     MachineTest() {
         runner = Running(300);
-        runner->speedOG = runner->speedForward = 0.f;  // steps up where it stands
+        runner->speedOg = runner->speedForward = 0.f;  // steps up where it stands
         sensor = runner->GetComponentInChildren<game::CharacterSensor>();
         // The game's own camera, which the vending machine's screen takes over for a while.
         engine::GameObject* cam = world.Create("Main Camera");
@@ -63,9 +63,9 @@ TEST_F(MachineTest, AWatchedVideoDoublesTheRunsCoinsOnceHoweverOftenItsEndIsRepo
     gm->currentCoins = 150;
     auto* atm = Place<game::ATMScript>("ATM");
     engine::Ref<game::ATMScript> ref(atm);
-    sensor->OnTriggerEnter(atm->m_BC);
+    sensor->OnTriggerEnter(atm->m_boxCollider);
     EXPECT_TRUE(runner->timeTicking) << "the runner waits for the bar";
-    world.Seconds(atm->m_RVTime + 0.1);
+    world.Seconds(atm->m_rvTime + 0.1);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f) << "the game waits for the video";
     atm->StartATM();
     atm->ShowRV();  // asked again: the same video
@@ -90,7 +90,7 @@ TEST_F(MachineTest, TheVideoAloneDoublesTheCoinsAndLetsTheRunnerGo) {
     gm->currentCoins = 150;
     auto* atm = Place<game::ATMScript>("ATM");
     engine::Ref<game::ATMScript> ref(atm);
-    StandAt(atm->m_BC, atm->m_RVTime + 2.0);
+    StandAt(atm->m_boxCollider, atm->m_rvTime + 2.0);
     EXPECT_EQ(gm->currentCoins, 300);
     EXPECT_FALSE(runner->timeTicking);
     EXPECT_FALSE(ref);
@@ -106,8 +106,8 @@ TEST_F(MachineTest, AClosedVideoOrNoneToBeHadChangesNothingAndLetsTheRunnerGo) {
         auto* atm = Place<game::ATMScript>("ATM");
         engine::Ref<game::ATMScript> ref(atm);
         EXPECT_EQ(atm->InOrder(), c.rewarded);
-        EXPECT_EQ(atm->m_OutOfOrderIcon->activeSelf(), !c.rewarded);
-        StandAt(atm->m_BC, atm->m_RVTime + 3.0);
+        EXPECT_EQ(atm->m_outOfOrderIcon->activeSelf(), !c.rewarded);
+        StandAt(atm->m_boxCollider, atm->m_rvTime + 3.0);
         EXPECT_EQ(gm->currentCoins, 150);
         EXPECT_FALSE(runner->timeTicking);
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
@@ -120,17 +120,17 @@ TEST_F(MachineTest, AClosedVideoOrNoneToBeHadChangesNothingAndLetsTheRunnerGo) {
 
 TEST_F(MachineTest, LeavingBeforeTheBarIsFullKeepsItsFillAndANewStartFillsTheRestOverTheFullTime) {
     auto* atm = Place<game::ATMScript>("ATM");
-    atm->m_RVTime = 2.f;
-    sensor->OnTriggerEnter(atm->m_BC);
+    atm->m_rvTime = 2.f;
+    sensor->OnTriggerEnter(atm->m_boxCollider);
     world.Seconds(1.0);
     const float half = atm->Fill();
     EXPECT_NEAR(half, 0.5f, 0.03f);
-    sensor->OnTriggerExit(atm->m_BC);
+    sensor->OnTriggerExit(atm->m_boxCollider);
     EXPECT_FALSE(runner->timeTicking);
     EXPECT_FALSE(atm->alreadyStarted);
     world.Seconds(0.5);
     EXPECT_FLOAT_EQ(atm->Fill(), half);
-    EXPECT_FLOAT_EQ(atm->transform()->localScale().x, atm->m_OGScale) << "the pulse stopped";
+    EXPECT_FLOAT_EQ(atm->transform()->localScale().x, atm->m_ogScale) << "the pulse stopped";
     atm->StartATM();
     world.Seconds(1.0);
     EXPECT_NEAR(atm->Fill(), half + (1.f - half) * 0.5f, 0.03f);
@@ -148,7 +148,7 @@ TEST_F(MachineTest, MachinesClearTheRoadAroundThemAndAreGoneOnAReplayAfterAReviv
     EXPECT_TRUE(farCash);
     EXPECT_TRUE(atm);
 
-    gm->m_ReviveDistance = 40.f;
+    gm->m_reviveDistance = 40.f;
     engine::Ref<engine::GameObject> atm2(place("ATM", 0.f)), dispenser(place("ItemDispenser", 0.f));
     world.Frame();
     EXPECT_FALSE(atm2);
@@ -188,20 +188,20 @@ TEST_F(MachineTest, AnOfferIsBoughtWithMoreCoinsThanItsPriceOrAWatchedAdvertAndN
         gm->totalCoins = c.coins;
         auto* machine = Place<game::ItemDispenser>("ItemDispenser");
         engine::Ref<game::ItemDispenser> ref(machine);
-        game::ItemSold& item = c.item == 1 ? machine->Item1 : c.item == 2 ? machine->Item2 : machine->Item3;
-        item.IsAd = c.isAd;
-        item.Price = c.price;
-        item.EffectYearGained = c.years;
-        item.Effect_Text->text = std::to_string(c.years);
-        sensor->OnTriggerEnter(machine->m_BC);
+        game::ItemSold& item = c.item == 1 ? machine->item1 : c.item == 2 ? machine->item2 : machine->item3;
+        item.isAd = c.isAd;
+        item.price = c.price;
+        item.effectYearGained = c.years;
+        item.effectText->text = std::to_string(c.years);
+        sensor->OnTriggerEnter(machine->m_boxCollider);
         EXPECT_TRUE(runner->timeTicking);
         world.Seconds(2.1);
         ASSERT_TRUE(machine->ScreenReady());
         EXPECT_FALSE(gameCamera->enabled()) << "the screen's camera shows the machine";
-        EXPECT_EQ(machine->m_TotalCoins_Text->text, std::to_string(c.coins));
-        const bool tappable = item.BuyButton->IsInteractable();
+        EXPECT_EQ(machine->m_totalCoinsText->text, std::to_string(c.coins));
+        const bool tappable = item.buyButton->IsInteractable();
         EXPECT_EQ(tappable, c.isAd || c.price < c.coins);
-        if (!c.isAd) EXPECT_EQ(item.Price_Text->color, tappable ? glm::vec4(1.f) : glm::vec4(1.f, 0.f, 0.f, 1.f));
+        if (!c.isAd) EXPECT_EQ(item.priceText->color, tappable ? glm::vec4(1.f) : glm::vec4(1.f, 0.f, 0.f, 1.f));
         (c.item == 1 ? std::function<void()>([&] { machine->Item1Bought(); })
                      : c.item == 2 ? std::function<void()>([&] { machine->Item2Bought(); })
                                    : std::function<void()>([&] { machine->Item3Bought(); }))();
@@ -235,7 +235,7 @@ TEST_F(MachineTest, AnOfferIsBoughtWithMoreCoinsThanItsPriceOrAWatchedAdvertAndN
 
 TEST_F(MachineTest, AMachineRemovedWhileItsScreenShowsGivesTheViewBack) {
     auto* machine = Place<game::ItemDispenser>("ItemDispenser");
-    sensor->OnTriggerEnter(machine->m_BC);
+    sensor->OnTriggerEnter(machine->m_boxCollider);
     world.Seconds(2.1);
     ASSERT_FALSE(gameCamera->enabled());
     engine::Transform* past = machine->transform()->Find("Past");
@@ -250,10 +250,10 @@ TEST_F(MachineTest, TheBotTakesTheOfferWorthMostToItsRunnerOrLeaves) {
     gm->totalCoins = 130;
     runner->ageMonths = 250;  // 2 or 5 years off keep it above 150 months, 10 would not
     auto* machine = Place<game::ItemDispenser>("ItemDispenser");
-    machine->Item3.EffectYearGained = 10;
-    EXPECT_EQ(machine->BestOfferFor(runner->ageMonths, true), &machine->Item2);
+    machine->item3.effectYearGained = 10;
+    EXPECT_EQ(machine->BestOfferFor(runner->ageMonths, true), &machine->item2);
     EXPECT_EQ(machine->BestOfferFor(160, true), nullptr) << "a young kid has no use for any";
-    sensor->OnTriggerEnter(machine->m_BC);
+    sensor->OnTriggerEnter(machine->m_boxCollider);
     world.Seconds(6.0);
     game::ScreenAutoplay::SetEnabled(false);
     EXPECT_EQ(gm->totalCoins, 10);

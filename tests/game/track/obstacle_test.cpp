@@ -98,7 +98,7 @@ TEST_F(ObstacleTest, ClockCountsAtTheUpgradeSpeedAndAgesEveryRunner) {
         gm->runnerStack.clear();
         auto* leader = AddRunner(200);
         auto* follower = AddRunner(30);
-        gm->Upgrades_TimeLevel = 1;  // 0.5 / 2 = 0.25 s per count
+        gm->upgradesTimeLevel = 1;  // 0.5 / 2 = 0.25 s per count
         gate->StartClock();
         world.Seconds(0.55);  // counts at 0.25 and 0.5; ageing at 0.1 … 0.5
         EXPECT_EQ(gate->timeAmount, 1) << quick;

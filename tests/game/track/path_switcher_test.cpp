@@ -51,7 +51,7 @@ TEST_F(SwitcherTest, TheLeaderAndEveryFollowerTakeTheTargetPathWhereTheLeadersBo
     Character* a = line[0];
     a->rotateY->SetLocalPositionX(1.5f);
     PathSwitcher* s = Switcher(20.f);
-    s->m_PathIndex = 1;
+    s->m_pathIndex = 1;
     glm::vec3 body(0.f);
     ASSERT_TRUE(RunUntil([&] {
         if (a->myPath != branch) body = a->rotateY->position();
@@ -62,7 +62,7 @@ TEST_F(SwitcherTest, TheLeaderAndEveryFollowerTakeTheTargetPathWhereTheLeadersBo
     EXPECT_NEAR(a->rotateY->localPosition().x, -0.5f, 0.05f) << "its offset is measured from the new path";
     EXPECT_NEAR(a->distanceTravelled, body.z, 0.5f) << "the closest point to where it touched";
     for (Character* c : line) EXPECT_EQ(c->myPath, branch);
-    EXPECT_EQ(gm->m_RevivePath, 1);
+    EXPECT_EQ(gm->m_revivePath, 1);
     EXPECT_FALSE(s->volume()->enabled()) << "a switcher fires once";
     world.Seconds(1.5);
     for (size_t i = 1; i < line.size(); ++i) {
@@ -81,18 +81,18 @@ TEST_F(SwitcherTest, TheTargetDecidesTheRevivePathAndABackToMainSwitchRestoresTh
         SCOPED_TRACE(c.name);
         gm->runnerStack.clear();
         const std::vector<Character*> line = Line();
-        gm->m_RevivePath = 5;
+        gm->m_revivePath = 5;
         PathSwitcher* s = Switcher(100.f);
-        s->m_PathIndex = 1;
-        if (c.custom) s->m_CustomPath = branch;
-        s->m_SwitchToMainPath = c.toMain;
-        s->m_ChangeSpeed = true;
-        s->m_NewSpeed = 4.f;
+        s->m_pathIndex = 1;
+        if (c.custom) s->m_customPath = branch;
+        s->m_switchToMainPath = c.toMain;
+        s->m_changeSpeed = true;
+        s->m_newSpeed = 4.f;
         for (Character* r : line) r->speedForward = 3.f;
         s->SwitchLogic(line[0]->rotateY->position());
         for (Character* r : line) EXPECT_EQ(r->myPath, c.toMain ? path : branch);
-        EXPECT_EQ(gm->m_RevivePath, c.revivePath);
-        EXPECT_FLOAT_EQ(line[1]->speedForward, c.toMain ? line[1]->speedOG : 3.f) << "followers' normal speed back on main";
+        EXPECT_EQ(gm->m_revivePath, c.revivePath);
+        EXPECT_FLOAT_EQ(line[1]->speedForward, c.toMain ? line[1]->speedOg : 3.f) << "followers' normal speed back on main";
         world.Seconds(1.1);
         for (Character* r : line) EXPECT_NEAR(r->speedForward, 4.f, 1e-3f) << "the new speed over a second";
     }
@@ -104,11 +104,11 @@ TEST_F(SwitcherTest, ALockingSwitchCentresTheLeaderAndRestoresEveryRunnersLimits
     a->rotateY->SetLocalPositionX(1.f);
     for (Character* r : line) r->edgeValueMin = 0.5f;
     PathSwitcher* s = Switcher(100.f);
-    s->m_PathIndex = 1;
-    s->m_LockOnSwitch = true;
+    s->m_pathIndex = 1;
+    s->m_lockOnSwitch = true;
     s->SwitchLogic(a->rotateY->position());
     EXPECT_TRUE(a->locked);
-    for (Character* r : line) EXPECT_FLOAT_EQ(r->edgeValueMin, r->edgeValueMinOG);
+    for (Character* r : line) EXPECT_FLOAT_EQ(r->edgeValueMin, r->edgeValueMinOg);
     world.Seconds(0.6);
     EXPECT_NEAR(a->xPos, 0.f, 1e-3f);
     EXPECT_NEAR(a->rotateY->localPosition().x, 0.f, 1e-3f);
@@ -127,7 +127,7 @@ TEST_F(SwitcherTest, OnlyAStartedRunnersVolumeTriggersIt) {
     s->OnTriggerEnter(Sensor(baby));
     EXPECT_TRUE(s->volume()->enabled()) << "still armed";
     EXPECT_EQ(a->myPath, path);
-    s->m_PathIndex = 1;
+    s->m_pathIndex = 1;
     s->OnTriggerEnter(Sensor(a));
     EXPECT_EQ(a->myPath, branch);
 }
@@ -139,8 +139,8 @@ TEST_F(SwitcherTest, AForksTwoSwitchersTouchedAtOnceTakeOneBranch) {
     game::LevelPath* right = world.Create("Right")->AddComponent<game::LevelPath>();
     right->path = engine::Path::FromPolyline({{-2.f, 0.f, 0.f}, {-2.f, 0.f, 500.f}});
     level->path = {path, branch, right};
-    fork->Left()->m_PathIndex = 1;
-    fork->Right()->m_PathIndex = 2;
+    fork->Left()->m_pathIndex = 1;
+    fork->Right()->m_pathIndex = 2;
     ASSERT_TRUE(RunUntil([&] { return a->myPath != path; }, 5.0)) << "centred, it touches both";
     world.Frame();
     EXPECT_EQ(a->myPath, branch) << "the left one, made first";
@@ -167,9 +167,9 @@ TEST_F(SwitcherTest, BehindAnAdvertTheSwitchWaitsForTheAdvertAndFollowsHowItEnde
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gm->runnerStack.clear();
-        game::RemoteConfigLoader::PitStopConfig = {};
-        game::RemoteConfigLoader::PitStopConfig.UseFS = c.ad == Ad::Interstitial;
-        game::RemoteConfigLoader::PitStopConfig.UseRV = c.ad != Ad::Off && c.ad != Ad::Interstitial;
+        game::RemoteConfigLoader::pitStopConfig = {};
+        game::RemoteConfigLoader::pitStopConfig.useFs = c.ad == Ad::Interstitial;
+        game::RemoteConfigLoader::pitStopConfig.useRv = c.ad != Ad::Off && c.ad != Ad::Interstitial;
         brinekit->SetAdBehaviour(c.ad == Ad::None ? game::AdBehaviour::Unavailable
                                  : c.ad == Ad::Closed ? game::AdBehaviour::Close
                                                       : game::AdBehaviour::Watch);
@@ -183,12 +183,12 @@ TEST_F(SwitcherTest, BehindAnAdvertTheSwitchWaitsForTheAdvertAndFollowsHowItEnde
         const std::vector<Character*> line = Line();
         world.Seconds(0.2);
         PathSwitcher* s = Switcher(100.f);
-        s->m_PathIndex = 1;
-        s->m_ShowFS = true;
-        s->m_MonetTag = game::SideTrackRewardSwitcher::kPlacement;
+        s->m_pathIndex = 1;
+        s->m_showFs = true;
+        s->m_monetTag = game::SideTrackRewardSwitcher::kPlacement;
         auto* side = s->gameObject()->AddComponent<game::SideTrackRewardSwitcher>();
-        side->m_IsLoveOfLife = true;
-        s->m_TrackSwitcher = side;
+        side->m_isLoveOfLife = true;
+        s->m_trackSwitcher = side;
         world.Frame();  // the services layer reports ready
         const int events = brinekit->CountEvents("love_of_your_life");
         s->OnTriggerEnter(Sensor(line[0]));
@@ -199,7 +199,7 @@ TEST_F(SwitcherTest, BehindAnAdvertTheSwitchWaitsForTheAdvertAndFollowsHowItEnde
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
         for (Character* r : line) {
             EXPECT_EQ(r->myPath == branch, c.switched);
-            EXPECT_FLOAT_EQ(r->speedForward, r->speedOG) << "running again";
+            EXPECT_FLOAT_EQ(r->speedForward, r->speedOg) << "running again";
         }
         EXPECT_EQ(brinekit->CountEvents("love_of_your_life") - events, c.ad == Ad::Interstitial ? 1 : 0);
     }

@@ -50,7 +50,7 @@ TEST_F(PickupsTest, PillAndHeartAmountsAndModels) {
         {"Pill", false, {}, -2, false},
     };
     for (const Case& c : cases) {
-        game::ABTestingManager::CurrentConfig.PillsConfig.m_Pills = c.pills;
+        game::ABTestingManager::currentConfig.pillsConfig.m_pills = c.pills;
         engine::GameObject* level = world.Create("Level");
         level->AddComponent<game::LevelDefiner>()->constantAgeing = c.constantAgeing;
         engine::GameObject* g = Place(c.element);
@@ -60,24 +60,24 @@ TEST_F(PickupsTest, PillAndHeartAmountsAndModels) {
         world.Frame();
         const int expected = c.amount == -1 ? constantAmount : c.amount == -2 ? templateAmount : c.amount;
         EXPECT_EQ(pickup->amount, expected) << c.element << c.constantAgeing;
-        EXPECT_EQ(pickup->m_CurrentPill != nullptr, c.hasModel) << c.element;
+        EXPECT_EQ(pickup->m_currentPill != nullptr, c.hasModel) << c.element;
         if (pickup->fullHealth) {
-            EXPECT_EQ(pickup->m_CurrentPill, pickup->heart);
+            EXPECT_EQ(pickup->m_currentPill, pickup->heart);
         } else if (c.hasModel) {
-            EXPECT_EQ(pickup->m_CurrentPill->transform()->parent(), g->transform());
+            EXPECT_EQ(pickup->m_currentPill->transform()->parent(), g->transform());
         }
     }
 }
 
 TEST_F(PickupsTest, PillIsCollectedOnceAndTheAuraFollowsTheCohort) {
     for (bool aura : {false, true}) {
-        game::ABTestingManager::CurrentConfig.PillsConfig = {{"PillOlder"}, aura, aura};
+        game::ABTestingManager::currentConfig.pillsConfig = {{"PillOlder"}, aura, aura};
         engine::GameObject* g = Place("Pill");
         engine::Ref<engine::GameObject> ref(g);
         auto* pill = g->GetComponent<HealthPickup>();
         world.Frame();
         EXPECT_EQ(pill->aura->activeSelf(), aura);
-        engine::Ref<engine::GameObject> model(pill->m_CurrentPill);
+        engine::Ref<engine::GameObject> model(pill->m_currentPill);
         ASSERT_TRUE(model);
         pill->Pickup();
         pill->Pickup();
@@ -104,7 +104,7 @@ TEST_F(PickupsTest, CheckpointRegistersOnceAndNotAfterARevive) {
     flag->ActivateCheckpoint();
     EXPECT_FALSE(flag->confetti->activeSelf());
 
-    gm->m_ReviveDistance = 42.f;
+    gm->m_reviveDistance = 42.f;
     auto* replayed = Place("Checkpoint")->GetComponent<FlagCheckpoint>();
     world.Frame();
     EXPECT_TRUE(replayed->activated);
@@ -113,31 +113,31 @@ TEST_F(PickupsTest, CheckpointRegistersOnceAndNotAfterARevive) {
 TEST_F(PickupsTest, CheckpointShowsItsCashMachineFromLevelFourWithTheCohortFlag) {
     struct Case { bool flag; int level; bool shown; };
     for (const Case& c : {Case{true, 4, true}, Case{true, 3, false}, Case{false, 9, false}}) {
-        game::ABTestingManager::CurrentConfig.RvsConfig.UseRV_ATM = c.flag;
+        game::ABTestingManager::currentConfig.rvsConfig.useRvAtm = c.flag;
         gm->currentLevel = c.level;
         engine::GameObject* g = Place("Checkpoint");
         auto* checkpoint = g->GetComponent<FlagCheckpoint>();
-        checkpoint->ATM = world.Create("ATM", g->transform());
+        checkpoint->atm = world.Create("ATM", g->transform());
         world.Frame();
-        EXPECT_EQ(checkpoint->ATM->activeSelf(), c.shown) << c.flag << c.level;
+        EXPECT_EQ(checkpoint->atm->activeSelf(), c.shown) << c.flag << c.level;
     }
     engine::GameObject* g = Place("Checkpoint");
     auto* checkpoint = g->GetComponent<FlagCheckpoint>();
-    checkpoint->LoveOfLife = world.Create("Partner", g->transform());
-    checkpoint->LoveOfLife->SetActive(false);
-    checkpoint->ATM = world.Create("ATM", g->transform());
+    checkpoint->loveOfLife = world.Create("Partner", g->transform());
+    checkpoint->loveOfLife->SetActive(false);
+    checkpoint->atm = world.Create("ATM", g->transform());
     world.Frame();
-    EXPECT_TRUE(checkpoint->LoveOfLife->activeSelf());
-    EXPECT_TRUE(checkpoint->ATM->activeSelf()) << "a partner flag leaves its machine alone";
+    EXPECT_TRUE(checkpoint->loveOfLife->activeSelf());
+    EXPECT_TRUE(checkpoint->atm->activeSelf()) << "a partner flag leaves its machine alone";
 }
 
 TEST_F(PickupsTest, RelayFiresForItsTagUnlessTheRunnerWaits) {
     auto* relay = Place("TriggerRelay")->GetComponent<game::ColliderCaller>();
     relay->m_tag = "Player";
-    relay->m_TriggerEXit = true;
+    relay->m_triggerExit = true;
     int entered = 0, exited = 0;
-    relay->m_Callback.AddListener([&] { ++entered; });
-    relay->m_CallbackExit.AddListener([&] { ++exited; });
+    relay->m_callback.AddListener([&] { ++entered; });
+    relay->m_callbackExit.AddListener([&] { ++exited; });
 
     struct Case { const char* tag; bool hasRunner; bool started; bool fires; };
     for (const Case& c : {Case{"Player", true, true, true}, Case{"Player", true, false, false},
@@ -168,9 +168,9 @@ TEST_F(PickupsTest, RelayBindingsFollowTheInstantiatedCopy) {
     engine::GameObject* original = world.Create("Relay");
     auto* counter = original->AddComponent<Counter>();
     auto* relay = original->AddComponent<game::ColliderCaller>();
-    relay->m_Callback.AddListener(counter, &Counter::Hit);
+    relay->m_callback.AddListener(counter, &Counter::Hit);
     engine::GameObject* copy = world.scene().Instantiate(original);
-    copy->GetComponent<game::ColliderCaller>()->m_Callback.Invoke();
+    copy->GetComponent<game::ColliderCaller>()->m_callback.Invoke();
     EXPECT_EQ(copy->GetComponent<Counter>()->calls, 1);
     EXPECT_EQ(counter->calls, 0);
 }
@@ -178,7 +178,7 @@ TEST_F(PickupsTest, RelayBindingsFollowTheInstantiatedCopy) {
 TEST_F(PickupsTest, RelayReactsToRealContactsThroughPhysics) {
     auto* relay = Place("TriggerRelay")->GetComponent<game::ColliderCaller>();
     int entered = 0;
-    relay->m_Callback.AddListener([&] { ++entered; });
+    relay->m_callback.AddListener([&] { ++entered; });
     engine::GameObject* runner = world.Create("Runner");
     runner->tag = "Player";
     runner->transform()->SetPosition({0.f, 1.f, -5.f});

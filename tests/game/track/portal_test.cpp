@@ -14,10 +14,10 @@ class PortalTest : public track_test::TrackTest {
 protected:
     ObstaclePortalRow* Row() { return Place("PortalRow")->GetComponent<ObstaclePortalRow>(); }
     static ObstaclePortal* RightOf(ObstaclePortalRow* row) {
-        return row->m_ObstaclePortalLeft->IsRight() ? row->m_ObstaclePortalLeft : row->m_ObstaclePortalRight;
+        return row->m_obstaclePortalLeft->IsRight() ? row->m_obstaclePortalLeft : row->m_obstaclePortalRight;
     }
     static ObstaclePortal* WrongOf(ObstaclePortalRow* row) {
-        return row->m_ObstaclePortalLeft->IsRight() ? row->m_ObstaclePortalRight : row->m_ObstaclePortalLeft;
+        return row->m_obstaclePortalLeft->IsRight() ? row->m_obstaclePortalRight : row->m_obstaclePortalLeft;
     }
 };
 
@@ -30,7 +30,7 @@ TEST_F(PortalTest, NoPairIsShownTwiceInALevel) {
     std::set<int> seen;
     for (ObstaclePortalRow* row : rows) seen.insert(row->pairIndex());
     EXPECT_EQ(seen.size(), pairs);
-    EXPECT_EQ(gm->m_PortalPairIDs.size(), pairs);
+    EXPECT_EQ(gm->m_portalPairIds.size(), pairs);
 
     // A level with more portal rows than pairs repeats one rather than drawing forever.
     ObstaclePortalRow* extra = Row();
@@ -39,32 +39,32 @@ TEST_F(PortalTest, NoPairIsShownTwiceInALevel) {
     EXPECT_TRUE(world.LogContains("every portal pair is already used"));
 
     // The next level's build empties the record: every pair is available again.
-    gm->m_PortalPairIDs.clear();
+    gm->m_portalPairIds.clear();
     ObstaclePortalRow* next = Row();
     world.Frame();
-    EXPECT_EQ(gm->m_PortalPairIDs, std::vector<int>{next->pairIndex()});
+    EXPECT_EQ(gm->m_portalPairIds, std::vector<int>{next->pairIndex()});
 }
 
 TEST_F(PortalTest, RightPortalMakesYoungerAndWrongOneOlder) {
     bool sawLeft = false, sawRight = false;
     for (int i = 0; i < 12; ++i) {
-        gm->m_PortalPairIDs.clear();
+        gm->m_portalPairIds.clear();
         ObstaclePortalRow* row = Row();
-        row->m_AgeAmount = 45;
+        row->m_ageAmount = 45;
         world.Frame();
         ObstaclePortal* right = RightOf(row);
         ObstaclePortal* wrong = WrongOf(row);
         ASSERT_NE(right, wrong);
         EXPECT_FALSE(wrong->IsRight());
-        EXPECT_EQ(right->m_AgeAmount, -45);
-        EXPECT_EQ(wrong->m_AgeAmount, 45);
-        const glm::ivec2 pair = row->m_ItemPairs[size_t(row->pairIndex())];
-        EXPECT_EQ(right->m_ItemID, pair.x);
-        EXPECT_EQ(wrong->m_ItemID, pair.y);
+        EXPECT_EQ(right->m_ageAmount, -45);
+        EXPECT_EQ(wrong->m_ageAmount, 45);
+        const glm::ivec2 pair = row->m_itemPairs[size_t(row->pairIndex())];
+        EXPECT_EQ(right->m_itemId, pair.x);
+        EXPECT_EQ(wrong->m_itemId, pair.y);
         EXPECT_TRUE(right->ShownItem()->activeSelf());
-        EXPECT_EQ(right->m_HeaderText->text,
-                  game::Localization::instance().GetTranslation(right->m_Items[size_t(pair.x)].m_ItemText));
-        (right == row->m_ObstaclePortalLeft ? sawLeft : sawRight) = true;
+        EXPECT_EQ(right->m_headerText->text,
+                  game::Localization::instance().GetTranslation(right->m_items[size_t(pair.x)].m_itemText));
+        (right == row->m_obstaclePortalLeft ? sawLeft : sawRight) = true;
     }
     EXPECT_TRUE(sawLeft && sawRight) << "the right answer goes to either side";
 }
@@ -74,10 +74,10 @@ TEST_F(PortalTest, FramesShowTheAnswerOnlyWhenAsked) {
         ObstaclePortalRow* row = Row();
         row->showColors = showColors;
         world.Frame();
-        auto frame = [](ObstaclePortal* p) { return p->m_Frame->GetComponent<engine::MeshRenderer>()->material()->color(); };
+        auto frame = [](ObstaclePortal* p) { return p->m_frame->GetComponent<engine::MeshRenderer>()->material()->color(); };
         ObstaclePortal* right = RightOf(row);
-        EXPECT_EQ(frame(right), game::ToVec4(showColors ? right->m_RightColor : right->m_GuessColor));
-        EXPECT_EQ(frame(WrongOf(row)), game::ToVec4(showColors ? right->m_WrongColor : right->m_GuessColor));
+        EXPECT_EQ(frame(right), game::ToVec4(showColors ? right->m_rightColor : right->m_guessColor));
+        EXPECT_EQ(frame(WrongOf(row)), game::ToVec4(showColors ? right->m_wrongColor : right->m_guessColor));
     }
 }
 
@@ -87,24 +87,24 @@ TEST_F(PortalTest, PassingBurstsOnePortalAndGreysTheRowOnce) {
     ObstaclePortal* right = RightOf(row);
     ObstaclePortal* wrong = WrongOf(row);
     right->DestroyPortal();
-    EXPECT_TRUE(right->m_PortalRightParticles->activeSelf());
-    EXPECT_FALSE(right->m_PortalWrongParticles->activeSelf());
-    EXPECT_FALSE(right->m_Portal->activeSelf());
+    EXPECT_TRUE(right->m_portalRightParticles->activeSelf());
+    EXPECT_FALSE(right->m_portalWrongParticles->activeSelf());
+    EXPECT_FALSE(right->m_portal->activeSelf());
     EXPECT_FALSE(right->ShownItem()->activeSelf());
 
     row->DeactivateBarriers();
     for (ObstaclePortal* p : {right, wrong}) {
-        EXPECT_FALSE(p->m_BoxCollider->enabled());
-        EXPECT_FALSE(p->m_HeaderText->enabled());
-        EXPECT_FALSE(p->m_Header->activeSelf());
+        EXPECT_FALSE(p->m_boxCollider->enabled());
+        EXPECT_FALSE(p->m_headerText->enabled());
+        EXPECT_FALSE(p->m_header->activeSelf());
         EXPECT_FALSE(p->ShownItem()->activeSelf());
     }
     world.Seconds(0.3);
-    EXPECT_NEAR(wrong->m_Portal->GetComponent<engine::MeshRenderer>()->material()->color().w, 0.1f, 1e-4f);
+    EXPECT_NEAR(wrong->m_portal->GetComponent<engine::MeshRenderer>()->material()->color().w, 0.1f, 1e-4f);
 
-    wrong->m_BoxCollider->SetEnabled(true);
+    wrong->m_boxCollider->SetEnabled(true);
     row->DeactivateBarriers();  // already greyed: nothing happens again
-    EXPECT_TRUE(wrong->m_BoxCollider->enabled());
+    EXPECT_TRUE(wrong->m_boxCollider->enabled());
 }
 
 }  // namespace

@@ -33,18 +33,18 @@ Outcome RideBy(game::AdBehaviour ads) {
     gm->StartGame();
     Character* runner = gm->character;
     // The player steers onto the button.
-    runner->rotateY->SetLocalPositionX(side->m_SideTrackBend->button->transform()->localPosition().x);
+    runner->rotateY->SetLocalPositionX(side->m_sideTrackBend->button->transform()->localPosition().x);
     Outcome o;
     game::LevelPath* main = gm->spawnedLevel->path.front();
     const int before = g.services().CountEvents("brinekit_rewarded");
     for (int i = 0; i < 60 * 30 && runner->distanceTravelled < (runner->myPath == main ? 110.f : 1e9f); ++i) {
-        if (runner->distanceTravelled < 19.f && runner->myPath == main) o.offered = side->m_SideTrackBend->button->activeSelf();
+        if (runner->distanceTravelled < 19.f && runner->myPath == main) o.offered = side->m_sideTrackBend->button->activeSelf();
         g.world.Frame();
         o.tookSideTrack = o.tookSideTrack || runner->myPath != main;
     }
     o.runners = gm->LiveRunners().size();
     o.backOnMain = runner->myPath == main;
-    for (auto* p : g.world.scene().FindObjectsOfType<game::LOLPickup>()) o.partnersPickedUp += p->PickedUp;
+    for (auto* p : g.world.scene().FindObjectsOfType<game::LOLPickup>()) o.partnersPickedUp += p->pickedUp;
     o.videos = g.services().CountEvents("brinekit_rewarded") - before;
     return o;
 }
@@ -78,8 +78,8 @@ TEST(PartnerSideTrack, IsShownOnlyInCohortsWithTheSideTrack) {
         game_test::GameOptions o = game_test::WithLayouts("side_track_cohort", {{"Level1", game_test::StraightLayout(200.f, 150.f, elements)}});
         if (*cohort) o.cohort = cohort;
         game_test::GameWorld g(o);
-        EXPECT_EQ(g.gm()->spawnedLevel->sideTrackFS->activeSelf(), game::ABTestingManager::CurrentConfig.LevelsConfig.UseSideTrackFS);
-        EXPECT_EQ(g.gm()->spawnedLevel->sideTrackFS->activeSelf(), *cohort == 0);
+        EXPECT_EQ(g.gm()->spawnedLevel->sideTrackFs->activeSelf(), game::ABTestingManager::currentConfig.levelsConfig.useSideTrackFs);
+        EXPECT_EQ(g.gm()->spawnedLevel->sideTrackFs->activeSelf(), *cohort == 0);
     }
 }
 

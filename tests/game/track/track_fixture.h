@@ -63,7 +63,7 @@ protected:
         game::Localization::instance().SetLanguage("EN");
         game::TrackSettings::Reload();
         game::RegisterTrackElements();
-        game::ABTestingManager::CurrentConfig = game::GameConfig{};
+        game::ABTestingManager::currentConfig = game::GameConfig{};
         engine::Random::Seed(7);
         engine::GameObject* holder = world.Create("GameManager");
         holder->SetActive(false);
@@ -74,9 +74,9 @@ protected:
     }
 
     void UseVariant(game::GateVariant v) {
-        auto& cfg = game::ABTestingManager::CurrentConfig.ObstaclesConfig;
-        cfg.UseVertical = v == game::GateVariant::VerticalWall;
-        cfg.UseFixedStairs = v == game::GateVariant::FixedStairs;
+        auto& cfg = game::ABTestingManager::currentConfig.obstaclesConfig;
+        cfg.useVertical = v == game::GateVariant::VerticalWall;
+        cfg.useFixedStairs = v == game::GateVariant::FixedStairs;
     }
 
     template <class T = game::Character>

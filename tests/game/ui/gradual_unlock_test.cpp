@@ -25,7 +25,7 @@ using screens_test::Screens;
 class AfterAWin {
 public:
     explicit AfterAWin(int level, game::AdBehaviour ads = game::AdBehaviour::Watch) : s(Options(level, ads)) {
-        game::ABTestingManager::CurrentConfig.ShopConfig.UseCharactersShop = true;
+        game::ABTestingManager::currentConfig.shopConfig.useCharactersShop = true;
         m_listener = game::FSMManager::onGamePhaseChanged.AddListener([this](GamePhase, GamePhase p) { phases.push_back(p); });
         s.gm()->StartGame();
         s.Win(300, 1.2f);
@@ -37,10 +37,10 @@ public:
     bool ReachUnlock() { return s.RunUntil([this] { return view()->IsInteractive(); }, 6.0); }
     bool ReachMenu() {
         return s.RunUntil([this] {
-            return s.g.fsm()->CurrentPhase == GamePhase::MAIN_MENU && !s.gm()->IsBuildingLevel();
+            return s.g.fsm()->currentPhase == GamePhase::MAIN_MENU && !s.gm()->IsBuildingLevel();
         }, 8.0);
     }
-    bool Owned(int id) { return engine::SaveStore::Load<bool>(game::SaveKeys::Item(id), false); }
+    bool Owned(int id) { return engine::SaveStore::Load<bool>(game::save_keys::Item(id), false); }
 
     Screens s;
     std::vector<GamePhase> phases;
@@ -64,13 +64,13 @@ TEST(GradualUnlock, BelowFullTheSilhouetteFillsOneStepAndTheGameMovesOnByItself)
     AfterAWin win(3);
     ASSERT_TRUE(win.ReachUnlock());
     GradualUnlockView* v = win.view();
-    EXPECT_EQ(v->itemID, 1) << "the first locked character";
-    EXPECT_NEAR(v->m_CharacterFill->fillAmount(), 0.4f, 0.02f) << "where the last win left it";
+    EXPECT_EQ(v->itemId, 1) << "the first locked character";
+    EXPECT_NEAR(v->m_characterFill->fillAmount(), 0.4f, 0.02f) << "where the last win left it";
     ASSERT_TRUE(win.s.RunUntil([v] { return !v->isFilling; }, 3.0));
-    EXPECT_FLOAT_EQ(v->m_CharacterFill->fillAmount(), 0.6f);
-    EXPECT_EQ(v->m_PercentLabel->text, "60%");
-    EXPECT_FALSE(v->m_GetItButtonRV->activeSelf());
-    EXPECT_FALSE(v->m_LoseeItButton->activeSelf());
+    EXPECT_FLOAT_EQ(v->m_characterFill->fillAmount(), 0.6f);
+    EXPECT_EQ(v->m_percentLabel->text, "60%");
+    EXPECT_FALSE(v->m_getItButtonRv->activeSelf());
+    EXPECT_FALSE(v->m_loseItButton->activeSelf());
     ASSERT_TRUE(win.ReachMenu());
     EXPECT_EQ(win.s.gm()->currentLevel, 4);
     EXPECT_FALSE(win.Owned(1));
@@ -81,23 +81,23 @@ TEST(GradualUnlock, AtFullTheCharacterIsTakenForAWatchedVideo) {
     ASSERT_TRUE(win.ReachUnlock());
     GradualUnlockView* v = win.view();
     ASSERT_TRUE(win.s.RunUntil([v] { return v->claimItActivated; }, 3.0));
-    EXPECT_TRUE(v->m_GetItButtonDisabled->activeSelf()) << "greyed while no video is to be had";
-    EXPECT_FALSE(v->m_GetItButtonRV->activeSelf());
-    EXPECT_FALSE(v->m_PercentLabel->enabled());
+    EXPECT_TRUE(v->m_getItButtonDisabled->activeSelf()) << "greyed while no video is to be had";
+    EXPECT_FALSE(v->m_getItButtonRv->activeSelf());
+    EXPECT_FALSE(v->m_percentLabel->enabled());
     win.s.world().Seconds(2.9);
-    EXPECT_FALSE(v->m_LoseeItButton->activeSelf());
+    EXPECT_FALSE(v->m_loseItButton->activeSelf());
     win.s.world().Seconds(0.2);
-    EXPECT_TRUE(v->m_LoseeItButton->activeSelf()) << "lose it comes three seconds after the fill";
+    EXPECT_TRUE(v->m_loseItButton->activeSelf()) << "lose it comes three seconds after the fill";
 
     win.s.g.services().SetAdBehaviour(game::AdBehaviour::Watch);
     win.s.world().Frame();
-    EXPECT_TRUE(v->m_GetItButtonRV->activeSelf());
-    EXPECT_FALSE(v->m_GetItButtonDisabled->activeSelf());
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_GetItButtonRV));
+    EXPECT_TRUE(v->m_getItButtonRv->activeSelf());
+    EXPECT_FALSE(v->m_getItButtonDisabled->activeSelf());
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_getItButtonRv));
     ASSERT_TRUE(win.ReachMenu());
     EXPECT_TRUE(win.Owned(1));
-    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::SelectedCharacterID, 0), 1);
-    EXPECT_EQ(game::ShopView::Instance()->m_ItemButtons[1]->m_State, game::ShopItemButton::ButtonState::SELECTED);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::save_keys::kSelectedCharacterId, 0), 1);
+    EXPECT_EQ(game::ShopView::Instance()->m_itemButtons[1]->m_state, game::ShopItemButton::ButtonState::SELECTED);
     const auto events = win.s.g.Events("skin_purchase");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<int>(events[0].params.at("new_skin")), 1);
@@ -111,7 +111,7 @@ TEST(GradualUnlock, ARefusedVideoMovesOnAndTheSameCharacterWaitsForTheNextRound)
     ASSERT_TRUE(win.ReachUnlock());
     GradualUnlockView* v = win.view();
     ASSERT_TRUE(win.s.RunUntil([v] { return v->getItButtonActivated; }, 3.0));
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_GetItButtonRV));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_getItButtonRv));
     ASSERT_TRUE(win.ReachMenu());
     EXPECT_FALSE(win.Owned(1));
     EXPECT_EQ(game::ShopView::Instance()->GetFirstLockedItemID(), 1);
@@ -121,7 +121,7 @@ TEST(GradualUnlock, ARefusedVideoMovesOnAndTheSameCharacterWaitsForTheNextRound)
 TEST(GradualUnlock, WithNothingLeftToUnlockAWinGoesStraightToTheNextLevel) {
     AfterAWin win(5);
     // Every character owned before the screen asks the shop, 1.25 s after the coins.
-    for (int id = 1; id < game::CharacterCount(); ++id) engine::SaveStore::Save<bool>(game::SaveKeys::Item(id), true);
+    for (int id = 1; id < game::CharacterCount(); ++id) engine::SaveStore::Save<bool>(game::save_keys::Item(id), true);
     game::ShopView::Instance()->RefreshButtons();
     ASSERT_TRUE(win.ReachMenu());
     for (GamePhase p : win.phases) EXPECT_NE(p, GamePhase::GRADUAL_UNLOCK);

@@ -19,9 +19,9 @@ using engine::Anchors;
 class Hud : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
+        engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
         view = game::InGameView::Build(canvas->transform(), settings);
-        bar = view->m_ProgressBar;
+        bar = view->m_progressBar;
         world.Frame();
     }
 
@@ -93,7 +93,7 @@ TEST_F(Hud, ScoreAndLevelAreShownAsWholeNumbers) {
 TEST(LevelsStrip, LabelsItsGroupOfFiveAndMarksTheCurrentLevel) {
     testing_world::TestWorld world;
     game::UiSettings settings;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
     game::UILevelsProgress* strip = game::UILevelsProgress::Build(canvas->transform(), {0, 0}, settings);
     auto rgba = [](engine::Color32 c) {
         engine::Color f = engine::ToColor(c);
@@ -121,17 +121,17 @@ TEST(LevelsStrip, LabelsItsGroupOfFiveAndMarksTheCurrentLevel) {
         for (int j = 1; j <= 4; ++j) EXPECT_EQ(connectors[j - 1]->color, j < c.currentSquare ? passed : next) << j;
     }
     strip->SetSpecialLevel5Visibility(true);
-    EXPECT_TRUE(strip->m_Level5IconSpecial->activeSelf());
-    EXPECT_FALSE(strip->m_Level5IconNormal->activeSelf());
+    EXPECT_TRUE(strip->m_level5IconSpecial->activeSelf());
+    EXPECT_FALSE(strip->m_level5IconNormal->activeSelf());
 }
 
 TEST(CoinLabel, FollowsBalanceChangesWhileEnabledOnly) {
     game_test::GameWorld g;
     game::GameManager* gm = g.gm();
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Extra");
-    engine::Text* text = engine::UI::MakeText(canvas->transform(), "Coins", Anchors::Center(), {0, 0}, {300, 100}, "old", 60);
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Extra");
+    engine::Text* text = engine::Ui::MakeText(canvas->transform(), "Coins", Anchors::Center(), {0, 0}, {300, 100}, "old", 60);
     auto* updater = text->gameObject()->AddComponent<game::DollarAmountUpdater>();
-    updater->m_Text = text;
+    updater->m_text = text;
     updater->SetEnabled(false);
     updater->SetEnabled(true);
     EXPECT_EQ(text->text, "old") << "enabling does not refresh the label";
@@ -149,9 +149,9 @@ TEST(HudInGame, ShowsTheRunScoreInWholeCoins) {
     gm->StartGame();
     auto* hud = game::InGameView::Instance();
     ASSERT_TRUE(hud);
-    EXPECT_EQ(hud->m_ProgressBar->scoreLabel->text, "1");
-    EXPECT_EQ(hud->m_ProgressBar->currentLevelLabel->text, std::to_string(gm->currentLevel));
-    EXPECT_TRUE(hud->m_ProgressBar->isActive);
+    EXPECT_EQ(hud->m_progressBar->scoreLabel->text, "1");
+    EXPECT_EQ(hud->m_progressBar->currentLevelLabel->text, std::to_string(gm->currentLevel));
+    EXPECT_TRUE(hud->m_progressBar->isActive);
 }
 
 }  // namespace

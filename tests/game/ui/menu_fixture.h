@@ -32,25 +32,25 @@ inline MenuOptions RewardOwed(int coins, int reward, int level) {
     MenuOptions o;
     o.coins = coins;
     o.save = [reward, level] {
-        engine::SaveStore::Save<int>(game::SaveKeys::PendingReward, reward);
-        engine::SaveStore::Save<int>(game::SaveKeys::PendingRewardLevel, level);
+        engine::SaveStore::Save<int>(game::save_keys::kPendingReward, reward);
+        engine::SaveStore::Save<int>(game::save_keys::kPendingRewardLevel, level);
     };
     return o;
 }
 
 class Menu {
 public:
-    explicit Menu(MenuOptions o = {}) : m_saved(game::ABTestingManager::CurrentConfig), g(Options(o)) {
-        game::GameConfig& c = game::ABTestingManager::CurrentConfig;
-        c.RvsConfig.UseRVIncrementalUpgrades = true;
-        c.ObstaclesConfig.UseFixedStairs = false;
-        c.LabelConfig.UseYearsLabel = true;
-        c.ShopConfig.UseCharactersShop = true;
+    explicit Menu(MenuOptions o = {}) : m_saved(game::ABTestingManager::currentConfig), g(Options(o)) {
+        game::GameConfig& c = game::ABTestingManager::currentConfig;
+        c.rvsConfig.useRvIncrementalUpgrades = true;
+        c.obstaclesConfig.useFixedStairs = false;
+        c.labelConfig.useYearsLabel = true;
+        c.shopConfig.useCharactersShop = true;
         if (o.flags) o.flags(c);
         Enter();
     }
     ~Menu() {
-        game::ABTestingManager::CurrentConfig = m_saved;
+        game::ABTestingManager::currentConfig = m_saved;
         game::ScreenAutoplay::SetEnabled(false);
     }
 
@@ -73,8 +73,8 @@ private:
     static game_test::GameOptions Options(const MenuOptions& o) {
         game_test::GameOptions options;
         options.save = [o] {
-            engine::SaveStore::Save<int>(game::SaveKeys::Level, o.savedLevel);
-            engine::SaveStore::Save<int>(game::SaveKeys::Coins, o.coins);
+            engine::SaveStore::Save<int>(game::save_keys::kLevel, o.savedLevel);
+            engine::SaveStore::Save<int>(game::save_keys::kCoins, o.coins);
             if (o.save) o.save();
         };
         return options;

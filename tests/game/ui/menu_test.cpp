@@ -31,26 +31,26 @@ MenuOptions AtLevel(int level, std::function<void(GameConfig&)> flags = {}, int 
     return o;
 }
 
-engine::GameObject* BalancePanel(MainMenuView* v) { return v->m_DollarAmountLabel->transform()->parent()->gameObject(); }
+engine::GameObject* BalancePanel(MainMenuView* v) { return v->m_dollarAmountLabel->transform()->parent()->gameObject(); }
 
 TEST(MainMenu, LevelOneShowsOnlyThePlayButtonWhateverTheFlags) {
     const std::function<void(GameConfig&)> flagSets[] = {
         [](GameConfig&) {},
-        [](GameConfig& c) { c.ShopConfig.UseCharactersShop = false; },
-        [](GameConfig& c) { c.ObstaclesConfig.UseFixedStairs = true; c.LabelConfig.UseYearsLabel = false; },
+        [](GameConfig& c) { c.shopConfig.useCharactersShop = false; },
+        [](GameConfig& c) { c.obstaclesConfig.useFixedStairs = true; c.labelConfig.useYearsLabel = false; },
     };
     for (size_t i = 0; i < std::size(flagSets); ++i) {
         SCOPED_TRACE(i);
         Menu menu(AtLevel(1, flagSets[i], 500));
         MainMenuView* v = menu.view();
-        v->m_StartYoungerButton->SetActive(true);  // left over from an earlier show
+        v->m_startYoungerButton->SetActive(true);  // left over from an earlier show
         menu.Enter();
-        EXPECT_TRUE(Menu::Active(v->m_PlayButton));
+        EXPECT_TRUE(Menu::Active(v->m_playButton));
         for (const engine::Component* c :
-             std::initializer_list<const engine::Component*>{v->m_UpgradeTimeButton, v->m_UpgradeMultiplierButton, v->m_UpgradeStairsButton,
-                                                              v->m_UpgradeDeathAgeButton, v->m_LevelsProgress, v->m_GenderButton})
+             std::initializer_list<const engine::Component*>{v->m_upgradeTimeButton, v->m_upgradeMultiplierButton, v->m_upgradeStairsButton,
+                                                              v->m_upgradeDeathAgeButton, v->m_levelsProgress, v->m_genderButton})
             EXPECT_FALSE(Menu::Active(c)) << c->gameObject()->name;
-        for (const engine::GameObject* g : {v->m_StartYoungerButton.Get(), v->m_ShopButton.Get(), BalancePanel(v)})
+        for (const engine::GameObject* g : {v->m_startYoungerButton.Get(), v->m_shopButton.Get(), BalancePanel(v)})
             EXPECT_FALSE(Menu::Active(g)) << g->name;
     }
 }
@@ -65,24 +65,24 @@ TEST(MainMenu, FromLevelTwoTheCohortsUpgradesShowWithTheBalanceAndTheLevelStrip)
         Menu menu(AtLevel(
             7,
             [c](GameConfig& g) {
-                g.ObstaclesConfig.UseFixedStairs = c.fixedStairs;
-                g.LabelConfig.UseYearsLabel = c.yearsLabel;
+                g.obstaclesConfig.useFixedStairs = c.fixedStairs;
+                g.labelConfig.useYearsLabel = c.yearsLabel;
             },
             345));
         MainMenuView* v = menu.view();
-        EXPECT_EQ(Menu::Active(v->m_UpgradeStairsButton), c.fixedStairs) << "the stairs upgrade replaces the time upgrade";
-        EXPECT_EQ(Menu::Active(v->m_UpgradeTimeButton), !c.fixedStairs);
-        EXPECT_EQ(Menu::Active(v->m_UpgradeDeathAgeButton), c.yearsLabel);
-        EXPECT_TRUE(Menu::Active(v->m_UpgradeMultiplierButton));
+        EXPECT_EQ(Menu::Active(v->m_upgradeStairsButton), c.fixedStairs) << "the stairs upgrade replaces the time upgrade";
+        EXPECT_EQ(Menu::Active(v->m_upgradeTimeButton), !c.fixedStairs);
+        EXPECT_EQ(Menu::Active(v->m_upgradeDeathAgeButton), c.yearsLabel);
+        EXPECT_TRUE(Menu::Active(v->m_upgradeMultiplierButton));
         EXPECT_TRUE(Menu::Active(BalancePanel(v)));
-        EXPECT_EQ(v->m_DollarAmountLabel->text, "345");
-        ASSERT_TRUE(Menu::Active(v->m_LevelsProgress));
-        EXPECT_EQ(v->m_LevelsProgress->level1Text->text, "6");
-        EXPECT_EQ(v->m_LevelsProgress->level2Text->text, "7");
+        EXPECT_EQ(v->m_dollarAmountLabel->text, "345");
+        ASSERT_TRUE(Menu::Active(v->m_levelsProgress));
+        EXPECT_EQ(v->m_levelsProgress->level1Text->text, "6");
+        EXPECT_EQ(v->m_levelsProgress->level2Text->text, "7");
         // The shop button shows with the cohort's shop flag; the boy/girl switch belongs to games
         // without the shop.
-        EXPECT_TRUE(Menu::Active(v->m_ShopButton));
-        EXPECT_FALSE(Menu::Active(v->m_GenderButton));
+        EXPECT_TRUE(Menu::Active(v->m_shopButton));
+        EXPECT_FALSE(Menu::Active(v->m_genderButton));
     }
 }
 
@@ -90,11 +90,11 @@ TEST(MainMenu, TheBalanceFollowsEveryCoinChangeInAGameOpenedPastLevelOne) {
     // The balance is up from the first frame here, before the game manager exists.
     Menu menu(AtLevel(3, {}, 100));
     MainMenuView* v = menu.view();
-    ASSERT_EQ(v->m_DollarAmountLabel->text, "100");
+    ASSERT_EQ(v->m_dollarAmountLabel->text, "100");
     menu.gm()->ChangeCoins(1000);
-    EXPECT_EQ(v->m_DollarAmountLabel->text, "1100");
+    EXPECT_EQ(v->m_dollarAmountLabel->text, "1100");
     menu.gm()->ChangeCoins(-250, game::GamePhase::MAIN_MENU);
-    EXPECT_EQ(v->m_DollarAmountLabel->text, "850");
+    EXPECT_EQ(v->m_dollarAmountLabel->text, "850");
 }
 
 TEST(MainMenu, TheLevelStripShowsTheGroupOfFiveOfTheLevel) {
@@ -107,23 +107,23 @@ TEST(MainMenu, TheLevelStripShowsTheGroupOfFiveOfTheLevel) {
         SCOPED_TRACE(c.level);
         menu.gm()->currentLevel = c.level;
         menu.view()->Refresh();
-        game::UILevelsProgress* strip = menu.view()->m_LevelsProgress;
+        game::UILevelsProgress* strip = menu.view()->m_levelsProgress;
         EXPECT_TRUE(Menu::Active(strip));
         EXPECT_EQ(strip->level1Text->text, std::to_string(c.first));
         EXPECT_EQ(strip->level5Text->text, std::to_string(c.first + 4));
-        EXPECT_FALSE(strip->m_Level5IconSpecial->activeSelf());
+        EXPECT_FALSE(strip->m_level5IconSpecial->activeSelf());
     }
 }
 
 TEST(MainMenu, HideUIHidesEverythingButPlay) {
-    Menu menu(AtLevel(4, [](GameConfig& c) { c.ShopConfig.UseCharactersShop = false; }, 900));
-    menu.gm()->hideUI = true;
+    Menu menu(AtLevel(4, [](GameConfig& c) { c.shopConfig.useCharactersShop = false; }, 900));
+    menu.gm()->hideUi = true;
     menu.Enter();
     MainMenuView* v = menu.view();
-    EXPECT_TRUE(Menu::Active(v->m_PlayButton));
-    EXPECT_FALSE(Menu::Active(v->m_UpgradeMultiplierButton));
-    EXPECT_FALSE(Menu::Active(v->m_LevelsProgress));
-    EXPECT_FALSE(Menu::Active(v->m_GenderButton));
+    EXPECT_TRUE(Menu::Active(v->m_playButton));
+    EXPECT_FALSE(Menu::Active(v->m_upgradeMultiplierButton));
+    EXPECT_FALSE(Menu::Active(v->m_levelsProgress));
+    EXPECT_FALSE(Menu::Active(v->m_genderButton));
     EXPECT_FALSE(Menu::Active(BalancePanel(v)));
 }
 
@@ -131,23 +131,23 @@ TEST(MainMenu, TheStartYoungerOfferTakesFourHundredMonthsAndGoesWhenTooYoungForA
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     game::GameManager* gm = menu.gm();
-    const std::string offer = game::RewardedOffer::kStartYoungerButton;
+    const std::string offer = game::rewarded_offer::kStartYoungerButton;
 
     gm->character->ageMonths = 75;
     menu.Enter();
-    EXPECT_FALSE(Menu::Active(v->m_StartYoungerButton)) << "75 months is young enough";
+    EXPECT_FALSE(Menu::Active(v->m_startYoungerButton)) << "75 months is young enough";
     EXPECT_EQ(menu.services().RewardedButtonShownCount(offer), 0);
 
     gm->character->ageMonths = 90;
     menu.Enter();
-    ASSERT_TRUE(Menu::Active(v->m_StartYoungerButton));
+    ASSERT_TRUE(Menu::Active(v->m_startYoungerButton));
     EXPECT_EQ(menu.services().RewardedButtonShownCount(offer), 1);
 
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_StartYoungerButton));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_startYoungerButton));
     menu.world().Seconds(1.2);  // the one-second video
     ASSERT_FALSE(menu.services().adverts().empty());
     EXPECT_EQ(menu.services().adverts().back().placement, "start_younger");
-    EXPECT_FALSE(Menu::Active(v->m_StartYoungerButton)) << "90 − 400 is not above 75";
+    EXPECT_FALSE(Menu::Active(v->m_startYoungerButton)) << "90 − 400 is not above 75";
     EXPECT_EQ(gm->modifiedStartAge, 0);
     menu.world().Seconds(1.1);
     EXPECT_EQ(gm->character->ageMonths, 0);
@@ -159,11 +159,11 @@ TEST(MainMenu, AStartYoungerVideoClosedEarlyChangesNothing) {
     gm->character->ageMonths = 600;
     menu.Enter();
     menu.services().SetAdBehaviour(game::AdBehaviour::Close);
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(menu.view()->m_StartYoungerButton));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(menu.view()->m_startYoungerButton));
     menu.world().Seconds(2.0);
     EXPECT_EQ(gm->character->ageMonths, 600);
     EXPECT_EQ(gm->modifiedStartAge, -1);
-    EXPECT_TRUE(Menu::Active(menu.view()->m_StartYoungerButton));
+    EXPECT_TRUE(Menu::Active(menu.view()->m_startYoungerButton));
 }
 
 TEST(MainMenu, VideoOffersTurnGreyWhileNoVideoIsThereAndBackWhenOneIs) {
@@ -171,30 +171,30 @@ TEST(MainMenu, VideoOffersTurnGreyWhileNoVideoIsThereAndBackWhenOneIs) {
     MainMenuView* v = menu.view();
     menu.gm()->character->ageMonths = 300;
     menu.Enter();
-    ASSERT_TRUE(Menu::Active(v->m_StartYoungerButton));
-    game::UpgradeButton* card = v->m_UpgradeTimeButton;
-    ASSERT_TRUE(card->isRVButton);
-    engine::Image* offer = v->m_StartYoungerButton->GetComponent<engine::Image>();
+    ASSERT_TRUE(Menu::Active(v->m_startYoungerButton));
+    game::UpgradeButton* card = v->m_upgradeTimeButton;
+    ASSERT_TRUE(card->isRvButton);
+    engine::Image* offer = v->m_startYoungerButton->GetComponent<engine::Image>();
     const glm::vec4 normalOffer = offer->color;
     const uint32_t normalTab = card->GetRVButtonColor();
-    const glm::vec4 grey(v->m_ButtonDisabledColor.r, v->m_ButtonDisabledColor.g, v->m_ButtonDisabledColor.b, v->m_ButtonDisabledColor.a);
+    const glm::vec4 grey(v->m_buttonDisabledColor.r, v->m_buttonDisabledColor.g, v->m_buttonDisabledColor.b, v->m_buttonDisabledColor.a);
 
     menu.services().SetAdBehaviour(game::AdBehaviour::Unavailable);
     menu.world().Frame();
     EXPECT_EQ(offer->color, grey);
-    EXPECT_EQ(card->GetRVButtonColor(), engine::Pack(engine::ToColor32(v->m_ButtonDisabledColor)));
-    EXPECT_TRUE(v->m_UpgradeTimeButtonDisabled);
-    EXPECT_FALSE(v->m_UpgradeStairsButtonDisabled) << "hidden cards are left alone";
+    EXPECT_EQ(card->GetRVButtonColor(), engine::Pack(engine::ToColor32(v->m_buttonDisabledColor)));
+    EXPECT_TRUE(v->m_upgradeTimeButtonDisabled);
+    EXPECT_FALSE(v->m_upgradeStairsButtonDisabled) << "hidden cards are left alone";
     // Presses do nothing while greyed out.
     ASSERT_TRUE(game::ScreenAutoplay::Tap(card->gameObject()));
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_StartYoungerButton));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_startYoungerButton));
     EXPECT_TRUE(menu.services().adverts().empty());
 
     menu.services().SetAdBehaviour(game::AdBehaviour::Watch);
     menu.world().Frame();
     EXPECT_EQ(offer->color, normalOffer);
     EXPECT_EQ(card->GetRVButtonColor(), normalTab);
-    EXPECT_EQ(normalTab, engine::Pack(engine::ToColor32(v->m_OGUpgradeRVButtonColor)));
+    EXPECT_EQ(normalTab, engine::Pack(engine::ToColor32(v->m_ogUpgradeRvButtonColor)));
 }
 
 // A shop screen with a price and characters left to buy.
@@ -223,14 +223,14 @@ TEST(MainMenu, TheShopBadgePulsesWhenACharacterCanBeBoughtAndOnLevelOneUntilTheS
         Menu menu(AtLevel(c.level, {}, c.coins));
         FakeShop* shop = menu.world().Create("Shop")->AddComponent<FakeShop>();
         shop->locked = c.locked;
-        menu.g.fsm()->m_ShopView = shop;
+        menu.g.fsm()->m_shopView = shop;
         menu.Enter();
         MainMenuView* v = menu.view();
-        EXPECT_EQ(Menu::Active(v->m_ShopButton), c.level > 1);
-        EXPECT_EQ(v->m_ShopNewIcon->activeSelf(), c.badge);
+        EXPECT_EQ(Menu::Active(v->m_shopButton), c.level > 1);
+        EXPECT_EQ(v->m_shopNewIcon->activeSelf(), c.badge);
         if (c.badge) {
             menu.world().Seconds(0.25);
-            EXPECT_GT(v->m_ShopNewIcon->transform()->localScale().x, 1.05f) << "pulsing";
+            EXPECT_GT(v->m_shopNewIcon->transform()->localScale().x, 1.05f) << "pulsing";
         }
     }
 
@@ -238,32 +238,32 @@ TEST(MainMenu, TheShopBadgePulsesWhenACharacterCanBeBoughtAndOnLevelOneUntilTheS
     Menu menu(AtLevel(1));
     FakeShop* shop = menu.world().Create("Shop")->AddComponent<FakeShop>();
     shop->locked = false;
-    menu.g.fsm()->m_ShopView = shop;
+    menu.g.fsm()->m_shopView = shop;
     menu.view()->OnShopButtonClicked();
     EXPECT_EQ(shop->shows, 1);
-    EXPECT_EQ(menu.g.fsm()->CurrentPhase, game::GamePhase::SHOP);
+    EXPECT_EQ(menu.g.fsm()->currentPhase, game::GamePhase::SHOP);
     const auto opened = menu.g.Events("shop_open");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(std::get<std::string>(opened[0].params.at("level")), "00001");
     EXPECT_EQ(std::get<int>(opened[0].params.at("coin_balance")), 0);
     menu.Enter();
-    EXPECT_FALSE(menu.view()->m_ShopNewIcon->activeSelf());
+    EXPECT_FALSE(menu.view()->m_shopNewIcon->activeSelf());
 }
 
 TEST(MainMenu, TheGenderButtonOfGamesWithoutTheShopFlipsAndTellsTheGameManager) {
-    Menu menu(AtLevel(2, [](GameConfig& c) { c.ShopConfig.UseCharactersShop = false; }));
-    game::GenderButton* b = menu.view()->m_GenderButton;
+    Menu menu(AtLevel(2, [](GameConfig& c) { c.shopConfig.useCharactersShop = false; }));
+    game::GenderButton* b = menu.view()->m_genderButton;
     ASSERT_TRUE(Menu::Active(b));
     EXPECT_EQ(b->Gender(), 0);
-    EXPECT_EQ(b->m_Image->color, b->m_FemaleSprite.color);
+    EXPECT_EQ(b->m_image->color, b->m_femaleSprite.color);
     std::vector<int> raised;
-    int id = game::GenderButton::EventOnGenderChanged.AddListener([&](int g) { raised.push_back(g); });
+    int id = game::GenderButton::eventOnGenderChanged.AddListener([&](int g) { raised.push_back(g); });
     ASSERT_TRUE(game::ScreenAutoplay::Tap(b->gameObject()));
     ASSERT_TRUE(game::ScreenAutoplay::Tap(b->gameObject()));
-    game::GenderButton::EventOnGenderChanged.RemoveListener(id);
+    game::GenderButton::eventOnGenderChanged.RemoveListener(id);
     EXPECT_EQ(raised, (std::vector<int>{1, 0}));
     EXPECT_EQ(menu.view()->Gender(), 0);
-    EXPECT_EQ(b->m_Symbol->text, b->m_FemaleSprite.symbol);
+    EXPECT_EQ(b->m_symbol->text, b->m_femaleSprite.symbol);
 }
 
 TEST(MainMenu, AfterAReviveOnlyThePlayButtonIsLeft) {
@@ -271,12 +271,12 @@ TEST(MainMenu, AfterAReviveOnlyThePlayButtonIsLeft) {
     MainMenuView* v = menu.view();
     menu.gm()->character->ageMonths = 500;
     menu.Enter();
-    ASSERT_TRUE(Menu::Active(v->m_StartYoungerButton));
+    ASSERT_TRUE(Menu::Active(v->m_startYoungerButton));
     v->HideButtonsOnRevive();
-    EXPECT_TRUE(Menu::Active(v->m_PlayButton));
-    for (const engine::GameObject* g : {v->m_StartYoungerButton.Get(), v->m_ShopButton.Get(), BalancePanel(v), v->m_UpgradeTimeButton->gameObject(),
-                                        v->m_UpgradeMultiplierButton->gameObject(), v->m_UpgradeDeathAgeButton->gameObject(),
-                                        v->m_LevelsProgress->gameObject(), v->m_GenderButton->gameObject()})
+    EXPECT_TRUE(Menu::Active(v->m_playButton));
+    for (const engine::GameObject* g : {v->m_startYoungerButton.Get(), v->m_shopButton.Get(), BalancePanel(v), v->m_upgradeTimeButton->gameObject(),
+                                        v->m_upgradeMultiplierButton->gameObject(), v->m_upgradeDeathAgeButton->gameObject(),
+                                        v->m_levelsProgress->gameObject(), v->m_genderButton->gameObject()})
         EXPECT_FALSE(Menu::Active(g)) << g->name;
 }
 
@@ -285,7 +285,7 @@ TEST(MainMenu, WithAutoplayTheBotTapsPlayOnceTheMenuIsUp) {
     game::ScreenAutoplay::SetEnabled(true);
     menu.world().Seconds(1.5);
     EXPECT_TRUE(menu.gm()->gameStarted);
-    EXPECT_EQ(menu.g.fsm()->CurrentPhase, game::GamePhase::GAME);
+    EXPECT_EQ(menu.g.fsm()->currentPhase, game::GamePhase::GAME);
 }
 
 // Records the development switches the panel forwards.
@@ -351,11 +351,11 @@ TEST(DevelopmentPanel, CameraFieldsShowTheAdvertPoseAndEditsReachTheGameManager)
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
-    v->m_DevelopmentControls.Set(dev);
+    v->m_developmentControls.Set(dev);
     game::MainCamera* cam = menu.world().scene().FindObjectOfType<game::MainCamera>();
     ASSERT_TRUE(cam);
-    cam->m_AdCamPos = {1.5f, 3.25f, -6.f};
-    cam->m_AdCamRot = {12.f, 0.1f, -45.f};
+    cam->m_adCamPos = {1.5f, 3.25f, -6.f};
+    cam->m_adCamRot = {12.f, 0.1f, -45.f};
     v->OpenDebugMenu();
     v->OpenCamSettingsMenu();
     EXPECT_FALSE(Menu::Active(v->mainButtons));
@@ -385,7 +385,7 @@ TEST(DevelopmentPanel, TheColourEditorWorksOnTheLastSchemeAndCopiesShowItsWaterS
     Menu menu(AtLevel(2));
     MainMenuView* v = menu.view();
     auto* dev = menu.world().Create("DevControls")->AddComponent<FakeDevControls>();
-    v->m_DevelopmentControls.Set(dev);
+    v->m_developmentControls.Set(dev);
     std::vector<game::ColorScheme>& schemes = menu.gm()->colorSchemes;
     ASSERT_GE(schemes.size(), 2u);
     const int last = int(schemes.size()) - 1;
@@ -403,7 +403,7 @@ TEST(DevelopmentPanel, TheColourEditorWorksOnTheLastSchemeAndCopiesShowItsWaterS
     v->EditSkyColor();
     ASSERT_TRUE(v->fcpSky->gameObject()->activeSelf());
     EXPECT_EQ(engine::ToColor32(v->fcpSky->color), (engine::Color32{10, 20, 30, 255}));
-    v->fcpSky->SetColor(engine::Color::red);
+    v->fcpSky->SetColor(engine::Color::kRed);
     menu.world().Frame();
     EXPECT_EQ(schemes.back().skyColor, (engine::Color32{255, 0, 0, 255})) << "the open picker paints the editable scheme";
     v->EditWaterColor();
@@ -429,9 +429,9 @@ namespace {
 
 // The notice under the play button, as the player reads it: on screen, and what it says.
 std::string NoticeText(menu_test::Menu& menu) {
-    game::SaveNotice* n = menu.view()->m_SaveNotice;
-    if (!n || n->m_Group->alpha <= 0.f || !n->gameObject()->activeInHierarchy()) return "";
-    return n->m_Text->text;
+    game::SaveNotice* n = menu.view()->m_saveNotice;
+    if (!n || n->m_group->alpha <= 0.f || !n->gameObject()->activeInHierarchy()) return "";
+    return n->m_text->text;
 }
 
 }  // namespace
@@ -451,7 +451,7 @@ TEST(SaveNotice, TellsThePlayerWhenProgressCannotBeKeptAndWhatToDo) {
         engine::Storage::Get().SetPlatformTrouble(c.trouble);  // as the browser reports refused storage
         menu.world().Frame();
         EXPECT_NE(NoticeText(menu).find(c.says), std::string::npos) << NoticeText(menu);
-        EXPECT_FALSE(menu.view()->m_SaveNotice->m_Group->blocksRaycasts) << "it never takes a tap";
+        EXPECT_FALSE(menu.view()->m_saveNotice->m_group->blocksRaycasts) << "it never takes a tap";
     }
     game::Localization::instance().SetLanguage("ES");
     menu.world().Frame();
@@ -466,7 +466,7 @@ TEST(SaveNotice, SaysOnceThatTheCoinsAClosedGameOwedWerePaid) {
     menu_test::Menu menu(menu_test::RewardOwed(100, 23, 2));
     EXPECT_EQ(menu.gm()->totalCoins, 123);
     EXPECT_EQ(NoticeText(menu), game::Localization::instance().GetTranslation("Save.RewardPaid"));
-    EXPECT_EQ(menu.view()->m_SaveNotice->m_CoinsText->text, "+23");
+    EXPECT_EQ(menu.view()->m_saveNotice->m_coinsText->text, "+23");
     menu.world().Seconds(game::SaveNotice::kRewardSeconds);
     EXPECT_EQ(NoticeText(menu), "") << "it goes by itself";
     menu.Enter();

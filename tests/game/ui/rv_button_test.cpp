@@ -41,7 +41,7 @@ enum class Advert { Available, Late, Never, ClosedEarly };
 struct Case {
     Advert advert;
     bool canDowngradeToFs;
-    bool fsAlwaysReplacesRV;
+    bool fsAlwaysReplacesRv;
     std::vector<Status> statuses;
     bool result;
     const char* placement;  // what was shown; "" for nothing
@@ -50,7 +50,7 @@ struct Case {
 std::string Name(const Case& c) {
     const char* advert[] = {"available", "late", "never", "closed early"};
     return std::string(advert[int(c.advert)]) + (c.canDowngradeToFs ? ", may downgrade" : "") +
-           (c.fsAlwaysReplacesRV ? ", interstitial always" : "");
+           (c.fsAlwaysReplacesRv ? ", interstitial always" : "");
 }
 
 TEST(RVButton, EveryWayAnAdvertTurnsOutGivesOneAnswerAndTheErrorOnlyWhenNothingShowed) {
@@ -94,12 +94,12 @@ TEST(RVButton, EveryWayAnAdvertTurnsOutGivesOneAnswerAndTheErrorOnlyWhenNothingS
         ads.interstitialFrom = c.advert == Advert::Never ? kNever : 0.0;
         if (c.advert == Advert::ClosedEarly) ads.SetAdBehaviour(game::AdBehaviour::Close);
 
-        engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
+        engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
         RVButton* b = RVButton::Build(canvas->transform(), "RespinButton", engine::Anchors::Center(), {0, 0}, {600, 180}, "Go", "wheel");
         b->canDowngradeToFs = c.canDowngradeToFs;
-        b->fsAlwaysReplacesRV = c.fsAlwaysReplacesRV;
+        b->fsAlwaysReplacesRv = c.fsAlwaysReplacesRv;
         std::vector<bool> answers;
-        b->onRVCompleteCallBack = [&](bool success) { answers.push_back(success); };
+        b->onRvCompleteCallBack = [&](bool success) { answers.push_back(success); };
         ads.Run(world, 0.3);
         EXPECT_EQ(ads.RewardedButtonShownCount("wheel"), 1) << "reported a quarter of a second after it showed";
 
@@ -108,7 +108,7 @@ TEST(RVButton, EveryWayAnAdvertTurnsOutGivesOneAnswerAndTheErrorOnlyWhenNothingS
         auto watch = [&] {
             if (b->status != seen.back()) seen.push_back(b->status);
             for (engine::Transform* child : b->transform()->children())
-                if (child->gameObject() != b->NetworkErrorTemplate.Get() && child->gameObject()->name.starts_with("NetworkError"))
+                if (child->gameObject() != b->networkErrorTemplate.Get() && child->gameObject()->name.starts_with("NetworkError"))
                     errorShown = errorShown || child->gameObject()->activeSelf();
         };
         b->OnClick();
@@ -123,7 +123,7 @@ TEST(RVButton, EveryWayAnAdvertTurnsOutGivesOneAnswerAndTheErrorOnlyWhenNothingS
             if (a.shown) shown.push_back(a.placement);
         EXPECT_EQ(shown, std::vector<std::string>(*c.placement ? 1 : 0, c.placement));
         EXPECT_EQ(errorShown, c.advert == Advert::Never);
-        EXPECT_EQ(bool(b->_buttonLoadingRV), c.statuses == afterAWait || c.statuses == nothing)
+        EXPECT_EQ(bool(b->m_buttonLoadingRv), c.statuses == afterAWait || c.statuses == nothing)
             << "the loading image is made only when the button has to wait";
         EXPECT_TRUE(b->enabled());
         EXPECT_EQ(ads.RewardedButtonShownCount("wheel"), 2) << "shown again once usable again";
@@ -141,20 +141,20 @@ TEST(RVButton, NothingAvailableShowsTheErrorAfterTwoSecondsForHalfASecond) {
     o.settings.adBehaviour = game::AdBehaviour::Unavailable;
     o.remoteRecords = nlohmann::json::object();
     game::LocalBrinekit::Install(o);
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
     RVButton* b = RVButton::Build(canvas->transform(), "VideoButton", engine::Anchors::Center(), {0, 0}, {600, 180}, "Go", "gift");
     world.Frame();
     b->OnClick();
     world.Seconds(1.95);
     EXPECT_EQ(b->status, Status::RVLoading);
-    EXPECT_EQ(b->_currentReattempt, 8);
+    EXPECT_EQ(b->m_currentReattempt, 8);
     world.Seconds(0.1);
     EXPECT_EQ(b->status, Status::RVError);
     world.Seconds(0.4);
     EXPECT_EQ(b->status, Status::RVError);
     world.Seconds(0.1);
     EXPECT_EQ(b->status, Status::Idle);
-    EXPECT_FALSE(b->_buttonLoadingRV->gameObject()->activeSelf());
+    EXPECT_FALSE(b->m_buttonLoadingRv->gameObject()->activeSelf());
     game::Brinekit::Uninstall();
 }
 

@@ -29,13 +29,13 @@ struct ScreenOptions {
 
 class Screens {
 public:
-    explicit Screens(ScreenOptions o = {}) : m_saved(game::ABTestingManager::CurrentConfig), g(Options(o)) {
-        game::ABTestingManager::CurrentConfig.RvsConfig.UseRVGauge = o.gauge;
+    explicit Screens(ScreenOptions o = {}) : m_saved(game::ABTestingManager::currentConfig), g(Options(o)) {
+        game::ABTestingManager::currentConfig.rvsConfig.useRvGauge = o.gauge;
         g.services().SetAdBehaviour(o.ads);
-        success()->m_RVsMultiplierDatas = {o.offer};
+        success()->m_rvMultiplierData = {o.offer};
     }
     ~Screens() {
-        game::ABTestingManager::CurrentConfig = m_saved;
+        game::ABTestingManager::currentConfig = m_saved;
         game::ScreenAutoplay::SetEnabled(false);
     }
 
@@ -50,7 +50,7 @@ public:
             if (a.rewarded) out.push_back(a);
         return out;
     }
-    int SavedCoins() { return engine::SaveStore::Load<int>(game::SaveKeys::Coins, 0); }
+    int SavedCoins() { return engine::SaveStore::Load<int>(game::save_keys::kCoins, 0); }
 
     // Ends the run as the staircase does, and waits until the success screen has faded in.
     void Win(int coinsInTenths, float multiplier) {
@@ -82,8 +82,8 @@ private:
         game_test::GameOptions options;
         int level = o.savedLevel, multiplier = o.multiplierLevel;
         options.save = [level, multiplier] {
-            engine::SaveStore::Save<int>(game::SaveKeys::Level, level);
-            engine::SaveStore::Save<int>(game::SaveKeys::UpgradeMultiplierLevel, multiplier);
+            engine::SaveStore::Save<int>(game::save_keys::kLevel, level);
+            engine::SaveStore::Save<int>(game::save_keys::kUpgradeMultiplierLevel, multiplier);
         };
         return options;
     }

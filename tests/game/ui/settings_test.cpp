@@ -14,7 +14,7 @@
 
 namespace {
 
-using game::Quillon::Visual::UI::PopUpSettings;
+using game::quillon::visual::ui::PopUpSettings;
 
 engine::GameObject* Named(engine::Scene& scene, const char* name) { return scene.Find(name); }
 
@@ -40,7 +40,7 @@ public:
         game::VibrationManager::ResetForTests();
         game::GameScenes::BuildGame(world.scene());
         for (int i = 0; i < 600 && !(game::GameManager::Instance() && !game::GameManager::Instance()->IsBuildingLevel() &&
-                                      game::FSMManager::Instance()->CurrentPhase == game::GamePhase::MAIN_MENU);
+                                      game::FSMManager::Instance()->currentPhase == game::GamePhase::MAIN_MENU);
              ++i)
             world.Frame();
         world.Seconds(0.5);
@@ -129,7 +129,7 @@ TEST_F(Settings, AHandlerWithoutARowSaysSoAndStaysVisible) {
     testing_world::TestWorld w;
     engine::GameObject* g = w.Create("Loose");
     g->AddComponent<engine::Button>();
-    auto* handler = g->AddComponent<game::Quillon::Visual::UI::CloseSettingsButton>();
+    auto* handler = g->AddComponent<game::quillon::visual::ui::CloseSettingsButton>();
     handler->SetIsActive(false);
     EXPECT_TRUE(w.LogContains("A settingsHandler requires a listSubElement to use IsActive"));
     EXPECT_TRUE(g->activeSelf());
@@ -140,14 +140,14 @@ TEST_F(Settings, ThePopUpTakesTheFirstThemesColours) {
     game_test::GameWorld g;
     OpenSettings(g.world);
     engine::Scene& scene = g.world.scene();
-    auto* main = scene.FindObjectOfType<game::Quillon::Visual::UI::MainSettingsColor>();
-    auto* row = scene.FindObjectOfType<game::Quillon::Visual::UI::SecondarySettingsColor>();
+    auto* main = scene.FindObjectOfType<game::quillon::visual::ui::MainSettingsColor>();
+    auto* row = scene.FindObjectOfType<game::quillon::visual::ui::SecondarySettingsColor>();
     ASSERT_TRUE(main && row);
-    const auto themes = game::Quillon::Visual::UI::SettingsThemeData::LoadAll();
+    const auto themes = game::quillon::visual::ui::SettingsThemeData::LoadAll();
     ASSERT_FALSE(themes.empty());
-    const engine::Color32 m = themes.front().m_MainColor, r = themes.front().m_SecondaryColor;
-    EXPECT_EQ(main->m_Image->color, glm::vec4(m.r, m.g, m.b, m.a) / 255.f);
-    EXPECT_EQ(row->m_Image->color, glm::vec4(r.r, r.g, r.b, r.a) / 255.f);
+    const engine::Color32 m = themes.front().m_mainColor, r = themes.front().m_secondaryColor;
+    EXPECT_EQ(main->m_image->color, glm::vec4(m.r, m.g, m.b, m.a) / 255.f);
+    EXPECT_EQ(row->m_image->color, glm::vec4(r.r, r.g, r.b, r.a) / 255.f);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using game::SuccessView;
 using screens_test::ScreenOptions;
 using screens_test::Screens;
 
-std::string ButtonText(SuccessView* v) { return v->m_RVMultiplierButton->m_MultiplierText->text; }
+std::string ButtonText(SuccessView* v) { return v->m_rvMultiplierButton->m_multiplierText->text; }
 
 TEST(Gauge, ZonesByNeedleAngle) {
     const std::pair<float, float> cases[] = {
@@ -42,16 +42,16 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     int before = s.SavedCoins();
     s.Win(170, 1.4f);  // 17 coins on the x1.4 step
     SuccessView* v = s.success();
-    EXPECT_EQ(v->m_MultiplierLabel->text, "x1.4");
-    EXPECT_EQ(v->m_CurrentCoinsLabel->text, "17");
+    EXPECT_EQ(v->m_multiplierLabel->text, "x1.4");
+    EXPECT_EQ(v->m_currentCoinsLabel->text, "17");
     EXPECT_EQ(s.gm()->currentLevel, 2);
-    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Level, 0), 2);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::save_keys::kLevel, 0), 2);
 
     v->OnNoThanksClicked();
     EXPECT_EQ(s.SavedCoins(), before + 23);
     EXPECT_EQ(s.gm()->totalCoins, before + 23);
     s.world().Seconds(1.1);
-    EXPECT_EQ(v->m_CurrentCoinsLabel->text, "24");
+    EXPECT_EQ(v->m_currentCoinsLabel->text, "24");
 
     s.world().Seconds(0.5);
     EXPECT_EQ(s.world().scene().FindGameObjectsWithTag("Icon").size(), size_t(SuccessView::kFlyingIconCount));
@@ -59,15 +59,15 @@ TEST(Success, PaysTheTruncatedProductAndCountsToTheRoundedOneThenBuildsTheNextLe
     // The balance beside the currency icon climbs as the coins land, and reaches the new balance
     // while the screen is still up.
     std::vector<std::string> shown;
-    while (s.g.fsm()->CurrentPhase == GamePhase::SUCCESS && shown.size() < 600) {
-        if (shown.empty() || shown.back() != v->m_TotalCoinsLabel->text) shown.push_back(v->m_TotalCoinsLabel->text);
+    while (s.g.fsm()->currentPhase == GamePhase::SUCCESS && shown.size() < 600) {
+        if (shown.empty() || shown.back() != v->m_totalCoinsLabel->text) shown.push_back(v->m_totalCoinsLabel->text);
         s.world().Frame();
     }
     ASSERT_GE(shown.size(), 5u) << "the balance jumped instead of counting up";
     EXPECT_EQ(shown.front(), std::to_string(before));
     EXPECT_EQ(shown.back(), std::to_string(before + 23));
     s.g.RunUntilMenu();
-    EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::MAIN_MENU);
+    EXPECT_EQ(s.g.fsm()->currentPhase, GamePhase::MAIN_MENU);
     EXPECT_TRUE(s.world().scene().FindGameObjectsWithTag("Icon").empty());
     auto finishes = s.g.Events("game_finish");
     ASSERT_EQ(finishes.size(), 1u);
@@ -106,13 +106,13 @@ TEST(Success, TheWinSavesItsRewardWithTheNewLevelAndThePayOutSettlesItOnce) {
 TEST(Success, APayOutNearTheLimitHoldsAtTheLargestBalance) {
     Screens s;
     s.gm()->totalCoins = std::numeric_limits<int>::max() - 5;
-    engine::SaveStore::Save<int>(game::SaveKeys::Coins, s.gm()->totalCoins);
+    engine::SaveStore::Save<int>(game::save_keys::kCoins, s.gm()->totalCoins);
     s.Win(170, 1.4f);
     s.success()->OnNoThanksClicked();
     EXPECT_EQ(s.SavedCoins(), std::numeric_limits<int>::max());
     EXPECT_EQ(s.gm()->totalCoins, std::numeric_limits<int>::max());
     s.world().Seconds(4.0);
-    EXPECT_EQ(s.success()->m_TotalCoinsLabel->text, std::to_string(std::numeric_limits<int>::max()))
+    EXPECT_EQ(s.success()->m_totalCoinsLabel->text, std::to_string(std::numeric_limits<int>::max()))
         << "the landing coins count up to it without wrapping";
 }
 
@@ -127,16 +127,16 @@ TEST(Success, TheNextStepComesOneAndAQuarterSecondsAfterTheCoinFlight) {
     ASSERT_TRUE(s.RunUntil([&] { return !s.world().scene().FindGameObjectsWithTag("Icon").empty(); }, 3.0));
     const double flight = s.world().scene().time().unscaledTime;
     engine::Audio::ClearRecentPlays();
-    const std::string coin = s.gm()->sound_cashpickup->name;
+    const std::string coin = s.gm()->soundCashPickup->name;
     auto landings = [&] {
         int n = 0;
         for (const engine::AudioPlay& p : engine::Audio::RecentPlays()) n += p.clip == coin && p.pitch == 1.2f;
         return n;
     };
-    ASSERT_TRUE(s.RunUntil([&] { return s.gm()->IsBuildingLevel() || s.g.fsm()->CurrentPhase != GamePhase::SUCCESS; }, 3.0));
+    ASSERT_TRUE(s.RunUntil([&] { return s.gm()->IsBuildingLevel() || s.g.fsm()->currentPhase != GamePhase::SUCCESS; }, 3.0));
     EXPECT_NEAR(s.world().scene().time().unscaledTime - flight, 1.25, 1.5 / 60.0);
     EXPECT_EQ(landings(), 1) << "the coins' landing sounds before the screen goes";
-    EXPECT_EQ(v->m_TotalCoinsLabel->text, std::to_string(before + 23));
+    EXPECT_EQ(v->m_totalCoinsLabel->text, std::to_string(before + 23));
 }
 
 // MULTIPLIER level 3 puts the steps at 1.3, 1.4, ...: the fourth step pays exactly x1.6, which the
@@ -159,7 +159,7 @@ TEST(Success, AStepOverAnUpgradedBasePaysWholeTenths) {
     s.gm()->currentCoins = 800;
     s.gm()->OnLevelComplete(0.5f);
     s.RunUntil([&] { return s.success()->IsInteractive(); }, 3.0);
-    EXPECT_EQ(s.success()->m_MultiplierLabel->text, "x1.6");
+    EXPECT_EQ(s.success()->m_multiplierLabel->text, "x1.6");
     s.world().Seconds(0.6);
     EXPECT_EQ(s.SavedCoins(), before + 128) << "80 coins at x1.6";
     int scored = -1;
@@ -173,19 +173,19 @@ TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
         Screens s;
         s.Win(170, 1.4f);
         SuccessView* v = s.success();
-        EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
-        EXPECT_FALSE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_TRUE(Screens::Active(v->m_rvMultiplierButton->gameObject()));
+        EXPECT_FALSE(Screens::Active(v->m_rvVideoIcon));
         EXPECT_EQ(ButtonText(v), "Claim x4") << "a free bonus says what the button does";
-        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 0);
+        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::rewarded_offer::kEndLevelMultiplierButton), 0);
         s.world().Seconds(3.2);
-        EXPECT_FALSE(Screens::Active(v->m_NoThanksButton)) << "the first win has no way to refuse";
+        EXPECT_FALSE(Screens::Active(v->m_noThanksButton)) << "the first win has no way to refuse";
 
         int before = s.SavedCoins();
-        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_rvMultiplierButton->gameObject()));
         EXPECT_TRUE(s.Videos().empty()) << "no video for the first win";
-        EXPECT_EQ(v->m_MultiplierLabel->text, "x4");
+        EXPECT_EQ(v->m_multiplierLabel->text, "x4");
         EXPECT_EQ(s.SavedCoins(), before + 71) << "17 x 4.2";
-        EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, 3.f);
+        EXPECT_EQ(s.gm()->gameFinishEventMultiplierRv, 3.f);
     }
     {
         Screens s;
@@ -212,17 +212,17 @@ TEST(Success, ALaterOfferCostsAVideoAndOnlyAWatchedOnePaysTheBonus) {
         Screens s(o);
         s.Win(170, 1.4f);
         SuccessView* v = s.success();
-        EXPECT_TRUE(Screens::Active(v->m_RVVideoIcon));
+        EXPECT_TRUE(Screens::Active(v->m_rvVideoIcon));
         EXPECT_EQ(ButtonText(v), "x4") << "the video icon says what a paid offer costs";
-        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::RewardedOffer::kEndLevelMultiplierButton), 1);
+        EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::rewarded_offer::kEndLevelMultiplierButton), 1);
         int before = s.SavedCoins();
-        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+        ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_rvMultiplierButton->gameObject()));
         EXPECT_EQ(s.SavedCoins(), before) << "nothing is paid before the video reports";
         s.RunUntil([&] { return s.SavedCoins() != before; }, 5.0);
         EXPECT_EQ(s.SavedCoins(), before + c.paid);
-        EXPECT_EQ(v->m_MultiplierLabel->text, c.label);
+        EXPECT_EQ(v->m_multiplierLabel->text, c.label);
         ASSERT_EQ(s.Videos().size(), 1u);
-        EXPECT_EQ(s.Videos()[0].placement, game::AdPlacement::kBonusGauge);
+        EXPECT_EQ(s.Videos()[0].placement, game::ad_placement::kBonusGauge);
     }
 }
 
@@ -234,15 +234,15 @@ TEST(Success, NoThanksShowsThreeSecondsInFromTheThirdLevel) {
     s.gm()->currentCoins = 170;
     s.gm()->currentMultiplier = 1.4f;
     s.gm()->OnLevelComplete(0.f);
-    s.RunUntil([&] { return s.g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 1.0);
+    s.RunUntil([&] { return s.g.fsm()->currentPhase == GamePhase::SUCCESS; }, 1.0);
     SuccessView* v = s.success();
     s.world().Seconds(2.9);
-    EXPECT_FALSE(Screens::Active(v->m_NoThanksButton));
+    EXPECT_FALSE(Screens::Active(v->m_noThanksButton));
     s.world().Seconds(0.2);
-    EXPECT_TRUE(Screens::Active(v->m_NoThanksButton));
+    EXPECT_TRUE(Screens::Active(v->m_noThanksButton));
     int before = s.SavedCoins();
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_NoThanksButton));
-    EXPECT_FALSE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_noThanksButton));
+    EXPECT_FALSE(Screens::Active(v->m_rvMultiplierButton->gameObject()));
     EXPECT_EQ(s.SavedCoins(), before + 23);
     s.world().Seconds(6.0);
     EXPECT_EQ(s.SavedCoins(), before + 23) << "the timeout was cancelled with the offer";
@@ -257,9 +257,9 @@ TEST(Success, WithoutAVideoNoOfferIsMadeAndTheCoinsArePaidHalfASecondLater) {
     s.gm()->currentCoins = 170;
     s.gm()->currentMultiplier = 1.4f;
     s.gm()->OnLevelComplete(0.f);
-    s.RunUntil([&] { return s.g.fsm()->CurrentPhase == GamePhase::SUCCESS; }, 1.0);
+    s.RunUntil([&] { return s.g.fsm()->currentPhase == GamePhase::SUCCESS; }, 1.0);
     SuccessView* v = s.success();
-    EXPECT_FALSE(Screens::Active(v->m_RVMultiplierButton->gameObject()));
+    EXPECT_FALSE(Screens::Active(v->m_rvMultiplierButton->gameObject()));
     s.world().Seconds(0.4);
     EXPECT_EQ(s.SavedCoins(), before);
     s.world().Seconds(0.2);
@@ -272,30 +272,30 @@ TEST(Success, TheGaugeOffersTheCoinsOfItsZoneAndFreezesOnThePress) {
     Screens s(o);
     s.Win(170, 1.4f);
     SuccessView* v = s.success();
-    EXPECT_TRUE(Screens::Active(v->m_RVGaugeObject));
+    EXPECT_TRUE(Screens::Active(v->m_rvGaugeObject));
     // Over a few swings the needle crosses every zone, and the button always offers its coins.
     std::set<float> seen;
     for (int i = 0; i < 360; ++i) {
         s.world().Frame();
-        seen.insert(v->m_GaugeMultiplier);
-        ASSERT_EQ(ButtonText(v), "Claim " + std::to_string(engine::RoundToInt(1.4f * v->m_GaugeMultiplier * 17.f)));
+        seen.insert(v->m_gaugeMultiplier);
+        ASSERT_EQ(ButtonText(v), "Claim " + std::to_string(engine::RoundToInt(1.4f * v->m_gaugeMultiplier * 17.f)));
     }
     EXPECT_EQ(seen, (std::set<float>{2.f, 3.f, 5.f}));
-    EXPECT_TRUE(Screens::Active(v->m_RVMultiplierButton->gameObject())) << "the gauge never times out";
+    EXPECT_TRUE(Screens::Active(v->m_rvMultiplierButton->gameObject())) << "the gauge never times out";
 
     // Pressed over the x5 centre, away from the fixed record's x3.
-    ASSERT_TRUE(s.RunUntil([&] { return v->m_GaugeMultiplier == 5.f; }, 3.0));
+    ASSERT_TRUE(s.RunUntil([&] { return v->m_gaugeMultiplier == 5.f; }, 3.0));
     int before = s.SavedCoins();
-    float frozen = v->m_RVGaugeNeedle->transform()->localEulerAngles().z;
-    float offered = v->m_GaugeMultiplier;  // what the button shows is what the press pays
-    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_RVMultiplierButton->gameObject()));
+    float frozen = v->m_rvGaugeNeedle->transform()->localEulerAngles().z;
+    float offered = v->m_gaugeMultiplier;  // what the button shows is what the press pays
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_rvMultiplierButton->gameObject()));
     s.world().Seconds(0.5);
-    EXPECT_EQ(v->m_RVGaugeNeedle->transform()->localEulerAngles().z, frozen);
-    EXPECT_FALSE(Screens::Active(v->m_RVGaugeObject));
+    EXPECT_EQ(v->m_rvGaugeNeedle->transform()->localEulerAngles().z, frozen);
+    EXPECT_FALSE(Screens::Active(v->m_rvGaugeObject));
     EXPECT_EQ(s.SavedCoins(), before + engine::TruncToInt(17.f * (1.4f * offered)));
     // Analytics hear the chosen record's factor, not the gauge's x5 (no record offers 5).
-    EXPECT_NE(v->m_CurrentRVMultiplierData.multiplier, 5);
-    EXPECT_EQ(s.gm()->GameFinishEventMultiplierRV, float(v->m_CurrentRVMultiplierData.multiplier));
+    EXPECT_NE(v->m_currentRvMultiplierData.multiplier, 5);
+    EXPECT_EQ(s.gm()->gameFinishEventMultiplierRv, float(v->m_currentRvMultiplierData.multiplier));
 }
 
 TEST(Success, TheBotTakesAFreeBonusButDeclinesAnOfferItWouldNotWatch) {
@@ -333,26 +333,26 @@ TEST(ScriptedRun, FromAFreshSaveTheBotClimbsTheStaircaseIsPaidAndReachesLevelTwo
         return nullptr;
     };
     ASSERT_TRUE(s.RunUntil([&] { return game::ScreenAutoplay::Tap(playButton()); }, 3.0));
-    EXPECT_EQ(s.g.fsm()->CurrentPhase, GamePhase::GAME);
+    EXPECT_EQ(s.g.fsm()->currentPhase, GamePhase::GAME);
 
     int runCoins = -1;
     float stepMultiplier = 0;
     bool done = s.RunUntil(
         [&] {
-            if (runCoins < 0 && s.g.fsm()->CurrentPhase == GamePhase::SUCCESS) {
+            if (runCoins < 0 && s.g.fsm()->currentPhase == GamePhase::SUCCESS) {
                 runCoins = s.gm()->currentCoins / 10;
                 stepMultiplier = s.gm()->currentMultiplier;
             }
-            return runCoins >= 0 && s.g.fsm()->CurrentPhase == GamePhase::MAIN_MENU && !s.gm()->IsBuildingLevel();
+            return runCoins >= 0 && s.g.fsm()->currentPhase == GamePhase::MAIN_MENU && !s.gm()->IsBuildingLevel();
         },
         240.0);
     ASSERT_TRUE(done) << "the bot did not finish the level";
     EXPECT_GE(stepMultiplier, 1.f) << "the run ended on the staircase";
-    EXPECT_EQ(engine::SaveStore::Load<int>(game::SaveKeys::Level, 0), 2);
+    EXPECT_EQ(engine::SaveStore::Load<int>(game::save_keys::kLevel, 0), 2);
     // The bot took the first win's free offer of x3.
     SuccessView* v = s.success();
-    EXPECT_EQ(v->m_CurrentMultiplier, stepMultiplier * 3.f);
-    EXPECT_EQ(s.SavedCoins(), engine::TruncToInt(float(runCoins) * v->m_CurrentMultiplier));
+    EXPECT_EQ(v->m_currentMultiplier, stepMultiplier * 3.f);
+    EXPECT_EQ(s.SavedCoins(), engine::TruncToInt(float(runCoins) * v->m_currentMultiplier));
     auto finishes = s.g.Events("game_finish");
     ASSERT_FALSE(finishes.empty());
     EXPECT_EQ(std::get<std::string>(finishes.back().params.at("death_cause")), "starway_to_heaven");

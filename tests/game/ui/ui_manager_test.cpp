@@ -17,11 +17,11 @@ class UiRoot : public ::testing::Test {
 protected:
     void SetUp() override {
         game::FSMManager::onGamePhaseChanged.RemoveAllListeners();
-        engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
-        panel = engine::UI::MakeRect(canvas->transform(), "Panel", Anchors::Stretch(), {0, 0}, {0, 0})->gameObject();
+        engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
+        panel = engine::Ui::MakeRect(canvas->transform(), "Panel", Anchors::Stretch(), {0, 0}, {0, 0})->gameObject();
         panel->SetActive(false);
-        feverBar = engine::UI::MakeRect(canvas->transform(), "FeverBar", Anchors::Top(), {0, -400}, {400, 40})->gameObject();
-        fill = engine::UI::MakeImage(feverBar->transform(), "Fill", Anchors::Stretch(), {0, 0}, {0, 0});
+        feverBar = engine::Ui::MakeRect(canvas->transform(), "FeverBar", Anchors::Top(), {0, -400}, {400, 40})->gameObject();
+        fill = engine::Ui::MakeImage(feverBar->transform(), "Fill", Anchors::Stretch(), {0, 0}, {0, 0});
         fill->fillAmount = 0;
         fsm = world.Create("FSMManager")->AddComponent<game::FSMManager>();
         ui = world.Create("UIManager")->AddComponent<game::UIManager>();
@@ -76,13 +76,13 @@ TEST_F(UiRoot, TheFailureStepWaitsItsDelayInGameTime) {
     ui->ShowLevelFail(1.f);
     world.SetTimeScale(0);
     world.Seconds(2.0);
-    EXPECT_EQ(fsm->CurrentPhase, GamePhase::MAIN_MENU) << "a paused game holds the step";
+    EXPECT_EQ(fsm->currentPhase, GamePhase::MAIN_MENU) << "a paused game holds the step";
     world.SetTimeScale(1);
     world.Seconds(0.9);
-    EXPECT_EQ(fsm->CurrentPhase, GamePhase::MAIN_MENU);
+    EXPECT_EQ(fsm->currentPhase, GamePhase::MAIN_MENU);
     EXPECT_FALSE(panel->activeSelf());
     world.Seconds(0.2);
-    EXPECT_EQ(fsm->CurrentPhase, GamePhase::FAILURE);
+    EXPECT_EQ(fsm->currentPhase, GamePhase::FAILURE);
     EXPECT_TRUE(panel->activeSelf());
     ui->DeactivatePanel();
     EXPECT_FALSE(panel->activeSelf());
@@ -95,7 +95,7 @@ TEST_F(UiRoot, EachDelayedStepRunsOnItsOwn) {
     ui->ShowLevelComplete(0.8f, 1.4f, 100, 17);
     world.Seconds(1.0);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(fsm->CurrentPhase, GamePhase::SUCCESS);
+    EXPECT_EQ(fsm->currentPhase, GamePhase::SUCCESS);
 }
 
 TEST_F(UiRoot, AbortCountRemovesOnlyTheFlyingCoins) {

@@ -115,7 +115,7 @@ protected:
     explicit TimeCard(int coins = 0) : menu(Options(coins)) {
         menu.upgrades()->costTimeIncrement = 100;
         menu.upgrades()->BuildTables();
-        card = menu.view()->m_UpgradeTimeButton;
+        card = menu.view()->m_upgradeTimeButton;
     }
     static MenuOptions Options(int coins) {
         MenuOptions o;
@@ -125,12 +125,12 @@ protected:
     void SetCoins(int coins) { menu.gm()->totalCoins = coins; }
     // The "!" badge marks a card the balance pays for, and only such a card.
     bool CoinState() const {
-        return Menu::Active(card->m_CurrencyTab) && !Menu::Active(card->m_RVTab) && !card->isRVButton &&
-               Menu::Active(card->m_ExclamationIcon);
+        return Menu::Active(card->m_currencyTab) && !Menu::Active(card->m_rvTab) && !card->isRvButton &&
+               Menu::Active(card->m_exclamationIcon);
     }
     bool VideoState() const {
-        return !Menu::Active(card->m_CurrencyTab) && Menu::Active(card->m_RVTab) && card->isRVButton &&
-               !Menu::Active(card->m_ExclamationIcon);
+        return !Menu::Active(card->m_currencyTab) && Menu::Active(card->m_rvTab) && card->isRvButton &&
+               !Menu::Active(card->m_exclamationIcon);
     }
     void Press() { ASSERT_TRUE(game::ScreenAutoplay::Tap(card->gameObject())); }
 
@@ -141,16 +141,16 @@ protected:
 TEST_F(TimeCard, ShowsTheLevelAndAPriceThatGrowsWithIt) {
     SetCoins(1000);
     for (int level : {0, 1, 2}) {
-        menu.gm()->Upgrades_TimeLevel = level;
+        menu.gm()->upgradesTimeLevel = level;
         card->Refresh();
-        EXPECT_EQ(card->m_CurrencyLabel->text, std::to_string(100 * (level + 1))) << level;
-        EXPECT_EQ(card->m_LevelLabel->text, std::to_string(level + 1));
+        EXPECT_EQ(card->m_currencyLabel->text, std::to_string(100 * (level + 1))) << level;
+        EXPECT_EQ(card->m_levelLabel->text, std::to_string(level + 1));
         EXPECT_TRUE(CoinState());
     }
 }
 
 TEST_F(TimeCard, ExactCoinsBuyAndOneCoinLessOffersAVideo) {
-    const std::string offer = game::RewardedOffer::Upgrade("TIME");
+    const std::string offer = game::rewarded_offer::Upgrade("TIME");
     const int shown = menu.services().RewardedButtonShownCount(offer);
     SetCoins(99);
     card->Refresh();
@@ -162,13 +162,13 @@ TEST_F(TimeCard, ExactCoinsBuyAndOneCoinLessOffersAVideo) {
     ASSERT_TRUE(CoinState());
     Press();
     EXPECT_EQ(menu.gm()->totalCoins, 0);
-    EXPECT_EQ(menu.SavedInt(game::SaveKeys::Coins), 0);
-    EXPECT_EQ(menu.gm()->Upgrades_TimeLevel, 1);
-    EXPECT_EQ(menu.SavedInt(game::SaveKeys::UpgradeTimeLevel), 1);
-    EXPECT_EQ(menu.g.fsm()->CurrentPhase, game::GamePhase::MAIN_MENU);
+    EXPECT_EQ(menu.SavedInt(game::save_keys::kCoins), 0);
+    EXPECT_EQ(menu.gm()->upgradesTimeLevel, 1);
+    EXPECT_EQ(menu.SavedInt(game::save_keys::kUpgradeTimeLevel), 1);
+    EXPECT_EQ(menu.g.fsm()->currentPhase, game::GamePhase::MAIN_MENU);
     // The card now offers the next level, which the empty balance cannot pay.
-    EXPECT_EQ(card->m_LevelLabel->text, "2");
-    EXPECT_EQ(card->m_CurrencyLabel->text, "200");
+    EXPECT_EQ(card->m_levelLabel->text, "2");
+    EXPECT_EQ(card->m_currencyLabel->text, "200");
     EXPECT_TRUE(VideoState());
     EXPECT_TRUE(menu.services().adverts().empty() || !menu.services().adverts().back().rewarded) << "coins, not a video";
 }
@@ -199,7 +199,7 @@ TEST_F(TimeCard, AVideoOfferUpgradesOnlyWhenTheVideoIsWatchedToTheEnd) {
         Press();  // a second press while the video plays buys nothing more
         menu.world().Seconds(2.0);
         EXPECT_EQ(menu.services().adverts().back().placement, "incremental_TIME");
-        EXPECT_EQ(menu.gm()->Upgrades_TimeLevel, c.levelAfter);
+        EXPECT_EQ(menu.gm()->upgradesTimeLevel, c.levelAfter);
         EXPECT_EQ(menu.gm()->totalCoins, 99) << "no coins change hands";
         EXPECT_TRUE(VideoState());
     }
@@ -212,32 +212,32 @@ TEST_F(TimeCard, TheLastLevelShowsTheTranslatedMaxLabelAndIgnoresPresses) {
     game::Localization::instance().SetLanguage("ES");
     menu.upgrades()->tickTimeLevelCount = 5;
     menu.upgrades()->BuildTables();
-    menu.gm()->Upgrades_TimeLevel = 4;
+    menu.gm()->upgradesTimeLevel = 4;
     SetCoins(5000);
     card->Refresh();
-    EXPECT_EQ(card->m_CurrencyLabel->text, "MÁX");
-    EXPECT_EQ(card->m_LevelLabel->text, "5");
+    EXPECT_EQ(card->m_currencyLabel->text, "MÁX");
+    EXPECT_EQ(card->m_levelLabel->text, "5");
     EXPECT_TRUE(card->isMaxLvl);
-    EXPECT_TRUE(Menu::Active(card->m_CurrencyTab));
-    EXPECT_FALSE(Menu::Active(card->m_RVTab));
-    EXPECT_FALSE(Menu::Active(card->m_DollarIcon));
-    EXPECT_FALSE(Menu::Active(card->m_UpArrowIcon));
-    EXPECT_FLOAT_EQ(card->m_CurrencyLabel->transform()->localPosition().x, 0.f);
-    EXPECT_EQ(card->m_CurrencyLabel->fontSize, 50);
-    EXPECT_EQ(card->m_CurrencyTab->GetComponent<engine::Image>()->color, glm::vec4(150, 92, 192, 255) / 255.f);
+    EXPECT_TRUE(Menu::Active(card->m_currencyTab));
+    EXPECT_FALSE(Menu::Active(card->m_rvTab));
+    EXPECT_FALSE(Menu::Active(card->m_dollarIcon));
+    EXPECT_FALSE(Menu::Active(card->m_upArrowIcon));
+    EXPECT_FLOAT_EQ(card->m_currencyLabel->transform()->localPosition().x, 0.f);
+    EXPECT_EQ(card->m_currencyLabel->fontSize, 50);
+    EXPECT_EQ(card->m_currencyTab->GetComponent<engine::Image>()->color, glm::vec4(150, 92, 192, 255) / 255.f);
 
     Press();
     menu.world().Seconds(1.5);
-    EXPECT_EQ(menu.gm()->Upgrades_TimeLevel, 4);
+    EXPECT_EQ(menu.gm()->upgradesTimeLevel, 4);
     EXPECT_EQ(menu.gm()->totalCoins, 5000);
     // Even a balance below the last price keeps the max label instead of a video offer.
     SetCoins(0);
     card->Refresh();
-    EXPECT_TRUE(Menu::Active(card->m_CurrencyTab));
-    EXPECT_FALSE(Menu::Active(card->m_RVTab));
+    EXPECT_TRUE(Menu::Active(card->m_currencyTab));
+    EXPECT_FALSE(Menu::Active(card->m_rvTab));
     Press();
     menu.world().Seconds(1.5);
-    EXPECT_EQ(menu.gm()->Upgrades_TimeLevel, 4);
+    EXPECT_EQ(menu.gm()->upgradesTimeLevel, 4);
     game::Localization::instance().SetLanguage("EN");
 }
 
@@ -245,13 +245,13 @@ TEST(UpgradeCards, TheMultiplierAndLifespanCardsShowWhatTheirLevelGives) {
     Menu menu;
     game::GameManager* gm = menu.gm();
     game::MainMenuView* view = menu.view();
-    gm->Upgrades_MultiplierLevel = 2;
-    gm->Upgrades_DeathAgeLevel = 3;
+    gm->upgradesMultiplierLevel = 2;
+    gm->upgradesDeathAgeLevel = 3;
     menu.Enter();
     const float base = menu.upgrades()->MultiplierBase(2);
-    EXPECT_EQ(view->m_UpgradeMultiplierButton->m_OfflineAgeLabel->text, std::string("x").append(engine::FormatGeneral(base)));
+    EXPECT_EQ(view->m_upgradeMultiplierButton->m_offlineAgeLabel->text, std::string("x").append(engine::FormatGeneral(base)));
     // The lifespan card counts years from 80 whatever its table's death age.
-    EXPECT_EQ(view->m_UpgradeDeathAgeButton->m_DeathAgeLabel->text, "83");
+    EXPECT_EQ(view->m_upgradeDeathAgeButton->m_deathAgeLabel->text, "83");
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ class TestView : public game::View<TestView> {};
 class ViewFade : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
-        engine::GameObject* g = engine::UI::MakeRect(canvas->transform(), "Screen", Anchors::Stretch(), {0, 0}, {0, 0})->gameObject();
-        group = g->AddComponent<engine::CanvasGroup>();  // left visible and tappable, as an editor might
+        engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
+        engine::GameObject* g = engine::Ui::MakeRect(canvas->transform(), "Screen", Anchors::Stretch(), {0, 0}, {0, 0})->gameObject();
+        group = g->AddComponent<engine::CanvasGroup>();  // left visible and tappable, as a designer might
         view = g->AddComponent<TestView>();
-        view->m_Group = group;
-        view->m_FadeInDuration = 0.3f;
-        view->m_FadeOutDuration = 0.3f;
-        view->OnShow.AddListener([this] { ++shows; });
-        view->OnHide.AddListener([this] { ++hides; });
-        view->OnTransitionFinished.AddListener([this] { ++finished; });
+        view->m_group = group;
+        view->m_fadeInDuration = 0.3f;
+        view->m_fadeOutDuration = 0.3f;
+        view->onShow.AddListener([this] { ++shows; });
+        view->onHide.AddListener([this] { ++hides; });
+        view->onTransitionFinished.AddListener([this] { ++finished; });
         world.Frame();
     }
 
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(ViewFade, IsHiddenFromItsFirstFrameWithoutRaisingAnything) {
-    EXPECT_FALSE(view->m_Visible);
+    EXPECT_FALSE(view->m_visible);
     EXPECT_EQ(group->alpha, 0.f);
     EXPECT_FALSE(group->interactable);
     EXPECT_FALSE(group->blocksRaycasts);
@@ -109,7 +109,7 @@ TEST_F(ViewFade, InstantChangesJumpToTheEndAndRaiseTheirEvents) {
 }
 
 TEST_F(ViewFade, AZeroDurationEndsOnTheNextFrame) {
-    view->m_FadeInDuration = 0;
+    view->m_fadeInDuration = 0;
     view->Show();
     world.Frame();
     EXPECT_EQ(group->alpha, 1.f);
@@ -186,8 +186,8 @@ TEST(AspectRatioScaler, BlendsBetweenItsScalesByTheScreenShape) {
 
 TEST(UISlideToMove, SwingsTheFingerAndStopsWhereItIs) {
     testing_world::TestWorld world;
-    engine::Canvas* canvas = engine::UI::MakeCanvas("Canvas");
-    engine::RectTransform* finger = engine::UI::MakeRect(canvas->transform(), "Finger", Anchors::Center(), {0, 300}, {80, 80});
+    engine::Canvas* canvas = engine::Ui::MakeCanvas("Canvas");
+    engine::RectTransform* finger = engine::Ui::MakeRect(canvas->transform(), "Finger", Anchors::Center(), {0, 300}, {80, 80});
     auto* slide = world.Create("Hint")->AddComponent<game::UISlideToMove>();
     slide->slideFinger = finger->gameObject();
     slide->StartSlide();
