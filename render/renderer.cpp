@@ -22,11 +22,26 @@
 namespace render {
 
 QualityProfile QualityForLevel(int level) {
+    QualityProfile q;
     switch (std::clamp(level, 0, 2)) {
-        case 0: return {0.70f, 0.5f, 0, 0};
-        case 1: return {0.85f, 0.75f, 1024, 0};
-        default: return {1.f, 1.f, 2048, 4};
+        case 0:
+            q.resolutionScale = 0.5f;
+            q.particleDensity = 0.5f;
+            q.perPixelLighting = false;
+            q.trilinear = false;
+            break;
+        case 1:
+            q.resolutionScale = 0.7f;
+            q.particleDensity = 0.75f;
+            q.perPixelLighting = false;
+            q.trilinear = false;
+            break;
+        default:
+            q.shadowMapSize = 1024;
+            q.msaaSamples = 4;
+            break;
     }
+    return q;
 }
 
 namespace {
@@ -79,16 +94,11 @@ const RenderStats& Renderer::stats() const { return m_impl->stats; }
 FontAtlas& Renderer::font() { return m_impl->font; }
 
 bool Renderer::Impl::Init() {
-    meshProgram = BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
     shadowProgram = BuildProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
     overlayProgram = BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
-    if (!meshProgram || !shadowProgram || !overlayProgram) return false;
-
-    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    mu = {u("uViewProj"), u("uLightViewProj"), u("uTexST"), u("uMode"), u("uHasTexture"), u("uTexture"),
-          u("uJustTexture"), u("uLightDir"), u("uLightColor"), u("uAmbient"), u("uCameraPos"), u("uFogMode"),
-          u("uFogColor"), u("uFogParams"), u("uTime"), u("uShadows"), u("uShadowMap"), u("uShadowStrength"),
-          u("uShadowTexel")};
+    // The plainest mesh program proves the shared source compiles here; the others follow as
+    // materials and quality levels ask for them.
+    if (!shadowProgram || !overlayProgram || !MeshProgramFor(MaterialState{}, QualityForLevel(0), false).id) return false;
     shadowLightVp = glGetUniformLocation(shadowProgram, "uLightViewProj");
     overlayMatrix = glGetUniformLocation(overlayProgram, "uMatrix");
     overlaySprites = glGetUniformLocation(overlayProgram, "uSprites");
@@ -141,6 +151,12 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    glGenSamplers(1, &nearestMipSampler);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     defaultMaterial = engine::Material::Create("Default", glm::vec4(1.f));
     CheckGlError("renderer init");
@@ -161,7 +177,10 @@ void Renderer::Impl::Shutdown() {
     glDeleteFramebuffers(3, fbos);
     GLuint rbs[] = {sceneColor, sceneDepth};
     glDeleteRenderbuffers(2, rbs);
-    glDeleteProgram(meshProgram);
+    for (auto& [key, program] : meshPrograms)
+        if (program.id) glDeleteProgram(program.id);
+    meshPrograms.clear();
+    glDeleteSamplers(1, &nearestMipSampler);
     glDeleteProgram(shadowProgram);
     glDeleteProgram(overlayProgram);
     ok = false;

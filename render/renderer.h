@@ -20,10 +20,12 @@ class Scene;
 namespace render {
 
 struct QualityProfile {
-    float resolutionScale = 1;
+    float resolutionScale = 1;     // the 3D scene's share of the framebuffer's width and height
     float particleDensity = 1;
-    int shadowMapSize = 0;  // 0 = no shadows
+    int shadowMapSize = 0;         // 0: soft blob shadows under the figures instead of the sun's shadow map
     int msaaSamples = 0;
+    bool perPixelLighting = true;  // else lighting and fog per vertex, one layer of water ripples, no glints
+    bool trilinear = true;         // else textures read their nearest mip level
 };
 QualityProfile QualityForLevel(int level);
 

@@ -90,6 +90,7 @@ public:
         *height = m_height;
     }
     void SetSwapInterval(int) override {}  // the browser shows each frame when the callback returns
+    bool PacesFrames() const override { return true; }
     void Present() override {}
 
 private:
