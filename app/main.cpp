@@ -272,6 +272,11 @@ int Init(Program& p, int argc, char** argv) {
         };
         if (p.window.Open(scene, w) == 0) {
             app::ConnectPageHost(services, [&window = p.window](bool on) { window.SetInterrupted(on); });
+            // The tuner judges the frames this window shows, and only while a level is played.
+            render::AppWindow& window = p.window;
+            game::QualityTuner::SetFrameSource(game::QualityTuner::FrameSource{
+                app::LevelInPlay, [&window] { return window.lastFrameMs() / 1000.0; },
+                [&window] { return window.lastFrameCostMs() < 0 ? -1.0 : window.lastFrameCostMs() / 1000.0; }});
             return -1;
         }
         // A page cannot fall back to a headless run: it would hold the page for good.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -40,6 +41,11 @@ QualityProfile QualityForLevel(int level) {
             q.shadowMapSize = 1024;
             q.msaaSamples = 4;
             break;
+    }
+    if (const char* e = std::getenv("AGESPRINT_QDEV")) {  // TEMP
+        int lv = -1, ms = 0, sm = 0, pp = 1, tri = 1; float sc = 1;
+        std::sscanf(e, "%d:%f:%d:%d:%d:%d", &lv, &sc, &ms, &sm, &pp, &tri);
+        if (lv == std::clamp(level, 0, 2)) { q.resolutionScale = sc; q.msaaSamples = ms; q.shadowMapSize = sm; q.perPixelLighting = pp; q.trilinear = tri; }
     }
     return q;
 }
@@ -158,6 +164,12 @@ bool Renderer::Impl::Init() {
     glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // A software rasteriser (Mesa's llvmpipe and softpipe, SwiftShader under a browser without a
+    // GPU) pays for multisampling in every pixel: there the top level draws without it.
+    const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = gpu ? gpu : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (renderer.find(software) != std::string::npos) maxSamples = 0;
     defaultMaterial = engine::Material::Create("Default", glm::vec4(1.f));
     CheckGlError("renderer init");
     ok = true;

@@ -125,6 +125,7 @@ void Renderer::Impl::CollectVisible(engine::Scene& scene, engine::Camera& cam, c
     // Only the renderers near the view are looked at, in the order of the process-wide list: ties
     // in depth and batch order then fall exactly as they always did, so the picture is the same.
     const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
+    const Frustum lightFrustum(sun.viewProj);
     MeshGrid& grid = grids[&scene];
     grid.Sync(list, scene.IsLive());
     grid.Query(view.frustum, candidates);
@@ -158,7 +159,8 @@ void Renderer::Impl::CollectVisible(engine::Scene& scene, engine::Camera& cam, c
             item.slot = slot;
             item.distance = centre;
             item.nearest = nearest;
-            item.castShadows = mr->castShadows;
+            // Only what stands inside the sun's box can throw a shadow onto the shadow map.
+            item.castShadows = mr->castShadows && sun.shadowMap && lightFrustum.Intersects(wb);
             item.instance = {model, mat->color()};
             item.key = (static_cast<uint64_t>(item.state) << 40) | (static_cast<uint64_t>(entry->ordinal) << 8) | slot;
             (states[item.state].transparent ? transparent : opaque).push_back(item);
@@ -335,8 +337,8 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     const double prep0 = ThreadCpuMs();
     const SceneView view{cam.ViewProjection(), cam.transform()->position(), cam.transform()->forward(),
                          static_cast<float>(scene.time().time)};
-    CollectVisible(scene, cam, view);
     sun = LightScene(scene, view, q);
+    CollectVisible(scene, cam, view);
     BatchVisible(sun.shadowMap);
     stats.sceneMs = ThreadCpuMs() - prep0;
 
