@@ -15,6 +15,8 @@
 //   frame_rate --memory MINUTES [--cpus ...]
 //       one windowed autoplay run across the levels, the game's resident memory every minute and
 //       its growth after the first ten minutes. Last line: frame_rate_rss_growth_after_10min_pct.
+// --game PROGRAM runs another build of the game (default: this build's). Every run plays its sound
+// through OpenAL Soft's wave output into /dev/null, so sound is mixed as on a desktop.
 //
 // Other work on the machine shows in the figures: pick quiet cores with --cpus.
 #include <algorithm>
@@ -48,6 +50,7 @@ struct Options {
     int repeat = 1;
     bool tuner = false;
     int memoryMinutes = 0;
+    std::string game = std::string(AGESPRINT_BUILD_DIR) + "/app/agesprint";
 };
 
 std::vector<int> IntList(const std::string& text) {
@@ -110,10 +113,14 @@ fs::path DataCopy(bool tunerOn) {
 int RunGame(const Options& o, const fs::path& data, const std::string& flags, const fs::path& stats, const fs::path& pidFile = {}) {
     const fs::path save = fs::temp_directory_path() / ("agesprint_frame_rate_save_" + std::to_string(::getpid()));
     fs::remove_all(save);
-    const std::string game = std::string(AGESPRINT_BUILD_DIR) + "/app/agesprint --data '" + data.string() + "' --save '" + save.string() +
+    const std::string game = "'" + o.game + "' --data '" + data.string() + "' --save '" + save.string() +
                              "' --window 540x960 --autoplay --frame-stats '" + stats.string() + "' " + flags;
     const std::string inner = pidFile.empty() ? game : "sh -c \"" + game + " & echo \\$! > '" + pidFile.string() + "'; wait \\$!\"";
-    const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 taskset -c " + o.cpus + " bash '" +
+    // Sound plays too (OpenAL Soft's wave output, into nothing), so its buffers count in memory.
+    const fs::path alsoft = data / "alsoft.conf";
+    std::ofstream(alsoft) << "[wave]\nfile = /dev/null\n";
+    const std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + alsoft.string() +
+                            "' LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 taskset -c " + o.cpus + " bash '" +
                             AGESPRINT_SOURCE_DIR + "/tests/support/with_xvfb.sh' -s 540x960x24 -- " + inner + " > /dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     fs::remove_all(save);
@@ -250,6 +257,7 @@ int main(int argc, char** argv) {
         else if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
         else if (a == "--tuner") o.tuner = true;
         else if (a == "--memory") o.memoryMinutes = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--game") o.game = next();
         else {
             std::fprintf(stderr, "frame_rate: unknown argument %s (see the head of bench/frame_rate.cpp)\n", a.c_str());
             return 2;

@@ -30,12 +30,14 @@ QualityProfile QualityForLevel(int level) {
             q.particleDensity = 0.5f;
             q.perPixelLighting = false;
             q.trilinear = false;
+            q.maxPixelRatio = 1.5f;
             break;
         case 1:
             q.resolutionScale = 0.7f;
             q.particleDensity = 0.75f;
             q.perPixelLighting = false;
             q.trilinear = false;
+            q.maxPixelRatio = 2.f;
             break;
         default:
             q.shadowMapSize = 1024;
