@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +31,7 @@
 #include "game/core/game_settings.h"
 #include "game/core/level_format.h"
 #include "game/runner/autoplay_skill.h"
+#include "tools/balance/args.h"
 #include "tools/balance/runs.h"
 #include "tools/balance/table.h"
 
@@ -66,37 +66,9 @@ struct Args {
     std::string cohort;
 };
 
-std::optional<int> ParseInt(const std::string& s, int lo, int hi) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
-    return v;
-}
-
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = s.find(',', start);
-        parts.push_back(s.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
-// "3", "1-30", "1-5,9": in the order given, each level once.
-std::optional<std::vector<int>> ParseLevels(const std::string& s) {
-    std::vector<int> levels;
-    for (const std::string& part : Split(s)) {
-        const size_t dash = part.find('-');
-        const auto lo = ParseInt(part.substr(0, dash), 1, kMaxLevel);
-        const auto hi = dash == std::string::npos ? lo : ParseInt(part.substr(dash + 1), 1, kMaxLevel);
-        if (!lo || !hi || *hi < *lo) return std::nullopt;
-        for (int l = *lo; l <= *hi; ++l)
-            if (std::find(levels.begin(), levels.end(), l) == levels.end()) levels.push_back(l);
-    }
-    return levels;
-}
+using balance::ParseInt;
+using balance::ParseLevels;
+using balance::Split;
 
 // Returns the exit code for a bad command line, or nothing.
 std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
@@ -118,7 +90,7 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
         else if (flag == "--game") a.game = v;
         else if (flag == "--cohort") a.cohort = v;
         else if (flag == "--levels") {
-            if (!(a.levels = ParseLevels(v))) return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
+            if (!(a.levels = ParseLevels(v, kMaxLevel))) return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
         } else if (flag == "--skill") {
             a.skills = Split(v);
             for (const std::string& s : *a.skills)
@@ -144,13 +116,6 @@ std::vector<std::string> CheckLayout(const fs::path& file, const std::string& sh
     } catch (const nlohmann::json::parse_error& e) {
         return {shown + ": " + e.what()};
     }
-}
-
-fs::path BuildFolder(const char* argv0) {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(argv0);
-    return self.parent_path().parent_path();  // <build>/tools/balance
 }
 
 }  // namespace
@@ -223,7 +188,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const fs::path build = BuildFolder(argv[0]);
+    const fs::path build = balance::BuildFolder(argv[0]);
     const fs::path out = args.out.empty() ? build / "balance" : args.out;
     balance::RunnerOptions runner;
     runner.game = args.game.empty() ? build / "app" / "agesprint" : args.game;

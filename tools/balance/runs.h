@@ -14,6 +14,14 @@ struct RunPlan {
     uint64_t seed = 1;
 };
 
+// One sample of the run report's trace: the front runner along the main path.
+struct TracePoint {
+    double distance = 0;  // metres along the main path
+    int ageMonths = 0;
+    double coins = 0;            // the run's own so far
+    double standingSeconds = 0;  // so far
+};
+
 // What the game's run report said (see app/run_report.h), or why there is none.
 struct RunResult {
     RunPlan plan;
@@ -26,6 +34,7 @@ struct RunResult {
     double multiplier = 0;
     int ageMonths = 0;
     std::string deathCause;  // lost runs
+    std::vector<TracePoint> trace;
 };
 
 struct RunnerOptions {
@@ -39,6 +48,9 @@ struct RunnerOptions {
 // Plays every run, `jobs` at a time; the results come in the order of `runs` whatever order the
 // games finish in. A run's save folder is removed once it reported; a failed run's is kept.
 std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOptions& options);
+
+// The build folder a tool in <build>/tools runs from, where app/agesprint is.
+std::filesystem::path BuildFolder(const char* argv0);
 
 // A data folder that plays one layout file as its only level: `data` mirrored under `dir` by
 // links, with the game settings' level list naming just the file's layout. Throws with the
