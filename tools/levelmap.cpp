@@ -10,8 +10,6 @@
 //
 // Exits 0 when every picture was written, 1 when a layout is refused, a run failed (its picture
 // is still drawn, the run named on it) or a picture could not be written, 2 on a usage error.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +17,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,7 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxLevel = 1000000;
-constexpr int kDefaultJobs = 8;
 
 const char* kUsage =
     "Usage: levelmap [options] (--all | LEVELS | LAYOUT.json ...)\n"
@@ -56,15 +52,11 @@ const char* kUsage =
     "  --game FILE       the agesprint program (default: app/agesprint in the build folder)\n"
     "  --cohort NAME     the players' cohort (default: none given)\n";
 
-struct Args {
-    fs::path data = "data", out, game;
+struct Args : balance::RunFlags {
     bool all = false, noRuns = false;
     std::vector<int> levels;
     std::vector<fs::path> files;
-    std::optional<std::vector<std::string>> skills;
     int seeds = 1;
-    std::optional<int> jobs;
-    std::string cohort;
 };
 
 std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
@@ -99,20 +91,13 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
         }
         if (i + 1 >= argc) return fail("unknown argument or missing value: '" + flag + "'");
         const std::string v = argv[++i];
-        if (flag == "--data") a.data = v;
-        else if (flag == "--out") a.out = v;
-        else if (flag == "--game") a.game = v;
-        else if (flag == "--cohort") a.cohort = v;
-        else if (flag == "--skill") {
-            a.skills = balance::Split(v);
-            for (const std::string& s : *a.skills)
-                if (s.empty()) return fail("--skill needs skill names separated by commas");
+        std::string error;
+        if (balance::TakeRunFlag(flag, v, a, &error)) {
+            if (!error.empty()) return fail(error);
         } else if (flag == "--seeds") {
             const auto n = balance::ParseInt(v, 1, 1000);
             if (!n) return fail("--seeds needs a number from 1 to 1000");
             a.seeds = *n;
-        } else if (flag == "--jobs") {
-            if (!(a.jobs = balance::ParseInt(v, 1, 1024))) return fail("--jobs needs a number from 1 to 1024");
         } else {
             return fail("unknown argument '" + flag + "'");
         }
@@ -182,12 +167,10 @@ int main(int argc, char** argv) {
         if (args.skills) skills = *args.skills;
         else
             for (const game::AutoplaySkillSettings& s : balanceSettings.skills) skills.push_back(s.name);
-        for (const std::string& s : skills)
-            if (!balanceSettings.Find(s)) {
-                std::fprintf(stderr, "levelmap: --skill %s: no such skill in settings/balance.json (%s)\n", s.c_str(),
-                             balanceSettings.Names().c_str());
-                return 2;
-            }
+        if (const std::string unknown = balance::UnknownSkill(skills, balanceSettings); !unknown.empty()) {
+            std::fprintf(stderr, "levelmap: %s\n", unknown.c_str());
+            return 2;
+        }
     }
 
     // Level numbers wrap around the play list as the game's do.
@@ -247,14 +230,13 @@ int main(int argc, char** argv) {
         balance::RunnerOptions runner;
         runner.game = args.game.empty() ? build / "app" / "agesprint" : args.game;
         runner.cohort = args.cohort;
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-        runner.jobs = args.jobs.value_or(std::min(kDefaultJobs, cores));
-        std::string work = (fs::temp_directory_path(ec) / "agesprint-levelmap-XXXXXX").string();
-        if (ec || !mkdtemp(work.data())) {
-            std::fprintf(stderr, "levelmap: cannot make a scratch folder in %s\n", fs::temp_directory_path(ec).c_str());
+        runner.jobs = balance::JobsToRun(args.jobs);
+        try {
+            runner.work = balance::MakeScratchFolder("levelmap");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "levelmap: %s\n", e.what());
             return 1;
         }
-        runner.work = work;
         auto plans = [&](int level) {
             std::vector<balance::RunPlan> runs;
             for (const std::string& s : skills)

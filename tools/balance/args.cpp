@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "game/runner/autoplay_skill.h"
+
 namespace balance {
 
 std::optional<int> ParseInt(const std::string& s, int lo, int hi) {
@@ -34,6 +36,29 @@ std::optional<std::vector<int>> ParseLevels(const std::string& s, int maxLevel) 
             if (std::find(levels.begin(), levels.end(), l) == levels.end()) levels.push_back(l);
     }
     return levels;
+}
+
+bool TakeRunFlag(const std::string& flag, const std::string& value, RunFlags& flags, std::string* error) {
+    if (flag == "--data") flags.data = value;
+    else if (flag == "--out") flags.out = value;
+    else if (flag == "--game") flags.game = value;
+    else if (flag == "--cohort") flags.cohort = value;
+    else if (flag == "--skill") {
+        flags.skills = Split(value);
+        for (const std::string& s : *flags.skills)
+            if (s.empty()) *error = "--skill needs skill names separated by commas";
+    } else if (flag == "--jobs") {
+        if (!(flags.jobs = ParseInt(value, 1, 1024))) *error = "--jobs needs a number from 1 to 1024";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string UnknownSkill(const std::vector<std::string>& skills, const game::BalanceSettings& settings) {
+    for (const std::string& s : skills)
+        if (!settings.Find(s)) return "--skill " + s + ": no such skill in settings/balance.json (" + settings.Names() + ")";
+    return "";
 }
 
 }  // namespace balance

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,19 @@ std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOpt
         running.erase(it);
     }
     return results;
+}
+
+int JobsToRun(std::optional<int> asked) {
+    constexpr int kDefaultJobs = 8;
+    return asked.value_or(std::min(kDefaultJobs, int(std::max(1u, std::thread::hardware_concurrency()))));
+}
+
+fs::path MakeScratchFolder(const std::string& tool) {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    std::string name = (temp / ("agesprint-" + tool + "-XXXXXX")).string();
+    if (ec || !mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder in " + temp.string());
+    return name;
 }
 
 fs::path BuildFolder(const char* argv0) {

@@ -3,6 +3,7 @@
 // save with the bot at one skill and one seed, many at a time.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ struct RunnerOptions {
 // Plays every run, `jobs` at a time; the results come in the order of `runs` whatever order the
 // games finish in. A run's save folder is removed once it reported; a failed run's is kept.
 std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOptions& options);
+
+// Games played at a time: `asked`, else 8 but no more than the machine has cores (it is shared).
+int JobsToRun(std::optional<int> asked);
+// A new scratch folder "agesprint-<tool>-XXXXXX" in the system's temporary folder; throws with the
+// reason when none can be made.
+std::filesystem::path MakeScratchFolder(const std::string& tool);
 
 // The build folder a tool in <build>/tools runs from, where app/agesprint is.
 std::filesystem::path BuildFolder(const char* argv0);

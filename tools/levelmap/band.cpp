@@ -15,8 +15,7 @@ namespace {
 const Rgba kGround = Hex(0xE9EFE2);
 const Rgba kKerb = Hex(0x5E636C);
 const Rgba kPit = Hex(0x2B3A4A);
-const Rgba kWhite = Hex(0xFFFFFF);
-const Rgba kInk = Hex(0x1C1C1E);
+const Rgba kWhite = kPaper;
 
 Rgba Darker(Rgba c, float f = 0.6f) { return {uint8_t(float(c.r) * f), uint8_t(float(c.g) * f), uint8_t(float(c.b) * f), c.a}; }
 Rgba ColorOf(Kind k) { return StyleOf(k).color; }
@@ -259,8 +258,9 @@ void EndPlatform(Canvas& c, const BandView& v, const MapItem& p) {
         const Box b = BoxAt(v, from, to, p.x - half, p.x + half);
         Fill(c, b, FromSettings(s.stepColors[size_t(i)]));
         c.FillRect(b.x0, b.y0, b.x0 + 1.5f, b.y1, WithAlpha(kWhite, 180));
-        if (v.labels && i + 1 < game::EndPlatformSettings::kStepCount && b.x1 - b.x0 > 12)
-            c.Text(b.cx(), b.cy() - 9, "x" + std::to_string(i + 1), 18, kWhite, Align::Center, true);
+        const std::string step = "x" + std::to_string(i + 1);
+        if (v.labels && i + 1 < game::EndPlatformSettings::kStepCount && b.x1 - b.x0 > Canvas::TextWidth(step, 16, true) + 2)
+            c.Text(b.cx(), b.cy() - 8, step, 16, kWhite, Align::Center, true);
     }
     const Box all = BoxAt(v, p.d, p.d + s.TotalLength(), p.x - half, p.x + half);
     c.StrokeRect(all.x0, all.y0, all.x1, all.y1, 1.5f, Darker(ColorOf(Kind::EndPlatform)));

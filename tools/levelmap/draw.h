@@ -16,6 +16,11 @@ namespace levelmap {
 
 inline constexpr int kPageWidth = 1080;
 
+// The pictures' own colours, beside the kinds' (StyleOf).
+inline const Rgba kPaper = Hex(0xFFFFFF);
+inline const Rgba kInk = Hex(0x1C1C1E);
+inline const Rgba kGrey = Hex(0x6B7079);
+
 // A stretch of road drawn into a rectangle of the picture: distances d0..d1 left to right,
 // sideways lateralMin..lateralMax top to bottom.
 struct BandView {

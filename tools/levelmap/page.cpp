@@ -12,9 +12,6 @@ namespace levelmap {
 
 namespace {
 
-const Rgba kPaper = Hex(0xFFFFFF);
-const Rgba kInk = Hex(0x1C1C1E);
-const Rgba kGrey = Hex(0x6B7079);
 const Rgba kRule = Hex(0xD5D9DE);
 const Rgba kStrip = Hex(0xF4F6F8);
 
