@@ -73,7 +73,8 @@ std::string WithoutClone(std::string name) {
 // plays), a game that has not read its save yet. A build under way is simply replaced.
 bool QuietMoment(const game::GameManager* gm) {
     if (!gm || !gm->HasLoadedProgress()) return false;
-    if (const game::LocalBrinekit* services = game::LocalBrinekit::Current(); services && services->IsAdvertShowing()) return false;
+    if (const game::LocalBrinekit* services = game::LocalBrinekit::Current(); services && services->IsAdvertShowing())
+        return false;
     return engine::Time::timeScale() > 0;
 }
 
@@ -167,9 +168,7 @@ void LevelWatch::Evaluate(engine::Scene& scene) {
         f.problems.clear();
         try {
             kSettings[i].check();
-        } catch (const std::exception& e) {
-            f.problems.push_back(e.what());
-        }
+        } catch (const std::exception& e) { f.problems.push_back(e.what()); }
         if (!f.problems.empty()) continue;
         if (kSettings[i].reload) kSettings[i].reload();
         m_settingsToApply = true;
@@ -186,7 +185,8 @@ void LevelWatch::Evaluate(engine::Scene& scene) {
     if (m_settingsToApply) {
         m_settingsToApply = false;
         ++m_sceneLoads;
-        engine::Log::Info("watch: the settings changed: the game is built again from its files, " + m_layoutName + " from the start");
+        engine::Log::Info("watch: the settings changed: the game is built again from its files, " + m_layoutName +
+                          " from the start");
         m_shown.clear();
         ShowOverlay({});
         ReloadGameScene(scene);
@@ -195,7 +195,8 @@ void LevelWatch::Evaluate(engine::Scene& scene) {
     if (!layoutChanged) return;
     ++m_rebuilds;
     const bool fromCheckpoint = gm->gameStarted && gm->CanRevive();
-    const std::string from = fromCheckpoint ? "from the checkpoint at " + std::to_string(std::lround(gm->m_reviveDistance)) + " m" : "from the start";
+    const std::string from =
+        fromCheckpoint ? "from the checkpoint at " + std::to_string(std::lround(gm->m_reviveDistance)) + " m" : "from the start";
     engine::Log::Info("watch: " + m_layoutName + " built again from " + m_layout.shown + ", " + from);
     game::LevelFormat::ClearCache();
     gm->RebuildAfterEdit();
@@ -236,8 +237,8 @@ void LevelWatch::ShowOverlay(const std::vector<std::string>& problems) {
         engine::Image* panel = engine::Ui::MakeImage(canvas->transform(), "Panel", engine::Anchors::TopStretch(), {0.f, -24.f},
                                                      {-40.f, 200.f}, {0.42f, 0.04f, 0.06f, 0.9f});
         panel->raycastTarget = false;
-        m_overlayText = engine::Ui::MakeText(panel->transform(), "Problems", engine::Anchors::Stretch(), {0.f, 0.f}, {-44.f, -32.f},
-                                             "", kOverlayFont, glm::vec4(1.f), engine::TextAnchor::UpperLeft);
+        m_overlayText = engine::Ui::MakeText(panel->transform(), "Problems", engine::Anchors::Stretch(), {0.f, 0.f},
+                                             {-44.f, -32.f}, "", kOverlayFont, glm::vec4(1.f), engine::TextAnchor::UpperLeft);
         m_overlay = canvas->gameObject();
     }
     std::string text = "Not built, the last good level keeps running:";

@@ -76,7 +76,7 @@ private:
     std::string m_layoutName;
     Clock::time_point m_lastPoll{}, m_changedAt{};
     bool m_pending = false;
-    bool m_settingsToApply = false;  // good settings read, not yet built into the game
+    bool m_settingsToApply = false;    // good settings read, not yet built into the game
     std::vector<std::string> m_shown;  // what the terminal and the overlay last told
     int m_rebuilds = 0, m_sceneLoads = 0;
     engine::Ref<engine::GameObject> m_overlay;

@@ -80,7 +80,8 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
         } else if (flag == "--layout") {
             a.layout = v;
         } else if (flag == "--levels") {
-            if (!(a.levels = ParseLevels(v, kMaxLevel))) return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
+            if (!(a.levels = ParseLevels(v, kMaxLevel)))
+                return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
         } else if (flag == "--seeds") {
             if (!(a.seeds = ParseInt(v, 1, kMaxSeeds))) return fail("--seeds needs a number from 1 to 100000");
         } else {

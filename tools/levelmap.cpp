@@ -102,7 +102,8 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
             return fail("unknown argument '" + flag + "'");
         }
     }
-    if (a.all && (!a.levels.empty() || !a.files.empty())) return fail("--all draws the whole play list: give no levels or files with it");
+    if (a.all && (!a.levels.empty() || !a.files.empty()))
+        return fail("--all draws the whole play list: give no levels or files with it");
     if (!a.all && a.levels.empty() && a.files.empty()) return fail("nothing to draw: give --all, levels or layout files");
     return std::nullopt;
 }
@@ -124,9 +125,7 @@ std::vector<std::string> PlanTarget(Target& t) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {t.shown + ": " + e.what()};
-    }
+    } catch (const nlohmann::json::parse_error& e) { return {t.shown + ": " + e.what()}; }
     std::vector<std::string> problems = game::LevelFormat::Check(doc, t.shown);
     if (!problems.empty()) return problems;
     const game::Layout layout = game::LevelFormat::Parse(doc, t.shown);

@@ -17,9 +17,7 @@ std::vector<std::string> CheckLayoutFile(const std::filesystem::path& file, cons
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {shownName + ": " + e.what()};
-    }
+    } catch (const nlohmann::json::parse_error& e) { return {shownName + ": " + e.what()}; }
     // The rules read a well-formed layout; a malformed one gets its format problems alone.
     std::vector<std::string> problems = LevelFormat::Check(doc, shownName);
     if (problems.empty()) {

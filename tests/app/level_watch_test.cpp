@@ -77,8 +77,16 @@ protected:
         }
         WriteText(m_dir / "script.json", script.dump());
         std::vector<std::string> args = {std::string(AGESPRINT_BUILD_DIR) + "/app/agesprint",
-                                         "--headless", "--watch", "--data", m_data.string(), "--save", (m_dir / "save").string(),
-                                         "--seconds", std::to_string(seconds), "--script", (m_dir / "script.json").string()};
+                                         "--headless",
+                                         "--watch",
+                                         "--data",
+                                         m_data.string(),
+                                         "--save",
+                                         (m_dir / "save").string(),
+                                         "--seconds",
+                                         std::to_string(seconds),
+                                         "--script",
+                                         (m_dir / "script.json").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -162,8 +170,9 @@ TEST_F(WatchedGame, AnEditedLayoutIsBuiltAgainWithinASecond) {
     EXPECT_TRUE((*after)["watch"]["problems"].empty());
     kill(m_pid, SIGTERM);
     Finish();
-    EXPECT_NE(ReadText(m_dir / "log.txt").find("watch: WatchRun built again from levels/LevelsRedZone/WatchRun.json, from the start"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadText(m_dir / "log.txt").find("watch: WatchRun built again from levels/LevelsRedZone/WatchRun.json, from the start"),
+        std::string::npos);
 }
 
 TEST_F(WatchedGame, ABrokenEditKeepsTheLastGoodLevelAndNamesWhereItIsWrong) {
@@ -176,8 +185,9 @@ TEST_F(WatchedGame, ABrokenEditKeepsTheLastGoodLevelAndNamesWhereItIsWrong) {
     ASSERT_TRUE(refused) << ReadText(m_dir / "log.txt");
     // The element and field, after the file (and its line and column where the check gives them).
     const std::string problem = (*refused)["watch"]["problems"][0];
-    EXPECT_TRUE(std::regex_search(problem, std::regex(R"(^levels/LevelsRedZone/WatchRun\.json(:\d+:\d+|: line \d+, column \d+)?: )"
-                                                      R"(.*elements\[4\] \(Pill\)\.distance: expected a number)")))
+    EXPECT_TRUE(
+        std::regex_search(problem, std::regex(R"(^levels/LevelsRedZone/WatchRun\.json(:\d+:\d+|: line \d+, column \d+)?: )"
+                                              R"(.*elements\[4\] \(Pill\)\.distance: expected a number)")))
         << problem;
     EXPECT_EQ(Count(*refused, "Pill"), 0);
     EXPECT_EQ(Count(*refused, "Cash"), 2);
@@ -204,10 +214,12 @@ TEST_F(WatchedGame, HalfWrittenDeletedAndRenamedFilesNeverStopTheGame) {
         {"half written", [&] { WriteText(m_layout, whole.substr(0, whole.size() / 2)); }, "parse error", 0},
         {"deleted", [&] { fs::remove(m_layout); }, "WatchRun.json: no such file", 0},
         {"saved by rename", [&] { SaveByRename(Layout(2)); }, nullptr, 2},
-        {"kept aside, then written anew", [&] {
+        {"kept aside, then written anew",
+         [&] {
              fs::rename(m_layout, m_layout.string() + "~");
              SaveInPlace(Layout(3));
-         }, nullptr, 3},
+         },
+         nullptr, 3},
     };
     for (const Step& s : steps) {
         s.save();
@@ -235,14 +247,16 @@ TEST_F(WatchedGame, ARunUnderWayGoesOnFromItsCheckpoint) {
     ASSERT_TRUE(running) << ReadText(m_dir / "log.txt");
     const float checkpoint = (*running)["revive"]["distance"];
     SaveInPlace(Layout(1));
-    const auto again = WaitFor([](const json& d) { return d["watch"]["rebuilds"] == 1 && Count(d, "Pill") == 1 && !d["runners"].empty(); }, 5);
+    const auto again =
+        WaitFor([](const json& d) { return d["watch"]["rebuilds"] == 1 && Count(d, "Pill") == 1 && !d["runners"].empty(); }, 5);
     ASSERT_TRUE(again) << ReadText(m_dir / "log.txt");
     const float distance = (*again)["runners"][0]["distanceTravelled"];
     EXPECT_GE(distance, checkpoint - 0.5f) << "the runner starts again at its checkpoint, not at the start";
     EXPECT_LT(distance, (*running)["runners"][0]["distanceTravelled"].get<float>());
     kill(m_pid, SIGTERM);
     Finish();
-    EXPECT_TRUE(std::regex_search(ReadText(m_dir / "log.txt"), std::regex("built again from .*, from the checkpoint at [0-9]+ m")));
+    EXPECT_TRUE(
+        std::regex_search(ReadText(m_dir / "log.txt"), std::regex("built again from .*, from the checkpoint at [0-9]+ m")));
 }
 
 TEST_F(WatchedGame, EditedSettingsBringTheGameBackFromItsFiles) {
@@ -260,7 +274,8 @@ TEST_F(WatchedGame, EditedSettingsBringTheGameBackFromItsFiles) {
     const auto refused = WaitFor([](const json& d) { return !d["watch"]["problems"].empty(); }, 5);
     ASSERT_TRUE(refused) << ReadText(m_dir / "log.txt");
     EXPECT_NE((*refused)["watch"]["problems"][0].get<std::string>().find("settings/track.json"), std::string::npos);
-    EXPECT_NE((*refused)["watch"]["problems"][0].get<std::string>().find("gate.trackWidth: expected a number"), std::string::npos);
+    EXPECT_NE((*refused)["watch"]["problems"][0].get<std::string>().find("gate.trackWidth: expected a number"),
+              std::string::npos);
     EXPECT_EQ((*refused)["watch"]["sceneLoads"], 1);
     EXPECT_EQ(Count(*refused, "Cash"), 2) << "the last good level runs on";
 

@@ -34,9 +34,18 @@ TEST(LevelMapCanvas, ShapesReachingPastThePictureOrTheClipDrawOnlyInside) {
         {"rect", [](Canvas& c) { c.FillRect(-50, -50, 500, 500, kInk); }},
         {"circle", [](Canvas& c) { c.FillCircle(20, 20, 400, kInk); }},
         {"ring", [](Canvas& c) { c.StrokeCircle(20, 20, 30, 200, kInk); }},
-        {"line", [](Canvas& c) { c.Line({-100, 20}, {300, 20}, 300, kInk); }},
-        {"polyline", [](Canvas& c) { c.Polyline({{-100, -100}, {20, 20}, {300, 300}}, 400, kInk); }},
-        {"polygon", [](Canvas& c) { c.FillPolygon({{-100, -100}, {300, -100}, {300, 300}, {-100, 300}}, kInk); }},
+        {"line",
+         [](Canvas& c) {
+             c.Line({-100, 20}, {300, 20}, 300, kInk);
+         }},
+        {"polyline",
+         [](Canvas& c) {
+             c.Polyline({{-100, -100}, {20, 20}, {300, 300}}, 400, kInk);
+         }},
+        {"polygon",
+         [](Canvas& c) {
+             c.FillPolygon({{-100, -100}, {300, -100}, {300, 300}, {-100, 300}}, kInk);
+         }},
         {"text", [](Canvas& c) { c.Text(-30, -10, "WWWWWWWWWWWW", 90, kInk); }},
     };
     for (const Case& k : cases) {
@@ -50,7 +59,8 @@ TEST(LevelMapCanvas, ShapesReachingPastThePictureOrTheClipDrawOnlyInside) {
                 if (!inside) ASSERT_EQ(c.At(x, y), kPaper) << k.shape << " drew at " << x << "," << y << " outside its clip";
                 else drawn += c.At(x, y) == kInk ? 1 : 0;
             }
-        if (std::string(k.shape) != "text" || levelmap::FontAvailable()) EXPECT_GT(drawn, 20) << k.shape << " left its clip undrawn";
+        if (std::string(k.shape) != "text" || levelmap::FontAvailable())
+            EXPECT_GT(drawn, 20) << k.shape << " left its clip undrawn";
     }
 }
 

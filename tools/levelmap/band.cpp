@@ -134,7 +134,8 @@ void Portals(Canvas& c, const BandView& v, const MapItem& p) {
     }
     if (v.labels && !p.numbers.empty()) {
         const float px = std::clamp(v.Across() * 0.9f, 13.f, 22.f);
-        Tag(c, v, v.X(p.d) + px * 1.7f, v.Y(p.x), "+/-" + std::to_string(p.numbers.front()), px, Darker(ColorOf(Kind::Portal), 0.7f));
+        Tag(c, v, v.X(p.d) + px * 1.7f, v.Y(p.x), "+/-" + std::to_string(p.numbers.front()), px,
+            Darker(ColorOf(Kind::Portal), 0.7f));
     }
 }
 
@@ -156,7 +157,8 @@ void Cars(Canvas& c, const BandView& v, const MapItem& k) {
     const Box road = BoxAt(v, k.d - half, k.d + half, v.lateralMin, v.lateralMax);
     Fill(c, road, ColorOf(Kind::Cars));
     const Box track = BoxAt(v, k.d - half, k.d + half, k.x - k.width / 2, k.x + k.width / 2);
-    for (float y = track.y0 + 2; y + 3 < track.y1; y += 8) c.FillRect(track.x0 + 2, y, track.x1 - 2, y + 4, WithAlpha(kWhite, 210));
+    for (float y = track.y0 + 2; y + 3 < track.y1; y += 8)
+        c.FillRect(track.x0 + 2, y, track.x1 - 2, y + 4, WithAlpha(kWhite, 210));
     // One car per lane of the crossing (0.9 m either side of its middle), the first driving down
     // the picture and the second up, as small cars with the way they go.
     const float lane = 0.9f, carLen = std::clamp(2.f * v.Across(), 14.f, 30.f), carWide = std::clamp(1.2f * v.Along(), 6.f, 12.f);

@@ -36,7 +36,7 @@ struct Glyph {
 struct Face {
     std::vector<unsigned char> bytes;
     stbtt_fontinfo info{};
-    float ascent = 0, lineUnits = 1;  // ascent and ascent - descent in font units
+    float ascent = 0, lineUnits = 1;                   // ascent and ascent - descent in font units
     std::map<std::pair<int, uint32_t>, Glyph> glyphs;  // (size in half pixels, code point)
 
     bool Load(bool bold) {
@@ -220,12 +220,11 @@ void Canvas::StrokeCircle(float cx, float cy, float r, float width, Rgba c) {
 void Canvas::Line(glm::vec2 a, glm::vec2 b, float width, Rgba c) {
     const float h = width / 2.f;
     int ix0, iy0, ix1, iy1;
-    if (!Span(std::min(a.x, b.x) - h - 1, std::min(a.y, b.y) - h - 1, std::max(a.x, b.x) + h + 1, std::max(a.y, b.y) + h + 1,
-              ix0, iy0, ix1, iy1))
+    if (!Span(std::min(a.x, b.x) - h - 1, std::min(a.y, b.y) - h - 1, std::max(a.x, b.x) + h + 1, std::max(a.y, b.y) + h + 1, ix0,
+              iy0, ix1, iy1))
         return;
     for (int y = iy0; y < iy1; ++y)
-        for (int x = ix0; x < ix1; ++x)
-            Blend(x, y, c, h + 0.5f - SegmentDistance({float(x) + 0.5f, float(y) + 0.5f}, a, b));
+        for (int x = ix0; x < ix1; ++x) Blend(x, y, c, h + 0.5f - SegmentDistance({float(x) + 0.5f, float(y) + 0.5f}, a, b));
 }
 
 void Canvas::Polyline(const std::vector<glm::vec2>& points, float width, Rgba c) {
@@ -292,7 +291,8 @@ float Canvas::TextWidth(const std::string& text, float px, bool bold) {
     const std::vector<uint32_t> cps = CodePoints(text);
     for (size_t i = 0; i < cps.size(); ++i) {
         w += face->Get(cps[i], px).advance;
-        if (i + 1 < cps.size()) w += float(stbtt_GetCodepointKernAdvance(&face->info, int(cps[i]), int(cps[i + 1]))) * face->Scale(px);
+        if (i + 1 < cps.size())
+            w += float(stbtt_GetCodepointKernAdvance(&face->info, int(cps[i]), int(cps[i + 1]))) * face->Scale(px);
     }
     return w;
 }
@@ -313,7 +313,8 @@ float Canvas::Text(float x, float top, const std::string& text, float px, Rgba c
                 for (int xx = ix0; xx < ix1; ++xx)
                     Blend(xx, y, c, float(g.alpha[size_t(y - gy) * size_t(g.w) + size_t(xx - gx)]) / 255.f);
         pen += g.advance;
-        if (i + 1 < cps.size()) pen += float(stbtt_GetCodepointKernAdvance(&face->info, int(cps[i]), int(cps[i + 1]))) * face->Scale(px);
+        if (i + 1 < cps.size())
+            pen += float(stbtt_GetCodepointKernAdvance(&face->info, int(cps[i]), int(cps[i + 1]))) * face->Scale(px);
     }
     return width;
 }

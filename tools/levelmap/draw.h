@@ -31,8 +31,8 @@ struct BandView {
 
     float X(float d) const { return left + (d - d0) / (d1 - d0) * width; }
     float Y(float x) const { return top + (x - lateralMin) / (lateralMax - lateralMin) * height; }
-    float Along() const { return width / (d1 - d0); }                      // pixels a metre along
-    float Across() const { return height / (lateralMax - lateralMin); }    // pixels a metre across
+    float Along() const { return width / (d1 - d0); }                    // pixels a metre along
+    float Across() const { return height / (lateralMax - lateralMin); }  // pixels a metre across
 };
 
 // The road and every element of the plan in the view (clipped to it).

@@ -15,7 +15,7 @@ namespace {
 const Rgba kRule = Hex(0xD5D9DE);
 const Rgba kStrip = Hex(0xF4F6F8);
 
-constexpr float kLeft = 96.f;   // row labels and strip names
+constexpr float kLeft = 96.f;  // row labels and strip names
 constexpr float kRight = 24.f;
 constexpr float kPlotWidth = float(kPageWidth) - kLeft - kRight;
 constexpr float kRowMetres = 180.f;  // at most, so that a metre is about five pixels along
@@ -60,7 +60,8 @@ void DeathMark(Canvas& c, float x, float y, Rgba color, const std::string& cause
     c.Text(x, y + 9, cause, 15, color, Align::Center, true);
 }
 
-void DeathMarks(Canvas& c, const BandView& v, const std::vector<balance::RunResult>& runs, const std::vector<std::string>& skills) {
+void DeathMarks(Canvas& c, const BandView& v, const std::vector<balance::RunResult>& runs,
+                const std::vector<std::string>& skills) {
     c.SetClip(v.left, v.top, v.left + v.width, v.top + v.height + 30);
     for (size_t k = 0; k < runs.size(); ++k) {
         const balance::RunResult& r = runs[k];
@@ -139,7 +140,8 @@ void Strip(Canvas& c, const Quantity& q, double top, float y, const BandView& v,
         const auto end = EndDistance(r);
         if (r.result != "lost" || !end) continue;
         const float x = v.X(float(*end));
-        for (float yy = y; yy < y + h; yy += 8) c.FillRect(x - 0.8f, yy, x + 0.8f, yy + 4, SkillColor(SkillIndex(skills, r.plan.skill)));
+        for (float yy = y; yy < y + h; yy += 8)
+            c.FillRect(x - 0.8f, yy, x + 0.8f, yy + 4, SkillColor(SkillIndex(skills, r.plan.skill)));
     }
     c.ClearClip();
 }
@@ -160,7 +162,9 @@ void Outline(Canvas& c, const LevelPlan& plan, float x0, float y0, float w, floa
     const float scale = std::min((w - 2 * pad) / std::max(1.f, hi.x - lo.x), (h - top - pad) / std::max(1.f, hi.y - lo.y));
     // Forward (z) up the box, as the runner sees it on screen; x to the right.
     const glm::vec2 mid = (lo + hi) * 0.5f;
-    auto at = [&](glm::vec2 p) { return glm::vec2(x0 + w / 2 + (p.x - mid.x) * scale, y0 + top + (h - top) / 2 - (p.y - mid.y) * scale); };
+    auto at = [&](glm::vec2 p) {
+        return glm::vec2(x0 + w / 2 + (p.x - mid.x) * scale, y0 + top + (h - top) / 2 - (p.y - mid.y) * scale);
+    };
     for (size_t i = plan.outline.size(); i-- > 0;) {
         std::vector<glm::vec2> px;
         for (const glm::vec2& p : plan.outline[i]) px.push_back(at(p));
@@ -249,13 +253,13 @@ Canvas DrawLevelPage(const LevelPlan& plan, int level, const std::vector<balance
     // Title, numbers, outline.
     const std::string title = (level > 0 ? "Level " + std::to_string(level) + "  " : "") + plan.name;
     c.Text(24, 20, title, 46, kInk, Align::Left, true);
-    std::string facts = std::to_string(std::lround(plan.finish)) + " m to the finish, start age " + std::to_string(plan.startAge) +
-                        " months" + (plan.constantAgeing ? ", constant ageing" : "");
+    std::string facts = std::to_string(std::lround(plan.finish)) + " m to the finish, start age " +
+                        std::to_string(plan.startAge) + " months" + (plan.constantAgeing ? ", constant ageing" : "");
     c.Text(24, 78, facts, kTextPx, kInk);
     auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
-    const std::string counts = count(plan.pathCount, "path", "paths") + ", " + count(plan.Count(Kind::Gate), "gate row", "gate rows") +
-                               ", " + count(plan.Count(Kind::Cash), "cash", "cash") + ", " +
-                               count(plan.Count(Kind::Checkpoint), "checkpoint", "checkpoints");
+    const std::string counts =
+        count(plan.pathCount, "path", "paths") + ", " + count(plan.Count(Kind::Gate), "gate row", "gate rows") + ", " +
+        count(plan.Count(Kind::Cash), "cash", "cash") + ", " + count(plan.Count(Kind::Checkpoint), "checkpoint", "checkpoints");
     c.Text(24, 108, counts, kTextPx, kGrey);
     Outline(c, plan, float(kPageWidth) - 24 - 230, 24, 230, 250);
 
@@ -320,8 +324,10 @@ Canvas DrawContactSheet(const std::vector<SheetEntry>& levels, const std::vector
     const float bandH = 58, lineH = 30 + bandH + 16;
     Canvas c(kPageWidth, int(listTop + lineH * float(levels.size()) + 10), kPaper);
     c.Text(24, 20, title, 42, kInk, Align::Left, true);
-    c.Text(24, 72, "Every level at one scale, start on the left; the bands are " + std::to_string(std::lround(longest)) +
-                       " m wide at most", 20, kGrey);
+    c.Text(
+        24, 72,
+        "Every level at one scale, start on the left; the bands are " + std::to_string(std::lround(longest)) + " m wide at most",
+        20, kGrey);
     Legend(c, kinds, legendTop, true);
     if (hasRuns) SkillKey(c, skills, legendTop + legendH + 6);
 

@@ -104,22 +104,24 @@ const Style& StyleOf(Kind kind) {
 }
 
 Kind KindOf(const std::string& name) {
+    // clang-format off
     static const std::map<std::string, Kind> kinds = {
-        {"TrackPiece", Kind::Road},          {"GateRow", Kind::Gate},
-        {"GateRow3", Kind::Gate},            {"GateRow2", Kind::Gate},
-        {"PortalRow", Kind::Portal},         {"HealPool", Kind::HealPool},
-        {"HealPoolRun", Kind::HealPool},     {"DeathPool", Kind::AgeingPool},
-        {"DeathPoolRun", Kind::AgeingPool},  {"Pill", Kind::Pill},
-        {"Heart", Kind::Heart},              {"Cash", Kind::Cash},
-        {"DeathSkull", Kind::Skull},         {"CarsObstacle", Kind::Cars},
-        {"JumpObstacle", Kind::Jump},        {"Bridge", Kind::Bridge},
-        {"RedZone", Kind::RedZone},          {"ATM", Kind::Atm},
-        {"ItemDispenser", Kind::Dispenser},  {"Fork", Kind::Fork},
-        {"ForkJoin", Kind::Join},            {"SideTrackLoveOfLife", Kind::SideTrack},
-        {"Escalator", Kind::Escalator},      {"EscalatorDouble", Kind::Escalator},
-        {"Checkpoint", Kind::Checkpoint},    {"BabySpawner", Kind::Baby},
+        {"TrackPiece", Kind::Road},         {"GateRow", Kind::Gate},
+        {"GateRow3", Kind::Gate},           {"GateRow2", Kind::Gate},
+        {"PortalRow", Kind::Portal},        {"HealPool", Kind::HealPool},
+        {"HealPoolRun", Kind::HealPool},    {"DeathPool", Kind::AgeingPool},
+        {"DeathPoolRun", Kind::AgeingPool}, {"Pill", Kind::Pill},
+        {"Heart", Kind::Heart},             {"Cash", Kind::Cash},
+        {"DeathSkull", Kind::Skull},        {"CarsObstacle", Kind::Cars},
+        {"JumpObstacle", Kind::Jump},       {"Bridge", Kind::Bridge},
+        {"RedZone", Kind::RedZone},         {"ATM", Kind::Atm},
+        {"ItemDispenser", Kind::Dispenser}, {"Fork", Kind::Fork},
+        {"ForkJoin", Kind::Join},           {"SideTrackLoveOfLife", Kind::SideTrack},
+        {"Escalator", Kind::Escalator},     {"EscalatorDouble", Kind::Escalator},
+        {"Checkpoint", Kind::Checkpoint},   {"BabySpawner", Kind::Baby},
         {"LOLPickup", Kind::Partner},
     };
+    // clang-format on
     auto it = kinds.find(name);
     return it == kinds.end() ? Kind::Other : it->second;
 }
@@ -175,7 +177,8 @@ LevelPlan PlanLevel(const game::Layout& layout, const engine::GameObject& root, 
         item.kind = KindOf(e.templateName);
         item.templateName = e.templateName;
         item.element = int(i);
-        const glm::vec3 world = path->PointAtDistance(e.distance) + path->RotationAtDistance(e.distance) * glm::vec3(e.offset, 0.f, 0.f);
+        const glm::vec3 world =
+            path->PointAtDistance(e.distance) + path->RotationAtDistance(e.distance) * glm::vec3(e.offset, 0.f, 0.f);
         const glm::vec2 at = onMain ? glm::vec2(e.distance, e.offset) : straighten(world);
         item.d = at.x;
         item.x = at.y;
@@ -222,7 +225,8 @@ LevelPlan PlanLevel(const game::Layout& layout, const engine::GameObject& root, 
                 item.length = float(pads) * j.padSpacing;  // the gap in the road
                 item.numbers = {pads};
                 item.flag = Flag(f, "m_MovingPads", false);
-                for (int p = 0; p < pads; ++p) item.line.push_back({e.distance + float(p) * j.padSpacing + j.padDepth * 0.5f, item.x});
+                for (int p = 0; p < pads; ++p)
+                    item.line.push_back({e.distance + float(p) * j.padSpacing + j.padDepth * 0.5f, item.x});
                 item.lineWidth = j.padWidth;
                 across(track.gate.trackWidth);
                 item.range = {Number(f, "m_MinX", j.minX), Number(f, "m_MaxX", j.maxX)};

@@ -21,10 +21,12 @@ struct Layout;
 namespace levelmap {
 
 // What the map tells apart, each with its colour and legend entry.
+// clang-format off
 enum class Kind {
     Road, Gate, Portal, HealPool, AgeingPool, Pill, Heart, Cash, Skull, Cars, Jump, Bridge, RedZone, Atm,
     Dispenser, Fork, Join, SideTrack, Escalator, Checkpoint, Baby, Partner, EndPlatform, Other
 };
+// clang-format on
 inline constexpr int kKindCount = int(Kind::Other) + 1;
 
 struct Style {
@@ -47,7 +49,7 @@ struct MapItem {
     glm::vec2 range{0.f};         // moving pads: the sideways span they slide over
     std::vector<glm::vec2> line;  // (d, x) points: a branch's road, the side track, pad and plank middles
     float lineWidth = 0;
-    std::string text;             // a fork's sign keys, an unknown template's name
+    std::string text;  // a fork's sign keys, an unknown template's name
 };
 
 struct LevelPlan {
@@ -57,8 +59,8 @@ struct LevelPlan {
     bool constantAgeing = false;
     int pathCount = 0;
     float roadWidth = 5.f;
-    float finish = 0;  // where the end platform starts
-    float length = 0;  // where the map ends: past the platform's top
+    float finish = 0;            // where the end platform starts
+    float length = 0;            // where the map ends: past the platform's top
     std::vector<MapItem> items;  // in drawing order: roads first, then the layout's order
     // The paths seen from above in the level's own x (right) and z (forward), for the outline.
     std::vector<std::vector<glm::vec2>> outline;
