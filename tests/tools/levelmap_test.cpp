@@ -71,6 +71,28 @@ TEST(LevelMapCanvas, SeeThroughLinesAreBlendedOnceWhereTheirSegmentsMeet) {
     EXPECT_NE(c.At(15, 10), kInk);
 }
 
+TEST(LevelMapBand, ARedZoneFillsBothLanesWhicheverSideItsFastLaneIsOn) {
+    engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
+    for (bool fastRight : {true, false}) {
+        levelmap::LevelPlan plan;
+        levelmap::MapItem zone;
+        zone.kind = Kind::RedZone;
+        zone.d = 2;
+        zone.length = 6;
+        zone.width = 5;
+        zone.flag = fastRight;
+        plan.items.push_back(zone);
+        Canvas c(100, 60, kPaper);
+        levelmap::DrawBand(c, plan, {0, 0, 100, 60, 0, 10, -3, 3, false});
+        // Left is up the picture: the fast lane is yellow, the slow one red.
+        const levelmap::Rgba left = c.At(50, 12), right = c.At(50, 48);
+        const levelmap::Rgba fast = fastRight ? right : left, slow = fastRight ? left : right;
+        EXPECT_GT(fast.g, 150) << "fast lane on the " << (fastRight ? "right" : "left");
+        EXPECT_LT(slow.g, 100) << "slow lane with the fast lane on the " << (fastRight ? "right" : "left");
+        EXPECT_GT(slow.r, 150);
+    }
+}
+
 class LevelMapPlan : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

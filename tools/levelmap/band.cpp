@@ -28,7 +28,7 @@ struct Box {
     float cy() const { return (y0 + y1) / 2; }
 };
 Box BoxAt(const BandView& v, float d0, float d1, float x0, float x1, float minPx = 3.f) {
-    Box b{v.X(d0), v.Y(x0), v.X(d1), v.Y(x1)};
+    Box b{v.X(std::min(d0, d1)), v.Y(std::min(x0, x1)), v.X(std::max(d0, d1)), v.Y(std::max(x0, x1))};
     if (b.x1 - b.x0 < minPx) {
         const float c = b.cx();
         b.x0 = c - minPx / 2;
