@@ -1,14 +1,19 @@
 #include "app/run_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/fsm_manager.h"
+#include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_definer.h"
+#include "game/core/level_path.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
+#include "game/track/obstacle_row.h"
 #include "game/ui/wheel_of_fortune_view.h"
 
 namespace app {
@@ -30,6 +35,8 @@ std::string SentDeathCause() {
     return "unknown";
 }
 
+double Decimetres(float metres) { return std::round(double(metres) * 10.0) / 10.0; }
+
 }  // namespace
 
 void RunReport::Snapshot() {
@@ -44,6 +51,45 @@ void RunReport::Snapshot() {
     m_stageName = game::LifeStageName(front.StageIndex());
 }
 
+void RunReport::Standing(const game::Character* front, double frameSeconds) {
+    if (!front) return;
+    const game::GameManager* gm = game::GameManager::Instance();
+    const float timeScale = engine::Time::timeScale();
+    float speed = front->speedForward * timeScale;
+    if (front->m_isInRedZone && game::RemoteConfigLoader::redZoneConfig.isEnabled) speed *= front->m_redZoneSpeedMultiplier;
+    if (speed >= kStandingSpeed) {
+        m_standOpen = false;
+        return;
+    }
+    m_standing += frameSeconds;
+    if (!m_standOpen) {
+        Stand stand;
+        if (const game::LevelDefiner* level = gm->spawnedLevel) {
+            const auto& paths = level->path;
+            const auto it = std::find(paths.begin(), paths.end(), front->myPath);
+            stand.path = it == paths.end() ? -1 : int(it - paths.begin());
+        }
+        stand.distance = front->distanceTravelled;
+        stand.start = m_end - m_start;
+        stand.at = timeScale <= 0.f             ? "advert"
+                   : front->currentObstacle     ? "gate"
+                   : front->timeTicking         ? "machine"
+                                                : "other";
+        // Which gate: its row's place on the road, so the runs' stops at one row can be told apart.
+        if (const game::Obstacle* gate = front->currentObstacle; gate && timeScale > 0.f) {
+            stand.gateNumber = gate->startTime;
+            if (const game::ObstacleRow* row = gate->GetComponentInParent<game::ObstacleRow>()) {
+                const auto& lanes = row->obstacles;
+                stand.gateLane = int(std::find(lanes.begin(), lanes.end(), gate) - lanes.begin());
+                stand.rowDistance = front->myPath ? front->myPath->ClosestDistance(row->transform()->position()) : 0.f;
+            }
+        }
+        m_stands.push_back(stand);
+        m_standOpen = true;
+    }
+    m_stands.back().seconds += frameSeconds;
+}
+
 void RunReport::AfterTick() {
     const engine::Scene* scene = engine::Scene::Active();
     game::GameManager* gm = game::GameManager::Instance();
@@ -52,19 +98,26 @@ void RunReport::AfterTick() {
     if (m_stage == Stage::BeforePlay) {
         if (!gm->gameStarted) return;
         m_stage = Stage::Playing;
-        m_start = now;
+        m_start = m_end = now;
         m_level = gm->currentLevel;
         m_layout = gm->builtLevelName();
     }
     if (m_stage == Stage::Playing) {
         Snapshot();
-        // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
-        if (const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance(); wheel && wheel->visible())
-            m_wheel += now - m_end;
-        m_end = now;
         const auto& stack = gm->runnerStack;
         const bool lastRunnerDied = stack.size() == 1 && stack.front() && stack.front()->isDead;
-        if (!gm->gameStarted || lastRunnerDied) m_stage = Stage::Decided;
+        const bool decided = !gm->gameStarted || lastRunnerDied;
+        // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
+        const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
+        const game::Character* front = gm->runnerStack.empty() ? nullptr : gm->runnerStack.front();
+        if ((wheel && wheel->visible()) || (front && front->heldAtWheel)) {
+            m_wheel += now - m_end;
+            m_standOpen = false;
+        } else if (!decided) {  // the frame that decides the level stops the runner for good
+            Standing(front, now - m_end);
+        }
+        m_end = now;
+        if (decided) m_stage = Stage::Decided;
         return;
     }
     // The screen that follows says how it went (a lone runner's grave is a win).
@@ -89,15 +142,29 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["skill"] = skill.empty() ? nlohmann::json(nullptr) : nlohmann::json(skill);
     j["result"] = m_stage == Stage::Done ? m_result : "unfinished";
     // Milliseconds are all a frame of 1/60 s can tell apart.
-    j["seconds"] = played ? std::round((m_end - m_start) * 1000.0) / 1000.0 : 0.0;
-    j["wheelSeconds"] = played ? std::round(m_wheel * 1000.0) / 1000.0 : 0.0;
+    auto ms = [](double s) { return std::round(s * 1000.0) / 1000.0; };
+    j["seconds"] = played ? ms(m_end - m_start) : 0.0;
+    j["wheelSeconds"] = played ? ms(m_wheel) : 0.0;
     j["coins"] = m_coins;
     j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
     j["ageMonths"] = m_age;
     j["maxAge"] = m_maxAge;
-    j["distance"] = std::round(double(m_distance) * 10.0) / 10.0;
+    j["distance"] = Decimetres(m_distance);
     j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
     j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
+    double longest = 0;
+    nlohmann::json stands = nlohmann::json::array();
+    for (const Stand& s : m_stands) {
+        longest = std::max(longest, s.seconds);
+        nlohmann::json stand = {{"path", s.path}, {"distance", Decimetres(s.distance)}, {"start", ms(s.start)},
+                                {"seconds", ms(s.seconds)}, {"at", s.at}};
+        if (s.gateLane >= 0)
+            stand["gate"] = {{"row", Decimetres(s.rowDistance)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
+        stands.push_back(std::move(stand));
+    }
+    j["standingSeconds"] = ms(m_standing);
+    j["longestStand"] = ms(longest);
+    j["stands"] = std::move(stands);
     return j;
 }
 
