@@ -6,8 +6,8 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/core/fsm_manager.h"
 #include "game/config/remote_config_loader.h"
+#include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
@@ -71,10 +71,7 @@ void RunReport::Standing(const game::Character* front, double frameSeconds) {
         }
         stand.distance = front->distanceTravelled;
         stand.start = m_end - m_start;
-        stand.at = timeScale <= 0.f             ? "advert"
-                   : front->currentObstacle     ? "gate"
-                   : front->timeTicking         ? "machine"
-                                                : "other";
+        stand.at = timeScale <= 0.f ? "advert" : front->currentObstacle ? "gate" : front->timeTicking ? "machine" : "other";
         // Which gate: its row's place on the road, so the runs' stops at one row can be told apart.
         if (const game::Obstacle* gate = front->currentObstacle; gate && timeScale > 0.f) {
             stand.gateNumber = gate->startTime;
@@ -156,10 +153,12 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     nlohmann::json stands = nlohmann::json::array();
     for (const Stand& s : m_stands) {
         longest = std::max(longest, s.seconds);
-        nlohmann::json stand = {{"path", s.path}, {"distance", Decimetres(s.distance)}, {"start", ms(s.start)},
-                                {"seconds", ms(s.seconds)}, {"at", s.at}};
-        if (s.gateLane >= 0)
-            stand["gate"] = {{"row", Decimetres(s.rowDistance)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
+        nlohmann::json stand = {{"path", s.path},
+                                {"distance", Decimetres(s.distance)},
+                                {"start", ms(s.start)},
+                                {"seconds", ms(s.seconds)},
+                                {"at", s.at}};
+        if (s.gateLane >= 0) stand["gate"] = {{"row", Decimetres(s.rowDistance)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
         stands.push_back(std::move(stand));
     }
     j["standingSeconds"] = ms(m_standing);

@@ -114,9 +114,9 @@ std::string FormatTable(const std::vector<Row>& rows) {
     }
     std::ostringstream out;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%5s  %-*s  %-*s  %4s  %5s  %8s  %6s  %7s  %6s  %6s  %6s  %5s  %7s", "level",
-                  int(layoutWidth), "layout", int(skillWidth), "skill", "runs", "win %", "median s", "p90 s", "stand %", "wait s",
-                  "gate s", "coins", "mult", "age mo");
+    std::snprintf(buf, sizeof buf, "%5s  %-*s  %-*s  %4s  %5s  %8s  %6s  %7s  %6s  %6s  %6s  %5s  %7s", "level", int(layoutWidth),
+                  "layout", int(skillWidth), "skill", "runs", "win %", "median s", "p90 s", "stand %", "wait s", "gate s",
+                  "coins", "mult", "age mo");
     out << buf;
     for (const char* c : kCauses) out << "  " << c;
     out << "  other  unfinished\n";
