@@ -35,9 +35,27 @@ std::string SentDeathCause() {
     return "unknown";
 }
 
-double Decimetres(float metres) { return std::round(double(metres) * 10.0) / 10.0; }
+// Where a runner is along the level's main path: its own distance while it runs that path, else
+// the main path's point beside it (a branch, a side track).
+float MainPathDistance(const game::GameManager& gm, const game::Character& runner) {
+    const game::LevelDefiner* level = gm.spawnedLevel;
+    const game::LevelPath* main = level && !level->path.empty() ? level->path.front().Get() : nullptr;
+    if (!main || runner.myPath == main) return runner.distanceTravelled;
+    return main->ClosestDistance(runner.transform()->position());
+}
+
+// To `perUnit` steps a unit (10: tenths), printed as the short decimals they are.
+double Rounded(double v, double perUnit) { return std::round(v * perUnit) / perUnit; }
 
 }  // namespace
+
+void RunReport::Trace(bool last) {
+    const game::GameManager* gm = game::GameManager::Instance();
+    if (!gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return;
+    const float distance = MainPathDistance(*gm, *gm->runnerStack.front());
+    if (!last && !m_trace.empty() && distance < m_trace.back().distance + 1.f) return;
+    m_trace.push_back({distance, m_age, m_coins, m_standing});
+}
 
 void RunReport::Snapshot() {
     const game::GameManager* gm = game::GameManager::Instance();
@@ -102,11 +120,11 @@ void RunReport::AfterTick() {
     if (m_stage == Stage::Playing) {
         Snapshot();
         const auto& stack = gm->runnerStack;
-        const bool lastRunnerDied = stack.size() == 1 && stack.front() && stack.front()->isDead;
+        const game::Character* front = stack.empty() ? nullptr : stack.front().Get();
+        const bool lastRunnerDied = stack.size() == 1 && front && front->isDead;
         const bool decided = !gm->gameStarted || lastRunnerDied;
         // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
         const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
-        const game::Character* front = gm->runnerStack.empty() ? nullptr : gm->runnerStack.front();
         if ((wheel && wheel->visible()) || (front && front->heldAtWheel)) {
             m_wheel += now - m_end;
             m_standOpen = false;
@@ -114,6 +132,7 @@ void RunReport::AfterTick() {
             Standing(front, now - m_end);
         }
         m_end = now;
+        Trace(decided);
         if (decided) m_stage = Stage::Decided;
         return;
     }
@@ -139,14 +158,13 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["skill"] = skill.empty() ? nlohmann::json(nullptr) : nlohmann::json(skill);
     j["result"] = m_stage == Stage::Done ? m_result : "unfinished";
     // Milliseconds are all a frame of 1/60 s can tell apart.
-    auto ms = [](double s) { return std::round(s * 1000.0) / 1000.0; };
-    j["seconds"] = played ? ms(m_end - m_start) : 0.0;
-    j["wheelSeconds"] = played ? ms(m_wheel) : 0.0;
+    j["seconds"] = played ? Rounded(m_end - m_start, 1000) : 0.0;
+    j["wheelSeconds"] = played ? Rounded(m_wheel, 1000) : 0.0;
     j["coins"] = m_coins;
-    j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
+    j["multiplier"] = Rounded(m_multiplier, 1000);
     j["ageMonths"] = m_age;
     j["maxAge"] = m_maxAge;
-    j["distance"] = Decimetres(m_distance);
+    j["distance"] = Rounded(m_distance, 10);
     j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
     j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
     double longest = 0;
@@ -154,16 +172,28 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     for (const Stand& s : m_stands) {
         longest = std::max(longest, s.seconds);
         nlohmann::json stand = {{"path", s.path},
-                                {"distance", Decimetres(s.distance)},
-                                {"start", ms(s.start)},
-                                {"seconds", ms(s.seconds)},
+                                {"distance", Rounded(s.distance, 10)},
+                                {"start", Rounded(s.start, 1000)},
+                                {"seconds", Rounded(s.seconds, 1000)},
                                 {"at", s.at}};
-        if (s.gateLane >= 0) stand["gate"] = {{"row", Decimetres(s.rowDistance)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
+        if (s.gateLane >= 0)
+            stand["gate"] = {{"row", Rounded(s.rowDistance, 10)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
         stands.push_back(std::move(stand));
     }
-    j["standingSeconds"] = ms(m_standing);
-    j["longestStand"] = ms(longest);
+    j["standingSeconds"] = Rounded(m_standing, 1000);
+    j["longestStand"] = Rounded(longest, 1000);
     j["stands"] = std::move(stands);
+    nlohmann::json trace = {{"distance", nlohmann::json::array()},
+                            {"ageMonths", nlohmann::json::array()},
+                            {"coins", nlohmann::json::array()},
+                            {"standingSeconds", nlohmann::json::array()}};
+    for (const Sample& s : m_trace) {
+        trace["distance"].push_back(Rounded(s.distance, 10));
+        trace["ageMonths"].push_back(s.age);
+        trace["coins"].push_back(Rounded(s.coins, 10));
+        trace["standingSeconds"].push_back(Rounded(s.standing, 1000));
+    }
+    j["trace"] = std::move(trace);
     return j;
 }
 

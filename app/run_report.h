@@ -35,6 +35,11 @@
 // clock), "machine" (the ATM or the dispenser), "advert" (the game's clock stopped) or "other".
 // A gate's stop says which: "row" is where its row stands on that path (metres), "lane" the gate's
 // place in the row from the left (0 first), "number" what it showed when the level started.
+//
+// "trace" follows the front runner along the level, one sample a metre of the main path (and one
+// at the decision), as columns: "distance" (metres along the main path; a runner on a branch or a
+// side track counts where it is beside it), "ageMonths", "coins" (the run's own so far) and
+// "standingSeconds" (play time so far standing, as above).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +77,15 @@ private:
     enum class Stage { BeforePlay, Playing, Decided, Done };
     void Snapshot();
     void Standing(const game::Character* front, double frameSeconds);
+    // One more trace sample when the runner has gone a metre on, or always with `last`.
+    void Trace(bool last);
+
+    struct Sample {
+        float distance = 0;
+        int age = 0;
+        double coins = 0;
+        double standing = 0;
+    };
 
     Stage m_stage = Stage::BeforePlay;
     double m_start = 0, m_end = 0, m_wheel = 0;
@@ -83,6 +97,7 @@ private:
     int m_age = 0, m_maxAge = 0;
     float m_distance = 0;
     std::string m_stageName;
+    std::vector<Sample> m_trace;
     double m_standing = 0;
     std::vector<Stand> m_stands;
     bool m_standOpen = false;

@@ -23,6 +23,25 @@ if(TARGET balance AND TARGET agesprint)
   set_tests_properties(balance_tool PROPERTIES TIMEOUT 120)
 endif()
 
+# The level map: its drawing code, then the tool on a small layout of our own (with bot runs) and
+# on the whole play list, and a refused layout.
+if(TARGET levelmap AND TARGET agesprint)
+  file(GLOB levelmap_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/levelmap/*.cpp)
+  add_executable(test_tools_levelmap ${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp ${levelmap_sources})
+  target_link_libraries(test_tools_levelmap PRIVATE game balance_shared GTest::gtest_main)
+  target_include_directories(test_tools_levelmap PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(test_tools_levelmap SYSTEM PRIVATE ${AGESPRINT_STB_INCLUDE_DIR})
+  target_compile_options(test_tools_levelmap PRIVATE ${AGESPRINT_WARNINGS})
+  target_compile_definitions(test_tools_levelmap PRIVATE AGESPRINT_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+                                                         AGESPRINT_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+  gtest_discover_tests(test_tools_levelmap DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
+  add_test(NAME levelmap_tool
+           COMMAND ${CMAKE_COMMAND} -DLEVELMAP=$<TARGET_FILE:levelmap> -DAGESPRINT=$<TARGET_FILE:agesprint>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures
+                   -DWORK=${CMAKE_BINARY_DIR}/levelmap_check -P ${CMAKE_CURRENT_LIST_DIR}/levelmap_check.cmake)
+  set_tests_properties(levelmap_tool PROPERTIES TIMEOUT 300)
+endif()
+
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
   foreach(case fresh_save failed_run replay bad_settings autoplay_replay levels refusals outside_text full_disk window_seconds)
