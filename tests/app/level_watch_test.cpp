@@ -231,7 +231,7 @@ TEST_F(WatchedGame, HalfWrittenDeletedAndRenamedFilesNeverStopTheGame) {
             },
             5);
         EXPECT_TRUE(d) << s.what << ":\n" << ReadText(m_dir / "log.txt");
-        if (d) EXPECT_EQ(Count(*d, "Cash"), 2) << s.what;
+        if (d) { EXPECT_EQ(Count(*d, "Cash"), 2) << s.what; }
     }
     EXPECT_EQ(Finish(), 0) << ReadText(m_dir / "log.txt");
 }

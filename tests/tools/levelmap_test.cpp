@@ -59,8 +59,9 @@ TEST(LevelMapCanvas, ShapesReachingPastThePictureOrTheClipDrawOnlyInside) {
                 if (!inside) ASSERT_EQ(c.At(x, y), kPaper) << k.shape << " drew at " << x << "," << y << " outside its clip";
                 else drawn += c.At(x, y) == kInk ? 1 : 0;
             }
-        if (std::string(k.shape) != "text" || levelmap::FontAvailable())
+        if (std::string(k.shape) != "text" || levelmap::FontAvailable()) {
             EXPECT_GT(drawn, 20) << k.shape << " left its clip undrawn";
+        }
     }
 }
 

@@ -26,15 +26,14 @@ endif()
 # The level map: its drawing code, then the tool on a small layout of our own (with bot runs) and
 # on the whole play list, and a refused layout.
 if(TARGET levelmap AND TARGET agesprint)
+  # The level map's suites run in test_game, with the map's own sources.
   file(GLOB levelmap_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/levelmap/*.cpp)
-  add_executable(test_tools_levelmap ${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp ${levelmap_sources})
-  target_link_libraries(test_tools_levelmap PRIVATE game balance_shared GTest::gtest_main)
-  target_include_directories(test_tools_levelmap PRIVATE ${CMAKE_SOURCE_DIR})
-  target_include_directories(test_tools_levelmap SYSTEM PRIVATE ${AGESPRINT_STB_INCLUDE_DIR})
-  target_compile_options(test_tools_levelmap PRIVATE ${AGESPRINT_WARNINGS})
-  target_compile_definitions(test_tools_levelmap PRIVATE AGESPRINT_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
-                                                         AGESPRINT_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
-  gtest_discover_tests(test_tools_levelmap DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
+  target_sources(test_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp ${levelmap_sources})
+  target_link_libraries(test_game PRIVATE balance_shared)
+  target_include_directories(test_game SYSTEM PRIVATE ${AGESPRINT_STB_INCLUDE_DIR})
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp PROPERTIES
+                              COMPILE_DEFINITIONS AGESPRINT_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+  agesprint_discover_tests(test_game tests/tools/ tools)
   add_test(NAME levelmap_tool
            COMMAND ${CMAKE_COMMAND} -DLEVELMAP=$<TARGET_FILE:levelmap> -DAGESPRINT=$<TARGET_FILE:agesprint>
                    -DDATA=${CMAKE_SOURCE_DIR}/data -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures

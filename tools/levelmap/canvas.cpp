@@ -6,8 +6,11 @@
 #include <iterator>
 #include <stdexcept>
 
+// The map's own copy of stb, private to this file: the test program links the renderer's too.
+#define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
