@@ -76,10 +76,7 @@ GateHint* GateHint::Build(engine::Transform* hudRoot, const GateHintSettings& se
     // Low over the road, under the compliment line (the HUD's message row starts 230 up): the rows
     // ahead come into view in the middle of the screen.
     engine::Image* plate = Plate(hudRoot, "GateHint", Anchors::Bottom(), {0, 36}, {900, 186}, kPanel, "rounded");
-    auto* group = plate->gameObject()->AddComponent<engine::CanvasGroup>();
-    group->alpha = 0;
-    group->interactable = false;
-    group->blocksRaycasts = false;
+    engine::CanvasGroup* group = HiddenGroup(plate->gameObject());
     engine::Transform* t = plate->transform();
     auto line = [t](const char* name, float y, const char* icon, glm::vec4 tint) {
         Plate(t, std::string(name) + "Icon", Anchors::Left(), {40, y}, {64, 64}, tint, icon);
