@@ -62,6 +62,12 @@ protected:
         Feed(kOnTime, 16);
         return t;
     }
+    // A case of a table: its own world and save, the level it starts from in force.
+    void Begin(testing_world::TestWorld& world, int level) {
+        m_world = &world;
+        engine::Storage::Get().OpenInMemory();
+        engine::QualitySettings::SetLevel(level);
+    }
     void Feed(float dt, int n) {
         m_world->SetFrameTime(dt);
         m_world->Frames(n);
@@ -103,9 +109,7 @@ TEST_F(QualityTunerTest, OneWindowMovesTheLevelOneStepWithinItsLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_world::TestWorld world;
-        m_world = &world;
-        engine::Storage::Get().OpenInMemory();
-        engine::QualitySettings::SetLevel(c.from);
+        Begin(world, c.from);
         m_cost = c.cost;
         QualityTuner* tuner = Start(Record(c.frames, c.extra));
         Feed(c.frames);
@@ -202,9 +206,7 @@ TEST_F(QualityTunerTest, ANewInstallChoosesItsLevelFromItsFirstSecondsOfPlay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_world::TestWorld world;
-        m_world = &world;
-        engine::Storage::Get().OpenInMemory();
-        engine::QualitySettings::SetLevel(c.from);
+        Begin(world, c.from);
         // The first windows are a quarter of the later ones; the stretch up would be one window.
         nlohmann::json record = Record({34, 6});
         record["QualityTunerConfig"]["framerateCheckWindowSeconds"] = 4 * float(record["QualityTunerConfig"]["firstWindowSeconds"]);
@@ -240,9 +242,7 @@ TEST_F(QualityTunerTest, TheSavedLevelIsInForceAtTheNextStartWithinTheRecordsLim
     for (const Case c : {Case{0, 2, 0}, Case{1, 2, 1}, Case{2, 1, 1}, Case{4, 2, 2}}) {
         SCOPED_TRACE(c.saved);
         testing_world::TestWorld world;
-        m_world = &world;
-        engine::Storage::Get().OpenInMemory();
-        engine::QualitySettings::SetLevel(2);
+        Begin(world, 2);
         engine::Prefs::SetInt(QualityTuner::kQualityLevelKey, c.saved);
         QualityTuner* tuner = Start(Record({40, 0}, {{"maxQualityLevel", c.maxLevel}}));
         EXPECT_EQ(engine::QualitySettings::level(), c.expected);
