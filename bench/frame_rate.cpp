@@ -210,7 +210,8 @@ int Memory(const Options& o) {
     const fs::path data = DataCopy(true);
     const fs::path stats = data / "frames.csv", pidFile = data / "game.pid";
     char flags[96];
-    std::snprintf(flags, sizeof flags, "--level 1 --seconds %d", o.memoryMinutes * 60);
+    // The game runs on a little past the last reading, so none is taken while it shuts down.
+    std::snprintf(flags, sizeof flags, "--level 1 --seconds %d", o.memoryMinutes * 60 + 30);
     std::atomic<bool> done{false};
     std::thread game([&] {
         RunGame(o, data, flags, stats, pidFile);
@@ -224,7 +225,7 @@ int Memory(const Options& o) {
     std::printf("%-7s %8s\n", "minute", "RSS MB");
     std::vector<double> mb;
     const auto start = std::chrono::steady_clock::now();
-    for (int minute = 1; pid && !done; ++minute) {
+    for (int minute = 1; pid && !done && minute <= o.memoryMinutes; ++minute) {
         while (!done && std::chrono::steady_clock::now() - start < std::chrono::minutes(minute))
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long kb = RssKb(pid);
