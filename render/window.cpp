@@ -69,11 +69,12 @@ void AppWindow::WaitForSlot(int targetFps) {
         m_nextFrame = now + period;
         return;
     }
-    // Sleep most of the way, then give the last moment up in small slices: a sleep alone
-    // overshoots by tens of microseconds, unevenly.
+    // Sleep most of the way, then wait out the last moment on the clock: a sleep alone overshoots
+    // by tens of microseconds, unevenly, and yielding the core on a busy machine can lose it for
+    // a whole time slice.
     const auto early = m_nextFrame - std::chrono::microseconds(700);
     if (early > now) std::this_thread::sleep_until(early);
-    while (Clock::now() < m_nextFrame) std::this_thread::yield();
+    while (Clock::now() < m_nextFrame) {}
     m_nextFrame += period;
 }
 
