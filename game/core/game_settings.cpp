@@ -84,13 +84,11 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
     return fields;
 }
 
-GameSettings GameSettings::FromJson(const nlohmann::json& doc, const std::string& file) {
-    return Fields().Read(engine::JsonReader(doc, file));
-}
+GameSettings GameSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 GameSettings GameSettings::Load(const std::string& resource) {
     try {
-        return FromJson(engine::Resources::LoadJson(resource), resource + ".json");
+        return FromJson(engine::Resources::Open(resource));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(e.what()) + "; using the built-in game settings");
         return GameSettings{};

@@ -1,5 +1,5 @@
 // One document through every settings reader of data/settings: each must read it or refuse it
-// with an error naming the file and field.
+// with an error naming the file, the line and column, and the field.
 #include "engine/resources.h"
 #include "game/camera/camera_settings.h"
 #include "game/config/game_config.h"
@@ -15,24 +15,24 @@
 #include "game/ui/upgrades.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using fuzz::Try;
+using fuzz::TryPlaced;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
-    nlohmann::json doc;
-    if (!fuzz::ParseJson(data, size, doc)) return 0;
-    const engine::JsonReader root(doc, "fuzz.json");
-    Try([&] { game::GameSettings::FromJson(doc, "fuzz.json"); });
-    Try([&] { game::UpgradesSettings::FromJson(root); });
-    Try([&] { game::MenuSettings::FromJson(root); });
-    Try([&] { game::UiSettings::FromJson(root); });
-    Try([&] { game::RunnerSettings::FromJson(root); });
-    Try([&] { game::EndPlatformSettings::FromJson(root); });
-    Try([&] { game::TrackSettings::FromJson(root); });
-    Try([&] { game::RouteSettings::FromJson(root); });
-    Try([&] { game::CameraSettings::FromJson(root); });
-    Try([&] { game::BalanceSettings::FromJson(root); });
-    Try([&] { game::ServicesSettings::FromJson(doc, "fuzz.json"); });
-    Try([&] { game::CohortBundles::FromJson(doc, "fuzz.json"); });
+    const std::optional<engine::JsonReader> doc = fuzz::ReadText(data, size);
+    if (!doc) return 0;
+    const engine::JsonReader& root = *doc;
+    TryPlaced([&] { game::GameSettings::FromJson(root); });
+    TryPlaced([&] { game::UpgradesSettings::FromJson(root); });
+    TryPlaced([&] { game::MenuSettings::FromJson(root); });
+    TryPlaced([&] { game::UiSettings::FromJson(root); });
+    TryPlaced([&] { game::RunnerSettings::FromJson(root); });
+    TryPlaced([&] { game::EndPlatformSettings::FromJson(root); });
+    TryPlaced([&] { game::TrackSettings::FromJson(root); });
+    TryPlaced([&] { game::RouteSettings::FromJson(root); });
+    TryPlaced([&] { game::CameraSettings::FromJson(root); });
+    TryPlaced([&] { game::BalanceSettings::FromJson(root); });
+    TryPlaced([&] { game::ServicesSettings::FromJson(root); });
+    TryPlaced([&] { game::CohortBundles::FromJson(root); });
     return 0;
 }

@@ -5,12 +5,12 @@ if(TARGET levelcheck)
   add_test(NAME levelcheck_refuses_bad_layout
            COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_layout.json)
   set_tests_properties(levelcheck_refuses_bad_layout PROPERTIES WILL_FAIL FALSE
-    PASS_REGULAR_EXPRESSION "bad_layout.json: definition.startAge: expected an integer.*elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
+    PASS_REGULAR_EXPRESSION "bad_layout.json:3:17: definition.startAge: expected an integer.*bad_layout.json:11:68: elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*bad_layout.json:12:18: elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*bad_layout.json:13:44: elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*bad_layout.json:13:59: elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
   # The hazards' and machines' fields are checked for what their elements can use.
   add_test(NAME levelcheck_refuses_bad_hazards
            COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_hazards.json)
   set_tests_properties(levelcheck_refuses_bad_hazards PROPERTIES
-    PASS_REGULAR_EXPRESSION "elements\\[0\\] \\(JumpObstacle\\)\\.fields\\.padCount: expected at least one pad.*elements\\[1\\] \\(Bridge\\)\\.fields\\.layouts: expected plank layout indices below [0-9]+.*elements\\[2\\] \\(RedZone\\)\\.fields\\.length: expected a positive number.*elements\\[3\\] \\(ItemDispenser\\)\\.fields\\.item2IsAd: expected a boolean.*levelcheck: 4 problems")
+    PASS_REGULAR_EXPRESSION "bad_hazards.json:7:84: elements\\[0\\] \\(JumpObstacle\\)\\.fields\\.padCount: expected at least one pad.*bad_hazards.json:8:77: elements\\[1\\] \\(Bridge\\)\\.fields\\.layouts: expected plank layout indices below [0-9]+.*bad_hazards.json:9:77: elements\\[2\\] \\(RedZone\\)\\.fields\\.length: expected a positive number.*bad_hazards.json:10:86: elements\\[3\\] \\(ItemDispenser\\)\\.fields\\.item2IsAd: expected a boolean.*levelcheck: 4 problems")
 endif()
 
 # The balance tool on small layouts of our own: its flags, its table and CSV, its chart, and the
