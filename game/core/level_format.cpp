@@ -22,6 +22,17 @@ using nlohmann::json;
 
 std::optional<engine::Color32> ParseColor32(const json& value) { return engine::Color32FromJson(value); }
 
+const FieldTable<ColorScheme>& ColorSchemeFields() {
+    static const FieldTable<ColorScheme> fields{
+        {"name", &ColorScheme::name},
+        {"skyColor", &ColorScheme::skyColor, kRequired},
+        {"groundColor", &ColorScheme::groundColor, kRequired},
+        {"waterColor", &ColorScheme::waterColor, kRequired},
+        {"colorWater", &ColorScheme::colorWater},
+    };
+    return fields;
+}
+
 namespace {
 
 engine::Path MakePath(const LayoutPath& p) {
@@ -65,23 +76,12 @@ engine::JsonReader ElementAt(const engine::JsonReader& elements, size_t index, b
     return item.AsElement(std::move(label));
 }
 
-const FieldTable<ColorScheme>& SchemeFields() {
-    static const FieldTable<ColorScheme> fields{
-        {"name", &ColorScheme::name},
-        {"skyColor", &ColorScheme::skyColor, kRequiredTyped},
-        {"groundColor", &ColorScheme::groundColor, kRequiredTyped},
-        {"waterColor", &ColorScheme::waterColor, kRequiredTyped},
-        {"colorWater", &ColorScheme::colorWater},
-    };
-    return fields;
-}
-
 const FieldTable<Layout>& DefinitionFields() {
     static const FieldTable<Layout> fields{
         {"startAge", &Layout::startAge},
         {"constantAgeing", &Layout::constantAgeing},
-        {"colorScheme", &Layout::colorScheme, SchemeFields(), kRequiredTyped},
-        {"colorSchemeAlt", &Layout::colorSchemeAlt, SchemeFields()},
+        {"colorScheme", &Layout::colorScheme, ColorSchemeFields(), kRequiredTyped},
+        {"colorSchemeAlt", &Layout::colorSchemeAlt, ColorSchemeFields()},
         {"moveSpeed", &Layout::moveSpeed},
         {"moveSpeedEnd", &Layout::moveSpeedEnd},
         {"totalDistance", &Layout::totalDistance},

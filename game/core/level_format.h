@@ -39,6 +39,7 @@
 #include "engine/object.h"
 #include "engine/resources.h"
 #include "game/core/level_definer.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
@@ -119,5 +120,8 @@ private:
 
 // Colour values in data: "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with 0..255 channels.
 std::optional<engine::Color32> ParseColor32(const nlohmann::json& value);
+
+// A colour scheme's fields, in a layout's definition and in the game settings' list of schemes.
+const FieldTable<ColorScheme>& ColorSchemeFields();
 
 }  // namespace game
