@@ -1,6 +1,8 @@
 #include "engine/json_positions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace engine {
@@ -159,6 +161,28 @@ std::optional<size_t> ArrayIndex(const std::string& token) {
 }
 
 }  // namespace
+
+std::optional<TextPosition> FirstOverflowingNumber(std::string_view text) {
+    Scanner s(text);
+    while (s.at() < text.size()) {
+        const char c = s.Peek();
+        if (c == '"') {
+            if (!s.ReadString(nullptr)) return std::nullopt;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            s.Seek(s.at() + 1);
+            continue;
+        }
+        const size_t start = s.at();
+        size_t end = start;
+        while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos) ++end;
+        const std::string number(text.substr(start, end - start));
+        if (!std::isfinite(std::strtod(number.c_str(), nullptr))) return PositionOfOffset(text, start);
+        s.Seek(end);
+    }
+    return std::nullopt;
+}
 
 TextPosition PositionOfOffset(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());

@@ -23,6 +23,10 @@ struct JsonLocation {
 // name the last counts, as the parser keeps the last.
 std::optional<JsonLocation> LocateJsonPointer(std::string_view text, std::string_view pointer);
 
+// Where the first number too large for a double stands in a JSON text (the parser names it
+// without a place), or nothing.
+std::optional<TextPosition> FirstOverflowingNumber(std::string_view text);
+
 // The line and column of a byte offset (clamped to the text); a leading byte-order mark takes no column.
 TextPosition PositionOfOffset(std::string_view text, size_t offset);
 

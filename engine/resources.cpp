@@ -63,6 +63,16 @@ nlohmann::json Parse(const std::string& text, const std::string& shownName) {
         p.line = at.line;
         p.column = at.column;
         throw DataError(p);
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999"): the parser does not say where.
+        std::string reason = e.what();
+        if (size_t cut = reason.find("] "); cut != std::string::npos) reason = reason.substr(cut + 2);
+        DataProblem p = FileProblem(shownName, reason);
+        if (const std::optional<TextPosition> at = FirstOverflowingNumber(text)) {
+            p.line = at->line;
+            p.column = at->column;
+        }
+        throw DataError(p);
     }
 }
 
