@@ -58,7 +58,7 @@ nlohmann::json Parse(const std::string& text, const std::string& shownName) {
         std::string reason = e.what();
         size_t cut = reason.find("column ");
         if (cut != std::string::npos) cut = reason.find(": ", cut);
-        if (cut != std::string::npos) reason = reason.substr(cut + 2);
+        if (cut != std::string::npos) reason = "parse error: " + reason.substr(cut + 2);
         DataProblem p = FileProblem(shownName, reason);
         p.line = at.line;
         p.column = at.column;

@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
+#include "game/core/layout_check.h"
 #include "game/core/level_format.h"
-#include "game/core/level_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -98,17 +96,11 @@ int main(int argc, char** argv) {
     }
     const game::GateWaitRule ages = game::GateWaitRule::FromSettings();
     const game::SideTrackSpan sideTracks = game::SideTrackSpan::FromSettings();
-    // Beyond the format, the design rules a well-formed layout must meet.
-    const auto rules = [&](const engine::JsonReader& doc) {
-        std::vector<engine::DataProblem> found = game::CheckAgeFloor(doc, ages);
-        for (engine::DataProblem& p : game::CheckSideTracksClear(doc, sideTracks)) found.push_back(std::move(p));
-        return found;
-    };
     for (const fs::path& f : files) {
         std::error_code ec;
         fs::path rel = fs::relative(f, data, ec);
         std::string shown = (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) ? rel.generic_string() : f.generic_string();
-        for (engine::DataProblem& p : game::LevelFormat::CheckFile(f, shown, rules)) problems.push_back(std::move(p));
+        for (engine::DataProblem& p : game::CheckLayoutFile(f, shown, ages, sideTracks)) problems.push_back(std::move(p));
     }
 
     if (json) {

@@ -246,7 +246,7 @@ Layout LevelFormat::Parse(const engine::JsonReader& doc) {
     return layout;
 }
 
-std::vector<engine::DataProblem> LevelFormat::CheckFile(const std::filesystem::path& path, const std::string& shown, const Rules& rules) {
+engine::JsonReader LevelFormat::OpenFile(const std::filesystem::path& path, const std::string& shown) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -254,10 +254,14 @@ std::vector<engine::DataProblem> LevelFormat::CheckFile(const std::filesystem::p
         engine::DataProblem p;
         p.file = shown;
         p.message = "cannot be read";
-        return {p};
+        throw LayoutError(p);
     }
+    return engine::JsonReader::FromText(text.str(), shown);
+}
+
+std::vector<engine::DataProblem> LevelFormat::CheckFile(const std::filesystem::path& path, const std::string& shown, const Rules& rules) {
     try {
-        const engine::JsonReader doc = engine::JsonReader::FromText(text.str(), shown);
+        const engine::JsonReader doc = OpenFile(path, shown);
         std::vector<engine::DataProblem> problems = Check(doc);
         if (problems.empty() && rules) problems = rules(doc);
         return problems;

@@ -87,6 +87,9 @@ public:
     // column when the document was read from text, in the order they stand in the file; empty
     // when the layout is good.
     static std::vector<engine::DataProblem> Check(const engine::JsonReader& doc);
+    // A layout file's document, its problems found at their line and column; throws LayoutError
+    // when the file cannot be read or is not JSON.
+    static engine::JsonReader OpenFile(const std::filesystem::path& path, const std::string& shown);
     // The problems of a layout file: unreadable, not JSON (where the parse broke), or Check's, and
     // then those of `rules` when the format is good. `shown` is the file's name in them.
     using Rules = std::function<std::vector<engine::DataProblem>(const engine::JsonReader& doc)>;

@@ -52,7 +52,7 @@ public:
     virtual void ShowRespinButton() = 0;
 };
 
-class InGameView : public PhaseView<InGameView, PhaseScreenSlot::InGame>, public HudPort {
+class InGameView : public PhaseView<InGameView, "InGameView">, public HudPort {
 public:
     engine::Ptr<UIProgressBar> m_progressBar;
     engine::Ptr<WheelOfFortuneScreen> m_wheelOfFortuneView;
