@@ -8,6 +8,7 @@
 #include "game/runner/autoplay_skill.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/recipes.h"
 #include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/main_menu.h"
@@ -15,24 +16,23 @@
 #include "game/ui/upgrades.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using fuzz::TryPlaced;
+namespace {
+
+// Each reader must read the document or refuse it at a place in it.
+template <class... Settings>
+void ReadWithEach(const engine::JsonReader& root) {
+    (fuzz::TryPlaced([&] { Settings::FromJson(root); }), ...);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     const std::optional<engine::JsonReader> doc = fuzz::ReadText(data, size);
     if (!doc) return 0;
-    const engine::JsonReader& root = *doc;
-    TryPlaced([&] { game::GameSettings::FromJson(root); });
-    TryPlaced([&] { game::UpgradesSettings::FromJson(root); });
-    TryPlaced([&] { game::MenuSettings::FromJson(root); });
-    TryPlaced([&] { game::UiSettings::FromJson(root); });
-    TryPlaced([&] { game::RunnerSettings::FromJson(root); });
-    TryPlaced([&] { game::EndPlatformSettings::FromJson(root); });
-    TryPlaced([&] { game::TrackSettings::FromJson(root); });
-    TryPlaced([&] { game::RouteSettings::FromJson(root); });
-    TryPlaced([&] { game::CameraSettings::FromJson(root); });
-    TryPlaced([&] { game::BalanceSettings::FromJson(root); });
-    TryPlaced([&] { game::ServicesSettings::FromJson(root); });
-    TryPlaced([&] { game::CohortBundles::FromJson(root); });
+    ReadWithEach<game::GameSettings, game::UpgradesSettings, game::MenuSettings, game::UiSettings, game::RunnerSettings,
+                 game::EndPlatformSettings, game::TrackSettings, game::RouteSettings, game::CameraSettings,
+                 game::BalanceSettings, game::ServicesSettings, game::CohortBundles, game::SoundSettings,
+                 game::ParticleRecipes>(*doc);
     return 0;
 }
