@@ -249,6 +249,13 @@ struct SchemaIs {
     std::function<nlohmann::json()> schema;
 };
 
+// The browser build never writes a schema; leaving that code out keeps the players' download small.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kFieldSchemas = false;
+#else
+inline constexpr bool kFieldSchemas = true;
+#endif
+
 // ---- tables ----
 
 class FieldList;
@@ -320,7 +327,7 @@ public:
         m_info.expects = "an object";
         m_info.nested = &group;
         (Require(options), ...);
-        m_info.schema = [&group] { return group.Schema(); };
+        if constexpr (kFieldSchemas) m_info.schema = [&group] { return group.Schema(); };
         m_read = [&group](const engine::JsonReader& r, T* out) { group.ReadInto(r, out); };
     }
 
@@ -363,10 +370,11 @@ private:
         if constexpr (!kOwnSource) {
             m_info.expects = detail::Expects<M>();
             parse = [](const engine::JsonReader& r, M& v) { detail::ReadValue(r, v); };
-            if (!schema) schema = [] { return detail::SchemaOf<M>(); };
+            if constexpr (kFieldSchemas)
+                if (!schema) schema = [] { return detail::SchemaOf<M>(); };
         }
         (TakeRequired(options), ...);
-        m_info.schema = [schema, describe] {
+        if constexpr (kFieldSchemas) m_info.schema = [schema, describe] {
             nlohmann::json s = schema ? schema() : nlohmann::json::object();
             for (const auto& d : describe)
                 if (d) d(s);
@@ -401,23 +409,24 @@ private:
                 rules.emplace_back([holds = option.holds, message = option.message](const M& v) {
                     return bool(holds(v)) ? std::string() : message;
                 });
-            describe.push_back(option.describe);
+            if constexpr (kFieldSchemas) describe.push_back(option.describe);
         } else if constexpr (std::is_same_v<O, IndexInto>) {
             m_info.indexInto = option.list;
-            describe.push_back([](nlohmann::json& s) { s["minimum"] = 0; });
+            if constexpr (kFieldSchemas) describe.push_back([](nlohmann::json& s) { s["minimum"] = 0; });
         } else if constexpr (std::is_same_v<O, SchemaIs>) {
-            schema = option.schema;
+            if constexpr (kFieldSchemas) schema = option.schema;
         } else if constexpr (std::is_same_v<typename detail::TableOf<O>::type, M>) {
             m_info.expects = "an object";
             m_info.nested = &option;
-            schema = [table = &option] { return table->Schema(); };
+            if constexpr (kFieldSchemas) schema = [table = &option] { return table->Schema(); };
             parse = [table = &option](const engine::JsonReader& r, M& v) { table->ReadInto(r, &v); };
         } else if constexpr (!std::is_void_v<typename detail::TableOf<O>::type> && detail::IsOptional<M>::value) {
             using E = typename detail::TableOf<O>::type;
             static_assert(std::is_same_v<M, std::optional<E>>, "a row's table is for its member or its member's elements");
             m_info.expects = "an object or null";
             m_info.nested = &option;
-            schema = [table = &option] { return nlohmann::json{{"anyOf", {table->Schema(), {{"type", "null"}}}}}; };
+            if constexpr (kFieldSchemas)
+                schema = [table = &option] { return nlohmann::json{{"anyOf", {table->Schema(), {{"type", "null"}}}}}; };
             parse = [table = &option](const engine::JsonReader& r, M& v) {
                 if (r.IsNull()) return v.reset();
                 E item = v.value_or(E{});
@@ -429,7 +438,8 @@ private:
             static_assert(std::is_same_v<M, std::vector<E>>, "a row's table is for its member or its member's elements");
             m_info.expects = "an array of objects";
             m_info.nested = &option;
-            schema = [table = &option] { return nlohmann::json{{"type", "array"}, {"items", table->Schema()}}; };
+            if constexpr (kFieldSchemas)
+                schema = [table = &option] { return nlohmann::json{{"type", "array"}, {"items", table->Schema()}}; };
             parse = [table = &option](const engine::JsonReader& r, M& v) {
                 M items;
                 for (const engine::JsonReader& item : r.Items()) {
