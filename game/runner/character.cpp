@@ -279,18 +279,8 @@ void Character::StageCheck() {
 void Character::OldAgeDecision() {
     GameManager* gm = GameManager::Instance();
     if (!inEnd) {
-        if (characterStackIndex == kStageSenior) {
-            Die(false);
-        } else if (!m_inProgress) {
-            // Old age comes through the senior body: blend there first, die once it has finished.
-            m_inProgress = true;
-            stackToIndex = kStageSenior;
-            Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], m_substituteTexture,
-                    m_substituteNormalMap, BlendIsAgeing(kStageSenior));
-            SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
-            if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
-            labelYPos = LifeStageLabelY(kStageSenior);
-        }
+        if (characterStackIndex == kStageSenior) Die(false);
+        else BlendToSeniorFirst();
         return;
     }
     if (!gm || !gm->gameStarted || !frontRunner) return;
@@ -301,7 +291,11 @@ void Character::OldAgeDecision() {
             gm->OnLevelComplete(0.5f);
             StopRunning(false);
         }
-    } else if (characterStackIndex == kStageSenior) {
+    } else if (characterStackIndex != kStageSenior) {
+        // A kid or teen whose blend was still running when the end clock carried it past the death
+        // age would otherwise never become the senior that dies here, and the run would not end.
+        BlendToSeniorFirst();
+    } else {
         if (GraveCohort()) {
             StartDieGrave();
         } else {
@@ -310,6 +304,18 @@ void Character::OldAgeDecision() {
             Die(false);
         }
     }
+}
+
+// Old age comes through the senior body: blend there first, die once it has finished.
+void Character::BlendToSeniorFirst() {
+    if (m_inProgress) return;
+    m_inProgress = true;
+    stackToIndex = kStageSenior;
+    Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], m_substituteTexture, m_substituteNormalMap,
+            BlendIsAgeing(kStageSenior));
+    SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
+    if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
+    labelYPos = LifeStageLabelY(kStageSenior);
 }
 
 void Character::LifeBarAndLabelHeight() {

@@ -270,6 +270,7 @@ private:
     void RedZoneAgeing();
     void StageCheck();
     void OldAgeDecision();
+    void BlendToSeniorFirst();
     void LifeBarAndLabelHeight();
     void LabelFade();
     void Steering();

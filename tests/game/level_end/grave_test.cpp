@@ -154,4 +154,14 @@ TEST_F(GraveGame, AYoungRunnerFliesThroughTheGateIntoTheSkyAndIsPaidTheWholeRow)
     EXPECT_FALSE(Platform()->m_multipliersObject->activeSelf());
 }
 
+TEST_F(GraveGame, ALeaderStillBlendingWhenTheEndClockCarriesItPastItsDeathAgeBecomesASeniorAndTheRunEnds) {
+    // A teen with a baby behind it: the end clock outruns its blends to the adult bodies, so it
+    // passes the death age as an adult; it must still turn senior and be buried.
+    StartOnThePlatform(11.f, 440);
+    g.gm()->AddBaby(10);
+    ASSERT_EQ(g.gm()->runnerStack.size(), 2u);
+    ASSERT_TRUE(Until([&] { return g.fsm()->currentPhase == GamePhase::SUCCESS; }, 40.0))
+        << "the run never ended: the leader is " << Runner()->ageMonths << " months old at stage " << Runner()->characterStackIndex;
+}
+
 }  // namespace
