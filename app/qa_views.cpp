@@ -181,10 +181,11 @@ json RunnerView(const game::Character& runner) {
     const engine::Transform* body = runner.activeCharacter ? runner.activeCharacter->transform()
                                     : runner.rotateY      ? runner.rotateY.Get()
                                                           : runner.transform();
+    const game::Tombstone* years = runner.FindState<game::Tombstone>();
     return {{"body", Vec3(body->position())},
             {"animation", AnimationName(runner.currentAnimation)},
-            {"yearFrom", runner.yearFrom},
-            {"yearTo", runner.yearTo}};
+            {"yearFrom", years ? years->yearFrom : 0},
+            {"yearTo", years ? years->yearTo : 0}};
 }
 
 void AddViews(json& dump) {

@@ -171,7 +171,7 @@ engine::Routine GameManager::WheelRoutine(int index) {
         c->SetAnimState(AnimState::Run);
         c->locked = false;
         c->speedForward = c->speedOg;
-        c->heldAtWheel = false;
+        c->ageingPaused = false;
     }
     if (HudPort* hud = m_inGameView.Get()) hud->ShowWheelOfFortune(false);
 }

@@ -4,6 +4,7 @@
 #include "engine/graphics.h"
 #include "engine/ui.h"
 #include "game/camera/camera_settings.h"
+#include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/element_registry.h"

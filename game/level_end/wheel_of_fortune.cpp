@@ -5,7 +5,8 @@
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/level_end/end_platform.h"
+#include "game/runner/behaviours.h"
 #include "game/services/localization.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/in_game_view.h"
@@ -150,18 +151,18 @@ void StopAtTheWheel(const Contact& c) {
     c.other->SetEnabled(false);
     for (Character* r : c.EveryRunner()) {
         r->SetAnimState(AnimState::Idle);
-        r->heldAtWheel = true;
+        r->ageingPaused = true;
     }
     engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
     engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
     c.front->speedForward = 0;
     c.front->locked = true;
-    c.front->inEnd = true;
+    c.front->State<EndRun>().inEnd = true;
     if (c.gm) c.gm->MoveToWheelCam();
 }
 
 }  // namespace
 
-void WheelOfFortune::RegisterContacts(ContactTable& table) { table.Register("Wheel", {.enter = StopAtTheWheel}); }
+void WheelOfFortune::RegisterBehaviours(Behaviours& b) { b.contacts.Register("Wheel", {.enter = StopAtTheWheel}); }
 
 }  // namespace game

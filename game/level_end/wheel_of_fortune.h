@@ -24,7 +24,7 @@
 
 namespace game {
 
-class ContactTable;
+struct Behaviours;
 
 struct WheelOfFortuneAnimationData {
     std::string m_animationName;  // a spin clip that stops the wheel on one slot
@@ -95,7 +95,7 @@ public:
     int spins() const { return m_spins; }
 
     // The runner's "Wheel" row: every runner stops and the camera turns to the wheel.
-    static void RegisterContacts(ContactTable& table);
+    static void RegisterBehaviours(Behaviours& b);
 
 private:
     engine::Routine SpinRoutine(WheelOfFortuneAnimationData data);

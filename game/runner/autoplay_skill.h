@@ -13,6 +13,7 @@
 // bot's touches are recorded, so a replay (which runs no bot) ends as the recorded run did.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,9 +29,6 @@ namespace game {
 
 template <class T>
 class FieldTable;
-class Obstacle;
-class ObstacleRow;
-class ObstaclePortalRow;
 
 struct AutoplaySkillSettings {
     std::string name;
@@ -62,13 +60,13 @@ public:
     AutoplaySkill(AutoplaySkillSettings settings, uint64_t runSeed);
     const AutoplaySkillSettings& settings() const { return m_settings; }
 
-    // The gate of `row` this player heads for, where the plain bot would take `best`.
-    const Obstacle* ChooseGate(const ObstacleRow& row, const Obstacle* best);
-    // Whether this player takes the portals of `row` for the opposite of what they are.
-    bool MisreadsPortals(const ObstaclePortalRow& row);
     // A decision between one right and `wrongChoices` wrong answers about the element with this
     // id: -1 when judged right, else which wrong one. Asked again, the same answer.
     int Judge(uint64_t elementId, int wrongChoices);
+    // The same decision among the wrong answers `wrongOptions` gives when the element is first
+    // judged: -1 when right, else the option taken, kept from then on (options that change later,
+    // such as numbers that move, do not move the player's mistake with them).
+    int Pick(uint64_t elementId, const std::function<std::vector<int>()>& wrongOptions);
 
     // The sideways target the finger steers for this frame, given the aim planned now: the aim
     // as it was a reaction time ago, off by the drift, kept within [lo, hi]. Empty while the

@@ -24,7 +24,7 @@ void CharacterSensor::Dispatch(engine::Collider* other, ContactHandler ContactHa
     if (!other || !Ready()) return;
     const ContactHandlers* row = ContactTable::Get().Find(other->tag());
     if (!row || !(row->*phase)) return;
-    (row->*phase)(Contact{other, characterScript, Front(), GameManager::Instance(), other->tag()});
+    (row->*phase)(Contact{other, characterScript, Front(), GameManager::Instance(), other->tag(), GetComponent<engine::Collider>()});
 }
 
 void CharacterSensor::OnTriggerEnter(engine::Collider* other) { Dispatch(other, &ContactHandlers::enter); }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <map>
 
+#include "engine/animator.h"
 #include "engine/graphics.h"
 #include "engine/mathf.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/maths.h"
 #include "game/runner/character.h"
@@ -429,6 +431,14 @@ GameObject* FigureShape(GameObject& parent, const std::string& name, const engin
     g->transform()->SetLocalScale(scale);
     g->AddComponent<engine::MeshRenderer>(mesh, mat);
     return g;
+}
+
+void RagDoll::Start() { time = engine::Random::Range(1.f, 4.f); }
+
+void RagDoll::Update() {
+    counter += engine::Time::deltaTime();
+    if (counter > time)
+        if (auto* anim = GetComponent<engine::Animator>(); anim && anim->enabled()) anim->SetEnabled(false);
 }
 
 }  // namespace game

@@ -168,7 +168,7 @@ engine::Routine ItemDispenser::Closing() {
     m_isActive = false;
     if (m_boxCollider) m_boxCollider->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
-    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
+    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) roadside::ExitMachine(*gm->runnerStack.front());
     engine::Destroy(gameObject());
     int years = 0;
     for (const ItemSold* item : {&item1, &item2, &item3}) years += item->effectYearGained * item->numberTimeBought;
@@ -183,7 +183,7 @@ void ItemDispenser::DestroyItemDispenser() {
     if (m_boxCollider) m_boxCollider->SetEnabled(false);
     RestoreGameCamera();
     GameManager* gm = GameManager::Instance();
-    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
+    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) roadside::ExitMachine(*gm->runnerStack.front());
     engine::Destroy(gameObject());
 }
 

@@ -82,6 +82,27 @@ engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& nam
     return fx;
 }
 
+engine::ParticleEffect* Puff(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color, int count,
+                             float speed, float size) {
+    engine::GameObject* g = parent.scene()->CreateObject(name, parent.transform());
+    g->transform()->SetLocalPosition(pos);
+    auto* fx = g->AddComponent<engine::ParticleEffect>();
+    fx->loop = false;
+    fx->duration = 1.f;
+    fx->emissionRate = 0;
+    fx->bursts.push_back({0.f, count});
+    fx->shape = engine::ParticleShape::Sphere;
+    fx->radius = 0.3f;
+    fx->startLifetime = 0.8f;
+    fx->startSpeed = speed;
+    fx->startSize = size;
+    fx->startColor = color;
+    fx->variation = 0.3f;
+    fx->gravity = 0.6f;
+    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
+    return fx;
+}
+
 engine::BoxCollider* TriggerVolume(engine::GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center) {
     g.tag = tag;
     auto* box = g.AddComponent<engine::BoxCollider>();

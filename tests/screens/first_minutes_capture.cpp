@@ -135,7 +135,7 @@ TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     ASSERT_TRUE(cam && runner->labelText);
     const engine::UiRect label = CaptionRect(runner->labelText, cam, 0.6f);
     int covered = 0, shown = 0;
-    for (game::Obstacle* gate : runner->currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
+    for (game::Obstacle* gate : runner->State<game::GateRunner>().currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
         if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
         ++shown;
         if (!Overlap(label, CaptionRect(gate->textLabel, cam, 0.6f))) continue;

@@ -1,6 +1,9 @@
 // Deaths: the lead passing on (a glide after a car, at once otherwise), the run ending for the last
 // runner with its cause and age, falls, the body after death, the skull and the rag doll.
-#include "game/runner/death_skull.h"
+#include "game/level_end/end_platform.h"
+#include "game/level_end/grave_platform.h"
+#include "game/runner/runner_figure.h"
+#include "game/track/death_skull.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -120,7 +123,7 @@ TEST_F(DeathTest, ARaisedBodyDropsBackUnlessOnTheEndPlatform) {
         gm->runnerStack.clear();
         Character* r = Running(200);
         r->rotateY->SetLocalPositionY(2.f);
-        r->inEnd = k.inEnd;
+        r->State<game::EndRun>().inEnd = k.inEnd;
         r->Die(false);
         world.Seconds(1.0);
         EXPECT_FLOAT_EQ(r->rotateY->localPosition().y, 2.f);
@@ -146,7 +149,7 @@ TEST_F(DeathTest, TheBodyStopsAndHidesItsPhoneAndLabel) {
 
 TEST_F(DeathTest, TheGraveStopsTheRunnerAsEveryDeathDoesThenCompletesTheLevel) {
     Three();
-    c->StartDieGrave();  // a follower's grave: it leaves the line, the run goes on
+    game::StartDieGrave(*c);  // a follower's grave: it leaves the line, the run goes on
     EXPECT_TRUE(c->isDead);
     EXPECT_FALSE(c->boxVolume()->enabled());
     EXPECT_FLOAT_EQ(c->speedForward, 0.f);
@@ -154,8 +157,8 @@ TEST_F(DeathTest, TheGraveStopsTheRunnerAsEveryDeathDoesThenCompletesTheLevel) {
     EXPECT_FALSE(c->labelObject->activeSelf());
     EXPECT_EQ(gm->runnerStack.size(), 2u);
     gm->runnerStack = {a};
-    a->StartDieGrave();
-    a->StartDieGrave();  // once only
+    game::StartDieGrave(*a);
+    game::StartDieGrave(*a);  // once only
     EXPECT_TRUE(a->isDead && a->locked);
     EXPECT_EQ(engine::Audio::PlayCount("runner_death"), 2);
     EXPECT_TRUE(gm->gameStarted);

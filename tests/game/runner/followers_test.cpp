@@ -5,7 +5,7 @@
 #include "engine/random.h"
 #include "game/camera/main_camera.h"
 #include "game/core/fsm_manager.h"
-#include "game/runner/followers.h"
+#include "game/track/followers.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/game/runner/runner_fixture.h"
 

@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/tween.h"
+#include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
@@ -49,6 +50,7 @@ public:
         engine::Templates::ClearBuilt();
         game::RegisterTrackElements();
         game::RegisterRunnerElements();
+        game::RegisterGameBehaviours();
         engine::Random::Seed(7);
 
         game::LocalBrinekitOptions services;
