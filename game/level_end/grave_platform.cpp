@@ -198,7 +198,7 @@ namespace {
 
 engine::Routine DieGraveRoutine(Character& r) {
     if (r.isDead) co_return;
-    r.BeginDeath(DeathKind::Grave);
+    r.BeginDeath(DeathKind::LaidToRest);
     Character::PlayOneShot(r.deathsound, 0.65f);
     if (r.activeAnim) r.activeAnim->CrossFadeInFixedTime("Die", 0.2f);
     GameManager* gm = GameManager::Instance();

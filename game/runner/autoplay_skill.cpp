@@ -106,7 +106,7 @@ int AutoplaySkill::Pick(uint64_t elementId, const std::function<std::vector<int>
 std::optional<float> AutoplaySkill::Steer(float plannedX, float lo, float hi) {
     const float now = engine::Time::unscaledTime();
     const uint64_t frame = engine::Time::frameCount();
-    // A frame without steering (a gate's wait, a climb, the menu) ends what the finger followed:
+    // A frame without steering (a wait at a station, a climb, the menu) ends what the finger followed:
     // the player reacts afresh to the track as it is after the pause.
     if (m_steered && frame > m_lastFrame + 1) {
         m_seen.clear();

@@ -3,11 +3,11 @@
 // balance tool can ask how a skilled and a casual player fare on a level. A skill is what a human
 // has and the plain bot lacks:
 //   reactionDelay   seconds between the track changing and the finger answering; after a pause
-//                   (a gate's wait, a climb) the player needs that long before steering again
+//                   (a wait at a station, a climb) the player needs that long before steering again
 //   steeringNoise   how far (units, either side) the finger drifts off the line it means to hold,
 //                   changing course every noisePeriod seconds
-//   misjudgeChance  the chance of getting a gate row wrong (heading for another gate than the best)
-//                   or of reading a portal row the wrong way round; decided once per row
+//   misjudgeChance  the chance of getting a choice between lanes wrong (heading for another lane
+//                   than the best, or reading a pair the wrong way round); decided once per element
 // No skill selected (the default) is the plain bot, exactly; a skill of zeros plays the same.
 // A skill draws from its own generator, seeded from the run's seed, never from the game's: the
 // bot's touches are recorded, so a replay (which runs no bot) ends as the recorded run did.
@@ -35,7 +35,7 @@ struct AutoplaySkillSettings {
     float reactionDelay = 0;  // seconds
     float steeringNoise = 0;  // units either side of the aim
     float noisePeriod = 0.6f; // seconds between changes of the drift
-    float misjudgeChance = 0; // 0..1 per gate or portal row
+    float misjudgeChance = 0; // 0..1 per element offering a choice
 };
 
 // data/settings/balance.json: the skills, and what the balance tool plays when not told.

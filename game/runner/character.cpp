@@ -283,11 +283,11 @@ void Character::LifeBarAndLabelHeight() {
 }
 
 // The label floats over the runner, drawn on top of the scene, and from the camera behind the
-// runner it lands right on the numbers of a gate row (and on a portal's caption) exactly when the
-// player has to read them: in the last metres before a row and while waiting at its clock. So
-// from a few metres before such a row until the runner is through it, the label fades to a faint
-// ghost, and comes back once the row is behind. Height and size stay as they are everywhere else,
-// where the label is the player's best view of the age.
+// runner it lands right on the numbers and captions the player reads to choose a lane (the
+// elements a layout marks as read to choose) exactly when the player has to read them: in the last
+// metres before one and while waiting there. So from a few metres before such an element until the
+// runner is through it, the label fades to a faint ghost, and comes back once it is behind. Height
+// and size stay as they are everywhere else, where the label is the player's best view of the age.
 void Character::LabelFade() {
     constexpr float kClearAhead = 7.f, kClearBehind = 1.5f, kGhostAlpha = 0.2f, kRate = 8.f;
     const bool nearRow = myPath && myPath->NextChoiceAhead(distanceTravelled, kClearBehind) < kClearAhead;

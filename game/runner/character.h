@@ -183,9 +183,10 @@ public:
     // The speed the runner advances along its path at: its speed times every hook's factor.
     float PathSpeed() const;
 
-    // Deaths and the stack.
+    // Deaths and the stack. Die: struck down; `cardeath` glides the next runner into this one's
+    // place before it leads. DieFall: drops through the road, out of sight in 6 s when `fast`, else 8 s.
     void Die(bool cardeath);
-    void DieFall(bool jumpfall);
+    void DieFall(bool fast);
     // What every death does first: the runner stops, drops its volume, its scheduled calls and
     // speed tweens, tells the hooks, and hides its label. Returns the front runner's age at death.
     int BeginDeath(DeathKind kind);

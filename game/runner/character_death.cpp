@@ -102,7 +102,7 @@ void Character::Die(bool cardeath) {
     if (rotateY && rotateY->localPosition().y > 0 && !hooks.HoldsBodyOf(*this)) Invoke("ResetY", 1.1f, [this] { ResetY(); });
 }
 
-void Character::DieFall(bool jumpfall) {
+void Character::DieFall(bool fast) {
     if (isDead) return;
     const int age = BeginDeath(DeathKind::Fall);
     if (activeAnim) activeAnim->CrossFadeInFixedTime("Fly", 0.1f);
@@ -111,7 +111,7 @@ void Character::DieFall(bool jumpfall) {
     if (activeCharacter) {
         engine::Transform* body = activeCharacter->transform();
         engine::DoTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, -30.f,
-                     jumpfall ? 6.f : 8.f)
+                     fast ? 6.f : 8.f)
             .SetEase(engine::Ease::OutSine)
             .SetTarget(body)
             .SetLink(activeCharacter->AliveFlag());

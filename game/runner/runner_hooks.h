@@ -14,8 +14,8 @@ namespace game {
 
 class Character;
 
-// How a runner dies: struck down (a car, a skull, old age), by falling, or laid in a grave.
-enum class DeathKind { Struck, Fall, Grave };
+// How a runner dies: struck down (by what it ran into, or old age), by falling, or laid to rest.
+enum class DeathKind { Struck, Fall, LaidToRest };
 
 // The points of a runner's work hooks run at, in the order the runner reaches them.
 enum class RunnerPoint {
@@ -44,8 +44,8 @@ public:
     void SpeedFactor(std::function<float(const Character&)> factor);
     // Past the death age: true when the hook has decided what happens (the runner does nothing more).
     void OnPastDeathAge(std::function<bool(Character&)> decide);
-    // A struck-down runner (not by a car): true when the hook plays the fall (`last`: no runner
-    // is left to take the lead); otherwise the runner plays its own.
+    // A struck-down runner (other than the one that glides on, Die(true)): true when the hook plays
+    // the fall (`last`: no runner is left to take the lead); otherwise the runner plays its own.
     void OnStruckDown(std::function<bool(Character&, bool last)> fall);
     // After a death the body keeps its height (no drop back onto the path) while any test holds.
     void HoldsBody(Test test);
