@@ -46,10 +46,9 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
         for (engine::Component* c : sight.kinds[size_t(k)]) kinds[size_t(k)].offer(view, *c, consider);
     // Where the road leaves no choice, the aim is replaced.
     [&] {
-        for (size_t k = 0; k < kinds.size(); ++k)
-            if (kinds[k].force)
-                for (engine::Component* c : sight.kinds[k])
-                    if (kinds[k].force(view, *c, &aim)) return;
+        for (int k : sights.Forcing())
+            for (engine::Component* c : sight.kinds[size_t(k)])
+                if (kinds[size_t(k)].force(view, *c, &aim)) return;
     }();
 
     // Away from hazards between here and the aim (one that sweeps counts where it is now).
@@ -57,10 +56,9 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     float x = std::clamp(aim.x, lo, hi);
     for (int pass = 0; pass < 3; ++pass) {
         bool moved = false;
-        for (size_t k = 0; k < kinds.size(); ++k) {
-            if (!kinds[k].hazard) continue;
-            for (engine::Component* c : sight.kinds[k]) {
-                const std::optional<glm::vec3> at = kinds[k].hazard(*c);
+        for (int k : sights.Hazards()) {
+            for (engine::Component* c : sight.kinds[size_t(k)]) {
+                const std::optional<glm::vec3> at = kinds[size_t(k)].hazard(*c);
                 if (!at) continue;
                 const glm::vec3 rel = view.Relative(*at);
                 if (!Ahead(rel.z, s.lookAhead) || rel.z > aim.ahead + 1.f) continue;

@@ -20,11 +20,11 @@ bool Blocked(const std::vector<BotSpan>& spans, float x, bool hardOnly = false) 
 }  // namespace
 
 float Dodge(const BotView& v, float x, float lo, float hi) {
-    const std::vector<TrackSight>& kinds = TrackSights::Get().Rows();
+    const TrackSights& sights = TrackSights::Get();
+    const std::vector<TrackSight>& kinds = sights.Rows();
     std::vector<BotSpan> spans;
-    for (size_t k = 0; k < kinds.size(); ++k)
-        if (kinds[k].block)
-            for (engine::Component* c : v.sight.kinds[k]) kinds[k].block(v, *c, &spans);
+    for (int k : sights.Blocking())
+        for (engine::Component* c : v.sight.kinds[size_t(k)]) kinds[size_t(k)].block(v, *c, &spans);
     const float here = v.runner.rotateY ? v.runner.rotateY->localPosition().x : x;
     // How far the runner can slide either way before a stretch it is beside stands in the way.
     float reachLo = lo, reachHi = hi;
@@ -38,10 +38,9 @@ float Dodge(const BotView& v, float x, float lo, float hi) {
     auto reachable = [&](float c) { return trapped || (c >= reachLo && c <= reachHi); };
     if (!Blocked(spans, x) && reachable(x)) return x;
     // Hazards count too once the bot has to move.
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        if (!kinds[k].hazard) continue;
-        for (engine::Component* c : v.sight.kinds[k]) {
-            const std::optional<glm::vec3> at = kinds[k].hazard(*c);
+    for (int k : sights.Hazards()) {
+        for (engine::Component* c : v.sight.kinds[size_t(k)]) {
+            const std::optional<glm::vec3> at = kinds[size_t(k)].hazard(*c);
             if (!at) continue;
             const glm::vec3 rel = v.Relative(*at);
             if (rel.z > -0.2f && rel.z <= v.settings.lookAhead)

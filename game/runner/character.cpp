@@ -134,6 +134,11 @@ float SlideFactorForWidth(int screenWidthPixels) {
     return engine::mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);
 }
 
+size_t Character::NextStateSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 // ---- lifecycle ----
 
 void Character::Awake() {

@@ -201,15 +201,22 @@ public:
     static void PlayOneShot(const engine::AudioClipPtr& clip, float volume);
 
     // What something else keeps on this runner: its own component on the runner's object, made
-    // the first time it is asked for (State) or null before (FindState).
+    // the first time it is asked for (State) or null before (FindState). Hooks ask every frame, so
+    // the answer is kept per type (a copy of the runner asks its own object afresh).
     template <class T>
     T& State() {
-        if (T* s = GetComponent<T>()) return *s;
-        return *gameObject()->AddComponent<T>();
+        if (T* s = FindState<T>()) return *s;
+        T* made = gameObject()->AddComponent<T>();
+        m_states.Keep(StateSlot<T>(), made);
+        return *made;
     }
     template <class T>
     T* FindState() const {
-        return GetComponent<T>();
+        const size_t slot = StateSlot<T>();
+        if (const StateCache::Entry* e = m_states.Find(slot)) return static_cast<T*>(e->state);
+        T* found = GetComponent<T>();
+        m_states.Keep(slot, found);
+        return found;
     }
 
     // The runner's own trigger volume (disabled while following and after death).
@@ -232,7 +239,34 @@ private:
     void MoveAlongPath();
     void Follow();
 
+    // The state components found so far, by type; emptied when the runner is copied.
+    struct StateCache {
+        struct Entry {
+            bool known = false;
+            engine::Component* state = nullptr;
+        };
+        StateCache() = default;
+        StateCache(const StateCache&) {}
+        StateCache& operator=(const StateCache&) {
+            entries.clear();
+            return *this;
+        }
+        const Entry* Find(size_t slot) const { return slot < entries.size() && entries[slot].known ? &entries[slot] : nullptr; }
+        void Keep(size_t slot, engine::Component* state) {
+            if (slot >= entries.size()) entries.resize(slot + 1);
+            entries[slot] = {true, state};
+        }
+        std::vector<Entry> entries;
+    };
+    static size_t NextStateSlot();
+    template <class T>
+    static size_t StateSlot() {
+        static const size_t slot = NextStateSlot();
+        return slot;
+    }
+
     ModelBlend m_blend;
+    mutable StateCache m_states;
     bool m_gliding = false;                       // gliding into a dead leader's place
     float m_glideDistance = 0;                    // that leader's path distance
     float m_labelAlpha = 1;                       // faded near rows the player reads

@@ -27,18 +27,26 @@ TrackSights& TrackSights::Get() {
 }
 
 void TrackSights::Register(TrackSight sight) {
+    const int k = int(m_rows.size());
     m_rows.push_back(std::move(sight));
-    m_offerOrder.clear();
-    for (int k = 0; k < int(m_rows.size()); ++k)
-        if (m_rows[size_t(k)].offer) m_offerOrder.push_back(k);
-    std::stable_sort(m_offerOrder.begin(), m_offerOrder.end(),
-                     [this](int a, int b) { return m_rows[size_t(a)].priority < m_rows[size_t(b)].priority; });
+    const TrackSight& row = m_rows.back();
+    if (row.offer) {
+        m_offerOrder.push_back(k);
+        std::stable_sort(m_offerOrder.begin(), m_offerOrder.end(),
+                         [this](int a, int b) { return m_rows[size_t(a)].priority < m_rows[size_t(b)].priority; });
+    }
+    if (row.force) m_forcing.push_back(k);
+    if (row.hazard) m_hazards.push_back(k);
+    if (row.block) m_blocking.push_back(k);
     ++m_version;
 }
 
 void TrackSights::Clear() {
     m_rows.clear();
     m_offerOrder.clear();
+    m_forcing.clear();
+    m_hazards.clear();
+    m_blocking.clear();
     ++m_version;
 }
 
@@ -71,11 +79,11 @@ bool TrackAhead::Stale(engine::Scene& scene) {
     if (&scene != m_scene || &sights != m_sights || sights.version() != m_sightsVersion) return true;
     // Every element of the last level gone: a new level (or a new scene in the old one's place).
     if (!m_entries.empty() && !*m_entries.front().alive) return true;
-    std::vector<size_t> now;
-    Counts(scene, &now);
-    for (size_t k = 0; k < now.size(); ++k) {
-        if (now[k] > m_counts[k]) return true;  // something new to bin
-        m_counts[k] = now[k];                   // fewer: the dead are skipped where they lie
+    const std::vector<TrackSight>& rows = sights.Rows();
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const size_t now = rows[k].count ? rows[k].count(scene) : 0;
+        if (now > m_counts[k]) return true;  // something new to bin
+        m_counts[k] = now;                   // fewer: the dead are skipped where they lie
     }
     return false;
 }

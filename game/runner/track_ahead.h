@@ -115,14 +115,17 @@ public:
     void Register(TrackSight sight);
     void Clear();
     const std::vector<TrackSight>& Rows() const { return m_rows; }
-    // The rows with an offer, by priority.
+    // The rows with an offer, by priority; the rows that force, mark a hazard or block, in order.
     const std::vector<int>& OfferOrder() const { return m_offerOrder; }
+    const std::vector<int>& Forcing() const { return m_forcing; }
+    const std::vector<int>& Hazards() const { return m_hazards; }
+    const std::vector<int>& Blocking() const { return m_blocking; }
     // Changes with every registration, so an index built from older rows is rebuilt.
     size_t version() const { return m_version; }
 
 private:
     std::vector<TrackSight> m_rows;
-    std::vector<int> m_offerOrder;
+    std::vector<int> m_offerOrder, m_forcing, m_hazards, m_blocking;
     size_t m_version = 0;
 };
 
