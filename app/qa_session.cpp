@@ -13,7 +13,7 @@
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 
 namespace app {

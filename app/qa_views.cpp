@@ -10,7 +10,7 @@
 #include "engine/ui.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/grave_platform.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/cars_obstacle.h"
 #include "game/track/jump_pads.h"
 #include "game/ui/gradual_unlock_view.h"

@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/wheel_of_fortune_view.h"
 

@@ -17,7 +17,7 @@
 #include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
-#include "game/core/level_rules.h"
+#include "game/assembly/level_rules.h"
 #include "game/core/level_format.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/saved_state.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 
 namespace game {

@@ -16,7 +16,7 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/level_end/grave_platform.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/sound_manager.h"
 

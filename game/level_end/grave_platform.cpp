@@ -6,7 +6,7 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/autoplay_hazards.h"
 #include "game/runner/autoplay_skill.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/track_ahead.h"
 
 namespace game {

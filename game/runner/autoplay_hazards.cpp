@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 
 namespace game::autoplay_hazards {

@@ -1,6 +1,6 @@
 // Character: lifecycle, the order of a frame and of a physics step, ageing, life stages with their
 // model blends, and the label above the head.
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 #include <cmath>
 

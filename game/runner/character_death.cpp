@@ -7,9 +7,9 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_hooks.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/sound_manager.h"
 
 namespace game {

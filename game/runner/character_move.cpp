@@ -13,7 +13,7 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_hooks.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/runner/contact_table.h"
 
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/vibration_manager.h"
 
 namespace game {

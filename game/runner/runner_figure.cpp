@@ -9,7 +9,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/maths.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

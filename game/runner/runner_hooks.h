@@ -10,12 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "game/core/character.h"
+
 namespace game {
-
-class Character;
-
-// How a runner dies: struck down (by what it ran into, or old age), by falling, or laid to rest.
-enum class DeathKind { Struck, Fall, LaidToRest };
 
 // The points of a runner's work hooks run at, in the order the runner reaches them.
 enum class RunnerPoint {

@@ -10,7 +10,7 @@
 #include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/runner/autoplay.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/runner_figure.h"
 

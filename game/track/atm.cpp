@@ -10,13 +10,13 @@
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/brinekit.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/track_fx.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 

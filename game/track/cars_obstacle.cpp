@@ -5,7 +5,7 @@
 
 #include "engine/random.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/hazard_settings.h"

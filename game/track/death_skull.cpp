@@ -12,7 +12,7 @@
 #include "engine/maths.h"
 #include "game/core/element_registry.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_figure.h"
 #include "game/track/track_art.h"
 #include "game/services/vibration_manager.h"

@@ -10,7 +10,7 @@
 #include "game/core/element_registry.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/followers.h"
 #include "game/runner/runner_figure.h"
 #include "game/services/translator.h"

@@ -8,7 +8,7 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_figure.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/sound_manager.h"

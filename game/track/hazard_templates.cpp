@@ -11,7 +11,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"

@@ -7,13 +7,13 @@
 #include "engine/tween.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/track_fx.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/autoplay.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/track_fx.h"

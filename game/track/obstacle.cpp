@@ -10,7 +10,7 @@
 #include "engine/maths.h"
 #include "engine/tween.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/localization.h"
 #include "game/services/vibration_manager.h"

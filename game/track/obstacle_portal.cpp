@@ -8,7 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/autoplay_skill.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/vibration_manager.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"

@@ -7,7 +7,7 @@
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/side_track.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"

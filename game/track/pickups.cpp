@@ -8,7 +8,7 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/behaviours.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/track_fx.h"

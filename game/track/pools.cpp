@@ -12,7 +12,7 @@
 #include "game/core/element_registry.h"
 #include "game/core/game_manager.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/runner_figure.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/track_art.h"

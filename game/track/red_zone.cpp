@@ -6,7 +6,7 @@
 #include "engine/platform.h"
 #include "game/config/remote_config_loader.h"
 #include "game/runner/behaviours.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 

@@ -12,7 +12,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/escalator.h"
 #include "game/track/gate_climb.h"
 #include "tests/game/core/game_fixture.h"

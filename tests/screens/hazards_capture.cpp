@@ -15,7 +15,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
 #include "game/track/jump_pads.h"

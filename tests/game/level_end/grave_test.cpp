@@ -11,7 +11,7 @@
 #include "game/core/level_path.h"
 #include "game/level_end/grave_platform.h"
 #include "game/level_end/grave_templates.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/in_game_view.h"
 #include "tests/game/core/game_fixture.h"

@@ -19,7 +19,7 @@
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/runner_settings.h"
 #include "game/runner/runner_templates.h"

@@ -14,7 +14,7 @@
 #include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_settings.h"

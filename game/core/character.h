@@ -1,16 +1,18 @@
 #pragma once
 // The runner: its age and life stage (one body model per stage, blended from one to the next), the
 // label above its head, its movement along the level's paths with finger steering, its animation
-// states, its deaths and how the lead passes down the runner stack.
+// states, its deaths and how the lead passes down the runner stack. Declared here, with the game
+// manager, because everything the runner meets and the game flow both drive it; its work is the
+// runner subsystem's (game/runner/).
 //
 // What the runner meets on the track acts on it through the small interface below (lock and
 // release, brake and recover, speeds, the body's height, animation states, deaths) and through the
-// hooks it registers (runner_hooks.h): the runner knows none of it, and keeps none of its state,
-// which lives in the element's own component on the runner's object (State).
+// hooks it registers (game/runner/runner_hooks.h): the runner knows none of it and keeps none of
+// its state, which lives in the element's own component on the runner's object (State).
 //
-// The work is split along its seams: character.cpp (lifecycle, frame and physics-step order,
-// ageing, stages, label), character_move.cpp (running, steering, animation states, following),
-// character_death.cpp (deaths, taking the lead, height helpers).
+// The work is split along its seams: game/runner/character.cpp (lifecycle, frame and physics-step
+// order, ageing, stages, label), character_move.cpp (running, steering, animation states,
+// following), character_death.cpp (deaths, taking the lead, the moves stops ask for).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,11 +30,13 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "game/core/flow_ports.h"
-#include "game/runner/runner_hooks.h"
 
 namespace game {
 
 class LevelPath;
+
+// How a runner dies: struck down (by what it ran into, or old age), by falling, or laid to rest.
+enum class DeathKind { Struck, Fall, LaidToRest };
 
 enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Stairs = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
 
