@@ -17,6 +17,7 @@
 #include "game/core/flight_mode_controller.h"
 #include "game/core/quality_tuner.h"
 #include "game/services/sound_manager.h"
+#include "game/services/recipes.h"
 #include "game/ui/gradual_unlock_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
@@ -52,6 +53,7 @@ const GameSettings& GameScenes::Settings() { return GameSettings::Registered(); 
 
 void GameScenes::Register(const GameSettings& settings) {
     GameSettings::SetRegistered(settings);
+    SoundSettings::Install();
     RegisterGameElements();
     engine::Scene::RegisterScene(kStartup, BuildStartup);
     engine::Scene::RegisterScene(settings.gameScene, BuildGame);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -23,16 +24,18 @@ struct Color;
 
 namespace game {
 
-// The six screens shown and hidden by the phase machine, in the order it takes them.
-enum class PhaseScreenSlot { MainMenu, Success, Failure, InGame, Shop, GradualUnlock };
-
-// A phase screen (MainMenuView, SuccessView, ...): fades in and out as a whole.
+// A phase screen (MainMenuView, SuccessView, ...): fades in and out as a whole, and is shown and
+// hidden by the phase machine as its row of the phase-screen table says (game/core/phase_screens.h).
 class PhaseScreen {
 public:
+    enum class State { Hidden, FadingIn, Shown, FadingOut };
+
     virtual ~PhaseScreen() = default;
-    virtual PhaseScreenSlot ScreenSlot() const = 0;
+    // The name of its row in the phase-screen table.
+    virtual std::string_view ScreenName() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
+    virtual State ScreenState() const = 0;
 };
 
 // The main menu's extra duty after a revive rebuild.

@@ -1,64 +1,60 @@
 #include "game/core/fsm_manager.h"
 
+#include "engine/log.h"
 #include "engine/scene.h"
 
 namespace game {
 
 void FSMManager::Awake() {
     SingletonMB::Awake();
-    PortPtr<PhaseScreen>* slots[] = {&m_mainMenuView, &m_successView, &m_failureView,
-                                     &m_inGameView,   &m_shopView,    &m_gradualUnlockView};
-    const PhaseScreenSlot order[] = {PhaseScreenSlot::MainMenu, PhaseScreenSlot::Success, PhaseScreenSlot::Failure,
-                                     PhaseScreenSlot::InGame,   PhaseScreenSlot::Shop,    PhaseScreenSlot::GradualUnlock};
+    TakeScreens();
+}
+
+void FSMManager::TakeScreens(std::span<const PhaseScreenRow> table) {
+    m_screens.clear();
     engine::Scene* scene = engine::Scene::Active();
-    for (size_t i = 0; i < 6; ++i) {
-        *slots[i] = nullptr;
-        if (!scene) continue;
-        for (const auto& obj : scene->Objects()) {
-            for (const auto& c : obj->components())
-                if (auto* s = dynamic_cast<PhaseScreen*>(c.get()); s && c->IsAlive() && s->ScreenSlot() == order[i]) {
-                    *slots[i] = s;
-                    break;
-                }
-            if (*slots[i]) break;
-        }
+    const std::vector<PhaseScreen*> present = scene ? scene->FindObjectsOfType<PhaseScreen>(true) : std::vector<PhaseScreen*>{};
+    for (const PhaseScreenRow& row : table) {
+        PhaseScreen* found = nullptr;
+        for (PhaseScreen* s : present)
+            if (s->ScreenName() == row.screen) {
+                found = s;
+                break;
+            }
+        m_screens.push_back({row, found});
     }
+    // A screen nobody listed would never be shown; say so rather than leave a blank phase to find.
+    for (PhaseScreen* s : present)
+        if (!Screen(s->ScreenName()))
+            engine::Log::Warning("The screen " + engine::Log::Quote(s->ScreenName()) + " has no row in the phase-screen table");
+}
+
+PhaseScreen* FSMManager::Screen(std::string_view name) const {
+    for (const TakenScreen& t : m_screens)
+        if (t.row.screen == name) return t.screen;
+    return nullptr;
+}
+
+bool FSMManager::SetScreen(std::string_view name, PhaseScreen* screen) {
+    for (TakenScreen& t : m_screens)
+        if (t.row.screen == name) {
+            t.screen = screen;
+            return true;
+        }
+    return false;
 }
 
 void FSMManager::ChangePhase(GamePhase gamePhase) {
     onGamePhaseChanged.Invoke(currentPhase, gamePhase);
-    switch (gamePhase) {
-        case GamePhase::MAIN_MENU:
-            ShowScreen(m_mainMenuView);
-            HideScreen(m_failureView);
-            HideScreen(m_successView);
-            HideScreen(m_shopView);
-            HideScreen(m_gradualUnlockView);
-            if (SurveyPort* survey = FindPort<SurveyPort>()) survey->ShowSurveyPopUp();
-            break;
-        case GamePhase::GAME:
-            ShowScreen(m_inGameView);
-            HideScreen(m_mainMenuView);
-            break;
-        case GamePhase::SUCCESS:
-            HideScreen(m_inGameView);
-            ShowScreen(m_successView);
-            break;
-        case GamePhase::FAILURE:
-            HideScreen(m_inGameView);
-            ShowScreen(m_failureView);
-            break;
-        case GamePhase::SHOP:
-            HideScreen(m_mainMenuView);
-            ShowScreen(m_shopView);
-            break;
-        case GamePhase::GRADUAL_UNLOCK:
-            HideScreen(m_successView);
-            ShowScreen(m_gradualUnlockView);
-            break;
-        default:
-            throw OutOfRangeArgument("_GamePhase", static_cast<long long>(gamePhase));
+    if (!IsGamePhase(gamePhase)) throw OutOfRangeArgument("_GamePhase", static_cast<long long>(gamePhase));
+    for (const TakenScreen& t : m_screens) {
+        PhaseScreen* s = t.screen;
+        if (!s) continue;
+        if (t.row.shownIn == gamePhase) s->Show();
+        else if (t.row.hiddenIn.Contains(gamePhase)) s->Hide();
     }
+    if (gamePhase == GamePhase::MAIN_MENU)
+        if (SurveyPort* survey = FindPort<SurveyPort>()) survey->ShowSurveyPopUp();
     currentPhase = gamePhase;
 }
 

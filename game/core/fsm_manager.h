@@ -1,9 +1,14 @@
 #pragma once
 // The game-phase machine of the game scene, and the loading overlay shown while a level is built.
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "engine/event.h"
 #include "engine/singleton.h"
 #include "game/core/flow_ports.h"
 #include "game/core/game_phase.h"
+#include "game/core/phase_screens.h"
 
 namespace game {
 
@@ -14,15 +19,16 @@ public:
 
     GamePhase currentPhase = GamePhase::MAIN_MENU;
 
-    PortPtr<PhaseScreen> m_mainMenuView;
-    PortPtr<PhaseScreen> m_inGameView;
-    PortPtr<PhaseScreen> m_successView;
-    PortPtr<PhaseScreen> m_failureView;
-    PortPtr<PhaseScreen> m_shopView;
-    PortPtr<PhaseScreen> m_gradualUnlockView;
-
-    // Takes the six screens; they must exist before the manager is created.
+    // Takes the screens of the game's table; they must exist before the manager is created.
     void Awake() override;
+    // One screen per row: the first living component of the row's name that the scene's type
+    // registry holds, active or not. A row whose screen the scene lacks is skipped by every
+    // phase change (a scene built without a HUD or shop still runs the game flow).
+    void TakeScreens(std::span<const PhaseScreenRow> table = kPhaseScreens);
+    // The screen taken for a row, or null.
+    PhaseScreen* Screen(std::string_view name) const;
+    // Puts another screen into a row (a test's stand-in); false when the table has no such row.
+    bool SetScreen(std::string_view name, PhaseScreen* screen);
 
     // Raises the event (also for a same-phase change), then shows and hides the screens of the new
     // phase. Throws OutOfRangeArgument("_GamePhase", value) for a value outside the enumeration,
@@ -30,8 +36,11 @@ public:
     void ChangePhase(GamePhase gamePhase);
 
 private:
-    static void ShowScreen(PhaseScreen* s) { if (s) s->Show(); }
-    static void HideScreen(PhaseScreen* s) { if (s) s->Hide(); }
+    struct TakenScreen {
+        PhaseScreenRow row;
+        PortPtr<PhaseScreen> screen;
+    };
+    std::vector<TakenScreen> m_screens;
 };
 
 class LoadingCanvasManager : public engine::SingletonMB<LoadingCanvasManager> {

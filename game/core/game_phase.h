@@ -18,6 +18,9 @@ enum class GamePhase : int32_t {
     GRADUAL_UNLOCK = 5,
 };
 
+// One of the enumeration's values (a cast number may be none).
+constexpr bool IsGamePhase(GamePhase phase) { return phase >= GamePhase::MAIN_MENU && phase <= GamePhase::GRADUAL_UNLOCK; }
+
 // "MAIN_MENU", "GAME", ...; the number itself for a value outside the enumeration.
 std::string GamePhaseName(GamePhase phase);
 std::optional<GamePhase> ParseGamePhase(std::string_view name);

@@ -13,6 +13,7 @@
 #include "game/core/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/runner_figure.h"
+#include "game/services/recipes.h"
 
 namespace game {
 
@@ -53,15 +54,7 @@ void BuildStreaks(GameObject& rotateY, Character& c) {
     GameObject* g = FigureNode(rotateY, "SpeedStreaks", {0.f, 1.1f, 1.2f});
     g->transform()->SetLocalEulerAngles({0.f, 180.f, 0.f});
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->emissionRate = 18;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {2.6f, 1.8f, 0.4f};
-    fx->startLifetime = 0.35f;
-    fx->startSpeed = 9.f;
-    fx->startSize = 0.05f;
-    fx->startColor = Rgba(255, 255, 255, 150);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->endSize = 0.6f;
+    fx->SetRecipe(ParticleRecipes::Get().speedStreaks);
     c.speedStreaks = fx;
 }
 

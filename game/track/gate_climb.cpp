@@ -11,6 +11,7 @@
 #include "game/core/character.h"
 #include "game/runner/runner_figure.h"
 #include "game/runner/runner_settings.h"
+#include "game/services/recipes.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/escalator.h"
@@ -189,16 +190,7 @@ void DeadBackOff(Character& runner) {
 engine::ParticleEffect* Dust(engine::GameObject& parent, const std::string& name, glm::vec3 pos) {
     engine::GameObject* g = FigureNode(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->playOnAwake = false;
-    fx->emissionRate = 25;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {0.6f, 0.1f, 0.3f};
-    fx->randomDirection = 0.8f;
-    fx->startLifetime = 0.5f;
-    fx->startSpeed = 1.f;
-    fx->startSize = 0.12f;
-    fx->startColor = track_art::Rgb(235, 225, 205);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
+    fx->SetRecipe(ParticleRecipes::Get().runnerDust);
     return fx;
 }
 

@@ -139,11 +139,10 @@ void FailureView::AutoplayStep() {
 
 FailureView* FailureView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "FailureView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "FailureView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
 
     Plate(root, "Skull", Anchors::Center(), {0, 800}, {170, 170}, kWhite, "icon_skull");
     Plate(root, "Ribbon", Anchors::Center(), {0, 600}, {860, 190}, kRed, "pill");

@@ -12,7 +12,7 @@ namespace game {
 
 class GameManager;
 
-class FailureView : public PhaseView<FailureView, PhaseScreenSlot::Failure> {
+class FailureView : public PhaseView<FailureView, "FailureView"> {
 public:
     // Tag of the offer's timeout, on unscaled time.
     static constexpr int kReviveTimeoutId = 700;

@@ -145,11 +145,10 @@ void GradualUnlockView::AutoplayStep() {
 
 GradualUnlockView* GradualUnlockView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "GradualUnlockView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "GradualUnlockView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
 
     Plate(root, "Ribbon", Anchors::Center(), {0, 690}, {880, 180}, kOrange, "pill");
     Title(root, "Title", Anchors::Center(), {0, 696}, {840, 160}, Tr("UI.NewCharacter", "New character"), 88, kWhite);

@@ -15,7 +15,7 @@ namespace game {
 
 class CharacterPortrait;
 
-class GradualUnlockView : public PhaseView<GradualUnlockView, PhaseScreenSlot::GradualUnlock> {
+class GradualUnlockView : public PhaseView<GradualUnlockView, "GradualUnlockView"> {
 public:
     static constexpr float kStep = 0.2f;
     static constexpr float kFillDelay = 0.5f, kFillTime = 1.f;

@@ -100,11 +100,10 @@ void InGameView::SetProgressBarVisibilty(bool show) { m_progressBar->gameObject(
 
 InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "InGameView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "InGameView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
 
     // The bar is laid out in its own 160-unit length and scaled up, so the marker's positions
     // read as fractions of the bar.

@@ -44,7 +44,7 @@ public:
     void SetProgressBarActiveState(bool state) { isActive = state; }
 };
 
-class InGameView : public PhaseView<InGameView, PhaseScreenSlot::InGame>, public HudPort {
+class InGameView : public PhaseView<InGameView, "InGameView">, public HudPort {
 public:
     engine::Ptr<UIProgressBar> m_progressBar;
     engine::Ptr<WheelOfFortuneScreen> m_wheelOfFortuneView;

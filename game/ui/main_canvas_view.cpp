@@ -84,6 +84,19 @@ std::string Tr(const std::string& key, const std::string& fallback) {
 
 }  // namespace ui_style
 
+ScreenRoot MakeScreenRoot(engine::Transform* column, const std::string& name) {
+    engine::RectTransform* rect = engine::Ui::MakeRect(column, name, Anchors::Stretch(), {0, 0}, {0, 0});
+    ScreenRoot out;
+    out.object = rect->gameObject();
+    out.object->SetActive(false);
+    out.transform = rect->transform();
+    out.group = out.object->AddComponent<engine::CanvasGroup>();
+    out.group->alpha = 0;
+    out.group->interactable = false;
+    out.group->blocksRaycasts = false;
+    return out;
+}
+
 MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     MainCanvas out;
     out.canvas = engine::Ui::MakeCanvas("MainCanvas", 10);
@@ -105,7 +118,9 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     out.success = SuccessView::Build(out.root, settings);
     out.failure = FailureView::Build(out.root, settings);
 
-    // The loading overlay sits above every screen and swallows taps while a level is built.
+    // The loading overlay sits above every screen and swallows taps while a level is built. It is
+    // up from the start: the scene's first frame is drawn before the first build has begun, and
+    // the window would otherwise flash the bare sky between the start-up bar and the overlay.
     engine::Canvas* loadingCanvas = engine::Ui::MakeCanvas("LoadingCanvas", 1000);
     loadingCanvas->scaler.screenMatch = engine::CanvasScaler::ScreenMatch::Expand;
     engine::GameObject* overlay = engine::Ui::MakeImage(loadingCanvas->transform(), "LoadingScreen", Anchors::Stretch(), {0, 0},
@@ -114,7 +129,6 @@ MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings) {
     ui_style::Title(overlay->transform(), "LoadingTitle", Anchors::Center(), {0, 120}, {1000, 200}, "AGE SPRINT", 150,
                     ui_style::kGold);
     ui_style::Label(overlay->transform(), "LoadingText", Anchors::Center(), {0, -80}, {800, 100}, "...", 80);
-    overlay->SetActive(false);
     out.loadingScreen = overlay;
 
     engine::GameObject* managerObject = scene.CreateObject("UIManager");

@@ -4,7 +4,8 @@
 //
 // BuildMainCanvas makes the canvas with the level-end backdrop, the HUD, the success and failure
 // screens, the UI manager and the loading overlay. Further screens (main menu, shop, ...) are
-// added under `root` by their own builders before the phase machine is created.
+// added under `root` by their own builders before the phase machine is created; each starts from
+// MakeScreenRoot.
 //
 // `ui_style` is the look those builders share: one palette, bold labels, buttons with a bevel.
 #include <string>
@@ -64,6 +65,17 @@ struct MainCanvas {
 };
 
 MainCanvas BuildMainCanvas(engine::Scene& scene, const UiSettings& settings);
+
+// The root object of a full screen, stretched over the portrait column: inactive, so its builder
+// fills it before anything wakes (the builder activates it last), and hidden from the start —
+// transparent and deaf to taps — because a freshly loaded scene is drawn once before any start
+// step has run, and a screen must not show before its phase shows it.
+struct ScreenRoot {
+    engine::GameObject* object = nullptr;
+    engine::Transform* transform = nullptr;
+    engine::CanvasGroup* group = nullptr;
+};
+ScreenRoot MakeScreenRoot(engine::Transform* column, const std::string& name);
 
 namespace ui_style {
 

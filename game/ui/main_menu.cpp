@@ -23,6 +23,7 @@
 #include "game/ui/save_notice.h"
 #include "game/core/screen_autoplay.h"
 #include "game/ui/settings_panel.h"
+#include "game/ui/shop_view.h"
 #include "game/ui/ui_animators.h"
 #include "game/ui/upgrades.h"
 #include "game/ui/upgrades_button.h"
@@ -203,11 +204,11 @@ void MainMenuView::Refresh() {
             // A cohort with the shop flag but a build without a shop screen would strand the player
             // on an empty SHOP phase, so the button waits for the shop to exist.
             FSMManager* fsm = FSMManager::Instance();
-            m_shopButton->SetActive(fsm && fsm->m_shopView);
+            m_shopButton->SetActive(fsm && fsm->Screen(ShopView::kScreenName));
             m_dollarAmountLabel->text = std::to_string(gm->totalCoins);
             balancePanel->SetActive(true);
             // The shop the phase machine opens is the one whose stock the badge tells of.
-            const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_shopView.Get()) : nullptr;
+            const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->Screen(ShopView::kScreenName)) : nullptr;
             const bool badge = (shop && gm->totalCoins >= shop->BuyPrice() && shop->HasLockedCharacter()) ||
                                (level == 1 && !m_clickedShop);
             engine::Transform* icon = m_shopNewIcon->transform();
@@ -320,7 +321,7 @@ void MainMenuView::AutoplayStep() {
 engine::GameObject* MainMenuView::AutoplayPurchase() const {
     GameManager* gm = GameManager::Instance();
     FSMManager* fsm = FSMManager::Instance();
-    const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->m_shopView.Get()) : nullptr;
+    const MenuShopPort* shop = fsm ? dynamic_cast<const MenuShopPort*>(fsm->Screen(ShopView::kScreenName)) : nullptr;
     if (shop && m_shopButton && m_shopButton->activeInHierarchy() && shop->HasLockedCharacter() && gm->totalCoins >= shop->BuyPrice())
         return m_shopButton;
     // Saving up for characters: an upgrade on every third level, or any time while rich.
@@ -400,15 +401,10 @@ void BuildUpgradeCards(engine::Transform* root, MainMenuView* view, const MenuSe
 
 MainMenuView* MainMenuView::Build(engine::Transform* canvasRoot, const UiSettings& ui, const MenuSettings& menu) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "MainMenuView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    // Hidden until the phase machine shows it: the menu keeps this group as built.
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    group->alpha = 0;
-    group->interactable = false;
-    group->blocksRaycasts = false;
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "MainMenuView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
     MainMenuView* view = g->AddComponent<MainMenuView>();
     view->m_group = group;
     view->m_fadeInDuration = menu.fades.fadeIn;

@@ -59,7 +59,7 @@ struct MenuSettings {
     static MenuSettings Load(const std::string& resource = "settings/menu");
 };
 
-class MainMenuView : public PhaseView<MainMenuView, PhaseScreenSlot::MainMenu>, public MainMenuPort {
+class MainMenuView : public PhaseView<MainMenuView, "MainMenuView">, public MainMenuPort {
 public:
     // The start-younger offer takes this much off and stays offered above this age (months).
     static constexpr int kStartYoungerMonths = 400;

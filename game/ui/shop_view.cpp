@@ -370,11 +370,10 @@ engine::Button* BuildOfferButton(engine::Transform* root, const std::string& nam
 
 ShopView* ShopView::Build(engine::Transform* canvasRoot, const ShopSettings& s) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "ShopView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "ShopView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
 
     Title(root, "Title", Anchors::Top(), {0, -190}, {800, 120}, Tr("UI.Characters", "Characters"), 84, kWhite);
     engine::Image* balance = Plate(root, "BalancePanel", Anchors::TopRight(), {-30, -40}, {340, 124}, kPanel, "pill");

@@ -73,7 +73,7 @@ public:
     void SetHighlightColor(bool highlight);
 };
 
-class ShopView : public PhaseView<ShopView, PhaseScreenSlot::Shop>, public LockedItemSource, public MenuShopPort {
+class ShopView : public PhaseView<ShopView, "ShopView">, public LockedItemSource, public MenuShopPort {
 public:
     static constexpr int kVideoCoins = 1000;
     static constexpr float kSunburstPeriod = 15.f;

@@ -417,11 +417,10 @@ void DialLabel(engine::Transform* dial, const std::string& text, float angle) {
 
 SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings& settings) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "SuccessView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "SuccessView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
 
     // Balance, top right: where the coins fly to.
     const Anchors topRight = Anchors::At({1.f, 1.f});

@@ -48,7 +48,7 @@ public:
     virtual int GetFirstLockedItemID() const = 0;
 };
 
-class SuccessView : public PhaseView<SuccessView, PhaseScreenSlot::Success> {
+class SuccessView : public PhaseView<SuccessView, "SuccessView"> {
 public:
     // Tags of the screen's timers, all on unscaled time.
     static constexpr int kRevealTimerId = 565;

@@ -7,8 +7,11 @@
 // from any state (alpha may jump: a fade-in always starts at 0, a fade-out at 1); the instant
 // variants jump to the end state. Fades run on scaled game time, so they pause with the game.
 //
-// PhaseView adds the phase machine's side (FSMManager finds phase screens by their slot).
+// PhaseView adds the phase machine's side (FSMManager finds phase screens by their name).
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string_view>
 
 #include "engine/scene.h"
 #include "engine/singleton.h"
@@ -110,13 +113,28 @@ protected:
     }
 };
 
-// A view that is one of the six phase screens.
-template <class T, PhaseScreenSlot Slot>
+// A screen's name as a template argument: PhaseView<ShopView, "ShopView">.
+template <size_t N>
+struct ScreenNameText {
+    constexpr ScreenNameText(const char (&text)[N]) { std::copy_n(text, N, chars); }
+    constexpr std::string_view text() const { return {chars, N - 1}; }
+    char chars[N];
+};
+
+// A view the phase machine shows and hides: `Name` is its row in the phase-screen table
+// (game/core/phase_screens.h).
+template <class T, ScreenNameText Name>
 class PhaseView : public View<T>, public PhaseScreen {
 public:
-    PhaseScreenSlot ScreenSlot() const override { return Slot; }
+    static constexpr std::string_view kScreenName = Name.text();
+
+    std::string_view ScreenName() const override { return kScreenName; }
     void Show() override { View<T>::Show(); }
     void Hide() override { View<T>::Hide(); }
+    State ScreenState() const override {
+        if (this->m_inTransition) return this->m_visible ? State::FadingIn : State::FadingOut;
+        return this->m_visible ? State::Shown : State::Hidden;
+    }
 };
 
 }  // namespace game

@@ -137,11 +137,10 @@ void WheelOfFortuneView::AutoplayStep() {
 
 WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, const WheelSettings& settings, float autoplayThinkTime) {
     using namespace ui_style;
-    engine::RectTransform* rect = engine::Ui::MakeRect(canvasRoot, "WheelOfFortuneView", Anchors::Stretch(), {0, 0}, {0, 0});
-    engine::GameObject* g = rect->gameObject();
-    g->SetActive(false);
-    auto* group = g->AddComponent<engine::CanvasGroup>();
-    engine::Transform* root = rect->transform();
+    const ScreenRoot screen = MakeScreenRoot(canvasRoot, "WheelOfFortuneView");
+    engine::GameObject* g = screen.object;
+    engine::CanvasGroup* group = screen.group;
+    engine::Transform* root = screen.transform;
     const Anchors bottom = Anchors::At({0.5f, 0.f});
 
     engine::Button* spin = Button(root, "TapToSpin", bottom, {0, 420}, {600, 200}, kOrange, Tr("UI.Spin", "Spin"), 96);

@@ -26,6 +26,7 @@
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"
 #include "game/ui/in_game_view.h"
+#include "game/ui/main_menu.h"
 #include "game/core/screen_autoplay.h"
 #include "game/ui/success_view.h"
 #include "render/gl_context.h"
@@ -51,10 +52,13 @@ public:
     }
     int width() const { return m_context.width(); }
     int height() const { return m_context.height(); }
-    void Shoot(engine::Scene& scene, const std::string& name) {
+    void Shoot(engine::Scene& scene, const std::string& name) { Save(Draw(scene), name); }
+    std::vector<uint8_t> Draw(engine::Scene& scene) {
         m_renderer.Render(scene, width(), height());
-        EXPECT_TRUE(render::WritePng((ShotDir() / (name + ".png")).string(), width(), height(), m_renderer.ReadPixels(width(), height())))
-            << name;
+        return m_renderer.ReadPixels(width(), height());
+    }
+    void Save(const std::vector<uint8_t>& pixels, const std::string& name) {
+        EXPECT_TRUE(render::WritePng((ShotDir() / (name + ".png")).string(), width(), height(), pixels)) << name;
     }
 
 private:
@@ -151,6 +155,45 @@ engine::GameObject* ScreenObject(game::PhaseScreen* s) {
     return c ? c->gameObject() : nullptr;
 }
 
+// Start-up as the program runs it, every frame drawn: the bar, then the loading overlay from the
+// game scene's first frame (drawn before any of its start steps has run) until the level is built,
+// the same picture every frame with nothing of a screen beside it, then the menu over the level.
+TEST_F(FirstMinutes, StartUpShowsTheBarThenOnlyTheLoadingOverlayThenTheMenu) {
+    auto win = OpenWindow(540, 960);
+    if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
+    game_test::GameWorld g({.fromStartup = true});
+    std::vector<uint8_t> overlay;
+    int gameFrames = 0, differing = 0;
+    bool menuShot = false;
+    for (int frame = 1; frame <= 300 && !menuShot; ++frame) {
+        g.world.Frame();
+        const std::vector<uint8_t> pixels = win->Draw(g.world.scene());
+        game::LoadingCanvasManager* loading = game::LoadingCanvasManager::Instance();
+        if (!loading) {
+            if (frame == 5) win->Save(pixels, "startup_bar");
+            continue;
+        }
+        const bool up = loading->m_loadingScreen->activeInHierarchy();
+        if (++gameFrames == 1) {
+            win->Save(pixels, "startup_first_game_frame");
+            EXPECT_TRUE(up) << "the game scene's first frame (" << frame << ") was drawn without the loading overlay";
+        }
+        if (up) {
+            if (overlay.empty()) overlay = pixels;
+            else if (pixels != overlay && ++differing == 1) {
+                win->Save(pixels, "startup_loading_differs");
+                ADD_FAILURE() << "frame " << frame
+                              << " under the overlay differs from its first frame (startup_loading_differs.png)";
+            }
+        } else if (game::MainMenuView::Instance()->IsInteractive()) {
+            win->Save(pixels, "startup_menu");
+            menuShot = true;
+        }
+    }
+    EXPECT_FALSE(overlay.empty()) << "the overlay was never up";
+    EXPECT_TRUE(menuShot) << "the menu never came up";
+}
+
 // The menu of each of the first three levels: the runner stands on the road where its run begins.
 TEST_F(FirstMinutes, TheMenuOfTheFirstLevelsWithTheRunnerOnTheRoad) {
     for (int level : {1, 2, 3}) {
@@ -160,7 +203,7 @@ TEST_F(FirstMinutes, TheMenuOfTheFirstLevelsWithTheRunnerOnTheRoad) {
         g.world.Seconds(0.6);
         const std::string name = "menu_level" + std::to_string(level);
         win->Shoot(g.world.scene(), name);
-        ExpectLaidOut(ScreenObject(g.fsm()->m_mainMenuView), win->width(), win->height(), name);
+        ExpectLaidOut(ScreenObject(g.fsm()->Screen("MainMenuView")), win->width(), win->height(), name);
         // On the road, in the lower half, below the play button: where the camera frames a run.
         const engine::Camera* cam = engine::Camera::main();
         glm::vec3 at = cam->WorldToScreenPoint(g.gm()->character->transform()->position());
@@ -190,7 +233,7 @@ TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
         }});
         g.world.Seconds(0.6);
         win->Shoot(g.world.scene(), "menu_" + size);
-        ExpectLaidOut(ScreenObject(g.fsm()->m_mainMenuView), shape.w, shape.h, "menu " + size);
+        ExpectLaidOut(ScreenObject(g.fsm()->Screen("MainMenuView")), shape.w, shape.h, "menu " + size);
 
         g.gm()->StartGame();
         g.world.Seconds(1.0);

@@ -67,7 +67,7 @@ TEST_F(ScreenShots, AWonLevelAndALostOneFromTheMenuToTheEndScreens) {
 
     g.world.Seconds(0.6);
     Shoot(g, "main_menu");
-    ExpectLaidOutForAPhone(PhaseScreenObject(g.fsm()->m_mainMenuView), "main menu");
+    ExpectLaidOutForAPhone(PhaseScreenObject(g.fsm()->Screen("MainMenuView")), "main menu");
 
     gm->StartGame();
     g.world.Seconds(2.5);

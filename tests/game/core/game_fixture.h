@@ -44,6 +44,8 @@ struct GameOptions {
     std::optional<std::string> cohort;
     // The remote records the services layer serves (none: every record at its defaults).
     nlohmann::json remoteRecords = nlohmann::json::object();
+    // Start as the program does, from the startup scene, and leave every frame to the test.
+    bool fromStartup = false;
 };
 
 class GameWorld {
@@ -69,6 +71,10 @@ public:
         game::GameSettings s = game::GameSettings::Load();
         if (options.settings) options.settings(s);
         game::GameScenes::Register(s);
+        if (options.fromStartup) {
+            world.scene().LoadSceneNow(game::GameScenes::kStartup);
+            return;
+        }
         game::GameScenes::BuildGame(world.scene());
         RunUntilMenu();
     }

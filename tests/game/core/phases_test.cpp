@@ -13,18 +13,18 @@
 namespace {
 
 using game::GamePhase;
-using game::PhaseScreenSlot;
 
 std::vector<std::string>* g_calls = nullptr;
 
 // A screen that writes "Show Menu" / "Hide Success" ... into the shared call log.
 class FakeScreen : public engine::ComponentT<FakeScreen>, public game::PhaseScreen {
 public:
-    PhaseScreenSlot slot = PhaseScreenSlot::MainMenu;
+    std::string name;
     std::string label;
-    PhaseScreenSlot ScreenSlot() const override { return slot; }
+    std::string_view ScreenName() const override { return name; }
     void Show() override { g_calls->push_back("Show " + label); }
     void Hide() override { g_calls->push_back("Hide " + label); }
+    State ScreenState() const override { return State::Hidden; }
 };
 
 class FakeSurvey : public engine::ComponentT<FakeSurvey>, public game::SurveyPort {
@@ -36,12 +36,12 @@ class PhaseMachine : public ::testing::Test {
 protected:
     void SetUp() override {
         g_calls = &calls;
-        const std::pair<PhaseScreenSlot, const char*> screens[] = {
-            {PhaseScreenSlot::MainMenu, "Menu"}, {PhaseScreenSlot::InGame, "Hud"},   {PhaseScreenSlot::Success, "Success"},
-            {PhaseScreenSlot::Failure, "Failure"}, {PhaseScreenSlot::Shop, "Shop"}, {PhaseScreenSlot::GradualUnlock, "Unlock"}};
-        for (auto [slot, label] : screens) {
+        const std::pair<const char*, const char*> screens[] = {{"MainMenuView", "Menu"},   {"InGameView", "Hud"},
+                                                               {"SuccessView", "Success"}, {"FailureView", "Failure"},
+                                                               {"ShopView", "Shop"},       {"GradualUnlockView", "Unlock"}};
+        for (auto [name, label] : screens) {
             auto* s = world.Create(label)->AddComponent<FakeScreen>();
-            s->slot = slot;
+            s->name = name;
             s->label = label;
         }
         world.Create("Survey")->AddComponent<FakeSurvey>();
@@ -77,6 +77,24 @@ TEST_F(PhaseMachine, EachPhaseShowsAndHidesItsScreensInOrder) {
         EXPECT_EQ(calls, c.calls) << game::GamePhaseName(c.phase);
         EXPECT_EQ(fsm->currentPhase, c.phase);
     }
+}
+
+// Screens are taken per row by name: the first one made, none for a row the scene lacks (its
+// calls are skipped), and a screen no row names is told in the log rather than never shown.
+TEST_F(PhaseMachine, TakesTheFirstScreenOfEachRowAndSkipsRowsWithoutOne) {
+    auto* later = world.Create("Menu2")->AddComponent<FakeScreen>();
+    later->name = "MainMenuView";
+    later->label = "Menu2";
+    auto* stray = world.Create("Stray")->AddComponent<FakeScreen>();
+    stray->name = "NoSuchView";
+    stray->label = "Stray";
+    world.scene().Destroy(dynamic_cast<engine::Component*>(fsm->Screen("ShopView"))->gameObject());
+    fsm->TakeScreens();
+    EXPECT_EQ(fsm->Screen("ShopView"), nullptr);
+    fsm->ChangePhase(GamePhase::MAIN_MENU);
+    const std::vector<std::string> expected = {"Show Menu", "Hide Failure", "Hide Success", "Hide Unlock", "Survey"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(world.LogContains("\"NoSuchView\" has no row in the phase-screen table"));
 }
 
 TEST_F(PhaseMachine, SamePhaseChangeRaisesTheEventAndRepeatsTheScreens) {

@@ -203,9 +203,10 @@ public:
     int price = 500;
     bool locked = true;
     int shows = 0;
-    game::PhaseScreenSlot ScreenSlot() const override { return game::PhaseScreenSlot::Shop; }
+    std::string_view ScreenName() const override { return "ShopView"; }
     void Show() override { ++shows; }
     void Hide() override {}
+    State ScreenState() const override { return State::Hidden; }
     int BuyPrice() const override { return price; }
     bool HasLockedCharacter() const override { return locked; }
 };
@@ -223,7 +224,7 @@ TEST(MainMenu, TheShopBadgePulsesWhenACharacterCanBeBoughtAndOnLevelOneUntilTheS
         Menu menu(AtLevel(c.level, {}, c.coins));
         FakeShop* shop = menu.world().Create("Shop")->AddComponent<FakeShop>();
         shop->locked = c.locked;
-        menu.g.fsm()->m_shopView = shop;
+        menu.g.fsm()->SetScreen("ShopView", shop);
         menu.Enter();
         MainMenuView* v = menu.view();
         EXPECT_EQ(Menu::Active(v->m_shopButton), c.level > 1);
@@ -238,7 +239,7 @@ TEST(MainMenu, TheShopBadgePulsesWhenACharacterCanBeBoughtAndOnLevelOneUntilTheS
     Menu menu(AtLevel(1));
     FakeShop* shop = menu.world().Create("Shop")->AddComponent<FakeShop>();
     shop->locked = false;
-    menu.g.fsm()->m_shopView = shop;
+    menu.g.fsm()->SetScreen("ShopView", shop);
     menu.view()->OnShopButtonClicked();
     EXPECT_EQ(shop->shows, 1);
     EXPECT_EQ(menu.g.fsm()->currentPhase, game::GamePhase::SHOP);
