@@ -29,7 +29,7 @@ const char* AnimationName(game::AnimState s) {
         case game::AnimState::Idle: return "Idle";
         case game::AnimState::Run: return "Run";
         case game::AnimState::Wait: return "Wait";
-        case game::AnimState::Stairs: return "Stairs";
+        case game::AnimState::Climb: return "Stairs";
         case game::AnimState::Walk: return "Walk";
         case game::AnimState::Jump: return "Jump";
         case game::AnimState::Fall: return "Fall";

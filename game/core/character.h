@@ -38,7 +38,7 @@ class LevelPath;
 // How a runner dies: struck down (by what it ran into, or old age), by falling, or laid to rest.
 enum class DeathKind { Struck, Fall, LaidToRest };
 
-enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Stairs = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
+enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Climb = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
 
 // Stage indices into `characterStack`; kNoStage for an age below every range (no change of age
 // goes below 0, but the field is open to anyone), kPastDeathAge above 750 and the death age.
@@ -187,9 +187,12 @@ public:
     // The speed the runner advances along its path at: its speed times every hook's factor.
     float PathSpeed() const;
 
-    // Deaths and the stack. Die: struck down; `cardeath` glides the next runner into this one's
-    // place before it leads. DieFall: drops through the road, out of sight in 6 s when `fast`, else 8 s.
-    void Die(bool cardeath);
+    // Deaths and the stack. Die: struck down where it stands. DieGliding: struck down playing
+    // `animation`; the next runner glides into this one's place before it leads, and the last
+    // runner's death ends the run with `cause`. DieFall: drops through the road, out of sight in
+    // 6 s when `fast`, else 8 s.
+    void Die();
+    void DieGliding(const char* animation, const char* cause);
     void DieFall(bool fast);
     // What every death does first: the runner stops, drops its volume, its scheduled calls and
     // speed tweens, tells the hooks, and hides its label. Returns the front runner's age at death.
@@ -242,6 +245,8 @@ private:
     // Physics-step steps.
     void MoveAlongPath();
     void Follow();
+    // The death sound, and the body back onto the path unless a hook holds it up.
+    void AfterStruckDown();
 
     // The state components found so far, by type; emptied when the runner is copied.
     struct StateCache {

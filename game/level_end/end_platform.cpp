@@ -143,7 +143,7 @@ void FirstEndStep(const Contact& c) {
     for (Character* r : c.EveryRunner()) {
         r->State<EndRun>().inEnd = true;
         EndRun::StartInEndTick(*r);
-        r->SetAnimState(stairs ? AnimState::Stairs : AnimState::Walk);
+        r->SetAnimState(stairs ? AnimState::Climb : AnimState::Walk);
         r->speedForward = stairs ? 1.55f : first->speedEnd;
     }
     if (stairs) first->State<EndRun>().endStairs = true;
@@ -217,7 +217,7 @@ bool OldAgeAtTheEnd(Character& r) {
         } else {
             if (Character* behind = gm->runnerStack[1]) behind->State<EndRun>().endStairs = true;
             run->endStairs = false;
-            r.Die(false);
+            r.Die();
         }
     }
     return true;

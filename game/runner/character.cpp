@@ -258,7 +258,7 @@ void Character::StageCheck() {
 void Character::OldAgeDecision() {
     if (RunnerHooks::Get().PastDeathAge(*this)) return;
     if (characterStackIndex == kStageSenior) {
-        Die(false);
+        Die();
     } else if (!m_inProgress) {
         m_inProgress = true;
         stackToIndex = kStageSenior;
@@ -366,7 +366,7 @@ void Character::SetActive(engine::GameObject* model, bool isActive) {
         case AnimState::Idle: state = "Idle"; break;
         case AnimState::Run: anim->SetBool("Run", true); state = "Run"; break;
         case AnimState::Wait: anim->SetBool("Run", true); anim->SetBool("Wait", true); state = "Wait"; break;
-        case AnimState::Stairs: anim->SetBool("Run", true); anim->SetBool("Crawl", true); state = "Crawl"; break;
+        case AnimState::Climb: anim->SetBool("Run", true); anim->SetBool("Crawl", true); state = "Crawl"; break;
         case AnimState::Walk: anim->SetBool("Run", true); anim->SetBool("Walk", true); state = "Walk"; break;
         case AnimState::Jump: anim->SetBool("Run", true); state = "Jump"; break;
         case AnimState::Fall: anim->SetBool("Run", true); anim->SetBool("Fall", true); state = "Fall"; break;

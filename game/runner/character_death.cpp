@@ -82,24 +82,32 @@ void Character::PassLeadOrFail(float delay, int ageAtDeath, const char* cause, b
     }
 }
 
-void Character::Die(bool cardeath) {
+void Character::Die() {
     if (isDead) return;
     const int age = BeginDeath(DeathKind::Struck);
     GameManager* gm = GameManager::Instance();
     const size_t runners = gm ? gm->runnerStack.size() : 1;
     const RunnerHooks& hooks = RunnerHooks::Get();
-    if (cardeath) {
-        if (activeAnim) activeAnim->SetBool("Die2", true);
-        PassLeadOrFail(2.f, age, "car", true);
-    } else if (runners > 1) {
+    if (runners > 1) {
         if (!hooks.StruckDown(*this, false) && activeAnim) activeAnim->SetBool(hooks.IsRaised(*this) ? "Die" : "Die3", true);
-        PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
     } else {
         if (!hooks.StruckDown(*this, true) && activeAnim) activeAnim->SetBool("Die", true);
-        PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
     }
+    PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
+    AfterStruckDown();
+}
+
+void Character::DieGliding(const char* animation, const char* cause) {
+    if (isDead) return;
+    const int age = BeginDeath(DeathKind::Struck);
+    if (activeAnim) activeAnim->SetBool(animation, true);
+    PassLeadOrFail(2.f, age, cause, true);
+    AfterStruckDown();
+}
+
+void Character::AfterStruckDown() {
     PlayOneShot(deathsound, 0.65f);
-    if (rotateY && rotateY->localPosition().y > 0 && !hooks.HoldsBodyOf(*this)) Invoke("ResetY", 1.1f, [this] { ResetY(); });
+    if (rotateY && rotateY->localPosition().y > 0 && !RunnerHooks::Get().HoldsBodyOf(*this)) Invoke("ResetY", 1.1f, [this] { ResetY(); });
 }
 
 void Character::DieFall(bool fast) {

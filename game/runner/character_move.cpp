@@ -198,7 +198,7 @@ void Character::SetAnimState(AnimState state) {
             case AnimState::Jump: break;
             case AnimState::Run: a->SetBool("Run", true); break;
             case AnimState::Wait: a->SetBool("Run", true); a->SetBool("Wait", true); break;
-            case AnimState::Stairs: a->SetBool("Run", true); a->SetBool("Crawl", true); break;
+            case AnimState::Climb: a->SetBool("Run", true); a->SetBool("Crawl", true); break;
             case AnimState::Walk: a->SetBool("Run", true); a->SetBool("Walk", true); break;
             case AnimState::Fall: a->SetBool("Fall", true); a->SetBool("Run", true); break;
             case AnimState::Fly: a->CrossFadeInFixedTime("Fly", currentAnimation == AnimState::RunJump ? 0.1f : 0.25f); break;

@@ -41,7 +41,7 @@ public:
     void SpeedFactor(std::function<float(const Character&)> factor);
     // Past the death age: true when the hook has decided what happens (the runner does nothing more).
     void OnPastDeathAge(std::function<bool(Character&)> decide);
-    // A struck-down runner (other than the one that glides on, Die(true)): true when the hook plays
+    // A struck-down runner (other than one that dies gliding, DieGliding): true when the hook plays
     // the fall (`last`: no runner is left to take the lead); otherwise the runner plays its own.
     void OnStruckDown(std::function<bool(Character&, bool last)> fall);
     // After a death the body keeps its height (no drop back onto the path) while any test holds.

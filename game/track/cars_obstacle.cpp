@@ -155,7 +155,7 @@ void RegisterCarBehaviours(Behaviours& b) {
     b.contacts.Register(CarsObstacle::kCarTag, {.enter = [](const Contact& c) {
         if (auto* cars = c.InParents<CarsObstacle>()) cars->StopCar(c.other->gameObject());
         VibrationManager::Vibrate(HapticTypes::HeavyImpact);
-        c.front->Die(true);
+        c.front->DieGliding("Die2", "car");
     }});
     b.contacts.Register(CarsObstacle::kRoadEndTag, {.enter = [](const Contact& c) {
         if (auto* cars = c.other->GetComponent<CarsObstacle>()) cars->StopAll();

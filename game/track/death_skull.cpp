@@ -110,7 +110,7 @@ void RegisterSkullBehaviours(Behaviours& b) {
         if (auto* skull = c.InParents<DeathSkull>()) skull->Pickup();
         VibrationManager::Vibrate(HapticTypes::Failure);
         if (c.gm) Contact::Sound(c.gm->soundDeathSkull, 0.5f);
-        c.front->Die(false);
+        c.front->Die();
     }});
 
     TrackSight sight = TrackSight::Of<DeathSkull>("Skull");

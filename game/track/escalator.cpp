@@ -138,7 +138,7 @@ void Escalator::UpEscalator() {
         EscalatorRide& ride = c->State<EscalatorRide>();
         ride.moveUpEscalator = true;
         c->TweenSpeed(speed, 0.25f);
-        c->SetAnimState(m_reversed ? AnimState::Stairs : AnimState::Wait);
+        c->SetAnimState(m_reversed ? AnimState::Climb : AnimState::Wait);
         SetLimits(c, m_edgeMin, m_edgeMax);
         if (c->rotateY) ride.escalatorDiePos = c->rotateY->position();
     }

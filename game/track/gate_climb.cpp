@@ -77,7 +77,7 @@ void ClimbWall(Character& runner) {
             gear->clearedWall = false;
             if (gear->stepsParticles) gear->stepsParticles->Play();
             runner.InvokeRepeating("SpawnStep", 0.f, 0.1f, [self = &runner] { ClimbGear::SpawnStep(*self); });
-            AnimStateStack(AnimState::Stairs);
+            AnimStateStack(AnimState::Climb);
         }
         at.currentObstacle = GateOf(hit);
         StairSpeedAll(1.75f);
@@ -127,7 +127,7 @@ void ClimbStairs(Character& runner) {
             gear->goingUp = true;
             if (gear->stairsParticles) gear->stairsParticles->Play();
             ClimbGear::StartStepSounds(runner);
-            AnimStateStack(AnimState::Stairs);
+            AnimStateStack(AnimState::Climb);
         }
         at.currentObstacle = GateOf(hit);
         StairSpeedAll(1.75f);

@@ -201,7 +201,7 @@ TEST_F(AgeingTest, DeathStopsTheAgeingButAnOldAgeCompletionDoesNot) {
         world.Seconds(0.2);
         ASSERT_GT(r->ageMonths, 400) << dies;
         if (dies) {
-            r->Die(false);
+            r->Die();
         } else {
             r->ageMonths = r->m_maxAge + 1;
             world.Frame();

@@ -89,7 +89,7 @@ TEST_F(LocomotionTest, DragSteersLeansAndStopsAtTheEdge) {
 TEST_F(LocomotionTest, AnimationStatesSetTheControllersBools) {
     struct Case { AnimState state; bool run, wait, crawl, walk, fall; };
     const Case cases[] = {{AnimState::Idle, false, false, false, false, false}, {AnimState::Run, true, false, false, false, false},
-                          {AnimState::Wait, true, true, false, false, false},   {AnimState::Stairs, true, false, true, false, false},
+                          {AnimState::Wait, true, true, false, false, false},   {AnimState::Climb, true, false, true, false, false},
                           {AnimState::Walk, true, false, false, true, false},   {AnimState::Jump, false, false, false, false, false},
                           {AnimState::Fall, true, false, false, false, true}};
     Character* r = Running(100);

@@ -258,7 +258,7 @@ struct RowBodies {
     static void FirstEndStepClimbsStairs(SensorTest& t) {
         t.EndPlatform(true);
         t.Enter(t.Volume("x1"));
-        EXPECT_EQ(t.follower->currentAnimation, AnimState::Stairs);
+        EXPECT_EQ(t.follower->currentAnimation, AnimState::Climb);
         EXPECT_FLOAT_EQ(t.follower->speedForward, 1.55f);
         EXPECT_TRUE(t.front->State<game::EndRun>().endStairs);
         EXPECT_FALSE(t.follower->State<game::EndRun>().endStairs);

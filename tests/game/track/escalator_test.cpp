@@ -88,7 +88,7 @@ TEST_F(EscalatorTest, AReversedBeltIsWalkedUpMoreSlowlyWithStepSounds) {
     Escalator* e = Single(40.f, true);
     ASSERT_TRUE(e->m_reversed);
     e->UpEscalator();
-    EXPECT_EQ(a->currentAnimation, game::AnimState::Stairs);
+    EXPECT_EQ(a->currentAnimation, game::AnimState::Climb);
     world.Seconds(0.5);
     EXPECT_NEAR(a->speedForward, e->m_speedReversed, 1e-3f);
     EXPECT_NEAR(a->State<game::ClimbGear>().pitchIncrement, 0.4f + 0.01f * 6, 1e-4f) << "a step sound every 0.1 s";
