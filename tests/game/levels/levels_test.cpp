@@ -283,6 +283,29 @@ TEST_P(BotOnLevel, FinishesAliveWithinAPhoneSession) {
     }
 }
 
+// The first level teaches steering: a player who never touches the road sits at the dear middle
+// gates until old age ends the run, while the casual player model, late and off its line, wins.
+TEST(ShippedLayouts, TheFirstLevelIsNotWonWithoutASteer) {
+    {
+        engine::Random::Seed(1);
+        game_test::GameWorld g;
+        game::GameManager* gm = g.gm();
+        ASSERT_EQ(gm->currentLevel, 1);
+        gm->StartGame();
+        const bool over = g.RunUntil(
+            [&] {
+                const GamePhase phase = g.fsm()->currentPhase;
+                return phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE;
+            },
+            200.0);
+        EXPECT_TRUE(!over || g.fsm()->currentPhase == GamePhase::FAILURE) << "won without a single steer";
+        ASSERT_FALSE(gm->runnerStack.empty());
+        EXPECT_EQ(gm->runnerStack.front()->rotateY->localPosition().x, 0.f) << "the runner moved sideways on its own";
+    }
+    const BotRun casual = PlayWithTheBot(1, "casual");
+    EXPECT_EQ(casual.phase, GamePhase::SUCCESS) << "the casual player lost the first level";
+}
+
 std::vector<int> PlayListLevels() {
     std::vector<int> levels;
     for (size_t i = 1; i <= LevelNames().size(); ++i) levels.push_back(int(i));
