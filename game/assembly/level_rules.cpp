@@ -1,4 +1,4 @@
-#include "game/core/level_rules.h"
+#include "game/assembly/level_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "game/core/game_settings.h"
 #include "game/core/level_format.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/obstacle.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/route_settings.h"
