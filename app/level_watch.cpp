@@ -12,9 +12,9 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/game_settings.h"
-#include "game/core/layout_check.h"
+#include "game/assembly/layout_check.h"
 #include "game/core/level_format.h"
 #include "game/level_end/grave_templates.h"
 #include "game/level_end/level_end_templates.h"
@@ -43,8 +43,7 @@ void CheckRecord(const char* resource) {
     S::FromJson(engine::Resources::Open(resource));
 }
 const WatchedSettings kSettings[] = {
-    {"settings/game", [] { game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json"); },
-     nullptr},
+    {"settings/game", [] { game::GameSettings::FromJson(engine::Resources::Open("settings/game")); }, nullptr},
     {"settings/track", [] { CheckRecord<game::TrackSettings>("settings/track"); }, game::TrackSettings::Reload},
     {"settings/hazards", [] { CheckRecord<game::HazardSettings>("settings/hazards"); }, game::HazardSettings::Reload},
     {"settings/routes", [] { CheckRecord<game::RouteSettings>("settings/routes"); }, game::RouteSettings::Reload},
@@ -151,7 +150,9 @@ void LevelWatch::Poll(engine::Scene& scene, Clock::time_point now) {
 
 void LevelWatch::CheckLayout() {
     if (m_layout.path.empty()) return;
-    m_layout.problems = game::CheckLayoutFile(m_layout.path, m_layout.shown);
+    m_layout.problems.clear();
+    for (const engine::DataProblem& p : game::CheckLayoutFile(m_layout.path, m_layout.shown))
+        m_layout.problems.push_back(p.Text());
 }
 
 void LevelWatch::Evaluate(engine::Scene& scene) {

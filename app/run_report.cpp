@@ -6,13 +6,13 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/character.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"
 #include "game/ui/wheel_of_fortune_view.h"
 
@@ -73,8 +73,7 @@ void RunReport::Standing(const game::Character* front, double frameSeconds) {
     if (!front) return;
     const game::GameManager* gm = game::GameManager::Instance();
     const float timeScale = engine::Time::timeScale();
-    float speed = front->speedForward * timeScale;
-    if (front->m_isInRedZone && game::RemoteConfigLoader::redZoneConfig.isEnabled) speed *= front->m_redZoneSpeedMultiplier;
+    const float speed = front->PathSpeed() * timeScale;
     if (speed >= kStandingSpeed) {
         m_standOpen = false;
         return;
@@ -89,9 +88,11 @@ void RunReport::Standing(const game::Character* front, double frameSeconds) {
         }
         stand.distance = front->distanceTravelled;
         stand.start = m_end - m_start;
-        stand.at = timeScale <= 0.f ? "advert" : front->currentObstacle ? "gate" : front->timeTicking ? "machine" : "other";
+        const game::GateRunner* atGate = front->FindState<game::GateRunner>();
+        const game::Obstacle* gate = atGate ? atGate->currentObstacle.Get() : nullptr;
+        stand.at = timeScale <= 0.f ? "advert" : gate ? "gate" : front->timeTicking ? "machine" : "other";
         // Which gate: its row's place on the road, so the runs' stops at one row can be told apart.
-        if (const game::Obstacle* gate = front->currentObstacle; gate && timeScale > 0.f) {
+        if (gate && timeScale > 0.f) {
             stand.gateNumber = gate->startTime;
             if (const game::ObstacleRow* row = gate->GetComponentInParent<game::ObstacleRow>()) {
                 const auto& lanes = row->obstacles;
@@ -125,7 +126,7 @@ void RunReport::AfterTick() {
         const bool decided = !gm->gameStarted || lastRunnerDied;
         // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
         const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
-        if ((wheel && wheel->visible()) || (front && front->heldAtWheel)) {
+        if ((wheel && wheel->visible()) || (front && front->ageingPaused)) {
             m_wheel += now - m_end;
             m_standOpen = false;
         } else if (!decided) {  // the frame that decides the level stops the runner for good

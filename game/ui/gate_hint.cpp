@@ -8,7 +8,7 @@
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
 #include "game/core/saved_state.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_format.h"
 #include "game/level_end/level_end_templates.h"
@@ -102,8 +103,7 @@ protected:
         game::RegisterGameElements();
     }
     levelmap::LevelPlan PlanOf(const std::string& file) {
-        std::ifstream in(file);
-        const game::Layout layout = game::LevelFormat::Parse(nlohmann::json::parse(in), "MapFork.json");
+        const game::Layout layout = game::LevelFormat::Parse(game::LevelFormat::OpenFile(file, "MapFork.json"));
         engine::GameObject* root = game::LevelFormat::BuildTemplate(layout, "MapFork");
         levelmap::LevelPlan plan = levelmap::PlanLevel(layout, *root, "MapFork");
         engine::Scene::TemplateScene().DestroyImmediate(root);

@@ -19,9 +19,9 @@
 #include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/level_format.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 #include "tests/support/test_world.h"
 

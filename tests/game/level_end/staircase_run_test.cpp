@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/physics.h"
+#include "game/assembly/game_elements.h"
 #include "game/camera/main_camera.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_path.h"

@@ -14,10 +14,12 @@
 #include <string>
 
 #include "engine/random.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/autoplay.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_path.h"
+#include "game/level_end/end_platform.h"
 #include "game/runner/autoplay_skill.h"
 #include "game/track/hazard_settings.h"
 #include "game/track/jump_pads.h"
@@ -258,7 +260,7 @@ BotRun PlayWithTheBot(int level, const char* skill = nullptr) {
             run.wheelSeconds += g.world.scene().time().deltaTime;
         if (started < 0 || gm->runnerStack.empty()) continue;
         game::Character* front = gm->runnerStack.front();
-        if (front->inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
+        if (front->State<game::EndRun>().inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
         const GamePhase phase = g.fsm()->currentPhase;
         if (phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE) {
             run.phase = phase;
