@@ -7,3 +7,6 @@ agesprint_screen_capture(first_minutes_capture ${CMAKE_CURRENT_SOURCE_DIR}/scree
 # The road's hazards and machines: a car crossing, a jump section, a bridge building, the red zone,
 # the cash machine and the vending machine's screen.
 agesprint_screen_capture(hazards_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/hazards_capture.cpp)
+# Levels 1, 10, 20 and 30 at the same moment drawn at every quality level, side by side in
+# tools/dev/quality_sheet.sh's contact sheet; each lower level keeps the top level's picture.
+agesprint_screen_capture(quality_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/quality_capture.cpp)
