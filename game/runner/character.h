@@ -126,7 +126,7 @@ public:
     engine::Ptr<engine::GameObject> labelObject;
     engine::Ptr<engine::TextLabel> labelText;
     engine::Ptr<engine::MeshRenderer> labelFill;
-    // The label's dark plate behind the life bar (faded with the label near rows).
+    // The label's dark plate behind the life bar.
     engine::Ptr<engine::MeshRenderer> labelBack;
     float labelYPos = 1.75f;
     bool isDead = false;
@@ -271,7 +271,6 @@ private:
     void StageCheck();
     void OldAgeDecision();
     void LifeBarAndLabelHeight();
-    void LabelFade();
     void Steering();
     void GateHighlight();
     void PhoneProp();
@@ -311,7 +310,6 @@ private:
     engine::Ref<Obstacle> m_barrierColliderRef;  // notices a highlighted gate that is gone
     bool m_gliding = false;                       // gliding into a dead leader's place
     float m_glideDistance = 0;                    // that leader's path distance
-    float m_labelAlpha = 1;                       // faded near rows the player reads
 };
 
 }  // namespace game

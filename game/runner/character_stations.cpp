@@ -11,6 +11,7 @@
 #include "game/runner/character.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
+#include "game/services/localization.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/obstacle_portal.h"
 
@@ -70,7 +71,7 @@ void Character::ExitObstacle(Obstacle* gate) {
 engine::Routine Character::FeverRoutine() {
     feverOn = true;
     if (GameManager* gm = GameManager::Instance())
-        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage("LIFE HACK", 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
+        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage(Localization::instance().GetTranslation("Fever.LifeHack"), 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
     co_await engine::WaitForSeconds(0.2);
     if (activeAnim) activeAnim->SetTrigger("Hack1");
     co_await engine::WaitForSeconds(0.7);

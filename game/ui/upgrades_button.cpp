@@ -186,7 +186,7 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
     // "▲ LVL 3" just above the price tab.
     engine::RectTransform* level = engine::Ui::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});
     b->m_upArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
-    Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, "LVL", 38, kGrey);
+    Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, Tr("UI.Lvl", "LVL"), 38, kGrey);
     b->m_levelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
                             engine::TextAnchor::MiddleLeft);
 
