@@ -192,6 +192,7 @@ std::vector<ShownText> ShownTexts(const Scene& scene, TextMeasure& measure) {
         const UiRect canvasRect = Bounds(layout.localToCanvas, fit.block);
         const float scale = layout.canvas->ScaleFactor();
         s.screen = {canvasRect.min * scale, canvasRect.max * scale};
+        if (s.screen.width() < 0.5f || s.screen.height() < 0.5f) continue;  // shrunk away (a message between pops)
         s.source = text;
         s.missingGlyphs = fit.missingGlyphs;
         out.push_back(std::move(s));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/mathf.h"
 #include "engine/maths.h"
@@ -99,8 +101,9 @@ void AgeLabel::Warn() {
     GameManager* gm = GameManager::Instance();
     const int left = c->m_maxAge - c->ageMonths;
     // On the staircase passing the death age ends the level well, and no warning is due.
-    const bool due = gm && gm->gameStarted && c->frontRunner && !c->isDead && !c->inEnd && !c->heldAtWheel && left >= 0 && m_rate > 0.f &&
-                     float(left) <= m_rate * kWarnSeconds;
+    // Past the death age the runner still lives while its body turns senior: warned all the same.
+    const bool due = gm && gm->gameStarted && c->frontRunner && !c->isDead && !c->inEnd && !c->heldAtWheel &&
+                     (left < 0 || (m_rate > 0.f && float(left) <= m_rate * kWarnSeconds));
     if (due && !m_warning) m_beatClock = 0.f;  // the first beat at once
     m_warning = due;
     float pulse = 1.f;
@@ -184,7 +187,7 @@ void AgeLabel::Place(const engine::Camera& cam) {
     glm::vec2 d(FitSpan(box.min.x, box.max.x, room.min.x, room.max.x), FitSpan(box.min.y, box.max.y, room.min.y, room.max.y));
     // Up or down past the numbers it would cover: the nearer way that stays in the room, keeping
     // to the way it went last when both do, so it does not flicker between the two.
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 8; ++pass) {
         const engine::UiRect b = Shifted(box, d);
         float lo = 1e30f, hi = -1e30f;
         for (const engine::UiRect& r : keep)
@@ -199,9 +202,13 @@ void AgeLabel::Place(const engine::Camera& cam) {
         m_side = goUp ? 1.f : -1.f;
     }
     if (keep.empty()) m_side = 0.f;
+    if (getenv("LABEL_DEBUG")) { printf("box %.0f,%.0f..%.0f,%.0f d %.0f,%.0f keep", box.min.x, box.min.y, box.max.x, box.max.y, d.x, d.y); for (auto& r : keep) printf(" [%.0f,%.0f..%.0f,%.0f]", r.min.x, r.min.y, r.max.x, r.max.y); printf("\n"); }
     const glm::vec2 target = d / unit;
     m_offset = m_placed ? m_offset + (target - m_offset) * engine::mathf::Clamp(kFollowRate * engine::Time::deltaTime(), 0.f, 1.f)
                         : target;
+    // The slide never takes it out of the room, even while the text grows under way.
+    const engine::UiRect now = Shifted(box, m_offset * unit);
+    m_offset += glm::vec2(FitSpan(now.min.x, now.max.x, room.min.x, room.max.x), FitSpan(now.min.y, now.max.y, room.min.y, room.max.y)) / unit;
     m_placed = true;
     panel->SetLocalPosition({m_offset.x, m_offset.y, 0.f});
 }
