@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/mathf.h"
 #include "engine/maths.h"
@@ -202,10 +200,12 @@ void AgeLabel::Place(const engine::Camera& cam) {
         m_side = goUp ? 1.f : -1.f;
     }
     if (keep.empty()) m_side = 0.f;
-    if (getenv("LABEL_DEBUG")) { printf("box %.0f,%.0f..%.0f,%.0f d %.0f,%.0f keep", box.min.x, box.min.y, box.max.x, box.max.y, d.x, d.y); for (auto& r : keep) printf(" [%.0f,%.0f..%.0f,%.0f]", r.min.x, r.min.y, r.max.x, r.max.y); printf("\n"); }
     const glm::vec2 target = d / unit;
     m_offset = m_placed ? m_offset + (target - m_offset) * engine::mathf::Clamp(kFollowRate * engine::Time::deltaTime(), 0.f, 1.f)
                         : target;
+    // A slide that would pass over a number jumps instead.
+    const engine::UiRect sliding = Shifted(box, m_offset * unit);
+    if (std::any_of(keep.begin(), keep.end(), [&](const engine::UiRect& r) { return Overlaps(sliding, r); })) m_offset = target;
     // The slide never takes it out of the room, even while the text grows under way.
     const engine::UiRect now = Shifted(box, m_offset * unit);
     m_offset += glm::vec2(FitSpan(now.min.x, now.max.x, room.min.x, room.max.x), FitSpan(now.min.y, now.max.y, room.min.y, room.max.y)) / unit;

@@ -170,7 +170,8 @@ inline void Tour(const Visit& at) {
         ADD_FAILURE() << "level " << gm->currentLevel << " has no wheel";
     }
 
-    runner->ageMonths = 100;  // young enough to climb a few steps
+    runner->ageMonths = 100;
+    runner->m_maxAge = 3000;  // old enough to climb past the middle steps
     const glm::vec3 end = gm->spawnedLevel->transform()->TransformPoint(gm->spawnedLevel->endPlaformPos);
     detail::RunUpTo(g, end, 6.f);
     gm->AddScore(170 - gm->currentCoins);

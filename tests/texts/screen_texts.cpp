@@ -137,7 +137,6 @@ protected:
         engine::UiRect label;
         if (!view || !view->ScreenBox(&label)) return;
         const engine::UiRect room = game::AgeLabel::Room();
-        if (getenv("TOUR_DEBUG")) printf("  %s label %.0f,%.0f..%.0f,%.0f room %.0f,%.0f..%.0f,%.0f warn=%d gained=%d\n", where.c_str(), label.min.x, label.min.y, label.max.x, label.max.y, room.min.x, room.min.y, room.max.x, room.max.y, view->warning(), view->monthsGained());
         EXPECT_TRUE(label.min.x >= room.min.x - 1 && label.max.x <= room.max.x + 1 && label.min.y >= room.min.y - 1 &&
                     label.max.y <= room.max.y + 1)
             << where << ": the age label is not whole in its room";
@@ -158,7 +157,6 @@ TEST_P(ScreenTexts, EveryScreenIsReadable) {
     std::vector<std::string> visited;
     screen_tour::Tour([&](game_test::GameWorld& g, const std::string& stop) {
         visited.push_back(stop);
-        if (getenv("TOUR_DEBUG")) printf("%s t=%.1f phase=%d mult=%.2f age=%d\n", stop.c_str(), g.world.scene().time().unscaledTime, int(g.fsm()->currentPhase), g.gm()->currentMultiplier, g.gm()->character ? g.gm()->character->ageMonths : -1);
         Check(g, stop);
     });
     EXPECT_EQ(visited, screen_tour::Stops());
