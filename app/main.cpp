@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/device_setup.h"
+#include "app/level_watch.h"
 #include "app/options.h"
 #include "app/page_host.h"
 #include "app/qa_session.h"
@@ -55,6 +57,8 @@ long FramesToRun(const app::Options& o, const app::QaSession& qa) {
     // A level the bot has not ended in ten minutes of game time is stuck: the run ends short.
     if (o.levels) return long(*o.levels) * 600 * 60;
     if (qa.replayFrames()) return *qa.replayFrames();
+    // A designer's watched game runs until it is stopped.
+    if (o.watch) return app::kMaxFrames;
     // A watched headless run (./play without a display) plays a few levels; an autoplay run plays
     // its level to the end (see HeadlessFrame); a bare run is short.
     if (o.progress) return 180 * 60;
@@ -111,6 +115,8 @@ struct Program {
     long frame = 0;      // headless frames run so far
     bool firstFrameTold = false;  // frame() stays 1 through an interruption that follows it
     int rc = 0;
+    std::unique_ptr<app::LevelWatch> watch;
+    std::chrono::steady_clock::time_point watchStart;  // headless: a watched run keeps to the wall clock
 #ifdef AGESPRINT_WINDOW
     render::AppWindow window;
 #endif
@@ -224,7 +230,8 @@ int Init(Program& p, int argc, char** argv) {
     p.scene->LoadSceneNow(game::GameScenes::kStartup);
 
     p.frames = FramesToRun(o, p.qa);
-    const bool untilEnd = o.autoplay && !o.progress && !o.frames && !o.seconds && !p.qa.replayFrames();
+    const bool untilEnd = o.autoplay && !o.progress && !o.watch && !o.frames && !o.seconds && !p.qa.replayFrames();
+    if (o.watch) p.watch = std::make_unique<app::LevelWatch>(o.dataDir);
     p.levelsToPlay = o.levels ? *o.levels : untilEnd ? 1 : 0;
 
 #ifdef AGESPRINT_WINDOW
@@ -250,7 +257,9 @@ int Init(Program& p, int argc, char** argv) {
         const std::optional<double> seconds = o.frames ? std::nullopt : o.seconds;
         LevelEnds& ends = p.levelEnds;
         const std::optional<int> levels = o.levels;
-        w.beforeTick = [&scene, &qa, &report, &ends, seconds, levels](int frame) {
+        app::LevelWatch* watch = p.watch.get();
+        w.beforeTick = [&scene, &qa, &report, &ends, seconds, levels, watch](int frame) {
+            if (watch) watch->Poll(scene);
             if (frame > 0) {
                 qa.AfterTick(scene, scene.time().unscaledDeltaTime);
                 report.AfterTick();
@@ -285,6 +294,12 @@ bool HeadlessFrame(Program& p) {
     if (p.frame >= p.frames || engine::Application::quitRequested()) return false;
     if (p.levelsToPlay && p.levelEnds.count >= p.levelsToPlay) return false;
     float dt = p.qa.FrameTime(kFrameTime);
+    if (p.watch) {
+        // The designer's edits arrive on the wall clock, so the game keeps to it too.
+        if (p.frame == 0) p.watchStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(p.watchStart + std::chrono::duration<double>(double(p.frame) * kFrameTime));
+        p.watch->Poll(*p.scene);
+    }
     p.journal.BeforeFrame(p.frame);
     p.qa.BeforeTick(*p.scene, dt);
     p.scene->Tick(dt);

@@ -102,6 +102,8 @@ std::string Usage() {
            "  --window WxH          window size in pixels (default 540x960, portrait)\n"
            "  --fullscreen          start in fullscreen (F11 toggles, Esc leaves)\n"
            "  --verbose             also print debug lines (each haptic pulse, ...)\n"
+           "  --watch               build the level again whenever its layout or settings files are saved;\n"
+           "                        runs until stopped unless given a length\n"
            "  --help                this text\n";
 }
 
@@ -125,6 +127,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         else if (a == "--autoplay-buys") o.autoplay = o.autoplayBuys = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--watch") o.watch = true;
         else if (a == "--help" || a == "-h") return fail("");
         else if (a == "--frames") {
             int n = 0;
@@ -208,6 +211,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     // The recording already holds every touch the bot made; a second bot would add its own.
     if (o.autoplay && !o.replay.empty()) return fail("--autoplay and --replay cannot be used together");
     if (o.levels && !o.autoplay) return fail("--levels counts the levels the bot plays: it needs --autoplay");
+    // Edits are not in a recording: a watched run could not be played back as it went.
+    if (o.watch && (!o.record.empty() || !o.replay.empty())) return fail("--watch cannot be used with --record or --replay");
     return o;
 }
 

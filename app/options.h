@@ -36,6 +36,7 @@ struct Options {
     bool verbose = false;           // print debug lines too (every haptic pulse, simulated services)
     int windowWidth = 0, windowHeight = 0;  // 0: the portrait default
     bool fullscreen = false;
+    bool watch = false;  // rebuild the level when its layout or settings files are saved
 };
 
 // Ranges of the number flags: a level far below int's end so that the game's own count never

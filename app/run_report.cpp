@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_path.h"
 #include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/wheel_of_fortune_view.h"
@@ -30,7 +31,27 @@ std::string SentDeathCause() {
     return "unknown";
 }
 
+// Where a runner is along the level's main path: its own distance while it runs that path, else
+// the main path's point beside it (a branch, a side track).
+float MainPathDistance(const game::GameManager& gm, const game::Character& runner) {
+    const game::LevelDefiner* level = gm.spawnedLevel;
+    const game::LevelPath* main = level && !level->path.empty() ? level->path.front().Get() : nullptr;
+    if (!main || runner.myPath == main) return runner.distanceTravelled;
+    return main->ClosestDistance(runner.transform()->position());
+}
+
+// To `perUnit` steps a unit (10: tenths), printed as the short decimals they are.
+double Rounded(double v, double perUnit) { return std::round(v * perUnit) / perUnit; }
+
 }  // namespace
+
+void RunReport::Trace(bool last) {
+    const game::GameManager* gm = game::GameManager::Instance();
+    if (!gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return;
+    const float distance = MainPathDistance(*gm, *gm->runnerStack.front());
+    if (!last && !m_trace.empty() && distance < m_trace.back().distance + 1.f) return;
+    m_trace.push_back({distance, m_age, m_coins, m_standing});
+}
 
 void RunReport::Snapshot() {
     const game::GameManager* gm = game::GameManager::Instance();
@@ -59,12 +80,21 @@ void RunReport::AfterTick() {
     if (m_stage == Stage::Playing) {
         Snapshot();
         // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
-        if (const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance(); wheel && wheel->visible())
-            m_wheel += now - m_end;
+        const double frame = now - m_end;
+        const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
+        const bool atWheel = wheel && wheel->visible();
+        if (atWheel) m_wheel += frame;
         m_end = now;
         const auto& stack = gm->runnerStack;
-        const bool lastRunnerDied = stack.size() == 1 && stack.front() && stack.front()->isDead;
-        if (!gm->gameStarted || lastRunnerDied) m_stage = Stage::Decided;
+        const game::Character* front = stack.empty() ? nullptr : stack.front().Get();
+        if (front) {
+            if (!atWheel && !front->isDead && front->distanceTravelled == m_lastPathDistance) m_standing += frame;
+            m_lastPathDistance = front->distanceTravelled;
+        }
+        const bool lastRunnerDied = stack.size() == 1 && front && front->isDead;
+        const bool decided = !gm->gameStarted || lastRunnerDied;
+        Trace(decided);
+        if (decided) m_stage = Stage::Decided;
         return;
     }
     // The screen that follows says how it went (a lone runner's grave is a win).
@@ -89,15 +119,26 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["skill"] = skill.empty() ? nlohmann::json(nullptr) : nlohmann::json(skill);
     j["result"] = m_stage == Stage::Done ? m_result : "unfinished";
     // Milliseconds are all a frame of 1/60 s can tell apart.
-    j["seconds"] = played ? std::round((m_end - m_start) * 1000.0) / 1000.0 : 0.0;
-    j["wheelSeconds"] = played ? std::round(m_wheel * 1000.0) / 1000.0 : 0.0;
+    j["seconds"] = played ? Rounded(m_end - m_start, 1000) : 0.0;
+    j["wheelSeconds"] = played ? Rounded(m_wheel, 1000) : 0.0;
     j["coins"] = m_coins;
-    j["multiplier"] = std::round(double(m_multiplier) * 1000.0) / 1000.0;
+    j["multiplier"] = Rounded(m_multiplier, 1000);
     j["ageMonths"] = m_age;
     j["maxAge"] = m_maxAge;
-    j["distance"] = std::round(double(m_distance) * 10.0) / 10.0;
+    j["distance"] = Rounded(m_distance, 10);
     j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
     j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
+    nlohmann::json trace = {{"distance", nlohmann::json::array()},
+                            {"ageMonths", nlohmann::json::array()},
+                            {"coins", nlohmann::json::array()},
+                            {"standingSeconds", nlohmann::json::array()}};
+    for (const Sample& s : m_trace) {
+        trace["distance"].push_back(Rounded(s.distance, 10));
+        trace["ageMonths"].push_back(s.age);
+        trace["coins"].push_back(Rounded(s.coins, 10));
+        trace["standingSeconds"].push_back(Rounded(s.standing, 1000));
+    }
+    j["trace"] = std::move(trace);
     return j;
 }
 

@@ -17,9 +17,16 @@
 // "deathCause" (lost runs) is "old age", "obstacle" (a skull or anything else that strikes),
 // "car" or "fall". "skill" is null for the plain bot, "level" and "layout" null when nothing
 // was played.
+//
+// "trace" follows the front runner along the level, one sample a metre of the main path (and one
+// at the decision), as columns: "distance" (metres along the main path; a runner on a branch or a
+// side track counts where it is beside it), "ageMonths", "coins" (the run's own so far) and
+// "standingSeconds" (play time so far with the front runner stood still: gates, machines, adverts;
+// the wheel of fortune is not counted).
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +42,15 @@ public:
 private:
     enum class Stage { BeforePlay, Playing, Decided, Done };
     void Snapshot();
+    // One more trace sample when the runner has gone a metre on, or always with `last`.
+    void Trace(bool last);
+
+    struct Sample {
+        float distance = 0;
+        int age = 0;
+        double coins = 0;
+        double standing = 0;
+    };
 
     Stage m_stage = Stage::BeforePlay;
     double m_start = 0, m_end = 0, m_wheel = 0;
@@ -46,6 +62,9 @@ private:
     int m_age = 0, m_maxAge = 0;
     float m_distance = 0;
     std::string m_stageName;
+    std::vector<Sample> m_trace;
+    double m_standing = 0;
+    float m_lastPathDistance = -1;  // the front runner's distance along its own path last frame
 };
 
 }  // namespace app

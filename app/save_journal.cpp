@@ -56,16 +56,16 @@ bool SaveJournal::Configure(bool print, std::string* error) {
     const std::string text = at;
     const size_t colon = text.find(':');
     const std::string kind = text.substr(0, colon);
-    const std::optional<int> n = colon == std::string::npos ? std::nullopt : engine::ParseInt(text.substr(colon + 1));
+    const int number = colon == std::string::npos ? -1 : engine::ParseInt(text.substr(colon + 1)).value_or(-1);
     if (kind == "commit") m_killAt = KillAt::Commit;
     else if (kind == "committed") m_killAt = KillAt::Committed;
     else if (kind == "frame") m_killAt = KillAt::Frame;
-    if (!m_killAt || !n || *n < 0) {
+    if (!m_killAt || number < 0) {
         *error = "AGESPRINT_KILL_AT: expected commit:N, committed:N or frame:N, got \"" + text + "\"";
         m_killAt.reset();
         return false;
     }
-    m_killNumber = *n;
+    m_killNumber = number;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/state_dump.h"
 
+#include "app/level_watch.h"
 #include "app/qa_views.h"
 
 #include <algorithm>
@@ -237,6 +238,7 @@ json DumpState() {
     }
     s["events"] = events;
     qa::AddViews(s);
+    if (const LevelWatch* watch = LevelWatch::Current()) s["watch"] = watch->ToJson();
     return s;
 }
 

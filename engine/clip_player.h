@@ -73,7 +73,6 @@ private:
     int m_playing = -1;
     int m_last = -1;
     float m_time = 0;
-    bool m_started = false;  // the first frame of playback has run
 };
 
 }  // namespace engine

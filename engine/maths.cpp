@@ -29,7 +29,6 @@ constexpr double kPiTail = 1.2246467991473532e-16;
 // ln 2 in two parts; the first has 32 significant bits.
 constexpr double kLn2Hi = 0x1.62e42feep-1;
 constexpr double kLn2Lo = 1.9082149292705877e-10;
-constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 constexpr double kSqrtHalf = 0x1.6a09e667f3bcdp-1;
 

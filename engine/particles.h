@@ -34,8 +34,9 @@ struct ParticleBurst {
 enum class ParticleShape { Point, Box, Sphere };
 enum class ParticleSpace { Local, World };
 
-class ParticleEffect : public ComponentT<ParticleEffect>, public DrawList<ParticleEffect> {
-public:
+// What an effect emits and how, as a designer sets it; the game keeps its effects' recipes in
+// data/settings/particles.json.
+struct ParticleRecipe {
     float duration = 5;  // one cycle; a looping effect repeats it, bursts included
     bool loop = true;
     bool playOnAwake = true;  // plays whenever the object becomes active
@@ -59,6 +60,12 @@ public:
     float gravity = 0;        // multiples of 9.81 m/s² downwards
     ParticleSpace simulationSpace = ParticleSpace::Local;
     int maxParticles = 1000;
+};
+
+class ParticleEffect : public ComponentT<ParticleEffect>, public DrawList<ParticleEffect>, public ParticleRecipe {
+public:
+    // Takes every setting of the recipe (what it leaves out is the engine's default).
+    void SetRecipe(const ParticleRecipe& recipe) { static_cast<ParticleRecipe&>(*this) = recipe; }
 
     // Quality scaling of continuous emission and bursts (1 = as authored).
     static inline float densityScale = 1.f;

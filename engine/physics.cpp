@@ -73,7 +73,7 @@ void MeshCollider::WorldShape(ShapeOut& out) const {
 
 // ---- the physics scene ----
 
-PhysicsScene::PhysicsScene(Scene& scene) : m_scene(scene), m_world(std::make_unique<CollisionWorld>()) {}
+PhysicsScene::PhysicsScene() : m_world(std::make_unique<CollisionWorld>()) {}
 PhysicsScene::~PhysicsScene() = default;
 
 void PhysicsScene::Register(Collider* c) {

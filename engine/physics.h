@@ -127,11 +127,9 @@ enum class QueryTriggers { Ignore, Collide };
 
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
-class Scene;
-
 class PhysicsScene {
 public:
-    explicit PhysicsScene(Scene& scene);
+    PhysicsScene();
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
@@ -163,7 +161,6 @@ private:
     void Sync(Collider* c, bool force);
     void Deliver(Collider* self, Collider* other, int kind, bool trigger);
 
-    Scene& m_scene;
     std::unique_ptr<CollisionWorld> m_world;
     std::vector<Collider*> m_colliders;
     std::vector<Collider*> m_movers;  // colliders that belong to a body

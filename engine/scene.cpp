@@ -17,7 +17,7 @@ std::map<std::string, Scene::SceneBuilder>& SceneRegistry() {
 }
 }  // namespace
 
-Scene::Scene(bool live) : m_live(live), m_physics(std::make_unique<PhysicsScene>(*this)) {
+Scene::Scene(bool live) : m_live(live), m_physics(std::make_unique<PhysicsScene>()) {
     if (live && !g_active) g_active = this;
 }
 

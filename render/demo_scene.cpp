@@ -143,23 +143,24 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
     demo.label->outlineColor = {0.25f, 0.12f, 0.f, 1};
 
     // Confetti over the gate.
+    const engine::ParticleRecipe confettiRecipe{.emissionRate = 14,
+                                                .shape = engine::ParticleShape::Box,
+                                                .boxSize = {1.5f, 1.5f, 0.2f},
+                                                .randomDirection = 0.4f,
+                                                .startLifetime = 1.6f,
+                                                .startSpeed = 2.5f,
+                                                .startSize = 0.16f,
+                                                .variation = 0.3f,
+                                                .gravity = 0.25f,
+                                                .simulationSpace = engine::ParticleSpace::World};
     const glm::vec4 confetti[] = {{1.f, 0.3f, 0.4f, 1}, {0.3f, 0.8f, 1.f, 1}, {1.f, 0.9f, 0.2f, 1}};
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* fxObj = scene.CreateObject("Confetti");
         fxObj->transform()->SetLocalPosition({-2.f + 2.f * i, 3.4f, 18});
         fxObj->transform()->SetLocalEulerAngles({-90, 0, 0});
         auto* fx = fxObj->AddComponent<engine::ParticleEffect>();
-        fx->shape = engine::ParticleShape::Box;
-        fx->boxSize = {1.5f, 1.5f, 0.2f};
-        fx->emissionRate = 14;
-        fx->startLifetime = 1.6f;
-        fx->startSpeed = 2.5f;
-        fx->startSize = 0.16f;
+        fx->SetRecipe(confettiRecipe);
         fx->startColor = confetti[i];
-        fx->gravity = 0.25f;
-        fx->randomDirection = 0.4f;
-        fx->variation = 0.3f;
-        fx->simulationSpace = engine::ParticleSpace::World;
         fx->Play();
         fx->Simulate(1.0f);  // start mid-flow so the first frame already shows some
     }

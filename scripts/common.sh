@@ -58,12 +58,38 @@ run_fuzzers() {
   FUZZ_JOBS="${FUZZ_JOBS:-4}" "$AGESPRINT_ROOT/scripts/fuzz.sh" "${1:-5}"
 }
 
+# ./test sets AGESPRINT_WERROR=ON: warnings fail every build it makes (./play leaves them warnings).
+[ -n "${AGESPRINT_WERROR:-}" ] && AGESPRINT_CMAKE_ARGS+=("-DAGESPRINT_WERROR=$AGESPRINT_WERROR")
+
+# Configures the build folder $1 when it has none yet (with the arguments after it and
+# AGESPRINT_CMAKE_ARGS), and again when its cache differs from a -DNAME=VALUE of
+# AGESPRINT_CMAKE_ARGS (./test in a folder ./play made).
+configure_folder() {
+  local dir="$1"
+  shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$AGESPRINT_ROOT" -B "$dir" "$@" "${AGESPRINT_CMAKE_ARGS[@]}" >/dev/null || return 1
+    return 0
+  fi
+  local a name value
+  for a in "${AGESPRINT_CMAKE_ARGS[@]}"; do
+    [[ "$a" == -D*=* ]] || continue
+    name="${a#-D}"
+    value="${name#*=}"
+    name="${name%%=*}"
+    name="${name%%:*}"
+    if ! grep -qxF -e "$name:BOOL=$value" -e "$name:STRING=$value" -e "$name:PATH=$value" -e "$name:FILEPATH=$value" \
+        -e "$name:UNINITIALIZED=$value" "$dir/CMakeCache.txt"; then
+      cmake -S "$AGESPRINT_ROOT" -B "$dir" "${AGESPRINT_CMAKE_ARGS[@]}" >/dev/null || return 1
+      return 0
+    fi
+  done
+}
+
 configure_and_build() {
   local generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$AGESPRINT_ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${AGESPRINT_CMAKE_ARGS[@]}" >/dev/null || return 1
-  fi
+  configure_folder "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release || return 1
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
 }
 
@@ -96,15 +122,13 @@ configure_and_build_web() {
   command -v npm >/dev/null 2>&1 || extra+=(npm)
   ensure_packages "${AGESPRINT_WEB_PACKAGES[@]}" "${extra[@]}"
   fetch_sqlite_amalgamation "$WEB_BUILD_DIR/sqlite" || return 1
-  if [ ! -f "$WEB_BUILD_DIR/CMakeCache.txt" ]; then
-    # Not emcmake: it would make ctest start node with a flag node 20 no longer accepts.
-    local generator=()
-    command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-    cmake -S "$AGESPRINT_ROOT" -B "$WEB_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
-      -DAGESPRINT_SQLITE_DIR="$WEB_BUILD_DIR/sqlite" -DAGESPRINT_NATIVE_BUILD_DIR="$BUILD_DIR" >/dev/null || return 1
-  fi
+  # Not emcmake: it would make ctest start node with a flag node 20 no longer accepts.
+  local generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  configure_folder "$WEB_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
+    -DAGESPRINT_SQLITE_DIR="$WEB_BUILD_DIR/sqlite" -DAGESPRINT_NATIVE_BUILD_DIR="$BUILD_DIR" || return 1
   cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)" "$@" || return 1
 }
 

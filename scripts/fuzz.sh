@@ -19,9 +19,8 @@ HARNESSES=("$@")
 [ ${#HARNESSES[@]} -eq 0 ] && HARNESSES=(layout settings remote_records locale qa_input command_line save_store)
 JOBS="${FUZZ_JOBS:-1}"
 
-if [ ! -f "$OUT/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAGESPRINT_FUZZ=ON >/dev/null
-fi
+source "$ROOT/scripts/common.sh"
+CC=clang CXX=clang++ configure_folder "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAGESPRINT_FUZZ=ON
 cmake --build "$OUT" --target fuzzers --parallel "${FUZZ_BUILD_JOBS:-8}" >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -10,10 +10,7 @@
 //
 // Exits 0 when every run played, 1 when a layout is refused, a run failed or the chart could not
 // be drawn (the table is still printed for the runs that played), 2 on a usage or settings error.
-#include <unistd.h>
-
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +18,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +28,7 @@
 #include "game/core/game_settings.h"
 #include "game/core/level_format.h"
 #include "game/runner/autoplay_skill.h"
+#include "tools/balance/args.h"
 #include "tools/balance/runs.h"
 #include "tools/balance/table.h"
 
@@ -41,7 +38,6 @@ namespace {
 
 constexpr int kMaxLevel = 1000000;  // the game's own --level range
 constexpr int kMaxSeeds = 100000;
-constexpr int kDefaultJobs = 8;     // the machine is shared; --jobs asks for more
 
 const char* kUsage =
     "Usage: balance [options]\n"
@@ -55,48 +51,14 @@ const char* kUsage =
     "  --game FILE       the agesprint program (default: app/agesprint in the build folder)\n"
     "  --cohort NAME     the players' cohort (default: none given)\n";
 
-struct Args {
-    fs::path data = "data";
+struct Args : balance::RunFlags {
     std::optional<std::vector<int>> levels;
     fs::path layout;
-    std::optional<std::vector<std::string>> skills;
     std::optional<int> seeds;
-    std::optional<int> jobs;
-    fs::path out, game;
-    std::string cohort;
 };
 
-std::optional<int> ParseInt(const std::string& s, int lo, int hi) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
-    return v;
-}
-
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = s.find(',', start);
-        parts.push_back(s.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
-// "3", "1-30", "1-5,9": in the order given, each level once.
-std::optional<std::vector<int>> ParseLevels(const std::string& s) {
-    std::vector<int> levels;
-    for (const std::string& part : Split(s)) {
-        const size_t dash = part.find('-');
-        const auto lo = ParseInt(part.substr(0, dash), 1, kMaxLevel);
-        const auto hi = dash == std::string::npos ? lo : ParseInt(part.substr(dash + 1), 1, kMaxLevel);
-        if (!lo || !hi || *hi < *lo) return std::nullopt;
-        for (int l = *lo; l <= *hi; ++l)
-            if (std::find(levels.begin(), levels.end(), l) == levels.end()) levels.push_back(l);
-    }
-    return levels;
-}
+using balance::ParseInt;
+using balance::ParseLevels;
 
 // Returns the exit code for a bad command line, or nothing.
 std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
@@ -112,21 +74,16 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
         }
         if (i + 1 >= argc) return fail("unknown argument or missing value: '" + flag + "'");
         const std::string v = argv[++i];
-        if (flag == "--data") a.data = v;
-        else if (flag == "--layout") a.layout = v;
-        else if (flag == "--out") a.out = v;
-        else if (flag == "--game") a.game = v;
-        else if (flag == "--cohort") a.cohort = v;
-        else if (flag == "--levels") {
-            if (!(a.levels = ParseLevels(v))) return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
-        } else if (flag == "--skill") {
-            a.skills = Split(v);
-            for (const std::string& s : *a.skills)
-                if (s.empty()) return fail("--skill needs skill names separated by commas");
+        std::string error;
+        if (balance::TakeRunFlag(flag, v, a, &error)) {
+            if (!error.empty()) return fail(error);
+        } else if (flag == "--layout") {
+            a.layout = v;
+        } else if (flag == "--levels") {
+            if (!(a.levels = ParseLevels(v, kMaxLevel)))
+                return fail("--levels needs levels from 1 to 1000000 such as 3, 1-30 or 1-5,9");
         } else if (flag == "--seeds") {
             if (!(a.seeds = ParseInt(v, 1, kMaxSeeds))) return fail("--seeds needs a number from 1 to 100000");
-        } else if (flag == "--jobs") {
-            if (!(a.jobs = ParseInt(v, 1, 1024))) return fail("--jobs needs a number from 1 to 1024");
         } else {
             return fail("unknown argument '" + flag + "'");
         }
@@ -144,13 +101,6 @@ std::vector<std::string> CheckLayout(const fs::path& file, const std::string& sh
     } catch (const nlohmann::json::parse_error& e) {
         return {shown + ": " + e.what()};
     }
-}
-
-fs::path BuildFolder(const char* argv0) {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(argv0);
-    return self.parent_path().parent_path();  // <build>/tools/balance
 }
 
 }  // namespace
@@ -172,19 +122,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<std::string> skills = args.skills.value_or(balance.tableSkills);
-    for (const std::string& s : skills)
-        if (!balance.Find(s)) {
-            std::fprintf(stderr, "balance: --skill %s: no such skill in settings/balance.json (%s)\n", s.c_str(),
-                         balance.Names().c_str());
-            return 2;
-        }
+    if (const std::string unknown = balance::UnknownSkill(skills, balance); !unknown.empty()) {
+        std::fprintf(stderr, "balance: %s\n", unknown.c_str());
+        return 2;
+    }
     if (skills.empty()) {
         std::fprintf(stderr, "balance: settings/balance.json names no skills to play (table.skills); give --skill\n");
         return 2;
     }
     const int seeds = args.seeds.value_or(balance.tableSeeds);
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int jobs = args.jobs.value_or(std::min(kDefaultJobs, cores));
+    const int jobs = balance::JobsToRun(args.jobs);
 
     // What to play: level numbers wrap around the play list as the game's do.
     const std::vector<std::string>& list = settings.levelNamesRedZone;
@@ -223,7 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const fs::path build = BuildFolder(argv[0]);
+    const fs::path build = balance::BuildFolder(argv[0]);
     const fs::path out = args.out.empty() ? build / "balance" : args.out;
     balance::RunnerOptions runner;
     runner.game = args.game.empty() ? build / "app" / "agesprint" : args.game;
@@ -231,12 +178,12 @@ int main(int argc, char** argv) {
     runner.jobs = jobs;
     std::error_code ec;
     fs::create_directories(out, ec);
-    std::string workTemplate = (fs::temp_directory_path(ec) / "agesprint-balance-XXXXXX").string();
-    if (ec || !mkdtemp(workTemplate.data())) {
-        std::fprintf(stderr, "balance: cannot make a scratch folder in %s\n", fs::temp_directory_path(ec).c_str());
+    try {
+        runner.work = balance::MakeScratchFolder("balance");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: %s\n", e.what());
         return 1;
     }
-    runner.work = workTemplate;
     try {
         runner.data = args.layout.empty() ? fs::absolute(args.data) : balance::MakeSingleLayoutData(args.data, args.layout, runner.work);
     } catch (const std::exception& e) {

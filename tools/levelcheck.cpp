@@ -6,44 +6,17 @@
 //   levelcheck --elements        lists every placeable template with its fields and their types
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
-#include "game/core/level_rules.h"
+#include "game/core/layout_check.h"
 #include "game/core/level_format.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Problems of one layout file: its format, then the design rules a well-formed layout must meet;
-// the parse error when it is not JSON at all.
-std::vector<std::string> CheckFile(const fs::path& path, const std::string& shownName, const game::GateWaitRule& ages,
-                                   const game::SideTrackSpan& sideTracks) {
-    std::ifstream in(path);
-    if (!in) return {shownName + ": cannot be read"};
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {shownName + ": " + e.what()};
-    }
-    std::vector<std::string> problems = game::LevelFormat::Check(doc, shownName);
-    if (problems.empty()) {
-        problems = game::CheckAgeFloor(doc, shownName, ages);
-        for (std::string& p : game::CheckSideTracksClear(doc, shownName, sideTracks)) problems.push_back(std::move(p));
-    }
-    return problems;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     fs::path data = "data";
@@ -108,7 +81,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::path rel = fs::relative(f, data, ec);
         std::string shown = (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) ? rel.generic_string() : f.generic_string();
-        report(CheckFile(f, shown, ages, sideTracks));
+        report(game::CheckLayoutFile(f, shown, ages, sideTracks));
     }
     if (problems) {
         std::printf("levelcheck: %d problem%s\n", problems, problems == 1 ? "" : "s");

@@ -14,6 +14,7 @@
 #include "game/level_end/level_end_templates.h"
 #include "game/runner/contact_table.h"
 #include "game/runner/runner_templates.h"
+#include "game/services/recipes.h"
 #include "game/track/track_templates.h"
 
 namespace game {
@@ -221,17 +222,8 @@ void RegisterBurst(const std::string& name, glm::vec4 color) {
     element.kind = ElementKind::Effect;
     element.build = [color](engine::GameObject& root) {
         auto* fx = root.AddComponent<engine::ParticleEffect>();
-        fx->loop = false;
-        fx->duration = 1.f;
-        fx->emissionRate = 0;
-        fx->bursts.push_back({0.f, 30});
-        fx->shape = engine::ParticleShape::Sphere;
-        fx->radius = 0.6f;
-        fx->startLifetime = 1.f;
-        fx->startSpeed = 2.5f;
-        fx->startSize = 0.25f;
+        fx->SetRecipe(ParticleRecipes::Get().elementBurst);
         fx->startColor = color;
-        fx->endSize = 0.2f;
         root.AddComponent<DestroyAfter>()->seconds = 2.f;
     };
     ElementRegistry::Register(std::move(element));

@@ -316,6 +316,18 @@ void GameManager::OnRevive() {
     });
 }
 
+void GameManager::RebuildAfterEdit() {
+    if (gameStarted && CanRevive()) {
+        OnRevive();
+        return;
+    }
+    // Success screens left before they paid still pay the base, as when the player goes on.
+    if (m_pendingReward > 0) SettleReward(m_pendingReward);
+    ClearReviveData();
+    Reset();
+    BuildLevel(currentLevelActual);
+}
+
 void GameManager::SetCohort(int cohort) {
     const char* name = cohort == 1   ? "RVIncremental"
                        : cohort == 2 ? "LifeChoices"

@@ -113,6 +113,9 @@ public:
     void NotifyCheckpoint(float distance, int age, int coins);
     bool CanRevive() const { return m_reviveDistance > 0; }
     void OnRevive();
+    // The level's files were edited under the running game: the level is built again from them.
+    // A run under way goes on from its last checkpoint, as after a revive; else the level starts afresh.
+    void RebuildAfterEdit();
 
     // Score and coins.
     void AddScore(int amount);

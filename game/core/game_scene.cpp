@@ -16,6 +16,7 @@
 #include "game/services/flight_mode_controller.h"
 #include "game/services/quality_tuner.h"
 #include "game/services/sound_manager.h"
+#include "game/services/recipes.h"
 #include "game/ui/gradual_unlock_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
@@ -55,6 +56,7 @@ const GameSettings& GameScenes::Settings() { return CurrentSettings(); }
 
 void GameScenes::Register(const GameSettings& settings) {
     CurrentSettings() = settings;
+    SoundSettings::Install();
     RegisterGameElements();
     engine::Scene::RegisterScene(kStartup, BuildStartup);
     engine::Scene::RegisterScene(settings.gameScene, BuildGame);

@@ -10,6 +10,7 @@
 #include "game/level_end/grave_platform.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/services/field_table.h"
+#include "game/services/recipes.h"
 #include "game/services/settings_cache.h"
 #include "game/track/collider_caller.h"
 #include "game/track/track_art.h"
@@ -251,20 +252,9 @@ void BuildGrave(GameObject& root, const GravePlatformSettings& s) {
 
     GameObject* dust = Child(root, "GraveDust", {0.f, kFloor, 0.7f});
     auto* fx = dust->AddComponent<engine::ParticleEffect>();
-    fx->loop = true;
-    fx->emissionRate = 18.f;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {1.2f, 2.4f, 0.1f};
+    fx->SetRecipe(ParticleRecipes::Get().graveDust);
     fx->transform()->SetLocalEulerAngles({-90.f, 0.f, 0.f});
-    fx->randomDirection = 0.6f;
-    fx->startLifetime = 1.f;
-    fx->startSpeed = 0.6f;
-    fx->startSize = 0.06f;
-    fx->variation = 0.4f;
     fx->startColor = Col(s.dustColor);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->endSize = 2.f;
-    fx->simulationSpace = engine::ParticleSpace::World;
     dust->SetActive(false);
     grave->m_graveDustParticles = dust;
 

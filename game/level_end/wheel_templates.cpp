@@ -9,6 +9,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "game/services/field_table.h"
+#include "game/services/recipes.h"
 #include "game/services/settings_cache.h"
 #include "game/track/track_art.h"
 
@@ -31,21 +32,7 @@ glm::vec4 Col(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f
 GameObject* Fountain(GameObject& parent, const std::string& name, glm::vec3 pos) {
     GameObject* g = Child(parent, name, pos);
     g->transform()->SetLocalEulerAngles({-90.f, 0.f, 0.f});  // emit upwards
-    auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->loop = true;
-    fx->emissionRate = 40.f;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {0.15f, 0.15f, 0.05f};
-    fx->randomDirection = 0.15f;
-    fx->startLifetime = 0.9f;
-    fx->startSpeed = 3.2f;
-    fx->startSize = 0.07f;
-    fx->variation = 0.35f;
-    fx->startColor = Rgb(255, 214, 90);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->endSize = 0.4f;
-    fx->gravity = 0.45f;
-    fx->simulationSpace = engine::ParticleSpace::World;
+    g->AddComponent<engine::ParticleEffect>()->SetRecipe(ParticleRecipes::Get().wheelFountain);
     g->SetActive(false);
     return g;
 }

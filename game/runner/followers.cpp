@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/runner/character.h"
 #include "game/runner/contact_table.h"
+#include "game/services/recipes.h"
 #include "game/track/track_art.h"
 #include "game/track/track_fx.h"
 
@@ -73,16 +74,7 @@ GameObject* BuildAura(GameObject& parent) {
     Cylinder(*aura, "Glow", {0.f, 0.03f, 0.f}, {1.5f, 0.02f, 1.5f}, Shared("BabyAura", Rgb(255, 240, 140, 110), engine::ShaderKind::Transparent));
     Cylinder(*aura, "Ring", {0.f, 0.05f, 0.f}, {1.1f, 0.02f, 1.1f}, Shared("BabyAuraRing", Rgb(255, 225, 90, 170), engine::ShaderKind::Transparent));
     GameObject* sparkles = Child(*aura, "Sparkles", {0.f, 0.1f, 0.f});
-    auto* fx = sparkles->AddComponent<engine::ParticleEffect>();
-    fx->emissionRate = 14;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {1.f, 0.05f, 1.f};
-    fx->randomDirection = 0.15f;
-    fx->startLifetime = 1.2f;
-    fx->startSpeed = 1.1f;
-    fx->startSize = 0.09f;
-    fx->startColor = Rgb(255, 245, 170);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
+    sparkles->AddComponent<engine::ParticleEffect>()->SetRecipe(ParticleRecipes::Get().babySparkles);
     return aura;
 }
 

@@ -17,6 +17,7 @@
 #include "game/runner/death_skull.h"
 #include "game/runner/followers.h"
 #include "game/runner/runner_figure.h"
+#include "game/services/recipes.h"
 
 namespace game {
 
@@ -44,35 +45,18 @@ engine::ParticleEffect* Burst(GameObject& parent, const std::string& name, glm::
                               float size) {
     GameObject* g = FigureNode(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->loop = false;
-    fx->duration = 1.f;
-    fx->emissionRate = 0;
+    fx->SetRecipe(ParticleRecipes::Get().runnerBurst);
     fx->bursts.push_back({0.f, count});
-    fx->shape = engine::ParticleShape::Sphere;
-    fx->radius = 0.3f;
-    fx->startLifetime = 0.8f;
     fx->startSpeed = speed;
     fx->startSize = size;
     fx->startColor = color;
-    fx->variation = 0.3f;
-    fx->gravity = 0.6f;
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
     return fx;
 }
 
 engine::ParticleEffect* Dust(GameObject& parent, const std::string& name, glm::vec3 pos) {
     GameObject* g = FigureNode(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->playOnAwake = false;
-    fx->emissionRate = 25;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {0.6f, 0.1f, 0.3f};
-    fx->randomDirection = 0.8f;
-    fx->startLifetime = 0.5f;
-    fx->startSpeed = 1.f;
-    fx->startSize = 0.12f;
-    fx->startColor = Rgba(235, 225, 205);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
+    fx->SetRecipe(ParticleRecipes::Get().runnerDust);
     return fx;
 }
 
@@ -118,15 +102,7 @@ void BuildStreaks(GameObject& rotateY, Character& c) {
     GameObject* g = FigureNode(rotateY, "SpeedStreaks", {0.f, 1.1f, 1.2f});
     g->transform()->SetLocalEulerAngles({0.f, 180.f, 0.f});
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->emissionRate = 18;
-    fx->shape = engine::ParticleShape::Box;
-    fx->boxSize = {2.6f, 1.8f, 0.4f};
-    fx->startLifetime = 0.35f;
-    fx->startSpeed = 9.f;
-    fx->startSize = 0.05f;
-    fx->startColor = Rgba(255, 255, 255, 150);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->endSize = 0.6f;
+    fx->SetRecipe(ParticleRecipes::Get().speedStreaks);
     c.speedStreaks = fx;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/maths.h"
 #include "game/core/element_registry.h"
+#include "game/services/recipes.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
@@ -160,17 +161,8 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
     dustHolder->transform()->SetLocalEulerAngles({0.f, 0.f, 180.f});
     GameObject* dust = Child(*dustHolder, "Crumble");
     auto* crumble = dust->AddComponent<engine::ParticleEffect>();
-    crumble->playOnAwake = false;
-    crumble->loop = true;
-    crumble->emissionRate = 35;
-    crumble->shape = engine::ParticleShape::Box;
+    crumble->SetRecipe(ParticleRecipes::Get().gateCrumble);
     crumble->boxSize = {width, 0.1f, s.wallThickness};
-    crumble->randomDirection = 0.7f;
-    crumble->startLifetime = 0.7f;
-    crumble->startSpeed = 1.2f;
-    crumble->startSize = 0.18f;
-    crumble->gravity = 0.5f;
-    crumble->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
     gate->crumbleParticles = crumble;
 
     // The cone floats above its pivot, so the stairs row can set the pivot on the ground in front.

@@ -10,6 +10,7 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
+#include "game/services/recipes.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
 #include "game/track/hazard_art.h"
@@ -62,19 +63,7 @@ GameObject* BuildCar(GameObject& road, const std::string& name, glm::vec3 at, gl
 engine::ParticleEffect* Exhaust(GameObject& car) {
     GameObject* g = Child(car, "Smoke", {0.3f, 0.22f, 0.95f});
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->loop = true;
-    fx->emissionRate = 12.f;
-    fx->shape = engine::ParticleShape::Point;
-    fx->randomDirection = 0.25f;
-    fx->startLifetime = 0.6f;
-    fx->startSpeed = 0.8f;
-    fx->startSize = 0.14f;
-    fx->endSize = 2.2f;
-    fx->startColor = Rgb(160, 160, 165, 120);
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->variation = 0.3f;
-    fx->gravity = -0.05f;
-    fx->simulationSpace = engine::ParticleSpace::World;
+    fx->SetRecipe(ParticleRecipes::Get().carExhaust);
     return fx;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/maths.h"
 #include "engine/scene.h"
+#include "game/services/recipes.h"
 
 namespace game::track_art {
 
@@ -61,23 +62,11 @@ engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& nam
                               int count, float speed, float size) {
     engine::GameObject* g = Child(parent, name, pos);
     auto* fx = g->AddComponent<engine::ParticleEffect>();
-    fx->loop = false;
-    fx->playOnAwake = true;
-    fx->duration = 1.f;
-    fx->emissionRate = 0;
+    fx->SetRecipe(ParticleRecipes::Get().trackBurst);
     fx->bursts = {{0.f, count}};
-    fx->shape = engine::ParticleShape::Sphere;
-    fx->radius = 0.4f;
-    fx->randomDirection = 1.f;
-    fx->startLifetime = 0.8f;
     fx->startSpeed = speed;
     fx->startSize = size;
     fx->startColor = color;
-    fx->endColor = glm::vec4(1.f, 1.f, 1.f, 0.f);
-    fx->endSize = 0.3f;
-    fx->variation = 0.4f;
-    fx->gravity = 0.6f;
-    fx->simulationSpace = engine::ParticleSpace::World;
     g->SetActive(false);
     return fx;
 }

@@ -39,6 +39,7 @@ TEST(Options, NumberFlagsOutsideTheirRangeAreRefusedWithTheRange) {
         {{"--ads", "rewarded:close,banner:watch"}, "rewarded:MODE and interstitial:MODE"},
         {{"--autoplay", "--levels", "0"}, "from 1 to 1000000"},
         {{"--levels", "3"}, "needs --autoplay"},  // without the bot no level would ever end
+        {{"--watch", "--record", "run.jsonl"}, "--watch cannot be used with --record or --replay"},  // edits are not recorded
     };
     for (const Case& c : cases) {
         std::string error;

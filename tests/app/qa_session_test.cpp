@@ -141,7 +141,7 @@ TEST(QaScript, ATapOnACoveredControlOrOneThatDoesNotTakeItFailsItsStep) {
         greyed->interactable = true;
         EXPECT_EQ(qa.failures(), c.failures);
         EXPECT_EQ(clicks, c.failures == 0 ? 1 : 0);
-        if (c.message) EXPECT_TRUE(engine::Log::Contains(std::string("s.json: ") + c.message)) << c.message;
+        if (c.message) { EXPECT_TRUE(engine::Log::Contains(std::string("s.json: ") + c.message)) << c.message; }
     }
     EXPECT_EQ(play->clicksTaken(), 1u);
 }

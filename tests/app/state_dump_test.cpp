@@ -36,8 +36,8 @@ TEST(StateDump, RowsAFileEditedByHandCanHoldArePrintedEscaped) {
     std::string text;
     ASSERT_NO_THROW(text = s.dump(2)) << "every string in the dump is valid UTF-8";
     EXPECT_EQ(s["saved"]["(null)"], 3);
-    EXPECT_EQ(s["saved"]["L\\xff"], "A\\xc3");
-    EXPECT_EQ(s["saved"]["Blob"], "x'00FF'");
+    EXPECT_EQ(s["saved"].value("L\\xff", ""), "A\\xc3");
+    EXPECT_EQ(s["saved"].value("Blob", ""), "x'00FF'");
     EXPECT_EQ(s["saved"]["Coins"], 12);
     EXPECT_TRUE(s["saved"]["Names"].is_string() || s["saved"]["Names"].is_array());
     EXPECT_TRUE(s["prefs"]["NoType"].is_null());

@@ -3,6 +3,7 @@
 if(TARGET agesprint)
   add_executable(survey_token ${CMAKE_CURRENT_LIST_DIR}/survey_token.cpp)
   target_link_libraries(survey_token PRIVATE OpenSSL::Crypto nlohmann_json::nlohmann_json)
+  target_compile_options(survey_token PRIVATE ${AGESPRINT_WARNINGS})
   foreach(case offline_gate launch_link)
     add_test(NAME device_${case}
              COMMAND ${CMAKE_COMMAND} -DAGESPRINT=$<TARGET_FILE:agesprint> -DTOKEN=$<TARGET_FILE:survey_token>

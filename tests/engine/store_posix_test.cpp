@@ -72,7 +72,7 @@ std::string LastLog() { return Log::Lines().empty() ? "" : Log::Lines().back().t
 
 void Own(const fs::path& p) {
     const Nobody nobody;
-    if (geteuid() == 0) EXPECT_EQ(chown(p.c_str(), nobody.uid, nobody.gid), 0) << p;
+    if (geteuid() == 0) { EXPECT_EQ(chown(p.c_str(), nobody.uid, nobody.gid), 0) << p; }
 }
 
 void Chmod(const fs::path& p, mode_t mode) { ASSERT_EQ(chmod(p.c_str(), mode), 0) << p; }
@@ -195,7 +195,7 @@ TEST(StoreReadOnly, ASaveInAFolderThatTakesNoWritesIsReadAndPlayedFromMemory) {
             Storage::Get().Close();
         });
         EXPECT_EQ(Names(folder), before) << "nothing is created or moved beside the save";
-        if (!c.saves) EXPECT_TRUE(ReadBytes(folder / "save.db") == bytes) << "the save is untouched";
+        if (!c.saves) { EXPECT_TRUE(ReadBytes(folder / "save.db") == bytes) << "the save is untouched"; }
     }
 }
 

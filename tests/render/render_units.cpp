@@ -1,5 +1,6 @@
-// Renderer parts that need no display: synthesised sounds, text layout, sprites and textures, and
-// the grid that finds the mesh renderers near the view.
+// Renderer parts that need no display: the sound output, text layout, sprites and textures, and the
+// grid that finds the mesh renderers near the view (the synthesised sounds are checked with the
+// game's recipes, in tests/sound).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,56 +24,6 @@
 #include "tests/support/test_world.h"
 
 namespace {
-
-// Every recipe, whichever clip uses it (tests/sound checks that every clip the game can play has
-// one): sounds short enough for a one-shot, starting and ending without a click, levelled to
-// -3 dBFS or below, and none a copy of another.
-TEST(Synth, EveryRecipeIsCleanLevelledAndItsOwn) {
-    std::set<std::vector<float>> seen;
-    ASSERT_FALSE(render::KnownSoundNames().empty());
-    for (const std::string& name : render::KnownSoundNames()) {
-        SCOPED_TRACE(name);
-        std::vector<float> s = render::SynthesiseSamples(name, 44100);
-        ASSERT_GT(s.size(), 44100u / 50);
-        EXPECT_LT(s.size(), 44100u * 7 / 2) << "short sounds";
-        float peak = 0;
-        for (float v : s) {
-            ASSERT_TRUE(std::isfinite(v));
-            peak = std::max(peak, std::abs(v));
-        }
-        EXPECT_LE(peak, 0.7079f) << "above -3 dBFS";
-        EXPECT_GT(peak, 0.3f) << "too quiet to hear";
-        EXPECT_LT(std::abs(s.front()), 0.01f) << "starts without a click";
-        EXPECT_LT(std::abs(s.back()), 0.01f) << "ends without a click";
-        EXPECT_TRUE(seen.insert(s).second) << "sounds the same as another clip";
-    }
-}
-
-TEST(Synth, UnknownNamesGetDistinctBlips) {
-    auto a = render::SynthesiseSamples("sound_somethingnew", 44100);
-    auto b = render::SynthesiseSamples("sound_otherthing", 44100);
-    EXPECT_FALSE(a.empty());
-    EXPECT_LT(a.size(), 44100u / 2);
-    EXPECT_NE(a, b);
-}
-
-TEST(Synth, RegisteredLengthIsKeptAndTheCutIsFaded) {
-    struct Case {
-        float registered;
-        size_t expectSamples;  // 0 = the recipe's own
-    };
-    for (Case c : {Case{0.f, 0}, Case{0.1f, 4410}, Case{3.f, 132300}}) {
-        SCOPED_TRACE(c.registered);
-        engine::AudioClip clip;
-        clip.name = "sound_win";
-        clip.length = c.registered;
-        render::SynthesiseClip(clip);
-        size_t natural = render::SynthesiseSamples("sound_win", 44100).size();
-        EXPECT_EQ(clip.samples.size(), c.expectSamples ? c.expectSamples : natural);
-        EXPECT_FLOAT_EQ(clip.length, clip.samples.size() / 44100.f);
-        EXPECT_LT(std::abs(clip.samples.back()), 0.01f);
-    }
-}
 
 TEST(OpenAl, OverlappingVoicesOrOneLineWithoutADevice) {
     engine::Log::SetEcho(false);

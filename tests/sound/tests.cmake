@@ -1,10 +1,8 @@
 # The game's sounds against the synthesiser: every clip the built game and its templates can play
-# has a designed recipe (no display or sound device needed).
-if(TARGET render AND TARGET game)
-  add_executable(sound_check ${CMAKE_CURRENT_SOURCE_DIR}/sound/sound_check.cpp)
-  target_link_libraries(sound_check PRIVATE game render test_support GTest::gtest_main)
-  target_compile_options(sound_check PRIVATE ${AGESPRINT_WARNINGS})
-  target_compile_definitions(sound_check PRIVATE AGESPRINT_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
-                                                 AGESPRINT_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(sound_check DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sound)
+# has a designed recipe, each recipe is clean and levelled, and the clips are the samples they
+# always were (no display or sound device needed).
+if(TARGET render)
+  file(GLOB sound_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  target_sources(test_game PRIVATE ${sound_sources})
+  agesprint_discover_tests(test_game tests/sound/ sound)
 endif()

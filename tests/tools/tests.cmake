@@ -23,6 +23,24 @@ if(TARGET balance AND TARGET agesprint)
   set_tests_properties(balance_tool PROPERTIES TIMEOUT 120)
 endif()
 
+# The level map: its drawing code, then the tool on a small layout of our own (with bot runs) and
+# on the whole play list, and a refused layout.
+if(TARGET levelmap AND TARGET agesprint)
+  # The level map's suites run in test_game, with the map's own sources.
+  file(GLOB levelmap_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/levelmap/*.cpp)
+  target_sources(test_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp ${levelmap_sources})
+  target_link_libraries(test_game PRIVATE balance_shared)
+  target_include_directories(test_game SYSTEM PRIVATE ${AGESPRINT_STB_INCLUDE_DIR})
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/levelmap_test.cpp PROPERTIES
+                              COMPILE_DEFINITIONS AGESPRINT_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+  agesprint_discover_tests(test_game tests/tools/ tools)
+  add_test(NAME levelmap_tool
+           COMMAND ${CMAKE_COMMAND} -DLEVELMAP=$<TARGET_FILE:levelmap> -DAGESPRINT=$<TARGET_FILE:agesprint>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DFIXTURES=${CMAKE_CURRENT_LIST_DIR}/fixtures
+                   -DWORK=${CMAKE_BINARY_DIR}/levelmap_check -P ${CMAKE_CURRENT_LIST_DIR}/levelmap_check.cmake)
+  set_tests_properties(levelmap_tool PROPERTIES TIMEOUT 300)
+endif()
+
 # The program driven as QA drives it: flags, scripts, recordings and state dumps.
 if(TARGET agesprint)
   foreach(case fresh_save failed_run replay bad_settings autoplay_replay levels refusals outside_text full_disk window_seconds)

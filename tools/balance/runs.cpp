@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +81,16 @@ void ReadReport(const fs::path& file, RunResult& r) {
         r.ageMonths = j.at("ageMonths").get<int>();
         r.deathCause = j.at("deathCause").is_string() ? j.at("deathCause").get<std::string>() : "";
         if (r.result != "won" && r.result != "lost" && r.result != "unfinished") r.error = "unknown result \"" + r.result + "\"";
+        if (const auto t = j.find("trace"); t != j.end()) {
+            const auto& d = t->at("distance");
+            const auto& age = t->at("ageMonths");
+            const auto& coins = t->at("coins");
+            const auto& standing = t->at("standingSeconds");
+            if (age.size() != d.size() || coins.size() != d.size() || standing.size() != d.size())
+                throw std::runtime_error("trace: columns of different lengths");
+            for (size_t i = 0; i < d.size(); ++i)
+                r.trace.push_back({d[i].get<double>(), age[i].get<int>(), coins[i].get<double>(), standing[i].get<double>()});
+        }
     } catch (const std::exception& e) {
         r.error = std::string("unreadable run report: ") + e.what();
     }
@@ -138,6 +150,26 @@ std::vector<RunResult> PlayAll(const std::vector<RunPlan>& runs, const RunnerOpt
         running.erase(it);
     }
     return results;
+}
+
+int JobsToRun(std::optional<int> asked) {
+    constexpr int kDefaultJobs = 8;
+    return asked.value_or(std::min(kDefaultJobs, int(std::max(1u, std::thread::hardware_concurrency()))));
+}
+
+fs::path MakeScratchFolder(const std::string& tool) {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    std::string name = (temp / ("agesprint-" + tool + "-XXXXXX")).string();
+    if (ec || !mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder in " + temp.string());
+    return name;
+}
+
+fs::path BuildFolder(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0);
+    return self.parent_path().parent_path();  // <build>/tools/<tool>
 }
 
 fs::path MakeSingleLayoutData(const fs::path& data, const fs::path& layout, const fs::path& dir) {

@@ -18,6 +18,7 @@
 #include "game/runner/runner_settings.h"
 #include "game/services/field_table.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/recipes.h"
 #include "game/track/hazard_settings.h"
 #include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
@@ -117,6 +118,8 @@ TEST(FieldTables, EveryRecordRefusesAMistypedOrUnknownFieldNamingFileAndField) {
         Settings<game::UpgradesSettings>("settings/upgrades"),
         Settings<game::EndPlatformSettings>("settings/end_platform"),
         Settings<game::BalanceSettings>("settings/balance"),
+        Settings<game::SoundSettings>("settings/sounds"),
+        Settings<game::ParticleRecipes>("settings/particles"),
         Remote<game::RedZoneConfig>(served),
         Remote<game::FSATMConfig>(served),
         Remote<game::ItemDispenserConfig>(served),

@@ -289,7 +289,7 @@ TEST(RunEvents, ASuccessReportsItsFinishOnlyWhenTheScreensAreLeft) {
     EXPECT_FALSE(gm->gameFinishEventWon);
 }
 
-TEST(Hud, TheFirstLevelStartsWithTheGoalMessageAndAnActiveBar) {
+TEST(HudFromTheGameManager, TheFirstLevelStartsWithTheGoalMessageAndAnActiveBar) {
     GameWorld g;
     auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
     g.gm()->m_inGameView.Set(hud);
@@ -306,7 +306,7 @@ TEST(Hud, TheFirstLevelStartsWithTheGoalMessageAndAnActiveBar) {
     EXPECT_EQ(hud->score, 1);  // tenths of a coin, truncated
 }
 
-TEST(Hud, TheProgressFillUsesSquaredDistancesToTheEnd) {
+TEST(HudFromTheGameManager, TheProgressFillUsesSquaredDistancesToTheEnd) {
     GameWorld g;
     auto* hud = g.world.Create("Hud")->AddComponent<FakeHud>();
     game::GameManager* gm = g.gm();

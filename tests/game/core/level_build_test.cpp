@@ -162,7 +162,7 @@ TEST(LevelBuild, WithNoGoodLayoutAnEmptyTrackIsBuilt) {
     EXPECT_EQ(g.fsm()->currentPhase, game::GamePhase::MAIN_MENU);
 }
 
-TEST(Settings, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
+TEST(GameSettingsFile, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
     nlohmann::json doc = nlohmann::json::parse(R"({"gameManager": {"levelNamesRedZone": ["Level1"], "runSpeed": "fast"}})");
     try {
         game::GameSettings::FromJson(doc, "settings/game.json");
@@ -179,7 +179,7 @@ TEST(Settings, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
     EXPECT_EQ(s.levelNamesRedZone, game::GameSettings{}.levelNamesRedZone);
 }
 
-TEST(Settings, TheShippedSettingsFileReadsCleanly) {
+TEST(GameSettingsFile, TheShippedSettingsFileReadsCleanly) {
     engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
     game::GameSettings s = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
     EXPECT_FALSE(s.levelNamesRedZone.empty());

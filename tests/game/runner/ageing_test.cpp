@@ -124,7 +124,7 @@ TEST_F(AgeingTest, AStageCrossedDuringABlendGetsItsOwnBlendAndSoundAfterIt) {
         world.Seconds(r->m_blendTime + 0.1);
         EXPECT_EQ(r->characterStackIndex, c.stage);
         for (size_t k = 0; k < r->characterStack.size(); ++k)
-            if (r->characterStack[k]) EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << "model " << k;
+            if (r->characterStack[k]) { EXPECT_EQ(r->characterStack[k]->activeSelf(), int(k) == c.stage) << "model " << k; }
         EXPECT_EQ(engine::Audio::PlayCount(c.sound), c.stage == game::kStageTeen ? 2 : 1) << "one sound per blend";
         EXPECT_EQ(r->labelText->text, c.stage == game::kStageTeen ? "Teen" : "Baby");
         gm->runnerStack.clear();

@@ -449,7 +449,7 @@ TEST_F(LocalBrinekitTest, EachKindOfAdvertEndsAsItsOwnModeSays) {
     for (const auto& [text, expected] : names) {
         const std::optional<M> got = ParseAdModes(text);
         ASSERT_EQ(got.has_value(), expected.has_value()) << text;
-        if (got) EXPECT_TRUE(got->rewarded == expected->rewarded && got->interstitial == expected->interstitial) << text;
+        if (got) { EXPECT_TRUE(got->rewarded == expected->rewarded && got->interstitial == expected->interstitial) << text; }
     }
 
     ServicesSettings s = Quick();

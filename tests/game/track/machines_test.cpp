@@ -201,14 +201,14 @@ TEST_F(MachineTest, AnOfferIsBoughtWithMoreCoinsThanItsPriceOrAWatchedAdvertAndN
         EXPECT_EQ(machine->m_totalCoinsText->text, std::to_string(c.coins));
         const bool tappable = item.buyButton->IsInteractable();
         EXPECT_EQ(tappable, c.isAd || c.price < c.coins);
-        if (!c.isAd) EXPECT_EQ(item.priceText->color, tappable ? glm::vec4(1.f) : glm::vec4(1.f, 0.f, 0.f, 1.f));
+        if (!c.isAd) { EXPECT_EQ(item.priceText->color, tappable ? glm::vec4(1.f) : glm::vec4(1.f, 0.f, 0.f, 1.f)); }
         (c.item == 1 ? std::function<void()>([&] { machine->Item1Bought(); })
                      : c.item == 2 ? std::function<void()>([&] { machine->Item2Bought(); })
                                    : std::function<void()>([&] { machine->Item3Bought(); }))();
         machine->Item1Bought();  // a second tap while the first counts changes nothing
         world.Seconds(3.0);
         EXPECT_EQ(gm->totalCoins, c.coinsAfter);
-        if (c.bought) EXPECT_EQ(runner->ageMonths, c.ageAfter);
+        if (c.bought) { EXPECT_EQ(runner->ageMonths, c.ageAfter); }
         EXPECT_EQ(!ref, c.bought) << "a purchase ends the visit";
         int events = 0;
         for (const auto& e : brinekit->events())

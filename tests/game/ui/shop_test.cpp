@@ -168,7 +168,7 @@ TEST(ShopSpin, EveryStopIsLockedDiffersFromTheLastAndTheSpinEndsOnTheChoice) {
             EXPECT_EQ(stops.back(), choice);
             for (size_t i = 0; i < stops.size(); ++i) {
                 EXPECT_TRUE(std::count(locked.begin(), locked.end(), stops[i])) << stops[i];
-                if (i > 0) EXPECT_NE(stops[i], stops[i - 1]);
+                if (i > 0) { EXPECT_NE(stops[i], stops[i - 1]); }
             }
         }
     }
