@@ -15,6 +15,7 @@
 
 #include "engine/graphics.h"
 #include "engine/platform.h"
+#include "engine/resources.h"
 #include "engine/text_layout.h"
 #include "game/runner/age_label.h"
 #include "game/services/localization.h"
@@ -86,6 +87,7 @@ bool IsShadowOf(const engine::ShownText& a, const engine::ShownText& b) {
 class ScreenTexts : public ::testing::TestWithParam<std::tuple<const char*, Shape>> {
 protected:
     void SetUp() override {
+        engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
         ASSERT_TRUE(m_font.Load()) << "the game's fonts are missing";
         engine::TextMeasure::Install(&m_measure);
         const Shape& shape = std::get<1>(GetParam());
@@ -143,9 +145,11 @@ protected:
         for (const engine::ShownText& n : NumbersNear(shown, *runner)) {
             EXPECT_FALSE(Overlap(label, n.screen)) << where << ": the age label covers " << Describe(n);
             if (stop != "staircase") continue;
-            for (const engine::ShownText* t : canvas)
-                if (t->source->GetComponentInParent<game::InGameView>())
+            for (const engine::ShownText* t : canvas) {
+                if (t->source->GetComponentInParent<game::InGameView>()) {
                     EXPECT_FALSE(Overlap(t->screen, n.screen)) << where << ": the HUD's " << Describe(*t) << " covers " << Describe(n);
+                }
+            }
         }
     }
 

@@ -111,7 +111,9 @@ TEST_F(Settings, ASwitchShowsOneKnobOnTheSideOfItsStateAndSaysOnOrOff) {
     engine::Toggle* toggle = ToggleNamed(g.world, "SoundToggle");
     for (bool on : {true, false, true}) {
         SCOPED_TRACE(on);
-        if (toggle->isOn() != on) ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+        if (toggle->isOn() != on) {
+            ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+        }
         g.world.Frame();
         const SwitchPicture p = Picture(g.world, toggle);
         ASSERT_EQ(p.knobs.size(), 1u) << "one knob, whatever the state";
