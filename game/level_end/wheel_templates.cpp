@@ -228,7 +228,7 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
             GameObject* coin = Child(*disc, "Coin" + std::to_string(i), OnFace(r * 0.42f, centre, -0.07f));
             coin->transform()->SetLocalEulerAngles({90.f, 0.f, 0.f});
             Cylinder(*coin, "Face", glm::vec3(0.f), {r * 0.2f, 0.03f, r * 0.2f}, gold);
-            Cylinder(*coin, "Rim", {0.f, -0.01f, 0.f}, {r * 0.24f, 0.02f, r * 0.24f}, Shared("WheelCoinRim", Rgb(215, 150, 20)));
+            Cylinder(*coin, "Rim", {0.f, 0.01f, 0.f}, {r * 0.24f, 0.02f, r * 0.24f}, Shared("WheelCoinRim", Rgb(215, 150, 20)));
         } else {
             engine::TextLabel* unit = Label(*disc, "Unit" + std::to_string(i), OnFace(r * 0.43f, centre, -0.08f), r * 0.11f,
                                             glm::vec4(1.f), "Unit.Months");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform.h"
+#include "engine/resources.h"
 #include "engine/text_layout.h"
 #include "game/services/localization.h"
 #include "render/gl_context.h"
@@ -93,6 +94,7 @@ TEST_P(TourShots, EveryScreenInEveryShape) {
         ASSERT_EQ(context.width(), shape.w);
         engine::Screen::SetSize(shape.w, shape.h);
         engine::QualitySettings::SetLevel(2);
+        engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
         game::Localization::instance().SetLanguage(language);
         std::vector<Image> thumbs;
         screen_tour::Tour([&](game_test::GameWorld& g, const std::string& stop) {
