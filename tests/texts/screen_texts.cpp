@@ -59,7 +59,7 @@ std::string Unexplained(std::string text, const std::vector<std::string>& fragme
         for (size_t at = text.find(f); at != std::string::npos; at = text.find(f, at + 1)) text.replace(at, f.size(), " ");
     static const std::regex multiplier("x ?(?=[0-9])|([0-9]) ?x");
     text = std::regex_replace(text, multiplier, "$1");
-    static const std::regex signs("[0-9 .,:;+%$!?/()#'\"\\-]|\xE2\x88\x92|\xC3\x97|\xE2\x80\xA6|\xE2\x86\x92|\xEF\xBC\x9A|\xEF\xBC\x81|\xEF\xBC\x9F");
+    static const std::regex signs("[0-9 .,:;+=%$!?/()#'\"\\-]|\xE2\x88\x92|\xC3\x97|\xE2\x80\xA6|\xE2\x86\x92|\xEF\xBC\x9A|\xEF\xBC\x81|\xEF\xBC\x9F");
     return std::regex_replace(text, signs, "");
 }
 
