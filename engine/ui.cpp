@@ -184,6 +184,7 @@ void Button::OnPointerClick() {
     if (!IsInteractable()) return;
     ++m_clicks;
     onClick.Invoke();
+    onAnyTap.Invoke(this);
 }
 
 void Button::SetPressedVisual(bool pressed) {
@@ -229,7 +230,10 @@ void Toggle::OnPointerClick() {
     if (!IsInteractable()) return;
     const bool was = m_isOn;
     SetIsOn(!m_isOn);
-    if (m_isOn != was) ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
+    if (m_isOn != was) {
+        ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
+        onAnyTap.Invoke(this);
+    }
 }
 
 void Toggle::UpdateGraphic() {

@@ -172,6 +172,9 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
         const float pays = m_currentCoins * m_currentMultiplier * float(m_currentRvMultiplierData.multiplier);
         m_rvMultiplierButton->SetText(OfferVerb() + m_rvMultiplierButton->m_multiplierText->text + " = " +
                                       std::to_string(engine::RoundToInt(pays)));
+        // The longer text still fits between the icons while it pulses to 1.2.
+        engine::Text* text = m_rvMultiplierButton->m_multiplierText;
+        text->autoSizeMax = std::min(text->autoSizeMax, 70);
         m_rvMultiplierButton->DecreaseFill(m_currentRvMultiplierData.waitTime);
         engine::DelayedCall(m_currentRvMultiplierData.waitTime, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();

@@ -159,10 +159,10 @@ void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
     using namespace ui_style;
     // Centred 250 units above the card's bottom edge, between the title and the level row.
     const Anchors anchor = Anchors::At({0.5f, 0.f});
-    const glm::vec2 at{0, 262};
+    const glm::vec2 at{0, 266};
     switch (type) {
         case UpgradeType::TIME:
-            Plate(card, "Icon", anchor, at, {124, 124}, Rgb(90, 200, 250), "icon_clock");
+            Plate(card, "Icon", anchor, at, {112, 112}, Rgb(90, 200, 250), "icon_clock");
             break;
         case UpgradeType::MULTIPLIER:
             b->m_offlineAgeLabel = Label(card, "MultiplierLabel", anchor, at, {260, 120}, "x1", 80, kOrange);
@@ -198,10 +198,10 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
 
     Label(card, "Title", Anchors::Top(), {0, -16}, {size.x - 20, 60}, Tr("UI.Upgrade." + name, name), 42, kInk);
     BuildArt(card, type, b);
-    b->m_effectLabel = Label(card, "EffectLabel", Anchors::Bottom(), {0, 178}, {size.x - 24, 44}, "", 32, kInk);
+    b->m_effectLabel = Label(card, "EffectLabel", Anchors::Bottom(), {0, 174}, {size.x - 24, 40}, "", 30, kInk);
     b->m_effectLabel->autoSize = true;
     b->m_effectLabel->autoSizeMin = 20;
-    b->m_effectLabel->autoSizeMax = 32;
+    b->m_effectLabel->autoSizeMax = 30;
 
     // "▲ LVL 3" just above the price tab.
     engine::RectTransform* level = engine::Ui::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});

@@ -42,7 +42,8 @@ TEST_F(Synth, EveryRecipeIsCleanLevelledAndItsOwn) {
         SCOPED_TRACE(name);
         std::vector<float> s = render::SynthesiseSamples(name, 44100);
         ASSERT_GT(s.size(), 44100u / 50);
-        EXPECT_LT(s.size(), 44100u * 7 / 2) << "short sounds";
+        // The music beds are rounds of a few bars; everything else is a one-shot.
+        EXPECT_LT(s.size(), name.starts_with("music_") ? 44100u * 8 : 44100u * 7 / 2) << "short sounds";
         float peak = 0;
         for (float v : s) {
             ASSERT_TRUE(std::isfinite(v));

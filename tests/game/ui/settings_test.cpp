@@ -65,8 +65,10 @@ TEST_F(Settings, SoundOffSilencesTheGameAtOnceAndStaysOffAtTheNextStart) {
     {
         game_test::GameWorld g;
         game::SoundManager* sound = game::SoundManager::Instance();
+        g.world.Frame();  // the menu's music is on
+        const int music = engine::Audio::Simulated().ActiveVoices();
         sound->PlaySound(loop, true, 1.f, 1.f);
-        ASSERT_EQ(engine::Audio::Simulated().ActiveVoices(), 1);
+        ASSERT_EQ(engine::Audio::Simulated().ActiveVoices(), music + 1);
         OpenSettings(g.world);
         engine::Toggle* toggle = ToggleNamed(g.world, "SoundToggle");
         ASSERT_TRUE(toggle && toggle->isOn());
