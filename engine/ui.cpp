@@ -183,8 +183,8 @@ void Selectable::SetPressedVisual(bool pressed) { m_pressed = pressed; }
 void Button::OnPointerClick() {
     if (!IsInteractable()) return;
     ++m_clicks;
+    onAnyTap.Invoke(this);  // before the handler, so listeners can tell what the handler did
     onClick.Invoke();
-    onAnyTap.Invoke(this);
 }
 
 void Button::SetPressedVisual(bool pressed) {
@@ -229,11 +229,9 @@ void Toggle::Set(bool on, bool notify) {
 void Toggle::OnPointerClick() {
     if (!IsInteractable()) return;
     const bool was = m_isOn;
+    onAnyTap.Invoke(this);
     SetIsOn(!m_isOn);
-    if (m_isOn != was) {
-        ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
-        onAnyTap.Invoke(this);
-    }
+    if (m_isOn != was) ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
 }
 
 void Toggle::UpdateGraphic() {

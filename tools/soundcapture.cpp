@@ -191,8 +191,9 @@ bool LevelsOnTarget(const Wave& w, const std::vector<Heard>& heard, const fs::pa
         for (const auto& s : sounds["sounds"])
             if (s.contains("loudness")) targets[s["name"].get<std::string>()] = s["loudness"].get<float>();
     std::map<std::string, std::vector<float>> levels;
+    // A play under a paused output (an advert on screen) is not heard, so it is not measured.
     for (const Heard& h : heard)
-        if (targets.count(h.clip)) levels[h.clip].push_back(Db(PlayLevel(w, h.time)));
+        if (const float level = Db(PlayLevel(w, h.time)); targets.count(h.clip) && level > -60.f) levels[h.clip].push_back(level);
     bool ok = true;
     std::printf("%-24s %6s %8s %8s %6s\n", "clip", "plays", "level", "target", "off");
     for (auto& [clip, l] : levels) {
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::remove(out);
     // OpenAL Soft reads its driver and an extra configuration file from the environment.
-    std::ofstream(work / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+    std::ofstream(work / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\ndither = false\n"
                                            "[wave]\nfile = " << out.string() << "\n";
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);

@@ -13,7 +13,7 @@ public:
     static constexpr float kStride = 2.4f;  // metres between two steps
     static constexpr float kShortest = 0.22f, kLongest = 0.5f;  // seconds between steps
 
-    float m_volume = 0.55f;
+    float m_volume = 0.25f;
     engine::AudioClipPtr m_clip;
     engine::Ptr<engine::AudioSource> m_source;
 

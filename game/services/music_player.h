@@ -19,7 +19,7 @@ public:
     static constexpr float kDuckUp = 1.5f;        // and how slowly it comes back
     static constexpr float kLoopLength = 8.f;     // seconds of every bed: four bars at 120 beats a minute
 
-    float m_volume = 0.5f;
+    float m_volume = 0.3f;
     engine::Ptr<engine::AudioSource> m_source;
 
     void Awake() override;

@@ -95,7 +95,7 @@ TEST_F(Music, FootstepsSoundWhileTheRunnerRunsAndNotWhileItStandsOrWithSoundOff)
 // only that.
 TEST_F(Music, EveryTapIsHeardOnce) {
     g.world.Seconds(0.5);
-    for (const char* name : {"SettingsButton", "SoundToggle", "SoundToggle", "HapticToggle", "CloseSettingsButton"}) {
+    for (const char* name : {"SettingsButton", "SoundToggle", "SoundToggle", "HapticToggle", "CloseSettingsButton", "PlayButton"}) {
         SCOPED_TRACE(name);
         engine::GameObject* button = g.world.scene().Find(name);
         ASSERT_TRUE(button);
@@ -103,7 +103,7 @@ TEST_F(Music, EveryTapIsHeardOnce) {
         ASSERT_TRUE(game::ScreenAutoplay::Tap(button));
         g.world.Frame();
         size_t taps = 0;
-        for (const engine::AudioPlay& p : engine::Audio::RecentPlays()) taps += p.oneShot && !p.loop;
+        for (const engine::AudioPlay& p : engine::Audio::RecentPlays()) taps += p.oneShot && !p.loop && p.clip != game::Footsteps::kClip;
         const bool soundOn = !game::SoundManager::Instance()->SoundOff();
         EXPECT_EQ(taps, soundOn ? 1u : 0u);
         g.world.Seconds(0.5);
