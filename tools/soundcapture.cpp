@@ -192,8 +192,19 @@ bool LevelsOnTarget(const Wave& w, const std::vector<Heard>& heard, const fs::pa
             if (s.contains("loudness")) targets[s["name"].get<std::string>()] = s["loudness"].get<float>();
     std::map<std::string, std::vector<float>> levels;
     // A play under a paused output (an advert on screen) is not heard, so it is not measured.
-    for (const Heard& h : heard)
-        if (const float level = Db(PlayLevel(w, h.time)); targets.count(h.clip) && level > -60.f) levels[h.clip].push_back(level);
+    // A music bed is measured over its first round: the median 25 ms, so the events over it do not count.
+    auto bedLevel = [&](double at) {
+        std::vector<float> l;
+        for (double t = at + 0.3; t < at + 8.3 && t + 0.025 < double(w.mono.size()) / w.rate; t += 0.025) l.push_back(Rms(w, t, t + 0.025));
+        if (l.empty()) return 0.f;
+        std::nth_element(l.begin(), l.begin() + long(l.size() / 2), l.end());
+        return l[l.size() / 2];
+    };
+    for (const Heard& h : heard) {
+        if (!targets.count(h.clip)) continue;
+        const float level = Db(h.clip.starts_with("music_") ? bedLevel(h.time) : PlayLevel(w, h.time));
+        if (level > -60.f) levels[h.clip].push_back(level);
+    }
     bool ok = true;
     std::printf("%-24s %6s %8s %8s %6s\n", "clip", "plays", "level", "target", "off");
     for (auto& [clip, l] : levels) {

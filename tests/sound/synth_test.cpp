@@ -112,7 +112,7 @@ TEST_F(Synth, EveryClipIsTheSamplesItWasRecordedAs) {
         {"runner_fall", 33075, 0x8142435714666594ull},
         {"sound_atmbeeps", 18081, 0xf43ee344aa2d5d5full},
         {"sound_babypickup", 18522, 0xebc0482496096d73ull},
-        {"sound_button", 3087, 0xd16a15ae694baa24ull},
+        {"sound_button", 4410, 0xf95be44dc412dadfull},
         {"sound_buttonphysical", 3969, 0xabb82fab55c01713ull},
         {"sound_cashpickup", 18522, 0x89f1617efe1ef65dull},
         {"sound_coffindirt", 31752, 0x0fb3bdfa70cf0e4cull},
