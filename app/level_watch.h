@@ -2,7 +2,7 @@
 // --watch: the running game follows a designer's edits. Between frames it looks at the stamps of
 // the layout file of the level being played and of the settings files a level is built from
 // (a few times a second, so no notification service is needed); once a changed file has stood
-// still for a moment it is held to the check levelcheck runs (game/core/layout_check.h) and the
+// still for a moment it is held to the check levelcheck runs (game/assembly/layout_check.h) and the
 // settings to their readers. A good layout is built again, a run under way going on from its last
 // checkpoint (else from the start); good settings bring the whole game scene back from its files,
 // the level from the start. A file that does not pass keeps the last good level running, and its

@@ -32,13 +32,13 @@
 #include "engine/store.h"
 #include "game/core/autoplay.h"
 #include "game/core/fsm_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
 #include "game/runner/autoplay_skill.h"
 #include "game/services/local_brinekit.h"
 #include "game/services/localization.h"
-#include "game/services/quality_tuner.h"
+#include "game/core/quality_tuner.h"
 
 #if defined(AGESPRINT_HAS_RENDER)
 #include "render/app_window.h"

@@ -13,7 +13,7 @@
 #include "engine/ui.h"
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 
 namespace app {
@@ -422,7 +422,7 @@ void QaSession::RunStep(engine::Scene& scene, Step& step) {
         case Kind::Die: {
             game::GameManager* gm = game::GameManager::Instance();
             if (!gm || gm->runnerStack.empty() || !gm->runnerStack.front()) return Fail(step, "no runner to strike down");
-            gm->runnerStack.front()->Die(false);
+            gm->runnerStack.front()->Die();
             m_pendingDie = true;
             break;
         }
@@ -455,7 +455,7 @@ void QaSession::BeforeTick(engine::Scene& scene, float dt) {
         if (it->second.link) OpenLink(*it->second.link);
         if (it->second.die)
             if (game::GameManager* gm = game::GameManager::Instance(); gm && !gm->runnerStack.empty() && gm->runnerStack.front())
-                gm->runnerStack.front()->Die(false);
+                gm->runnerStack.front()->Die();
     }
 
     const double now = scene.time().unscaledTime;

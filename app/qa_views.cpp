@@ -12,7 +12,7 @@
 #include "engine/ui.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/grave_platform.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/cars_obstacle.h"
 #include "game/track/jump_pads.h"
 #include "game/ui/gradual_unlock_view.h"
@@ -31,7 +31,7 @@ const char* AnimationName(game::AnimState s) {
         case game::AnimState::Idle: return "Idle";
         case game::AnimState::Run: return "Run";
         case game::AnimState::Wait: return "Wait";
-        case game::AnimState::Stairs: return "Stairs";
+        case game::AnimState::Climb: return "Stairs";
         case game::AnimState::Walk: return "Walk";
         case game::AnimState::Jump: return "Jump";
         case game::AnimState::Fall: return "Fall";
@@ -202,10 +202,11 @@ json RunnerView(const game::Character& runner) {
     const engine::Transform* body = runner.activeCharacter ? runner.activeCharacter->transform()
                                     : runner.rotateY      ? runner.rotateY.Get()
                                                           : runner.transform();
+    const game::Tombstone* years = runner.FindState<game::Tombstone>();
     return {{"body", Vec3(body->position())},
             {"animation", AnimationName(runner.currentAnimation)},
-            {"yearFrom", runner.yearFrom},
-            {"yearTo", runner.yearTo}};
+            {"yearFrom", years ? years->yearFrom : 0},
+            {"yearTo", years ? years->yearTo : 0}};
 }
 
 void AddViews(json& dump) {

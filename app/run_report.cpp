@@ -1,5 +1,6 @@
 #include "app/run_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -7,9 +8,12 @@
 #include "engine/scene.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/character.h"
+#include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
 #include "game/services/local_brinekit.h"
+#include "game/track/obstacle.h"
+#include "game/track/obstacle_row.h"
 #include "game/ui/wheel_of_fortune_view.h"
 
 namespace app {
@@ -65,6 +69,43 @@ void RunReport::Snapshot() {
     m_stageName = game::LifeStageName(front.StageIndex());
 }
 
+void RunReport::Standing(const game::Character* front, double frameSeconds) {
+    if (!front) return;
+    const game::GameManager* gm = game::GameManager::Instance();
+    const float timeScale = engine::Time::timeScale();
+    const float speed = front->PathSpeed() * timeScale;
+    if (speed >= kStandingSpeed) {
+        m_standOpen = false;
+        return;
+    }
+    m_standing += frameSeconds;
+    if (!m_standOpen) {
+        Stand stand;
+        if (const game::LevelDefiner* level = gm->spawnedLevel) {
+            const auto& paths = level->path;
+            const auto it = std::find(paths.begin(), paths.end(), front->myPath);
+            stand.path = it == paths.end() ? -1 : int(it - paths.begin());
+        }
+        stand.distance = front->distanceTravelled;
+        stand.start = m_end - m_start;
+        const game::GateRunner* atGate = front->FindState<game::GateRunner>();
+        const game::Obstacle* gate = atGate ? atGate->currentObstacle.Get() : nullptr;
+        stand.at = timeScale <= 0.f ? "advert" : gate ? "gate" : front->timeTicking ? "machine" : "other";
+        // Which gate: its row's place on the road, so the runs' stops at one row can be told apart.
+        if (gate && timeScale > 0.f) {
+            stand.gateNumber = gate->startTime;
+            if (const game::ObstacleRow* row = gate->GetComponentInParent<game::ObstacleRow>()) {
+                const auto& lanes = row->obstacles;
+                stand.gateLane = int(std::find(lanes.begin(), lanes.end(), gate) - lanes.begin());
+                stand.rowDistance = front->myPath ? front->myPath->ClosestDistance(row->transform()->position()) : 0.f;
+            }
+        }
+        m_stands.push_back(stand);
+        m_standOpen = true;
+    }
+    m_stands.back().seconds += frameSeconds;
+}
+
 void RunReport::AfterTick() {
     const engine::Scene* scene = engine::Scene::Active();
     game::GameManager* gm = game::GameManager::Instance();
@@ -73,26 +114,25 @@ void RunReport::AfterTick() {
     if (m_stage == Stage::BeforePlay) {
         if (!gm->gameStarted) return;
         m_stage = Stage::Playing;
-        m_start = now;
+        m_start = m_end = now;
         m_level = gm->currentLevel;
         m_layout = gm->builtLevelName();
     }
     if (m_stage == Stage::Playing) {
         Snapshot();
-        // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
-        const double frame = now - m_end;
-        const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
-        const bool atWheel = wheel && wheel->visible();
-        if (atWheel) m_wheel += frame;
-        m_end = now;
         const auto& stack = gm->runnerStack;
         const game::Character* front = stack.empty() ? nullptr : stack.front().Get();
-        if (front) {
-            if (!atWheel && !front->isDead && front->distanceTravelled == m_lastPathDistance) m_standing += frame;
-            m_lastPathDistance = front->distanceTravelled;
-        }
         const bool lastRunnerDied = stack.size() == 1 && front && front->isDead;
         const bool decided = !gm->gameStarted || lastRunnerDied;
+        // The stop at the wheel is the level's reward, not its road: kept apart for the play time.
+        const game::WheelOfFortuneView* wheel = game::WheelOfFortuneView::Instance();
+        if ((wheel && wheel->visible()) || (front && front->ageingPaused)) {
+            m_wheel += now - m_end;
+            m_standOpen = false;
+        } else if (!decided) {  // the frame that decides the level stops the runner for good
+            Standing(front, now - m_end);
+        }
+        m_end = now;
         Trace(decided);
         if (decided) m_stage = Stage::Decided;
         return;
@@ -128,6 +168,22 @@ nlohmann::json RunReport::ToJson(uint64_t seed, const std::string& skill) const 
     j["distance"] = Rounded(m_distance, 10);
     j["stage"] = m_stageName.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_stageName);
     j["deathCause"] = m_cause.empty() ? nlohmann::json(nullptr) : nlohmann::json(m_cause);
+    double longest = 0;
+    nlohmann::json stands = nlohmann::json::array();
+    for (const Stand& s : m_stands) {
+        longest = std::max(longest, s.seconds);
+        nlohmann::json stand = {{"path", s.path},
+                                {"distance", Rounded(s.distance, 10)},
+                                {"start", Rounded(s.start, 1000)},
+                                {"seconds", Rounded(s.seconds, 1000)},
+                                {"at", s.at}};
+        if (s.gateLane >= 0)
+            stand["gate"] = {{"row", Rounded(s.rowDistance, 10)}, {"lane", s.gateLane}, {"number", s.gateNumber}};
+        stands.push_back(std::move(stand));
+    }
+    j["standingSeconds"] = Rounded(m_standing, 1000);
+    j["longestStand"] = Rounded(longest, 1000);
+    j["stands"] = std::move(stands);
     nlohmann::json trace = {{"distance", nlohmann::json::array()},
                             {"ageMonths", nlohmann::json::array()},
                             {"coins", nlohmann::json::array()},

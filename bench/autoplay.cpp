@@ -11,7 +11,7 @@
 
 #include "bench/game_world.h"
 #include "game/runner/autoplay.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace {
 

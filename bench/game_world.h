@@ -24,7 +24,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/level_format.h"
 #include "game/services/local_brinekit.h"
 

@@ -24,6 +24,7 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_format.h"

@@ -11,9 +11,11 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
-#include "game/core/layout_check.h"
+#include "game/assembly/level_rules.h"
+#include "game/assembly/layout_check.h"
 #include "game/core/level_format.h"
 
 namespace fs = std::filesystem;

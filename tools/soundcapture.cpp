@@ -41,7 +41,7 @@
 #include "game/core/autoplay.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
 #include "game/services/local_brinekit.h"

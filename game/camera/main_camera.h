@@ -17,7 +17,7 @@
 #include "engine/tween.h"
 #include "game/core/flow_ports.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

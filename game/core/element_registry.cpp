@@ -11,11 +11,7 @@
 #include "engine/scene.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/level_end/level_end_templates.h"
-#include "game/runner/contact_table.h"
-#include "game/runner/runner_templates.h"
 #include "game/services/recipes.h"
-#include "game/track/track_templates.h"
 
 namespace game {
 
@@ -236,19 +232,6 @@ void ElementRegistry::RegisterStarterElements() {
     RegisterBurst("AgeParticles", glm::vec4(0.7f, 0.6f, 0.5f, 1.f));
     RegisterTrackPiece();
     RegisterEnvironments();
-}
-
-void RegisterGameElements() {
-    ElementRegistry::RegisterStarterElements();
-    RegisterTrackElements();
-    RegisterRunnerElements();
-    RegisterLevelEndElements();
-}
-
-void RegisterGameContacts(ContactTable& table) {
-    RegisterTrackContacts(table);
-    RegisterRunnerContacts(table);
-    RegisterLevelEndContacts(table);
 }
 
 }  // namespace game

@@ -3,7 +3,8 @@
 // pools, end platforms, environments, runners, ...). Each entry builds its template hierarchy once
 // (through engine::Templates), lists the designer settings a layout may set with their types, and may
 // adapt a placed copy to its path (a track piece follows the curve). Later subsystems add their
-// elements with ElementRegistry::Register from their own registration functions.
+// elements with ElementRegistry::Register from their own registration functions; the game's whole
+// list is RegisterGameElements (game/assembly/game_elements.h).
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,9 +86,6 @@ void RegisterPlacedElement(std::string name, std::function<void(engine::GameObje
 
 // The environment templates: "CityEnvironment", "ParkEnvironment" and "CanyonEnvironment".
 void RegisterEnvironments();
-
-// Every element of the game: the starter set, then each subsystem's own registration as it lands.
-void RegisterGameElements();
 
 // Typed field helpers, so an element lists its fields in one line each.
 ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set);

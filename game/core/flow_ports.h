@@ -1,10 +1,11 @@
 #pragma once
-// What the game flow asks of the screens, the camera, the end platforms, the fortune cookie and the
-// survey. Those live in later folders (ui/, camera/, level_end/, meta/) and include the flow, not the
-// other way round, so the flow talks to them through these small interfaces: a component that
-// implements one is found in the active scene on first use (FindPort) and forgotten when it goes.
-// A port nobody implements yet is simply absent and the flow skips the call, so a scene without a
-// HUD or camera (tests, headless QA of one subsystem) still runs the whole game flow.
+// What the game flow (and the things along the track) ask of the screens, the camera, the end
+// platforms, the upgrades, the fortune cookie and the survey. Those live in later folders (ui/,
+// camera/, level_end/, meta/) and include the flow, not the other way round, so the flow talks to
+// them through these small interfaces: a component that implements one is found in the active
+// scene on first use (FindPort) and forgotten when it goes. A port nobody implements yet is simply
+// absent and the flow skips the call, so a scene without a HUD or camera (tests, headless QA of one
+// subsystem) still runs the whole game flow.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,6 +73,27 @@ public:
     virtual void SetAdCamAxis(bool rotation, int axis, float value) = 0;
     // Back to the pose the camera started with.
     virtual void ResetAdCamPose() = 0;
+};
+
+// The main camera's extra shots asked for along the track and at the grave (beyond the game
+// flow's CameraPort).
+class RunnerCameraPort {
+public:
+    virtual ~RunnerCameraPort() = default;
+    virtual void Shake(float duration, float amount) = 0;
+    virtual void SwitchToGraveCam() = 0;
+    virtual void SwitchToFlyCam() = 0;
+    virtual void SwitchToTombstoneCam() = 0;
+};
+
+// What the runners and the end platform ask of the upgrades table owner; absent, they keep their
+// template values.
+class RunnerUpgradesPort {
+public:
+    virtual ~RunnerUpgradesPort() = default;
+    virtual int DeathAgeMaxAge(int level) const = 0;
+    virtual float StairsYOffset(int level) const = 0;
+    virtual float MultiplierBase(int level) const = 0;
 };
 
 // The UI root (UIManager): level-end panel, fever bar, coin label and the delayed end steps.

@@ -8,7 +8,7 @@
 #include "game/core/development_state.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

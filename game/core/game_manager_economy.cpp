@@ -10,7 +10,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/saved_state.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 
 namespace game {
@@ -171,7 +171,7 @@ engine::Routine GameManager::WheelRoutine(int index) {
         c->SetAnimState(AnimState::Run);
         c->locked = false;
         c->speedForward = c->speedOg;
-        c->heldAtWheel = false;
+        c->ageingPaused = false;
     }
     if (HudPort* hud = m_inGameView.Get()) hud->ShowWheelOfFortune(false);
 }

@@ -132,4 +132,14 @@ void GameSettings::ApplyTo(GameManager& gm) const {
     }
 }
 
+namespace {
+GameSettings& RegisteredSettings() {
+    static GameSettings settings;
+    return settings;
+}
+}  // namespace
+
+const GameSettings& GameSettings::Registered() { return RegisteredSettings(); }
+void GameSettings::SetRegistered(const GameSettings& settings) { RegisteredSettings() = settings; }
+
 }  // namespace game

@@ -61,6 +61,9 @@ struct GameSettings {
     static GameSettings FromJson(const nlohmann::json& doc, const std::string& file);
     // data/settings/game.json, or the built-in values with an error line when it is missing or bad.
     static GameSettings Load(const std::string& resource = "settings/game");
+    // The settings the game's scenes were registered with (GameScenes::Register); the defaults before.
+    static const GameSettings& Registered();
+    static void SetRegistered(const GameSettings& settings);
 
     // Sets the manager's designer settings (before it wakes).
     void ApplyTo(GameManager& gm) const;

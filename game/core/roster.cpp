@@ -7,7 +7,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
 #include "game/core/saved_state.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

@@ -20,6 +20,7 @@ inline constexpr const char* kSelectedCharacterId = "SelectedCharacterID";      
 inline constexpr const char* kGender = "Gender";                                 // old key, deleted at start
 inline constexpr const char* kSoundOff = "SoundOff";                             // bool, default false
 inline constexpr const char* kVibrateOff = "VibrateOff";                         // bool, default false
+inline constexpr const char* kGateHintShown = "GateHintShown";                   // bool, default false
 // The coins a won level pays whatever the success screens offer (its score times the end
 // platform's multiplier), saved with the new level number at the win and removed when the
 // screens pay the reward; a start that finds it pays it. int, default 0.

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/mathf.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/tween_shortcuts.h"
@@ -12,8 +13,10 @@
 #include "game/core/game_manager.h"
 #include "game/level_end/level_end_templates.h"
 #include "game/level_end/wheel_of_fortune.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/config/ab_testing_manager.h"
+#include "game/level_end/grave_platform.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/sound_manager.h"
 
@@ -138,12 +141,12 @@ void FirstEndStep(const Contact& c) {
     Character* first = c.front;
     const bool stairs = StairsPlatform(*gm);
     for (Character* r : c.EveryRunner()) {
-        r->inEnd = true;
-        r->StartInEndTick();
-        r->SetAnimState(stairs ? AnimState::Stairs : AnimState::Walk);
+        r->State<EndRun>().inEnd = true;
+        EndRun::StartInEndTick(*r);
+        r->SetAnimState(stairs ? AnimState::Climb : AnimState::Walk);
         r->speedForward = stairs ? 1.55f : first->speedEnd;
     }
-    if (stairs) first->endStairs = true;
+    if (stairs) first->State<EndRun>().endStairs = true;
     gm->currentMultiplier = EndPlatform::CurrentMultiplier(0);
     gm->SetEndStepIndex(0);
     gm->SetProgressBarVisibilty(false);
@@ -165,7 +168,7 @@ void CashGrab(const Contact& c) {
     else gm->SetEndStepIndex(6);
     const float speed = c.front->speedOg;
     for (Character* r : c.EveryRunner()) {
-        r->StopInEndTick();
+        EndRun::StopInEndTick(*r);
         r->SetAnimState(AnimState::Run);
         r->locked = false;
         r->speedForward = speed;
@@ -186,26 +189,105 @@ void TouchEndSection(const Contact& c) {
     if (!section || !gm) return;
     if (section->isFirst)
         for (Character* r : c.EveryRunner()) {
-            r->inEnd = true;
-            r->StartInEndTick();
+            r->State<EndRun>().inEnd = true;
+            EndRun::StartInEndTick(*r);
         }
     gm->currentMultiplier = section->m_multiplierValue;
     section->ActivateConfetti();
 }
 
+// Old age at the end: a lone runner completes the level (or lies down in its grave); a senior
+// front runner with runners behind it dies and the next one climbs on.
+bool OldAgeAtTheEnd(Character& r) {
+    EndRun* run = r.FindState<EndRun>();
+    if (!run || !run->inEnd) return false;
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->gameStarted || !r.frontRunner) return true;
+    const bool grave = ABTestingManager::currentConfig.endConfig.useGraveEndPlatform;
+    if (gm->runnerStack.size() < 2) {
+        if (grave) {
+            StartDieGrave(r);
+        } else {
+            gm->OnLevelComplete(0.5f);
+            r.StopRunning(false);
+        }
+    } else if (r.characterStackIndex != kStageSenior) {
+        // A leader whose blend was still running when the end clock carried it past the death age
+        // would otherwise never become the senior that dies here, and the run would not end.
+        r.BlendToSeniorFirst();
+    } else {
+        if (grave) {
+            StartDieGrave(r);
+        } else {
+            if (Character* behind = gm->runnerStack[1]) behind->State<EndRun>().endStairs = true;
+            run->endStairs = false;
+            r.Die();
+        }
+    }
+    return true;
+}
+
+// In the end the stack climbs at the staircase's pace; the first runner rises with it.
+void EndStairSpeed(Character& r) {
+    const EndRun* run = r.FindState<EndRun>();
+    GameManager* gm = GameManager::Instance();
+    if (!run || !run->inEnd || !gm) return;
+    for (Character* c : gm->runnerStack)
+        if (c && c->activeAnim) c->activeAnim->SetFloat("StairSpeed", 1.25f);
+}
+
+void EndStairsClimb(Character& r) {
+    const EndRun* run = r.FindState<EndRun>();
+    if (r.isDead || !run || !run->endStairs || !r.frontRunner || !r.rotateY) return;
+    r.rotateY->SetLocalPositionY(engine::mathf::Clamp(r.rotateY->localPosition().y + 0.035f, 0.f, 11.3f));
+}
+
+// The staircase's pace comes after the climbs in a runner's frame; its rise before the stairs' in
+// a physics step.
+constexpr int kPaceOrder = 40, kClimbOrder = 20;
+
 }  // namespace
 
-void RegisterLevelEndContacts(ContactTable& table) {
-    table.Register("x1", {.enter = FirstEndStep});
-    for (const char* tag : {"x2", "x3", "x4", "x5", "x6"}) table.Register(tag, {.enter = EndStep});
-    table.Register("CashGrab", {.enter = CashGrab});
-    table.Register("Finish", {.enter = Finish});
-    table.Register("FinishLine", {.enter = [](const Contact& c) {
+void EndRun::StartInEndTick(Character& runner) {
+    runner.CancelInvoke("TickInEndAge");
+    const bool grave = ABTestingManager::currentConfig.endConfig.useGraveEndPlatform;
+    runner.InvokeRepeating("TickInEndAge", 0.f, grave ? 0.03f : 0.03625f, [self = &runner] { self->ageMonths += 4; });
+}
+
+void EndRun::StopInEndTick(Character& runner) { runner.CancelInvoke("TickInEndAge"); }
+
+void RegisterLevelEndBehaviours(Behaviours& b) {
+    b.contacts.Register("x1", {.enter = FirstEndStep});
+    for (const char* tag : {"x2", "x3", "x4", "x5", "x6"}) b.contacts.Register(tag, {.enter = EndStep});
+    b.contacts.Register("CashGrab", {.enter = CashGrab});
+    b.contacts.Register("Finish", {.enter = Finish});
+    b.contacts.Register("FinishLine", {.enter = [](const Contact& c) {
         if (c.gm)
             if (UiManagerPort* ui = c.gm->uiManager.Get()) ui->SetFeverBarVisibility(false);
     }});
-    table.Register(EndSection::kTag, {.enter = TouchEndSection});
-    WheelOfFortune::RegisterContacts(table);
+    b.contacts.Register(EndSection::kTag, {.enter = TouchEndSection});
+    WheelOfFortune::RegisterBehaviours(b);
+
+    b.runner.OnPastDeathAge(OldAgeAtTheEnd);
+    // On the end's clock passing the death age ends the level well: nothing to warn of.
+    b.runner.AgeHarmless([](const Character& r) {
+        const EndRun* run = r.FindState<EndRun>();
+        return run && run->inEnd;
+    });
+    b.runner.Add(RunnerPoint::Frame, kPaceOrder, EndStairSpeed);
+    b.runner.Add(RunnerPoint::Step, kClimbOrder, EndStairsClimb);
+    b.runner.Add(RunnerPoint::Stop, 0, [](Character& r) {
+        if (EndRun* run = r.FindState<EndRun>()) run->endStairs = false;
+    });
+    // In the end a dead runner stays where it fell; there, or on the staircase, it dies standing.
+    b.runner.HoldsBody([](const Character& r) {
+        const EndRun* run = r.FindState<EndRun>();
+        return run && run->inEnd;
+    });
+    b.runner.Raised([](const Character& r) {
+        const EndRun* run = r.FindState<EndRun>();
+        return run && (run->inEnd || run->endStairs);
+    });
 }
 
 }  // namespace game

@@ -88,4 +88,19 @@ public:
     void ActivateConfetti();
 };
 
+class Character;
+
+// A runner at the level's end: on the end platform's clock (in the end from the first step, the
+// grave's first section or the wheel), and climbing the staircase (the first runner, on a stairs
+// platform). Old age there ends the level rather than the run.
+class EndRun : public engine::ComponentT<EndRun> {
+public:
+    bool inEnd = false;
+    bool endStairs = false;
+
+    // The end's own ageing: 4 months every tick (faster on the grave ending), from now.
+    static void StartInEndTick(Character& runner);
+    static void StopInEndTick(Character& runner);
+};
+
 }  // namespace game

@@ -6,7 +6,7 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 
 namespace game {
@@ -145,10 +145,16 @@ int EndPlatformAlt::TombstoneAge(int yearsLabelValue, int ageMonths) {
     return yearsLabelValue;
 }
 
+EndPlatformAlt::Years EndPlatformAlt::TombstoneYears(int yearsLabelValue, int ageMonths, int currentYear, int deathAgeLevel) {
+    const int age = TombstoneAge(yearsLabelValue, ageMonths);
+    return {currentYear - age, currentYear - age + deathAgeLevel + kTombstoneLifespan};
+}
+
 void EndPlatformAlt::WriteTombstoneYears(Character& runner, int currentYear, int deathAgeLevel) {
-    const int age = TombstoneAge(runner.yearsLabelValue, runner.ageMonths);
-    runner.yearFrom = currentYear - age;
-    runner.yearTo = currentYear - age + deathAgeLevel + kTombstoneLifespan;
+    const Years years = TombstoneYears(runner.yearsLabelValue, runner.ageMonths, currentYear, deathAgeLevel);
+    Tombstone& kept = runner.State<Tombstone>();
+    kept.yearFrom = years.from;
+    kept.yearTo = years.to;
 }
 
 void EndPlatformAlt::SwitchToFlyCam() {
@@ -185,5 +191,57 @@ Grave* EndPlatformAlt::PlaceGrave(glm::vec3 worldPosition) {
     g->transform()->SetLocalEulerAngles(t->localEulerAngles());
     return g->GetComponent<Grave>();
 }
+
+// ---- the grave death ----
+
+namespace {
+
+engine::Routine DieGraveRoutine(Character& r) {
+    if (r.isDead) co_return;
+    r.BeginDeath(DeathKind::LaidToRest);
+    Character::PlayOneShot(r.deathsound, 0.65f);
+    if (r.activeAnim) r.activeAnim->CrossFadeInFixedTime("Die", 0.2f);
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->runnerStack.size() >= 2) {
+        r.PassLeadOrFail(0.f, r.ageMonths, "", false);
+        engine::DelayedCall(0.1f, [] { if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToFlyCam(); }, true);
+        co_return;
+    }
+    r.SetSpeedStreaksROT(5.f);
+    // The grave rises one step ahead, on the path, from under the floor.
+    engine::Ref<Grave> grave;
+    EndPlatformAlt* platform = gm && gm->spawnedLevel && gm->spawnedLevel->endPlatformAlt
+                                   ? gm->spawnedLevel->endPlatformAlt->GetComponent<EndPlatformAlt>()
+                                   : nullptr;
+    if (platform) {
+        platform->SwitchOffCash();
+        const glm::vec3 p = r.transform()->position(), ahead = r.transform()->forward();
+        grave = platform->PlaceGrave({p.x + ahead.x, EndPlatformAlt::kGraveHeight, p.z + ahead.z});
+        // Only the flying gate writes the years; a runner buried before it still gets both.
+        if (r.State<Tombstone>().yearTo == 0)
+            EndPlatformAlt::WriteTombstoneYears(r, engine::DeviceClock::CurrentYear(), gm->upgradesDeathAgeLevel);
+        const Tombstone& years = r.State<Tombstone>();
+        if (Grave* g = grave.Get()) g->SetTombstoneYears(years.yearFrom, years.yearTo);
+    }
+    if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToGraveCam();
+    co_await engine::WaitForSeconds(0.5);
+    engine::DoTo([self = &r] { return self->xPos; }, [self = &r](float v) { self->xPos = v; }, 0.f, 0.25f).SetEase(engine::Ease::Linear).SetLink(r.AliveFlag());
+    co_await engine::WaitForSeconds(0.25);
+    if (r.activeAnim) r.activeAnim->CrossFadeInFixedTime("DieGrave", 0.1f);
+    if (Grave* g = grave.Get(); g && g->m_bodyLocation && r.rotateY) {
+        // The body is laid into the coffin and the burial starts once it lies there.
+        engine::Transform* body = r.rotateY;
+        body->SetParent(g->m_bodyLocation, true);
+        engine::DoLocalMove(body, glm::vec3(0.f), 1.5f).SetEase(engine::Ease::Linear).OnComplete([grave] {
+            if (Grave* laid = grave.Get()) laid->GraveSequence();
+        });
+        engine::DoLocalRotate(body, glm::vec3(0.f), 0.5f).SetEase(engine::Ease::Linear);
+    }
+    if (gm) gm->OnLevelComplete(7.f);
+}
+
+}  // namespace
+
+void StartDieGrave(Character& runner) { runner.StartCoroutine(DieGraveRoutine(runner)); }
 
 }  // namespace game

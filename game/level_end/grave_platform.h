@@ -47,6 +47,13 @@ private:
     engine::Routine SoundRoutine();
 };
 
+// The years a runner's tombstone shows (written at the fly gate, or when it is buried before it).
+class Tombstone : public engine::ComponentT<Tombstone> {
+public:
+    int32_t yearFrom = 0;
+    int32_t yearTo = 0;
+};
+
 class EndPlatformAlt : public engine::ComponentT<EndPlatformAlt>, public GravePlatformPort {
 public:
     engine::Ptr<engine::GameObject> m_wof;
@@ -86,7 +93,16 @@ public:
     // The years the tombstone shows: born `age` years before `currentYear` (the years label's
     // number, which counts months below 151 months), dead 80 years on plus the DEATHAGE level.
     static int TombstoneAge(int yearsLabelValue, int ageMonths);
+    struct Years {
+        int from, to;
+    };
+    static Years TombstoneYears(int yearsLabelValue, int ageMonths, int currentYear, int deathAgeLevel);
     static void WriteTombstoneYears(Character& runner, int currentYear, int deathAgeLevel);
 };
+
+// A lone runner past its death age on the grave ending lies down: the grave rises one step ahead
+// on the path, the camera turns to it and the level completes. With runners behind it, it dies
+// and the next one takes the lead.
+void StartDieGrave(Character& runner);
 
 }  // namespace game

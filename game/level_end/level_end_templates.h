@@ -82,9 +82,10 @@ void BuildEndSection(engine::GameObject& root, const EndPlatformSettings& settin
 // "WheelOfFortune" templates; safe to call again.
 void RegisterLevelEndElements();
 
-class ContactTable;
-// The runner's contact rows of the level end: the tagged steps "x1".."x6", "CashGrab", "Finish",
-// "FinishLine" and the end sections.
-void RegisterLevelEndContacts(ContactTable& table);
+struct Behaviours;
+// The runner's contact rows of the level end (the tagged steps "x1".."x6", "CashGrab", "Finish",
+// "FinishLine", the end sections and the wheel) and what the end does to runners: its clock, the
+// staircase's climb, and old age there ending the level.
+void RegisterLevelEndBehaviours(Behaviours& b);
 
 }  // namespace game

@@ -4,12 +4,11 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/core/character.h"
+#include "game/level_end/end_platform.h"
+#include "game/runner/behaviours.h"
 #include "game/services/localization.h"
 #include "game/services/sound_manager.h"
-#include "game/ui/in_game_view.h"
-#include "game/ui/wheel_of_fortune_view.h"
 
 namespace game {
 
@@ -37,22 +36,20 @@ const WheelOfFortuneAnimationData& WheelOfFortunePickRateData::GetAnimationDataB
 // ---- the wheel ----
 
 void WheelOfFortune::Awake() {
-    m_wheelOfFortuneView = WheelOfFortuneView::Instance();
     m_soundManager = SoundManager::Instance();
-    m_inGameView = InGameView::Instance();
     if (!m_animation) m_animation = GetComponentInChildren<engine::ClipPlayer>(true);
     if (m_animation) m_animation->onClipEvent.AddListener(this, &WheelOfFortune::OnClipEvent);
-    if (WheelOfFortuneView* view = m_wheelOfFortuneView.Get()) {
-        m_spinListener = view->eventOnSpinClicked.AddListener(this, &WheelOfFortune::StartSpin);
-        m_noThanksListener = view->eventOnNoThanksClicked.AddListener(this, &WheelOfFortune::OnNoThanksClicked);
+    if (WheelOfFortuneScreen* view = m_wheelOfFortuneView.Get()) {
+        m_spinListener = view->SpinClicked().AddListener(this, &WheelOfFortune::StartSpin);
+        m_noThanksListener = view->NoThanksClicked().AddListener(this, &WheelOfFortune::OnNoThanksClicked);
     }
 }
 
 void WheelOfFortune::OnDestroy() {
     eventOnWheelOfFortuneFinished.RemoveAllListeners();
-    if (WheelOfFortuneView* view = m_wheelOfFortuneView.Get()) {
-        view->eventOnSpinClicked.RemoveListener(m_spinListener);
-        view->eventOnNoThanksClicked.RemoveListener(m_noThanksListener);
+    if (WheelOfFortuneScreen* view = m_wheelOfFortuneView.Get()) {
+        view->SpinClicked().RemoveListener(m_spinListener);
+        view->NoThanksClicked().RemoveListener(m_noThanksListener);
     }
 }
 
@@ -105,7 +102,8 @@ void WheelOfFortune::CompleteSpin(int index) {
     // A big heal is as good as it gets; anything else on the first spin may be spun again.
     if (index != kBigHeal && !m_hasAlreadySpun) {
         m_state = State::RespinOffered;
-        if (InGameView* hud = m_inGameView.Get()) hud->ShowWheelOfFortuneRespin();
+        if (m_inGameView.Get())
+            if (WheelOfFortuneScreen* view = m_wheelOfFortuneView.Get()) view->ShowRespinButton();
         return;
     }
     Finish(index);
@@ -122,7 +120,7 @@ void WheelOfFortune::Finish(int index) {
 }
 
 void WheelOfFortune::ShowResult(const std::vector<std::string>& messages, engine::Color32 color) {
-    InGameView* hud = m_inGameView.Get();
+    HudPort* hud = m_inGameView.Get();
     if (!hud || messages.empty()) return;
     const std::string& key = messages[size_t(engine::Random::Range(0, int(messages.size())))];
     hud->ShowMessage(Localization::instance().GetTranslation(key), kMessageTime, engine::Pack(color), kMessageFontSize);
@@ -150,18 +148,18 @@ void StopAtTheWheel(const Contact& c) {
     c.other->SetEnabled(false);
     for (Character* r : c.EveryRunner()) {
         r->SetAnimState(AnimState::Idle);
-        r->heldAtWheel = true;
+        r->ageingPaused = true;
     }
     engine::TweenManager::Get().KillById(Character::kSpeedTweenId);
     engine::TweenManager::Get().KillById(Character::kOutsideSpeedTweenId);
     c.front->speedForward = 0;
     c.front->locked = true;
-    c.front->inEnd = true;
+    c.front->State<EndRun>().inEnd = true;
     if (c.gm) c.gm->MoveToWheelCam();
 }
 
 }  // namespace
 
-void WheelOfFortune::RegisterContacts(ContactTable& table) { table.Register("Wheel", {.enter = StopAtTheWheel}); }
+void WheelOfFortune::RegisterBehaviours(Behaviours& b) { b.contacts.Register("Wheel", {.enter = StopAtTheWheel}); }
 
 }  // namespace game

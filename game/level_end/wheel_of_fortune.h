@@ -19,12 +19,22 @@
 #include "engine/routine.h"
 #include "game/core/flow_ports.h"
 #include "game/services/sound_manager.h"
-#include "game/ui/in_game_view.h"
-#include "game/ui/wheel_of_fortune_view.h"
 
 namespace game {
 
-class ContactTable;
+struct Behaviours;
+
+// What the wheel and the HUD ask of the wheel's screen (WheelOfFortuneView): to show and hide, to
+// offer the respin, and the taps on spin and no-thanks.
+class WheelOfFortuneScreen {
+public:
+    virtual ~WheelOfFortuneScreen() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void ShowRespinButton() = 0;
+    virtual engine::Event<>& SpinClicked() = 0;
+    virtual engine::Event<>& NoThanksClicked() = 0;
+};
 
 struct WheelOfFortuneAnimationData {
     std::string m_animationName;  // a spin clip that stops the wheel on one slot
@@ -76,8 +86,8 @@ public:
     std::vector<std::string> wheelCashMsgs, wheelSmallHealMsgs, wheelBigHealMsgs, wheelAgeMsgs;
     engine::Ptr<engine::ClipPlayer> m_animation;
     engine::Ref<SoundManager> m_soundManager;
-    engine::Ref<InGameView> m_inGameView;
-    engine::Ref<WheelOfFortuneView> m_wheelOfFortuneView;
+    PortRef<HudPort> m_inGameView;
+    PortRef<WheelOfFortuneScreen> m_wheelOfFortuneView;
     bool m_hasAlreadySpun = false;
     WheelOfFortuneAnimationData m_currentAnimationData;
     // The pointer at the top; it flicks as each peg passes it.
@@ -95,7 +105,7 @@ public:
     int spins() const { return m_spins; }
 
     // The runner's "Wheel" row: every runner stops and the camera turns to the wheel.
-    static void RegisterContacts(ContactTable& table);
+    static void RegisterBehaviours(Behaviours& b);
 
 private:
     engine::Routine SpinRoutine(WheelOfFortuneAnimationData data);

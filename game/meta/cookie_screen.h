@@ -10,7 +10,7 @@
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "game/meta/chinese_cookie_manager.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 

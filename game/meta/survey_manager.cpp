@@ -11,7 +11,7 @@
 #include "game/meta/encryption_manager.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/ui/main_canvas_view.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 

@@ -10,7 +10,8 @@
 #include "engine/scene.h"
 #include "engine/text_layout.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
+#include "game/runner/runner_hooks.h"
 #include "game/services/localization.h"
 #include "game/services/sound_manager.h"
 
@@ -69,7 +70,7 @@ void AgeLabel::Update() {
 // The months a gate's wait adds, counted from the moment the runner stopped at it.
 void AgeLabel::CountWait() {
     Character* c = runner;
-    const bool waiting = c->currentObstacle && !c->isDead;
+    const bool waiting = c->timeTicking && !c->isDead;
     if (waiting && !m_waiting) m_waitStartAge = c->ageMonths;
     m_waiting = waiting;
     if (waiting) {
@@ -100,7 +101,8 @@ void AgeLabel::Warn() {
     const int left = c->m_maxAge - c->ageMonths;
     // On the staircase passing the death age ends the level well, and no warning is due.
     // Past the death age the runner still lives while its body turns senior: warned all the same.
-    const bool due = gm && gm->gameStarted && c->frontRunner && !c->isDead && !c->inEnd && !c->heldAtWheel &&
+    const bool due = gm && gm->gameStarted && c->frontRunner && !c->isDead && !c->ageingPaused &&
+                     !RunnerHooks::Get().IsAgeHarmless(*c) &&
                      (left < 0 || (m_rate > 0.f && float(left) <= m_rate * kWarnSeconds));
     if (due && !m_warning) m_beatClock = 0.f;  // the first beat at once
     m_warning = due;

@@ -12,17 +12,8 @@
 #include "game/core/game_manager.h"
 #include "game/runner/autoplay_hazards.h"
 #include "game/runner/autoplay_skill.h"
-#include "game/runner/character.h"
-#include "game/runner/death_skull.h"
-#include "game/runner/followers.h"
+#include "game/core/character.h"
 #include "game/runner/track_ahead.h"
-#include "game/track/escalator.h"
-#include "game/track/obstacle.h"
-#include "game/track/obstacle_portal.h"
-#include "game/track/obstacle_row.h"
-#include "game/track/path_switcher.h"
-#include "game/track/pickups.h"
-#include "game/track/side_track.h"
 
 namespace game {
 
@@ -39,90 +30,44 @@ AutoplayAim PlanAutoplayAim(const Character& r, const AutoplaySettings& s, Autop
     engine::Scene* scene = engine::Scene::Active();
     if (!scene) return aim;
     const glm::mat4 toRunner = r.transform()->worldToLocalMatrix();
-    // Where a world point lies from the runner: x to the right of its path, z ahead of it.
-    auto relative = [&toRunner](glm::vec3 world) { return glm::vec3(toRunner * glm::vec4(world, 1.f)); };
     TrackAhead& index = TrackAhead::For(*scene);
     const TrackInSight& sight = index.Band(toRunner, kBehind, s.lookAhead, r.myPath);
-    auto consider = [&](glm::vec3 rel, float x) {
+    const BotView view{r, s, toRunner, sight, index, skill};
+    const TrackSights& sights = TrackSights::Get();
+    const std::vector<TrackSight>& kinds = sights.Rows();
+
+    // The nearest offer ahead.
+    const std::function<void(glm::vec3, float)> consider = [&](glm::vec3 rel, float x) {
         if (!Ahead(rel.z, s.lookAhead) || rel.z >= aim.ahead) return;
         aim.ahead = rel.z;
         aim.x = x;
     };
+    for (int k : sights.OfferOrder())
+        for (engine::Component* c : sight.kinds[size_t(k)]) kinds[size_t(k)].offer(view, *c, consider);
+    // Where the road leaves no choice, the aim is replaced.
+    [&] {
+        for (int k : sights.Forcing())
+            for (engine::Component* c : sight.kinds[size_t(k)])
+                if (kinds[size_t(k)].force(view, *c, &aim)) return;
+    }();
 
-    // A gate row: an open lane if there is one, else the gate with the lowest number.
-    for (const ObstacleRow* row : sight.gateRows) {
-        if (row->alreadyDeactivated || row->obstacles.empty()) continue;
-        const glm::vec3 rel = relative(row->transform()->position());
-        const Obstacle* best = nullptr;
-        bool bestOpen = false;
-        for (size_t i = 0; i < row->obstacles.size(); ++i) {
-            const Obstacle* gate = row->obstacles[i];
-            if (!gate) continue;
-            const bool open = i < row->activeObstacles.size() && !row->activeObstacles[i];
-            if (!best || (open && !bestOpen) || (open == bestOpen && gate->timeAmount < best->timeAmount)) {
-                best = gate;
-                bestOpen = open;
-            }
-        }
-        if (best && skill) best = skill->ChooseGate(*row, best);
-        if (best) consider(rel, relative(best->transform()->position()).x);
-    }
-    // A portal row: the side that makes the runners younger.
-    for (const ObstaclePortalRow* row : sight.portalRows) {
-        if (row->alreadyDeactivated) continue;
-        const bool misread = skill && skill->MisreadsPortals(*row);
-        for (const ObstaclePortal* portal : {row->m_obstaclePortalLeft, row->m_obstaclePortalRight})
-            if (portal && (portal->m_ageAmount < 0) != misread) consider(relative(portal->transform()->position()), relative(portal->transform()->position()).x);
-    }
-    // Pills, hearts and cash.
-    for (const HealthPickup* pill : sight.pills)
-        if (!pill->pickedUp) consider(relative(pill->transform()->position()), relative(pill->transform()->position()).x);
-    for (const Cash* cash : sight.cash)
-        if (!cash->pickedUp) consider(relative(cash->transform()->position()), relative(cash->transform()->position()).x);
-
-    // A fork: the branch whose road ahead is worth more (the left one when they are even).
-    for (const PathSplitter* fork : sight.forks) {
-        const PathSwitcher *left = fork->Left(), *right = fork->Right();
-        if (!left || !right || !left->volume() || !left->volume()->enabled()) continue;
-        const PathSwitcher* pick = index.BranchValue(right) > index.BranchValue(left) ? right : left;
-        const glm::vec3 rel = relative(pick->transform()->position());
-        consider(rel, rel.x);
-    }
-    // The partner's side track while it is offered, waiting babies, and the escalator that carries
-    // (past one that runs against the runner).
-    for (const SideTrackRewardSwitcher* side : sight.sideTracks) {
-        const PathSwitcher* entry = side->m_pathSwitcher;
-        if (!entry || !entry->gameObject()->activeInHierarchy() || !entry->volume() || !entry->volume()->enabled()) continue;
-        const glm::vec3 rel = relative(entry->transform()->position());
-        consider(rel, rel.x);
-    }
-    for (const BabySpawner* spawner : sight.babies)
-        if (const Character* baby = spawner->WaitingBaby()) consider(relative(baby->transform()->position()), relative(baby->transform()->position()).x);
-    for (const Escalator* escalator : sight.escalators) {
-        if (escalator->m_deactivated) continue;
-        const float x = escalator->m_reversed ? (escalator->m_edgeMinPass + escalator->m_edgeMaxPass) * 0.5f
-                                              : (escalator->m_edgeMin + escalator->m_edgeMax) * 0.5f;
-        consider(relative(escalator->transform()->position()), x);
-    }
-    // The road's machines, buttons and lanes, then where the road leaves no choice.
-    const autoplay_hazards::View view{r, s, toRunner, sight};
-    autoplay_hazards::Aims(view, consider);
-    autoplay_hazards::Forced(view, &aim);
-
-    // Away from skulls between here and the aim (a sweeping skull counts where it is now).
+    // Away from hazards between here and the aim (one that sweeps counts where it is now).
     const float lo = r.edgeValueMin, hi = r.edgeValueMax;
     float x = std::clamp(aim.x, lo, hi);
     for (int pass = 0; pass < 3; ++pass) {
         bool moved = false;
-        for (const DeathSkull* skull : sight.skulls) {
-            if (skull->pickedUp || !skull->skull) continue;
-            const glm::vec3 rel = relative(skull->skull->transform()->position());
-            if (!Ahead(rel.z, s.lookAhead) || rel.z > aim.ahead + 1.f) continue;
-            if (std::fabs(x - rel.x) >= s.hazardMargin) continue;
-            const float left = rel.x - s.hazardMargin - 0.05f, right = rel.x + s.hazardMargin + 0.05f;
-            const bool leftFits = left >= lo, rightFits = right <= hi;
-            x = (leftFits && (!rightFits || std::fabs(left - x) <= std::fabs(right - x))) ? left : (rightFits ? right : x);
-            moved = true;
+        for (int k : sights.Hazards()) {
+            for (engine::Component* c : sight.kinds[size_t(k)]) {
+                const std::optional<glm::vec3> at = kinds[size_t(k)].hazard(*c);
+                if (!at) continue;
+                const glm::vec3 rel = view.Relative(*at);
+                if (!Ahead(rel.z, s.lookAhead) || rel.z > aim.ahead + 1.f) continue;
+                if (std::fabs(x - rel.x) >= s.hazardMargin) continue;
+                const float left = rel.x - s.hazardMargin - 0.05f, right = rel.x + s.hazardMargin + 0.05f;
+                const bool leftFits = left >= lo, rightFits = right <= hi;
+                x = (leftFits && (!rightFits || std::fabs(left - x) <= std::fabs(right - x))) ? left : (rightFits ? right : x);
+                moved = true;
+            }
         }
         if (!moved) break;
     }

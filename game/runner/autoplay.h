@@ -1,13 +1,12 @@
 #pragma once
 // The autoplay bot: while `Autoplay::enabled` is on (the --autoplay flag, {"autoplay": true} in a
 // QA script) it plays the front runner with the same finger a player uses, fed to the engine's
-// touch input: it presses the play button in the main menu, then drags sideways toward the open
-// lane or the lowest gate of the next row, the younger portal of a portal row, pills, hearts,
-// cash and heal pools, the fork branch worth more, the partner's side track, waiting babies and
-// an escalator that carries, and away from skulls; the road's hazards and machines it plays as
-// autoplay_hazards.h says. Every runner carries one; only the front runner's acts. With a skill
-// selected (autoplay_skill.h) it plays as that player would: late, off its line and now and then
-// wrong.
+// touch input: it presses the play button in the main menu, then drags sideways toward the
+// nearest place ahead that an element offers, keeps where the road leaves no choice, keeps off
+// hazards and finds a way round what blocks the road (autoplay_hazards.h). What each element
+// offers or blocks is that element's row of the sight table (track_ahead.h). Every runner carries
+// one bot; only the front runner's acts. With a skill selected (autoplay_skill.h) it plays as that
+// player would: late, off its line and now and then wrong.
 #include <glm/glm.hpp>
 
 #include "engine/object.h"

@@ -5,8 +5,6 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "game/services/field_table.h"
-#include "game/track/obstacle_portal.h"
-#include "game/track/obstacle_row.h"
 
 namespace game {
 
@@ -95,31 +93,20 @@ int AutoplaySkill::Judge(uint64_t elementId, int wrongChoices) {
     return verdict;
 }
 
-const Obstacle* AutoplaySkill::ChooseGate(const ObstacleRow& row, const Obstacle* best) {
-    // The wrong gate is fixed by its place in the row when first judged: numbers that move later
-    // do not move the player's mistake with them.
-    const uint64_t id = row.InstanceId();
-    auto it = m_judged.find(id);
+int AutoplaySkill::Pick(uint64_t elementId, const std::function<std::vector<int>()>& wrongOptions) {
+    auto it = m_judged.find(elementId);
     if (it == m_judged.end()) {
-        std::vector<int> others;
-        for (size_t i = 0; i < row.obstacles.size(); ++i)
-            if (row.obstacles[i] && row.obstacles[i].Get() != best) others.push_back(int(i));
-        const int verdict = Judge(id, int(others.size()));
-        it = m_judged.insert_or_assign(id, verdict < 0 ? -1 : others[size_t(verdict)]).first;
+        const std::vector<int> others = wrongOptions();
+        const int verdict = Judge(elementId, int(others.size()));
+        it = m_judged.insert_or_assign(elementId, verdict < 0 ? -1 : others[size_t(verdict)]).first;
     }
-    const int gate = it->second;
-    if (gate < 0 || size_t(gate) >= row.obstacles.size() || !row.obstacles[size_t(gate)]) return best;
-    return row.obstacles[size_t(gate)].Get();
-}
-
-bool AutoplaySkill::MisreadsPortals(const ObstaclePortalRow& row) {
-    return Judge(row.InstanceId(), 1) == 0;
+    return it->second;
 }
 
 std::optional<float> AutoplaySkill::Steer(float plannedX, float lo, float hi) {
     const float now = engine::Time::unscaledTime();
     const uint64_t frame = engine::Time::frameCount();
-    // A frame without steering (a gate's wait, a climb, the menu) ends what the finger followed:
+    // A frame without steering (a wait at a station, a climb, the menu) ends what the finger followed:
     // the player reacts afresh to the track as it is after the pause.
     if (m_steered && frame > m_lastFrame + 1) {
         m_seen.clear();

@@ -3,16 +3,17 @@
 // balance tool can ask how a skilled and a casual player fare on a level. A skill is what a human
 // has and the plain bot lacks:
 //   reactionDelay   seconds between the track changing and the finger answering; after a pause
-//                   (a gate's wait, a climb) the player needs that long before steering again
+//                   (a wait at a station, a climb) the player needs that long before steering again
 //   steeringNoise   how far (units, either side) the finger drifts off the line it means to hold,
 //                   changing course every noisePeriod seconds
-//   misjudgeChance  the chance of getting a gate row wrong (heading for another gate than the best)
-//                   or of reading a portal row the wrong way round; decided once per row
+//   misjudgeChance  the chance of getting a choice between lanes wrong (heading for another lane
+//                   than the best, or reading a pair the wrong way round); decided once per element
 // No skill selected (the default) is the plain bot, exactly; a skill of zeros plays the same.
 // A skill draws from its own generator, seeded from the run's seed, never from the game's: the
 // bot's touches are recorded, so a replay (which runs no bot) ends as the recorded run did.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,16 +29,13 @@ namespace game {
 
 template <class T>
 class FieldTable;
-class Obstacle;
-class ObstacleRow;
-class ObstaclePortalRow;
 
 struct AutoplaySkillSettings {
     std::string name;
     float reactionDelay = 0;  // seconds
     float steeringNoise = 0;  // units either side of the aim
     float noisePeriod = 0.6f; // seconds between changes of the drift
-    float misjudgeChance = 0; // 0..1 per gate or portal row
+    float misjudgeChance = 0; // 0..1 per element offering a choice
 };
 
 // data/settings/balance.json: the skills, and what the balance tool plays when not told.
@@ -62,13 +60,13 @@ public:
     AutoplaySkill(AutoplaySkillSettings settings, uint64_t runSeed);
     const AutoplaySkillSettings& settings() const { return m_settings; }
 
-    // The gate of `row` this player heads for, where the plain bot would take `best`.
-    const Obstacle* ChooseGate(const ObstacleRow& row, const Obstacle* best);
-    // Whether this player takes the portals of `row` for the opposite of what they are.
-    bool MisreadsPortals(const ObstaclePortalRow& row);
     // A decision between one right and `wrongChoices` wrong answers about the element with this
     // id: -1 when judged right, else which wrong one. Asked again, the same answer.
     int Judge(uint64_t elementId, int wrongChoices);
+    // The same decision among the wrong answers `wrongOptions` gives when the element is first
+    // judged: -1 when right, else the option taken, kept from then on (options that change later,
+    // such as numbers that move, do not move the player's mistake with them).
+    int Pick(uint64_t elementId, const std::function<std::vector<int>()>& wrongOptions);
 
     // The sideways target the finger steers for this frame, given the aim planned now: the aim
     // as it was a reaction time ago, off by the drift, kept within [lo, hi]. Empty while the

@@ -1,6 +1,6 @@
 // Character: lifecycle, the order of a frame and of a physics step, ageing, life stages with their
 // model blends, and the label above the head.
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 #include <cmath>
 
@@ -13,12 +13,11 @@
 #include "engine/tween.h"
 #include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
-#include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
+#include "game/runner/runner_hooks.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/localization.h"
-#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -26,7 +25,6 @@ namespace {
 
 bool SpermCohort() { return ABTestingManager::currentConfig.rvsConfig.useRvIncrementalUpgrades; }
 bool YearsLabelCohort() { return ABTestingManager::currentConfig.labelConfig.useYearsLabel; }
-bool GraveCohort() { return ABTestingManager::currentConfig.endConfig.useGraveEndPlatform; }
 
 glm::vec4 StageColor(engine::Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 
@@ -136,6 +134,11 @@ float SlideFactorForWidth(int screenWidthPixels) {
     return engine::mathf::Clamp(8.f / float(screenWidthPixels), 0.0065f, 1.f);
 }
 
+size_t Character::NextStateSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 // ---- lifecycle ----
 
 void Character::Awake() {
@@ -147,12 +150,10 @@ void Character::Start() {
     slideFactor = SlideFactorForWidth(engine::Screen::width());
     edgeValueMinOg = edgeValueMin;
     edgeValueMaxOg = edgeValueMax;
-    stepsList.clear();
     InitialStage();
     locked = true;
-    verticalBarriers = ABTestingManager::currentConfig.obstaclesConfig.useVertical;
-    fixedStairs = ABTestingManager::currentConfig.obstaclesConfig.useFixedStairs;
     for (engine::Rigidbody* body : GetComponentsInChildren<engine::Rigidbody>(true)) body->isKinematic = true;
+    RunnerHooks::Get().Run(RunnerPoint::Start, *this);
 }
 
 void Character::InitialStage() {
@@ -177,20 +178,15 @@ void Character::InitialStage() {
 }
 
 void Character::Update() {
-    RedZoneAgeing();
+    const RunnerHooks& hooks = RunnerHooks::Get();
+    hooks.Run(RunnerPoint::FrameStart, *this);
     StageCheck();
     LifeBarAndLabelHeight();
-    if (frontRunner) {
-        Steering();
-        GateHighlight();
-    }
+    if (frontRunner) Steering();
     PhoneProp();
-    ClimbWall();
-    ClimbStairs();
-    if (inEnd) EndStairSpeed();
-    DeadBackOff();
+    hooks.Run(RunnerPoint::Frame, *this);
     if (YearsLabelCohort() && !isDead) UpdateLabel();
-    GroundChecks();
+    hooks.Run(RunnerPoint::FrameEnd, *this);
 }
 
 void Character::FixedUpdate() {
@@ -199,9 +195,7 @@ void Character::FixedUpdate() {
     } else {
         Follow();
     }
-    PoolAgeing();
-    EndStairsClimb();
-    ClimbStep();
+    RunnerHooks::Get().Run(RunnerPoint::Step, *this);
 }
 
 void Character::LateUpdate() {
@@ -213,27 +207,10 @@ void Character::LateUpdate() {
 
 // ---- ageing ----
 
-void Character::RedZoneAgeing() {
-    if (!RemoteConfigLoader::redZoneConfig.isEnabled || !m_isInRedZone) return;
-    m_redZoneAgeBoost += m_redZoneAgeingSpeed * engine::Time::deltaTime();
-    const int whole = engine::TruncToInt(m_redZoneAgeBoost);
-    ageMonths += whole;
-    m_redZoneAgeBoost -= float(whole);
-}
-
 void Character::AgeingTick() {
     GameManager* gm = GameManager::Instance();
-    if (ageMonths <= m_maxAge && gm && gm->gameStarted && !heldAtWheel) ageMonths += kConstantAgeingMonths;
+    if (ageMonths <= m_maxAge && gm && gm->gameStarted && !ageingPaused) ageMonths += kConstantAgeingMonths;
 }
-
-void Character::StartInEndTick() {
-    CancelInvoke("TickInEndAge");
-    InvokeRepeating("TickInEndAge", 0.f, GraveCohort() ? 0.03f : 0.03625f, [this] { TickInEndAge(); });
-}
-
-void Character::StopInEndTick() { CancelInvoke("TickInEndAge"); }
-
-void Character::TickInEndAge() { ageMonths += 4; }
 
 void Character::WOFTweenAge(int ageTo, float time) {
     engine::Ref<Character> self(this);
@@ -276,40 +253,23 @@ void Character::StageCheck() {
     if (target == kPastDeathAge && !isDead) OldAgeDecision();
 }
 
+// Old age comes through the senior body: blend there first, die once it has finished. Where
+// something holds the runner (the level's end), it decides instead.
 void Character::OldAgeDecision() {
-    GameManager* gm = GameManager::Instance();
-    if (!inEnd) {
-        if (characterStackIndex == kStageSenior) {
-            Die(false);
-        } else if (!m_inProgress) {
-            // Old age comes through the senior body: blend there first, die once it has finished.
-            m_inProgress = true;
-            stackToIndex = kStageSenior;
-            Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], m_substituteTexture,
-                    m_substituteNormalMap, BlendIsAgeing(kStageSenior));
-            SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
-            if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
-            labelYPos = LifeStageLabelY(kStageSenior);
-        }
-        return;
-    }
-    if (!gm || !gm->gameStarted || !frontRunner) return;
-    if (gm->runnerStack.size() < 2) {
-        if (GraveCohort()) {
-            StartDieGrave();
-        } else {
-            gm->OnLevelComplete(0.5f);
-            StopRunning(false);
-        }
-    } else if (characterStackIndex == kStageSenior) {
-        if (GraveCohort()) {
-            StartDieGrave();
-        } else {
-            if (Character* behind = gm->runnerStack[1]) behind->endStairs = true;
-            endStairs = false;
-            Die(false);
-        }
-    }
+    if (RunnerHooks::Get().PastDeathAge(*this)) return;
+    if (characterStackIndex == kStageSenior) Die();
+    else BlendToSeniorFirst();
+}
+
+void Character::BlendToSeniorFirst() {
+    if (m_inProgress) return;
+    m_inProgress = true;
+    stackToIndex = kStageSenior;
+    Convert(characterStack[size_t(characterStackIndex)], characterStack[kStageSenior], m_substituteTexture, m_substituteNormalMap,
+            BlendIsAgeing(kStageSenior));
+    SetLabelText(Localization::instance().GetTranslation(LifeStageKey(kStageSenior)));
+    if (labelFill) labelFill->material()->SetColor(StageColor(AgeColor(6)));
+    labelYPos = LifeStageLabelY(kStageSenior);
 }
 
 void Character::LifeBarAndLabelHeight() {
@@ -383,7 +343,7 @@ void Character::SetActive(engine::GameObject* model, bool isActive) {
         case AnimState::Idle: state = "Idle"; break;
         case AnimState::Run: anim->SetBool("Run", true); state = "Run"; break;
         case AnimState::Wait: anim->SetBool("Run", true); anim->SetBool("Wait", true); state = "Wait"; break;
-        case AnimState::Stairs: anim->SetBool("Run", true); anim->SetBool("Crawl", true); state = "Crawl"; break;
+        case AnimState::Climb: anim->SetBool("Run", true); anim->SetBool("Crawl", true); state = "Crawl"; break;
         case AnimState::Walk: anim->SetBool("Run", true); anim->SetBool("Walk", true); state = "Walk"; break;
         case AnimState::Jump: anim->SetBool("Run", true); state = "Jump"; break;
         case AnimState::Fall: anim->SetBool("Run", true); anim->SetBool("Fall", true); state = "Fall"; break;
@@ -421,11 +381,6 @@ void Character::UpdateLabel() {
 
 void Character::ShowLabel(bool show) {
     if (labelObject) labelObject->SetActive(show);
-}
-
-void Character::PlayOneShot(const engine::AudioClipPtr& clip, float volume) {
-    if (!clip) return;
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundOneShot(clip, false, volume, 1.f);
 }
 
 }  // namespace game

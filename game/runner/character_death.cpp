@@ -1,23 +1,20 @@
-// Character: deaths (struck down, falling, the grave), the body after death, the lead passing to
-// the next runner, and the small height and fall helpers the deaths and climbs share.
+// Character: deaths (struck down and falling; others start their own through BeginDeath), the body
+// after death, the lead passing to the next runner, and the small moves what the runner meets asks
+// of it (braking and running on, the body's height, dropping back to the road).
 #include <algorithm>
 
 #include "engine/physics.h"
-#include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
-#include "engine/tween_shortcuts.h"
-#include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
-#include "game/level_end/grave_platform.h"
-#include "game/runner/character.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/character.h"
+#include "game/runner/runner_hooks.h"
+#include "game/core/ads_wrapper.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
 namespace {
-
-constexpr int kClimbLayer = 11;
 
 void Fail(float delay, int ageAtDeath, std::string cause) {
     GameManager* gm = GameManager::Instance();
@@ -36,26 +33,23 @@ void Hide(engine::ParticleEffect* fx) {
 
 }  // namespace
 
-int Character::DeathStart(bool stopObstacleClock) {
+int Character::BeginDeath(DeathKind kind) {
     isDead = true;
     if (engine::BoxCollider* box = boxVolume()) box->SetEnabled(false);
     CancelInvoke();
-    if (stepsParticles) stepsParticles->Stop();
-    if (stairsParticles) stairsParticles->Stop();
+    RunnerHooks::Get().Death(*this, kind);
     engine::TweenManager::Get().KillById(kSpeedTweenId);
     engine::TweenManager::Get().KillById(kOutsideSpeedTweenId);
     GameManager* gm = GameManager::Instance();
     const int age = gm && !gm->runnerStack.empty() && gm->runnerStack.front() ? gm->runnerStack.front()->ageMonths : ageMonths;
-    if (stopObstacleClock && currentObstacle) currentObstacle->StopClock();
     speedForward = 0;
     locked = true;
     ShowLabel(false);
     return age;
 }
 
-// Takes this runner out of the stack. When it led, the next runner takes the lead (gliding into
-// its place first after a car); the last runner's death ends the run. A follower that dies (of
-// old age, the only way one can) just leaves the line, and the runners behind it close up.
+// A follower that dies (of old age, the only way one can) just leaves the line, and the runners
+// behind it close up.
 void Character::PassLeadOrFail(float delay, int ageAtDeath, const char* cause, bool glide) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
@@ -88,103 +82,48 @@ void Character::PassLeadOrFail(float delay, int ageAtDeath, const char* cause, b
     }
 }
 
-void Character::Die(bool cardeath) {
+void Character::Die() {
     if (isDead) return;
-    const int age = DeathStart(true);
+    const int age = BeginDeath(DeathKind::Struck);
     GameManager* gm = GameManager::Instance();
     const size_t runners = gm ? gm->runnerStack.size() : 1;
-    auto fallOnEscalator = [&] {
-        if (activeAnim) activeAnim->CrossFadeInFixedTime("Die", 0.2f, 0, 2.25f);
-        if (!rotateY) return;
-        engine::TweenManager::Get().KillByTarget(rotateY);
-        engine::Transform* body = rotateY;
-        engine::DoTo([body] { return body->position(); }, [body](glm::vec3 p) { body->SetPosition(p); }, escalatorDiePos, 2.f)
-            .SetEase(engine::Ease::OutBounce)
-            .SetTarget(body)
-            .SetLink(AliveFlag());
-    };
-    if (cardeath) {
-        if (activeAnim) activeAnim->SetBool("Die2", true);
-        PassLeadOrFail(2.f, age, "car", true);
-    } else if (runners > 1) {
-        if (moveUpEscalator) fallOnEscalator();
-        else if (activeAnim) activeAnim->SetBool(endStairs || goingUp || inEnd ? "Die" : "Die3", true);
-        PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
+    const RunnerHooks& hooks = RunnerHooks::Get();
+    if (runners > 1) {
+        if (!hooks.StruckDown(*this, false) && activeAnim) activeAnim->SetBool(hooks.IsRaised(*this) ? "Die" : "Die3", true);
     } else {
-        if (moveUpEscalator) {
-            if (activeAnim) activeAnim->CrossFadeInFixedTime("Die", 0.2f, 0, 2.25f);
-            if (rotateY) engine::TweenManager::Get().KillByTarget(rotateY);
-            // The camera goes down with the body.
-            if (CameraPort* cam = m_camera.Get(); cam && rotateY) cam->ChangeParent(rotateY);
-            fallOnEscalator();
-        } else if (activeAnim) {
-            activeAnim->SetBool("Die", true);
-        }
-        PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
+        if (!hooks.StruckDown(*this, true) && activeAnim) activeAnim->SetBool("Die", true);
     }
-    PlayOneShot(deathsound, 0.65f);
-    if (rotateY && rotateY->localPosition().y > 0 && !inEnd && !moveUpEscalator && !heightChanged)
-        Invoke("ResetY", 1.1f, [this] { ResetY(); });
+    PassLeadOrFail(2.f, age, "killed_by_obstacle", false);
+    AfterStruckDown();
 }
 
-void Character::DieFall(bool jumpfall) {
+void Character::DieGliding(const char* animation, const char* cause) {
     if (isDead) return;
-    const int age = DeathStart(false);
+    const int age = BeginDeath(DeathKind::Struck);
+    if (activeAnim) activeAnim->SetBool(animation, true);
+    PassLeadOrFail(2.f, age, cause, true);
+    AfterStruckDown();
+}
+
+void Character::AfterStruckDown() {
+    PlayOneShot(deathsound, 0.65f);
+    if (rotateY && rotateY->localPosition().y > 0 && !RunnerHooks::Get().HoldsBodyOf(*this)) Invoke("ResetY", 1.1f, [this] { ResetY(); });
+}
+
+void Character::DieFall(bool fast) {
+    if (isDead) return;
+    const int age = BeginDeath(DeathKind::Fall);
     if (activeAnim) activeAnim->CrossFadeInFixedTime("Fly", 0.1f);
     PassLeadOrFail(1.25f, age, "fall", false);
     PlayOneShot(fallsound, 0.2f);
     if (activeCharacter) {
         engine::Transform* body = activeCharacter->transform();
         engine::DoTo([body] { return body->localPosition().y; }, [body](float y) { body->SetLocalPositionY(y); }, -30.f,
-                     jumpfall ? 6.f : 8.f)
+                     fast ? 6.f : 8.f)
             .SetEase(engine::Ease::OutSine)
             .SetTarget(body)
             .SetLink(activeCharacter->AliveFlag());
     }
-}
-
-void Character::StartDieGrave() { StartCoroutine(DieGraveRoutine()); }
-
-engine::Routine Character::DieGraveRoutine() {
-    if (isDead) co_return;
-    DeathStart(false);
-    PlayOneShot(deathsound, 0.65f);
-    if (activeAnim) activeAnim->CrossFadeInFixedTime("Die", 0.2f);
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->runnerStack.size() >= 2) {
-        PassLeadOrFail(0.f, ageMonths, "", false);
-        engine::DelayedCall(0.1f, [] { if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToFlyCam(); }, true);
-        co_return;
-    }
-    SetSpeedStreaksROT(5.f);
-    // The grave rises one step ahead, on the path, from under the floor.
-    engine::Ref<Grave> grave;
-    EndPlatformAlt* platform = gm && gm->spawnedLevel && gm->spawnedLevel->endPlatformAlt
-                                   ? gm->spawnedLevel->endPlatformAlt->GetComponent<EndPlatformAlt>()
-                                   : nullptr;
-    if (platform) {
-        platform->SwitchOffCash();
-        const glm::vec3 p = transform()->position(), ahead = transform()->forward();
-        grave = platform->PlaceGrave({p.x + ahead.x, EndPlatformAlt::kGraveHeight, p.z + ahead.z});
-        // Only the flying gate writes the years; a runner buried before it still gets both.
-        if (yearTo == 0) EndPlatformAlt::WriteTombstoneYears(*this, engine::DeviceClock::CurrentYear(), gm->upgradesDeathAgeLevel);
-        if (Grave* g = grave.Get()) g->SetTombstoneYears(yearFrom, yearTo);
-    }
-    if (auto* cam = FindPort<RunnerCameraPort>()) cam->SwitchToGraveCam();
-    co_await engine::WaitForSeconds(0.5);
-    engine::DoTo([this] { return xPos; }, [this](float v) { xPos = v; }, 0.f, 0.25f).SetEase(engine::Ease::Linear).SetLink(AliveFlag());
-    co_await engine::WaitForSeconds(0.25);
-    if (activeAnim) activeAnim->CrossFadeInFixedTime("DieGrave", 0.1f);
-    if (Grave* g = grave.Get(); g && g->m_bodyLocation && rotateY) {
-        // The body is laid into the coffin and the burial starts once it lies there.
-        engine::Transform* body = rotateY;
-        body->SetParent(g->m_bodyLocation, true);
-        engine::DoLocalMove(body, glm::vec3(0.f), 1.5f).SetEase(engine::Ease::Linear).OnComplete([grave] {
-            if (Grave* laid = grave.Get()) laid->GraveSequence();
-        });
-        engine::DoLocalRotate(body, glm::vec3(0.f), 0.5f).SetEase(engine::Ease::Linear);
-    }
-    if (gm) gm->OnLevelComplete(7.f);
 }
 
 void Character::BecomeRagdoll() {
@@ -234,16 +173,6 @@ void Character::MatchFrontRunnerPos(glm::vec3 mainPos, glm::vec3 rotateYPos) {
         });
 }
 
-// ---- the body after death ----
-
-void Character::DeadBackOff() {
-    if (!isDead || !frontRunner || !fixedStairs || !raycastPos) return;
-    engine::RaycastHit hit;
-    const bool near = engine::Physics::Raycast(raycastPos->position(), transform()->forward(), &hit, 2.f, 1u << kClimbLayer) &&
-                      hit.distance < 0.8f;
-    speedForward = near ? -4.f : 0.f;
-}
-
 // ---- height helpers ----
 
 void Character::ResetY() {
@@ -254,7 +183,7 @@ void Character::ResetY() {
             .SetTarget(body)
             .SetLink(AliveFlag());
     }
-    PopSteps();
+    RunnerHooks::Get().Run(RunnerPoint::BodyReset, *this);
 }
 
 void Character::StopFallingAnim() {
@@ -264,13 +193,50 @@ void Character::StopFallingAnim() {
     locked = false;
 }
 
-void Character::SetEscalatorDiePos() {
-    if (rotateY) escalatorDiePos = rotateY->position();
+void Character::MoveBodyY(float y, float time, engine::Ease ease) {
+    if (!rotateY) return;
+    engine::Transform* body = rotateY;
+    engine::DoTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, y, time)
+        .SetEase(ease)
+        .SetTarget(body)
+        .SetLink(AliveFlag());
 }
 
-void Character::SetJumpingMode(bool status) {
-    jumpingMode = status;
-    if (status) jumpingModeCheckGround = true;
+void Character::FallToGround() {
+    speedForward = std::min(speedForward, 1.f);
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, 1.f).SetId(kSpeedTweenId).SetLink(AliveFlag());
+    MoveBodyY(0.f, 0.25f, engine::Ease::InSine);
+    if (GameManager* gm = GameManager::Instance())
+        for (Character* c : gm->runnerStack)
+            if (c) c->SetAnimState(AnimState::Fall);
+    Invoke("StopFallingAnim", 0.25f, [this] { StopFallingAnim(); });
+}
+
+// ---- stops along the track ----
+
+void Character::BrakeAtStation() {
+    engine::TweenManager::Get().KillById(kSpeedTweenId);
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, 0.f, 0.1f)
+        .SetId(kBrakeTweenId)
+        .SetLink(AliveFlag());
+}
+
+void Character::RecoverSpeed(float time) {
+    engine::DoTo([this] { return speedForward; }, [this](float v) { speedForward = v; }, speedOg, time)
+        .SetId(kSpeedTweenId)
+        .SetLink(AliveFlag());
+}
+
+void Character::AnimStateAll(AnimState state) {
+    SetAnimState(state);
+    if (GameManager* gm = GameManager::Instance())
+        for (Character* c : gm->runnerStack)
+            if (c && c != this) c->SetAnimState(state);
+}
+
+void Character::PlayOneShot(const engine::AudioClipPtr& clip, float volume) {
+    if (!clip) return;
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundOneShot(clip, false, volume, 1.f);
 }
 
 }  // namespace game

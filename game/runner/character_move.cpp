@@ -1,5 +1,5 @@
-// Character: running along the path, finger steering, the gate highlight, the phone prop, the
-// animation states, and how a follower keeps to the runner ahead of it.
+// Character: running along the path, finger steering, the phone prop, the animation states, and
+// how a follower keeps to the runner ahead of it.
 #include <algorithm>
 
 #include "engine/input.h"
@@ -11,11 +11,10 @@
 #include "engine/tween.h"
 #include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
-#include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
-#include "game/runner/runner_settings.h"
+#include "game/core/character.h"
+#include "game/runner/runner_hooks.h"
 
 namespace game {
 
@@ -34,15 +33,12 @@ engine::Animator* ModelAnimator(engine::GameObject* model) {
 void Character::StartRunning() {
     SetAnimState(AnimState::Run);
     locked = false;
-    moveUpStairs = false;
-    moveDownStairs = false;
     speedForward = speedOg;
     GameManager* gm = GameManager::Instance();
     if (frontRunner && gm && !gm->hidePlayerLabel) ShowLabel(true);
     startedRunning = true;
     if (constantAgeing) InvokeRepeating("AgeingTick", kConstantAgeingTick, kConstantAgeingTick, [this] { AgeingTick(); });
     const RunnerUpgradesPort* upgrades = FindPort<RunnerUpgradesPort>();
-    stairsYOffset = upgrades && gm ? upgrades->StairsYOffset(gm->upgradesStairsLevel) : RunnerSettings::Get().stairsYOffset;
     if (m_auraParticles) {
         engine::Destroy(m_auraParticles);
         m_auraParticles = nullptr;
@@ -51,12 +47,13 @@ void Character::StartRunning() {
         m_maxAge = upgrades->DeathAgeMaxAge(gm->upgradesDeathAgeLevel);
     const CookiePort* cookie = FindPort<CookiePort>();
     m_maxAge = engine::TruncToInt(double(float(m_maxAge) * (cookie ? cookie->MaxAgeModifier() : 1.f)));
+    RunnerHooks::Get().Run(RunnerPoint::StartRunning, *this);
 }
 
 void Character::StopRunning(bool sit) {
     m_stopFollowing = true;
     locked = true;
-    endStairs = false;
+    RunnerHooks::Get().Run(RunnerPoint::Stop, *this);
     speedForward = 0;
     ShowLabel(false);
     if (!sit) {
@@ -120,6 +117,8 @@ void Character::TweenSpeed(float newSpeed, float time) {
         .SetLink(AliveFlag());
 }
 
+float Character::PathSpeed() const { return speedForward * RunnerHooks::Get().SpeedFactorFor(*this); }
+
 void Character::SetSpeedStreaksROT(float rate) {
     if (speedStreaks) speedStreaks->emissionRate = rate;
 }
@@ -128,7 +127,7 @@ void Character::MoveAlongPath() {
     if (!myPath) return;
     const float step = engine::Time::fixedDeltaTime();
     float advance = speedForward * step;
-    if (RemoteConfigLoader::redZoneConfig.isEnabled && m_isInRedZone) advance *= m_redZoneSpeedMultiplier;
+    advance *= RunnerHooks::Get().SpeedFactorFor(*this);
     distanceTravelled += advance;
     transform()->SetPosition(myPath->PointAtDistance(distanceTravelled, end));
     transform()->SetRotation(
@@ -169,31 +168,6 @@ void Character::Steering() {
     rotateY->SetLocalRotation(engine::mathf::QuatSlerp(rotateY->localRotation(), Yaw(yRot), 5.f * engine::Time::deltaTime()));
 }
 
-void Character::GateHighlight() {
-    if (!rotateY) return;
-    Obstacle* remembered = m_barrierColliderRef.Get();
-    if (!remembered) barrierCollider = nullptr;
-    engine::RaycastHit hit;
-    const glm::vec3 origin = rotateY->position() + glm::vec3(0.f, 0.5f, 0.f);
-    if (engine::Physics::SphereCast(origin, 0.05f, transform()->forward(), &hit, 30.f, 1u << kGateLayer,
-                                    engine::QueryTriggers::Collide)) {
-        Obstacle* gate = hit.gameObject() ? hit.gameObject()->GetComponent<Obstacle>() : nullptr;
-        if (!gate) return;
-        if (barrierCollider) {
-            barrierCollider->UnHighlightClock();
-            barrierCollider = nullptr;
-        }
-        if (hit.distance > 0) {
-            gate->HighlightClock();
-            barrierCollider = gate;
-        }
-    } else if (barrierCollider) {
-        barrierCollider->UnHighlightClock();
-        barrierCollider = nullptr;
-    }
-    m_barrierColliderRef = engine::Ref<Obstacle>(barrierCollider);
-}
-
 void Character::PhoneProp() {
     if (characterStackIndex < 0 || size_t(characterStackIndex) >= phones.size()) return;
     engine::GameObject* phone = phones[size_t(characterStackIndex)];
@@ -204,18 +178,6 @@ void Character::PhoneProp() {
     }
     const bool show = currentAnimation == AnimState::Wait && characterStackIndex != kStageSperm;
     if (phone->activeSelf() != show) phone->SetActive(show);
-}
-
-void Character::EndStairSpeed() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    for (Character* c : gm->runnerStack)
-        if (c && c->activeAnim) c->activeAnim->SetFloat("StairSpeed", 1.25f);
-}
-
-void Character::EndStairsClimb() {
-    if (isDead || !endStairs || !frontRunner || !rotateY) return;
-    rotateY->SetLocalPositionY(engine::mathf::Clamp(rotateY->localPosition().y + 0.035f, 0.f, 11.3f));
 }
 
 // ---- animation states ----
@@ -236,7 +198,7 @@ void Character::SetAnimState(AnimState state) {
             case AnimState::Jump: break;
             case AnimState::Run: a->SetBool("Run", true); break;
             case AnimState::Wait: a->SetBool("Run", true); a->SetBool("Wait", true); break;
-            case AnimState::Stairs: a->SetBool("Run", true); a->SetBool("Crawl", true); break;
+            case AnimState::Climb: a->SetBool("Run", true); a->SetBool("Crawl", true); break;
             case AnimState::Walk: a->SetBool("Run", true); a->SetBool("Walk", true); break;
             case AnimState::Fall: a->SetBool("Fall", true); a->SetBool("Run", true); break;
             case AnimState::Fly: a->CrossFadeInFixedTime("Fly", currentAnimation == AnimState::RunJump ? 0.1f : 0.25f); break;

@@ -1,7 +1,7 @@
 #include "game/runner/character_sensor.h"
 
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 
@@ -24,7 +24,7 @@ void CharacterSensor::Dispatch(engine::Collider* other, ContactHandler ContactHa
     if (!other || !Ready()) return;
     const ContactHandlers* row = ContactTable::Get().Find(other->tag());
     if (!row || !(row->*phase)) return;
-    (row->*phase)(Contact{other, characterScript, Front(), GameManager::Instance(), other->tag()});
+    (row->*phase)(Contact{other, characterScript, Front(), GameManager::Instance(), other->tag(), GetComponent<engine::Collider>()});
 }
 
 void CharacterSensor::OnTriggerEnter(engine::Collider* other) { Dispatch(other, &ContactHandlers::enter); }

@@ -11,13 +11,6 @@ namespace game {
 class Character;
 class GameManager;
 
-// Steering limits that keep a runner off a lane barrier: r is the runner body's sideways offset,
-// b the barrier's and w its sideways scale. Only the limit on the runner's side moves.
-struct LaneLimits {
-    float min, max;
-};
-LaneLimits NarrowForLaneBarrier(LaneLimits current, float r, float b, float w);
-
 class CharacterSensor : public engine::ComponentT<CharacterSensor> {
 public:
     engine::Ptr<Character> characterScript;

@@ -1,26 +1,9 @@
 #include "game/runner/contact_table.h"
 
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/services/sound_manager.h"
+#include "game/core/character.h"
 
 namespace game {
-
-namespace {
-
-// Every tag the runner reacts to, in the order it tests them. Each row's handlers come from the
-// element that owns the tag.
-constexpr std::string_view kContactTags[] = {
-    "Obstacle",     "ObstaclePortal", "ObstacleTransparent",  "LaneBarrier", "InstantDeath", "Car",
-    "RoadEnd",      "Pill",           "Cash",                 "HealPool",    "DeathPool",    "HealPoolRun",
-    "DeathPoolRun", "Checkpoint",     "x1",                   "x2",          "x3",           "x4",
-    "x5",           "x6",             "CashGrab",             "Finish",      "FinishLine",   "Wheel",
-    "LoveOfLife",   "Player",         "ATM",                  "ItemDispenser", "ATMDestroy", "ItemDispenserDestroy",
-    "EndSection",   "BridgeButton",   "BridgeEnter",          "BridgeExit",  "Pothole",      "JumpEnter",
-    "JumpExit",
-};
-
-}  // namespace
 
 std::vector<Character*> Contact::EveryRunner() const {
     std::vector<Character*> out;
@@ -30,25 +13,16 @@ std::vector<Character*> Contact::EveryRunner() const {
     return out;
 }
 
-void Contact::Sound(const engine::AudioClipPtr& clip, float volume) {
-    if (!clip) return;
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundOneShot(clip, false, volume, 1.f);
-}
-
-ContactTable::ContactTable() {
-    for (std::string_view tag : kContactTags) {
-        m_index.emplace(std::string(tag), m_rows.size());
-        m_rows.push_back({std::string(tag), {}});
-    }
-}
+void Contact::Sound(const engine::AudioClipPtr& clip, float volume) { Character::PlayOneShot(clip, volume); }
 
 ContactTable& ContactTable::Get() {
-    static ContactTable table = [] {
-        ContactTable t;
-        RegisterGameContacts(t);
-        return t;
-    }();
+    static ContactTable table;
     return table;
+}
+
+void ContactTable::Clear() {
+    m_rows.clear();
+    m_index.clear();
 }
 
 void ContactTable::Register(std::string_view tag, ContactHandlers handlers) {

@@ -1,9 +1,9 @@
 #pragma once
-// The runner's contact table: the tags a runner's trigger volume reacts to, in the fixed order the
-// runner tests them, each with its handlers for first touch, continued touch and separation. The
-// element that owns a tag registers its handlers from its own unit (gates, pickups, pools, end
-// steps, ...), so a new element adds a registration and never edits the runner. A tag without a
-// row, or a phase without a handler, does nothing.
+// The runner's contact table: the tags a runner's trigger volume reacts to, each with its handlers
+// for first touch, continued touch and separation, found by the tag of the volume touched (a tag
+// has one row, so no order between rows matters). The element that owns a tag registers its row
+// from its own unit, so a new element adds a registration and never edits the runner. A tag
+// without a row, or a phase without a handler, does nothing.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +24,7 @@ struct Contact {
     Character* front;         // the front runner of the stack: actions go to it unless they name every runner
     GameManager* gm;          // null outside a game
     const std::string& tag;
+    engine::Collider* volume;  // the runner's own volume that touched it
 
     // The first T on the touched volume or its parents, or null.
     template <class T>
@@ -51,24 +52,20 @@ public:
         ContactHandlers handlers;
     };
 
-    // The game's table, its handlers registered by RegisterGameContacts on first use.
+    // The game's table (filled by RegisterGameBehaviours).
     static ContactTable& Get();
 
-    // Sets a tag's handlers, replacing what was registered for it; a tag the table does not list
-    // gets a row after the others.
+    // Sets a tag's handlers, replacing what was registered for it; a new tag's row comes after the
+    // others.
     void Register(std::string_view tag, ContactHandlers handlers);
+    void Clear();
     // The handlers of a tag, or null when it has no row.
     const ContactHandlers* Find(const std::string& tag) const;
     const std::vector<Row>& Rows() const { return m_rows; }
 
 private:
-    ContactTable();
-
     std::vector<Row> m_rows;
     std::unordered_map<std::string, size_t> m_index;
 };
-
-// Registers every element's contact handlers (next to the game's element registration).
-void RegisterGameContacts(ContactTable& table);
 
 }  // namespace game

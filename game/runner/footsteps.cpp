@@ -4,7 +4,7 @@
 
 #include "engine/scene.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 
 namespace game {

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "engine/animator.h"
 #include "engine/graphics.h"
 #include "engine/mathf.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/maths.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 
@@ -180,7 +182,7 @@ void BuildFace(GameObject& head, int stage, BodyExtra extra = BodyExtra::None) {
         for (float side : {-1.f, 1.f})
             FigureShape(head, side < 0 ? "ShadeL" : "ShadeR", engine::mesh_builder::UnitBox(), {0.19f * side, 0.06f, 0.47f},
                         {0.3f, 0.18f, 0.06f}, dark);
-        FigureShape(head, "Bridge", engine::mesh_builder::UnitBox(), {0.f, 0.09f, 0.48f}, {0.2f, 0.04f, 0.04f}, dark);
+        FigureShape(head, "Nosepiece", engine::mesh_builder::UnitBox(), {0.f, 0.09f, 0.48f}, {0.2f, 0.04f, 0.04f}, dark);
     } else if (stage == kStageSenior) {
         FigureShape(head, "Glasses", engine::mesh_builder::UnitBox(), {0.f, 0.06f, 0.5f}, {0.62f, 0.05f, 0.04f}, dark);
     }
@@ -429,6 +431,14 @@ GameObject* FigureShape(GameObject& parent, const std::string& name, const engin
     g->transform()->SetLocalScale(scale);
     g->AddComponent<engine::MeshRenderer>(mesh, mat);
     return g;
+}
+
+void RagDoll::Start() { time = engine::Random::Range(1.f, 4.f); }
+
+void RagDoll::Update() {
+    counter += engine::Time::deltaTime();
+    if (counter > time)
+        if (auto* anim = GetComponent<engine::Animator>(); anim && anim->enabled()) anim->SetEnabled(false);
 }
 
 }  // namespace game

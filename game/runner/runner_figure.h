@@ -58,4 +58,15 @@ engine::GameObject* FigureNode(engine::GameObject& parent, const std::string& na
 engine::GameObject* FigureShape(engine::GameObject& parent, const std::string& name, const engine::MeshPtr& mesh,
                                 glm::vec3 pos, glm::vec3 scale, const engine::MaterialPtr& mat);
 
+// Freezes a figure knocked over by an animation event: its animator stops after `time` seconds
+// (chosen at random at start).
+class RagDoll : public engine::ComponentT<RagDoll> {
+public:
+    float time = 0;
+    float counter = 0;
+
+    void Start() override;
+    void Update() override;
+};
+
 }  // namespace game

@@ -6,20 +6,6 @@
 #include "engine/scene.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/death_skull.h"
-#include "game/runner/followers.h"
-#include "game/track/bridge.h"
-#include "game/track/cars_obstacle.h"
-#include "game/track/escalator.h"
-#include "game/track/jump_pads.h"
-#include "game/track/obstacle.h"
-#include "game/track/obstacle_portal.h"
-#include "game/track/obstacle_row.h"
-#include "game/track/path_switcher.h"
-#include "game/track/pickups.h"
-#include "game/track/red_zone.h"
-#include "game/track/roadside_machines.h"
-#include "game/track/side_track.h"
 
 namespace game {
 
@@ -31,14 +17,51 @@ constexpr float kBranchLook = 60.f;   // how far down a fork's branch its value 
 constexpr float kBranchReach = 3.2f;  // sideways from the branch's path
 constexpr float kRoadReach = 3.6f;    // an element this near a path (sideways) is on its road
 
-template <class T>
-size_t Count(engine::Scene& scene) {
-    return scene.CountOfType<T>();
+}  // namespace
+
+// ---- the sight table ----
+
+TrackSights& TrackSights::Get() {
+    static TrackSights sights;
+    return sights;
 }
 
-float MaxAbs(glm::vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+void TrackSights::Register(TrackSight sight) {
+    const int k = int(m_rows.size());
+    m_rows.push_back(std::move(sight));
+    const TrackSight& row = m_rows.back();
+    if (row.offer) {
+        m_offerOrder.push_back(k);
+        std::stable_sort(m_offerOrder.begin(), m_offerOrder.end(),
+                         [this](int a, int b) { return m_rows[size_t(a)].priority < m_rows[size_t(b)].priority; });
+    }
+    if (row.force) m_forcing.push_back(k);
+    if (row.hazard) m_hazards.push_back(k);
+    if (row.block) m_blocking.push_back(k);
+    ++m_version;
+}
 
-}  // namespace
+void TrackSights::Clear() {
+    m_rows.clear();
+    m_offerOrder.clear();
+    m_forcing.clear();
+    m_hazards.clear();
+    m_blocking.clear();
+    ++m_version;
+}
+
+void TrackBins::Add(engine::Component& element, glm::vec3 at) {
+    m_index.m_entries.push_back({m_kind, &element, element.AliveFlag(), at});
+}
+
+void TrackBins::Stretch(engine::Component& element, const engine::Transform& along, float from, float length) {
+    for (float d = from; d < from + length + kStretchStep; d += kStretchStep)
+        Add(element, along.TransformPoint({0.f, 0.f, std::min(d, from + length)}));
+}
+
+void TrackBins::Margin(float metres) { m_index.m_margin = std::max(m_index.m_margin, metres); }
+
+// ---- the index ----
 
 TrackAhead& TrackAhead::For(engine::Scene& scene) {
     static TrackAhead index;
@@ -46,108 +69,38 @@ TrackAhead& TrackAhead::For(engine::Scene& scene) {
     return index;
 }
 
-void TrackAhead::Counts(engine::Scene& scene, size_t out[kKinds]) const {
-    out[int(Kind::GateRow)] = Count<ObstacleRow>(scene);
-    out[int(Kind::PortalRow)] = Count<ObstaclePortalRow>(scene);
-    out[int(Kind::Pill)] = Count<HealthPickup>(scene);
-    out[int(Kind::Cash)] = Count<Cash>(scene);
-    out[int(Kind::Skull)] = Count<DeathSkull>(scene);
-    out[int(Kind::Cars)] = Count<CarsObstacle>(scene);
-    out[int(Kind::Jump)] = Count<JumpObstacle>(scene);
-    out[int(Kind::Bridge)] = Count<Bridge>(scene);
-    out[int(Kind::RedZone)] = Count<RedZoneFastPathCollider>(scene);
-    out[int(Kind::Atm)] = Count<ATMScript>(scene);
-    out[int(Kind::Dispenser)] = Count<ItemDispenser>(scene);
-    out[int(Kind::Fork)] = Count<PathSplitter>(scene);
-    out[int(Kind::SideTrack)] = Count<SideTrackRewardSwitcher>(scene);
-    out[int(Kind::Baby)] = Count<BabySpawner>(scene);
-    out[int(Kind::Escalator)] = Count<Escalator>(scene);
+void TrackAhead::Counts(engine::Scene& scene, std::vector<size_t>* out) const {
+    out->clear();
+    for (const TrackSight& sight : m_sights->Rows()) out->push_back(sight.count ? sight.count(scene) : 0);
 }
 
 bool TrackAhead::Stale(engine::Scene& scene) {
-    if (&scene != m_scene) return true;
+    const TrackSights& sights = TrackSights::Get();
+    if (&scene != m_scene || &sights != m_sights || sights.version() != m_sightsVersion) return true;
     // Every element of the last level gone: a new level (or a new scene in the old one's place).
     if (!m_entries.empty() && !*m_entries.front().alive) return true;
-    size_t now[kKinds];
-    Counts(scene, now);
-    for (int k = 0; k < kKinds; ++k) {
-        if (now[k] > m_counts[k]) return true;  // something new to bin
-        m_counts[k] = now[k];                   // fewer: the dead are skipped where they lie
+    const std::vector<TrackSight>& rows = sights.Rows();
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const size_t now = rows[k].count ? rows[k].count(scene) : 0;
+        if (now > m_counts[k]) return true;  // something new to bin
+        m_counts[k] = now;                   // fewer: the dead are skipped where they lie
     }
     return false;
 }
 
 void TrackAhead::Build(engine::Scene& scene) {
     m_scene = &scene;
+    m_sights = &TrackSights::Get();
+    m_sightsVersion = m_sights->version();
     m_entries.clear();
     m_margin = 0;
-    auto add = [this](Kind kind, engine::Component* c, int rank, glm::vec3 at) {
-        m_entries.push_back({kind, c, c->AliveFlag(), rank, at});
-    };
     // Grouped by kind, each in creation order, so entry order is the order the bot reads them in.
-    int rank = 0;
-    for (ObstacleRow* row : scene.FindObjectsOfType<ObstacleRow>(true)) add(Kind::GateRow, row, rank++, row->transform()->position());
-    rank = 0;
-    for (ObstaclePortalRow* row : scene.FindObjectsOfType<ObstaclePortalRow>(true)) {
-        for (const ObstaclePortal* portal : {row->m_obstaclePortalLeft, row->m_obstaclePortalRight})
-            if (portal) add(Kind::PortalRow, row, rank, portal->transform()->position());
-        ++rank;
+    for (int k = 0; k < int(m_sights->Rows().size()); ++k) {
+        TrackBins bins(*this, k);
+        if (const auto& bin = m_sights->Rows()[size_t(k)].bin) bin(scene, bins);
     }
-    rank = 0;
-    for (HealthPickup* pill : scene.FindObjectsOfType<HealthPickup>(true)) add(Kind::Pill, pill, rank++, pill->transform()->position());
-    rank = 0;
-    for (Cash* cash : scene.FindObjectsOfType<Cash>(true)) add(Kind::Cash, cash, rank++, cash->transform()->position());
-    rank = 0;
-    for (DeathSkull* skull : scene.FindObjectsOfType<DeathSkull>(true)) {
-        add(Kind::Skull, skull, rank++, skull->transform()->position());
-        // The skull itself sweeps up to a unit either side of where it started.
-        if (skull->skull)
-            m_margin = std::max(m_margin, (glm::length(skull->skull->transform()->localPosition()) + 2.f) *
-                                              MaxAbs(skull->transform()->lossyScale()));
-    }
-    // A long element is binned along its length, from `from` for `length` along `t`'s forward.
-    auto stretch = [&](Kind kind, engine::Component* c, int r, const engine::Transform* t, float from, float length) {
-        for (float d = from; d < from + length + kStretchStep; d += kStretchStep)
-            add(kind, c, r, t->TransformPoint({0.f, 0.f, std::min(d, from + length)}));
-    };
-    rank = 0;
-    // A crossing counts until the runner is past its far lane.
-    for (CarsObstacle* cars : scene.FindObjectsOfType<CarsObstacle>(true)) stretch(Kind::Cars, cars, rank++, cars->transform(), -2.f, 4.f);
-    rank = 0;
-    for (JumpObstacle* jump : scene.FindObjectsOfType<JumpObstacle>(true)) {
-        add(Kind::Jump, jump, rank, jump->transform()->position());
-        for (engine::GameObject* pad : jump->m_jumpPads)
-            if (pad) add(Kind::Jump, jump, rank, pad->transform()->position());
-        ++rank;
-        // Pads sweep across the road.
-        m_margin = std::max(m_margin, std::max(std::fabs(jump->m_minX), std::fabs(jump->m_maxX)) * MaxAbs(jump->transform()->lossyScale()));
-    }
-    rank = 0;
-    for (Bridge* bridge : scene.FindObjectsOfType<Bridge>(true)) {
-        if (bridge->m_button) add(Kind::Bridge, bridge, rank, bridge->m_button->transform()->position());
-        stretch(Kind::Bridge, bridge, rank++, bridge->transform(), 0.f, bridge->m_length);
-    }
-    rank = 0;
-    for (RedZoneFastPathCollider* lane : scene.FindObjectsOfType<RedZoneFastPathCollider>(true)) {
-        const engine::Transform* zone = lane->transform()->parent() ? lane->transform()->parent() : lane->transform();
-        const auto* box = lane->GetComponent<engine::BoxCollider>();
-        stretch(Kind::RedZone, lane, rank++, zone, 0.f, box ? box->center.Get().z + box->size.Get().z * 0.5f : 0.f);
-    }
-    rank = 0;
-    for (ATMScript* atm : scene.FindObjectsOfType<ATMScript>(true)) add(Kind::Atm, atm, rank++, atm->transform()->position());
-    rank = 0;
-    for (ItemDispenser* d : scene.FindObjectsOfType<ItemDispenser>(true)) add(Kind::Dispenser, d, rank++, d->transform()->position());
-    rank = 0;
-    for (PathSplitter* fork : scene.FindObjectsOfType<PathSplitter>(true)) add(Kind::Fork, fork, rank++, fork->transform()->position());
-    rank = 0;
-    for (SideTrackRewardSwitcher* side : scene.FindObjectsOfType<SideTrackRewardSwitcher>(true))
-        if (side->m_pathSwitcher) add(Kind::SideTrack, side, rank++, side->m_pathSwitcher->transform()->position());
-    rank = 0;
-    for (BabySpawner* baby : scene.FindObjectsOfType<BabySpawner>(true)) add(Kind::Baby, baby, rank++, baby->transform()->position());
-    rank = 0;
-    for (Escalator* escalator : scene.FindObjectsOfType<Escalator>(true))
-        add(Kind::Escalator, escalator, rank++, escalator->transform()->position());
-    Counts(scene, m_counts);
+    Counts(scene, &m_counts);
+    m_band.kinds.assign(m_sights->Rows().size(), {});
 
     m_cellStart.clear();
     m_cellEntries.clear();
@@ -197,17 +150,16 @@ void TrackAhead::MarkRoads(engine::Scene& scene) {
 void TrackAhead::ScoreBranches() {
     m_branchValues.clear();
     for (const Entry& e : m_entries) {
-        if (e.kind != Kind::Fork) continue;
-        const auto* fork = static_cast<const PathSplitter*>(e.component);
-        for (const PathSwitcher* branch : {fork->Left(), fork->Right()})
-            if (branch) m_branchValues.emplace_back(branch, ValueAlong(*branch));
+        const auto& roads = m_sights->Rows()[size_t(e.kind)].roads;
+        if (!roads) continue;
+        for (const BranchRoad& road : roads(*e.component)) m_branchValues.emplace_back(road.branch, ValueAlong(road));
     }
 }
 
-float TrackAhead::ValueAlong(const PathSwitcher& branch) const {
-    const LevelPath* path = branch.TargetPath();
+float TrackAhead::ValueAlong(const BranchRoad& road) const {
+    const LevelPath* path = road.path;
     if (!path || m_nx == 0) return 0.f;
-    const float from = path->ClosestDistance(branch.transform()->position());
+    const float from = path->ClosestDistance(road.from);
     const float to = std::min(path->length(), from + kBranchLook);
     std::vector<int> seen;
     for (float s = from; s <= to; s += 2.f) {
@@ -228,27 +180,12 @@ float TrackAhead::ValueAlong(const PathSwitcher& branch) const {
     float value = 0;
     for (int i : seen) {
         const Entry& e = m_entries[size_t(i)];
-        switch (e.kind) {
-            case Kind::Pill: value += static_cast<const HealthPickup*>(e.component)->fullHealth ? 6.f : 4.f; break;
-            case Kind::Cash: value += 0.5f; break;
-            case Kind::Skull: value -= 3.f; break;
-            case Kind::Baby: value += 8.f; break;
-            case Kind::GateRow: {
-                const auto* row = static_cast<const ObstacleRow*>(e.component);
-                int lowest = 0;
-                for (size_t g = 0; g < row->timeAmounts.size(); ++g)
-                    if (g >= row->activeObstacles.size() || row->activeObstacles[g])
-                        lowest = lowest == 0 ? row->timeAmounts[g] : std::min(lowest, int(row->timeAmounts[g]));
-                value -= float(lowest) / 40.f;  // the months a wait at its lowest gate costs
-                break;
-            }
-            default: break;
-        }
+        if (const auto& worth = m_sights->Rows()[size_t(e.kind)].worth) value += worth(*e.component);
     }
     return value;
 }
 
-float TrackAhead::BranchValue(const PathSwitcher* branch) const {
+float TrackAhead::BranchValue(const void* branch) const {
     for (const auto& [b, value] : m_branchValues)
         if (b == branch) return value;
     return 0.f;
@@ -263,21 +200,7 @@ void TrackAhead::Gather(int cell, const glm::vec3& axis, float offset, float lo,
 }
 
 const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ, float farZ, const LevelPath* road) {
-    m_band.gateRows.clear();
-    m_band.portalRows.clear();
-    m_band.pills.clear();
-    m_band.cash.clear();
-    m_band.skulls.clear();
-    m_band.cars.clear();
-    m_band.jumps.clear();
-    m_band.bridges.clear();
-    m_band.redZones.clear();
-    m_band.atms.clear();
-    m_band.dispensers.clear();
-    m_band.forks.clear();
-    m_band.sideTracks.clear();
-    m_band.babies.clear();
-    m_band.escalators.clear();
+    for (auto& kind : m_band.kinds) kind.clear();
     m_found.clear();
     if (m_entries.empty()) return m_band;
 
@@ -316,25 +239,8 @@ const TrackInSight& TrackAhead::Band(const glm::mat4& worldToLocal, float nearZ,
     for (int i : m_found) {
         const Entry& e = m_entries[size_t(i)];
         if (e.component == last || !(e.roads & onRoad) || !*e.alive || !e.component->gameObject()->activeInHierarchy()) continue;
-        last = e.component;  // a portal row is binned once for each of its portals
-        switch (e.kind) {
-            case Kind::GateRow: m_band.gateRows.push_back(static_cast<ObstacleRow*>(e.component)); break;
-            case Kind::PortalRow: m_band.portalRows.push_back(static_cast<ObstaclePortalRow*>(e.component)); break;
-            case Kind::Pill: m_band.pills.push_back(static_cast<HealthPickup*>(e.component)); break;
-            case Kind::Cash: m_band.cash.push_back(static_cast<Cash*>(e.component)); break;
-            case Kind::Skull: m_band.skulls.push_back(static_cast<DeathSkull*>(e.component)); break;
-            case Kind::Cars: m_band.cars.push_back(static_cast<CarsObstacle*>(e.component)); break;
-            case Kind::Jump: m_band.jumps.push_back(static_cast<JumpObstacle*>(e.component)); break;
-            case Kind::Bridge: m_band.bridges.push_back(static_cast<Bridge*>(e.component)); break;
-            case Kind::RedZone: m_band.redZones.push_back(static_cast<RedZoneFastPathCollider*>(e.component)); break;
-            case Kind::Atm: m_band.atms.push_back(static_cast<ATMScript*>(e.component)); break;
-            case Kind::Dispenser: m_band.dispensers.push_back(static_cast<ItemDispenser*>(e.component)); break;
-            case Kind::Fork: m_band.forks.push_back(static_cast<PathSplitter*>(e.component)); break;
-            case Kind::SideTrack: m_band.sideTracks.push_back(static_cast<SideTrackRewardSwitcher*>(e.component)); break;
-            case Kind::Baby: m_band.babies.push_back(static_cast<BabySpawner*>(e.component)); break;
-            case Kind::Escalator: m_band.escalators.push_back(static_cast<Escalator*>(e.component)); break;
-            case Kind::Count: break;
-        }
+        last = e.component;  // an element binned at several points counts once
+        m_band.kinds[size_t(e.kind)].push_back(e.component);
     }
     return m_band;
 }

@@ -2,7 +2,6 @@
 
 #include "engine/scene.h"
 #include "engine/store.h"
-#include "game/services/music_player.h"
 
 namespace game {
 
@@ -26,7 +25,7 @@ void SoundManager::PlaySoundOneShot(const engine::AudioClipPtr& clip, bool loop,
     m_audioSource->loop = loop;
     m_audioSource->pitch = pitch;
     m_audioSource->PlayOneShot(clip, volume);
-    if (MusicPlayer* music = MusicPlayer::Instance()) music->Duck();
+    onEventSound.Invoke();
 }
 
 void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop,
@@ -37,7 +36,7 @@ void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const e
     source->pitch = pitch;
     source->volume = volume;
     source->Play();
-    if (MusicPlayer* music = MusicPlayer::Instance()) music->Duck();
+    onEventSound.Invoke();
 }
 
 void SoundManager::OnSoundChanged(bool selected) {

@@ -1,5 +1,7 @@
 // The cash machine, the clearing of the road both machines do, and the machines' runner contacts.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -7,12 +9,14 @@
 #include "engine/tween_shortcuts.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/runner/runner_settings.h"
 #include "game/services/brinekit.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/track_fx.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 
@@ -37,6 +41,22 @@ void KillTweensBelow(engine::Transform* t) {
 }  // namespace
 
 namespace roadside {
+
+void EnterMachine(Character& runner) {
+    if (runner.timeTicking || runner.isDead) return;
+    runner.timeTicking = true;
+    runner.ShowLabel(false);
+    runner.AnimStateAll(AnimState::Wait);
+    runner.BrakeAtStation();
+}
+
+void ExitMachine(Character& runner) {
+    runner.timeTicking = false;
+    runner.ShowLabel(true);
+    if (runner.isDead) return;
+    runner.RecoverSpeed(0.5f);
+    runner.AnimStateAll(AnimState::Run);
+}
 
 void ClearAround(glm::vec3 center, float radius) {
     // Pickups lie on the default layer and gate volumes on the gates' layer; safe ground is swept
@@ -194,43 +214,94 @@ void ATMScript::DestroyATM() {
 
 void ATMScript::Remove() {
     if (m_boxCollider) m_boxCollider->SetEnabled(false);
-    if (Character* leader = Leader()) leader->ExitATM();
+    if (Character* leader = Leader()) roadside::ExitMachine(*leader);
     engine::Destroy(gameObject());
 }
 
-// ---- the runner's contacts ----
+// ---- the runner's contacts, and the bot's view ----
 
 namespace {
+
+// The bot weighs the machines after the pickups, routes, babies and escalators at the same distance.
+constexpr int kAtmPriority = 90, kDispenserPriority = 100;
+constexpr float kRunnerHalf = 0.4f;    // the runner's volume, half its width and depth
+constexpr float kClearance = 0.06f;    // what the bot keeps from a machine, on top
+constexpr float kMachineHalf = 0.75f;  // half a machine's width
+constexpr float kMachineNotice = 8.f;  // how far ahead a machine passed by starts to count
 
 // An out-of-order machine ignores the runner: stopping it there would hold it with nothing to wait for.
 void StepUpToAtm(const Contact& c) {
     auto* atm = c.InParents<ATMScript>();
     if (atm) atm->StartATM();
-    if (!atm || atm->InOrder()) c.front->EnterATM();
+    if (!atm || atm->InOrder()) roadside::EnterMachine(*c.front);
 }
 
 void StepUpToDispenser(const Contact& c) {
     if (auto* machine = c.InParents<ItemDispenser>()) machine->StartItemDispenser();
-    c.front->EnterItemDispenser();
+    roadside::EnterMachine(*c.front);
+}
+
+glm::vec3 VolumeCentre(const engine::BoxCollider& box) { return box.transform()->TransformPoint(box.center.Get()); }
+
+bool WorthVisiting(const ItemDispenser& d, const Character& r) {
+    return d.BestOfferFor(r.ageMonths, ScreenAutoplay::AdvertsEarned()) != nullptr;
+}
+
+void OfferVolume(const BotView& v, const engine::BoxCollider& box, const std::function<void(glm::vec3, float)>& consider) {
+    const glm::vec3 rel = v.Relative(VolumeCentre(box));
+    consider(rel, rel.x);
+}
+
+// A machine passed by, once it is near enough that the runner should be steering round it.
+void MachineSpan(const BotView& v, const engine::Component& machine, std::vector<BotSpan>* out) {
+    const glm::vec3 rel = v.Relative(machine.transform()->position());
+    if (rel.z < -kMachineHalf || rel.z > kMachineNotice) return;
+    out->push_back({rel.x - kMachineHalf - kRunnerHalf - kClearance, rel.x + kMachineHalf + kRunnerHalf + kClearance, false, true});
 }
 
 }  // namespace
 
-void RegisterMachineContacts(ContactTable& table) {
-    table.Register(ATMScript::kTag, {.enter = StepUpToAtm, .stay = StepUpToAtm, .exit = [](const Contact& c) {
+void RegisterMachineBehaviours(Behaviours& b) {
+    b.contacts.Register(ATMScript::kTag, {.enter = StepUpToAtm, .stay = StepUpToAtm, .exit = [](const Contact& c) {
         if (auto* atm = c.InParents<ATMScript>()) atm->StopATM();
-        c.front->ExitATM();
+        roadside::ExitMachine(*c.front);
     }});
-    table.Register(ItemDispenser::kTag, {.enter = StepUpToDispenser, .stay = StepUpToDispenser, .exit = [](const Contact& c) {
+    b.contacts.Register(ItemDispenser::kTag, {.enter = StepUpToDispenser, .stay = StepUpToDispenser, .exit = [](const Contact& c) {
         if (auto* machine = c.InParents<ItemDispenser>()) machine->StopItemDispenser();
-        c.front->ExitItemDispenser();
+        roadside::ExitMachine(*c.front);
     }});
-    table.Register(ATMScript::kDestroyTag, {.enter = [](const Contact& c) {
+    b.contacts.Register(ATMScript::kDestroyTag, {.enter = [](const Contact& c) {
         if (auto* atm = c.InParents<ATMScript>()) atm->DestroyATM();
     }});
-    table.Register(ItemDispenser::kDestroyTag, {.enter = [](const Contact& c) {
+    b.contacts.Register(ItemDispenser::kDestroyTag, {.enter = [](const Contact& c) {
         if (auto* machine = c.InParents<ItemDispenser>()) machine->DestroyItemDispenser();
     }});
+
+    // The cash machine in order is stepped up to, in order of the machines ahead; one out of
+    // order is steered round.
+    TrackSight atm = TrackSight::Of<ATMScript>("Atm");
+    atm.priority = kAtmPriority;
+    atm.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& machine = static_cast<const ATMScript&>(c);
+        if (machine.InOrder() && machine.m_boxCollider && machine.m_boxCollider->enabled()) OfferVolume(v, *machine.m_boxCollider, consider);
+    };
+    atm.block = [](const BotView& v, engine::Component& c, std::vector<BotSpan>* spans) {
+        if (!static_cast<const ATMScript&>(c).InOrder()) MachineSpan(v, c, spans);
+    };
+    b.sights.Register(std::move(atm));
+
+    // The vending machine when it has an offer worth having, else steered round.
+    TrackSight dispenser = TrackSight::Of<ItemDispenser>("Dispenser");
+    dispenser.priority = kDispenserPriority;
+    dispenser.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& machine = static_cast<const ItemDispenser&>(c);
+        if (machine.m_boxCollider && machine.m_boxCollider->enabled() && WorthVisiting(machine, v.runner))
+            OfferVolume(v, *machine.m_boxCollider, consider);
+    };
+    dispenser.block = [](const BotView& v, engine::Component& c, std::vector<BotSpan>* spans) {
+        if (!WorthVisiting(static_cast<const ItemDispenser&>(c), v.runner)) MachineSpan(v, c, spans);
+    };
+    b.sights.Register(std::move(dispenser));
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/track/bridge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics.h"
@@ -7,8 +8,10 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/autoplay.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/runner/runner_settings.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/track_fx.h"
 
@@ -78,18 +81,71 @@ bool Bridge::PlankUnder(glm::vec3 world, glm::vec3* plankMiddle) const {
     return found;
 }
 
-// ---- the runner's contacts ----
+// ---- the runner on a bridge, and the bot's view ----
 
-void RegisterBridgeContacts(ContactTable& table) {
-    table.Register(Bridge::kButtonTag, {.enter = [](const Contact& c) {
+namespace {
+
+// The look down on a bridge comes after the escalators' and before the jump sections' in a frame.
+constexpr int kGroundCheckOrder = 20;
+// The bot weighs a bridge's button after other offers at the same distance but a red zone's lane.
+constexpr int kOfferPriority = 110;
+constexpr float kPlankLead = 0.7f;  // how far ahead on a bridge the bot looks for its plank
+
+void SetOnBridge(const Contact& c, bool on) {
+    for (Character* r : c.EveryRunner()) r->State<BridgeWalk>().isOnBridge = on;
+}
+
+// With no plank under the front runner, it falls.
+void LookDown(Character& runner) {
+    const BridgeWalk* walk = runner.FindState<BridgeWalk>();
+    if (runner.isDead || !runner.frontRunner || !runner.rotateY || !walk || !walk->isOnBridge) return;
+    const glm::vec3 raised = runner.rotateY->position() + glm::vec3(0.f, 0.5f, 0.f);
+    engine::RaycastHit hit;
+    if (!engine::Physics::SphereCast(raised, 0.25f, glm::vec3(0.f, -1.f, 0.f), &hit, 10.f, 1u << Bridge::kPlankLayer)) runner.DieFall(false);
+}
+
+}  // namespace
+
+void RegisterBridgeBehaviours(Behaviours& b) {
+    b.contacts.Register(Bridge::kButtonTag, {.enter = [](const Contact& c) {
         if (auto* bridge = c.InParents<Bridge>()) bridge->ActivateBridge();
     }});
-    table.Register(Bridge::kEnterTag, {.enter = [](const Contact& c) {
-        for (Character* r : c.EveryRunner()) r->SetBridge(true);
-    }});
-    table.Register(Bridge::kExitTag, {.enter = [](const Contact& c) {
-        for (Character* r : c.EveryRunner()) r->SetBridge(false);
-    }});
+    b.contacts.Register(Bridge::kEnterTag, {.enter = [](const Contact& c) { SetOnBridge(c, true); }});
+    b.contacts.Register(Bridge::kExitTag, {.enter = [](const Contact& c) { SetOnBridge(c, false); }});
+    b.runner.Add(RunnerPoint::FrameEnd, kGroundCheckOrder, LookDown);
+
+    TrackSight sight = TrackSight::Of<Bridge>("Bridge");
+    sight.bin = [](engine::Scene& scene, TrackBins& bins) {
+        for (Bridge* bridge : scene.FindObjectsOfType<Bridge>(true)) {
+            if (bridge->m_button) bins.Add(*bridge, bridge->m_button->transform()->position());
+            bins.Stretch(*bridge, *bridge->transform(), 0.f, bridge->m_length);
+        }
+    };
+    // The button, while the bridge has not been built.
+    sight.priority = kOfferPriority;
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& bridge = static_cast<const Bridge&>(c);
+        if (bridge.activated() || !bridge.m_button) return;
+        const glm::vec3 rel = v.Relative(bridge.m_button->transform()->position());
+        consider(rel, rel.x);
+    };
+    // On a built bridge (or about to be) the runner keeps to the plank ahead.
+    sight.force = [](const BotView& v, engine::Component& c, AutoplayAim* aim) {
+        const auto& bridge = static_cast<const Bridge&>(c);
+        const Character& r = v.runner;
+        if (!r.rotateY || !bridge.activated()) return false;
+        const float start = v.Relative(bridge.transform()->position()).z;
+        const float end = v.Relative(bridge.transform()->TransformPoint({0.f, 0.f, bridge.m_length})).z;
+        const BridgeWalk* walk = r.FindState<BridgeWalk>();
+        if (!(walk && walk->isOnBridge) && (start > 2.5f || end < 0.f)) return false;
+        glm::vec3 plank;
+        const glm::vec3 lead = r.rotateY->position() + r.transform()->forward() * std::max(kPlankLead, start + 0.4f);
+        if (!bridge.PlankUnder(lead, &plank)) return false;
+        aim->x = v.Relative(plank).x;
+        aim->ahead = std::max(0.f, start);
+        return true;
+    };
+    b.sights.Register(std::move(sight));
 }
 
 }  // namespace game

@@ -43,8 +43,15 @@ private:
     int m_activations = 0;
 };
 
-class ContactTable;
-// The runner's "BridgeButton", "BridgeEnter" and "BridgeExit" contacts.
-void RegisterBridgeContacts(ContactTable& table);
+// A runner on a bridge (between its "BridgeEnter" and "BridgeExit" volumes).
+class BridgeWalk : public engine::ComponentT<BridgeWalk> {
+public:
+    bool isOnBridge = false;
+};
+
+struct Behaviours;
+// The runner's "BridgeButton", "BridgeEnter" and "BridgeExit" contacts, its look down on a bridge,
+// and what the bot sees of one: the button while the bridge is down, then the plank ahead.
+void RegisterBridgeBehaviours(Behaviours& b);
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #include "game/track/cars_obstacle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/random.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/runner/runner_settings.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/hazard_settings.h"
 #include "game/track/track_fx.h"
@@ -108,17 +110,66 @@ glm::vec3 CarsObstacle::CarSize() const {
     return car1bc->size.Get() * car1->transform()->lossyScale();
 }
 
-// ---- the runner's contacts ----
+// ---- the runner's contacts and the bot's view ----
 
-void RegisterCarContacts(ContactTable& table) {
-    table.Register(CarsObstacle::kCarTag, {.enter = [](const Contact& c) {
+namespace {
+
+constexpr float kRunnerHalf = 0.4f;  // the runner's volume, half its width and depth
+constexpr float kClearance = 0.06f;  // what the bot keeps from a car, on top
+constexpr float kTimePad = 0.02f;    // seconds of slack either side of a car's crossing
+constexpr int kCarSamples = 8;       // moments of a car's crossing weighed
+// Cars the runner meets later than this are left for later: there is time to move then, and
+// weighing them now with the next ones could leave no place free at all.
+constexpr float kReactTime = 0.6f;
+constexpr float kWallTime = 0.05f;
+
+// Where each car of a crossing will be while the runner crosses that car's lane.
+void CarSpans(const BotView& v, const CarsObstacle& cars, std::vector<BotSpan>* out) {
+    const float speed = v.runner.PathSpeed();
+    if (cars.stopEverything || speed < 0.5f) return;
+    const glm::vec3 along = glm::vec3(v.toRunner * glm::vec4(cars.DriveDirection(), 0.f));
+    const glm::vec3 size = cars.CarSize();
+    const float hx = std::fabs(along.x) * size.z * 0.5f + std::fabs(along.z) * size.x * 0.5f;
+    const float hz = std::fabs(along.z) * size.z * 0.5f + std::fabs(along.x) * size.x * 0.5f;
+    for (int car = 0; car < 2; ++car) {
+        // The cars seen now moved last frame; the runner has moved this frame already.
+        const float lag = engine::Time::deltaTime();
+        glm::vec3 now;
+        cars.Forecast(car, lag, &now);
+        const float z = v.Relative(now).z;
+        const float from = std::max(0.f, (z - hz - kRunnerHalf) / speed - kTimePad);
+        const float to = (z + hz + kRunnerHalf) / speed + kTimePad;
+        if (to < 0.f || from > kReactTime) continue;
+        for (int k = 0; k <= kCarSamples; ++k) {
+            glm::vec3 at;
+            if (!cars.Forecast(car, lag + from + (to - from) * float(k) / float(kCarSamples), &at)) continue;
+            const float x = v.Relative(at).x;
+            out->push_back({x - hx - kRunnerHalf - kClearance, x + hx + kRunnerHalf + kClearance, from <= kWallTime});
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterCarBehaviours(Behaviours& b) {
+    b.contacts.Register(CarsObstacle::kCarTag, {.enter = [](const Contact& c) {
         if (auto* cars = c.InParents<CarsObstacle>()) cars->StopCar(c.other->gameObject());
         VibrationManager::Vibrate(HapticTypes::HeavyImpact);
-        c.front->Die(true);
+        c.front->DieGliding("Die2", "car");
     }});
-    table.Register(CarsObstacle::kRoadEndTag, {.enter = [](const Contact& c) {
+    b.contacts.Register(CarsObstacle::kRoadEndTag, {.enter = [](const Contact& c) {
         if (auto* cars = c.other->GetComponent<CarsObstacle>()) cars->StopAll();
     }});
+
+    TrackSight sight = TrackSight::Of<CarsObstacle>("Cars");
+    // A crossing counts until the runner is past its far lane.
+    sight.bin = [](engine::Scene& scene, TrackBins& bins) {
+        for (CarsObstacle* cars : scene.FindObjectsOfType<CarsObstacle>(true)) bins.Stretch(*cars, *cars->transform(), -2.f, 4.f);
+    };
+    sight.block = [](const BotView& v, engine::Component& c, std::vector<BotSpan>* spans) {
+        CarSpans(v, static_cast<const CarsObstacle&>(c), spans);
+    };
+    b.sights.Register(std::move(sight));
 }
 
 }  // namespace game

@@ -56,8 +56,9 @@ private:
     int m_shown[2] = {-1, -1};  // the state last applied (-1: none yet)
 };
 
-class ContactTable;
-// The runner's "Car" and "RoadEnd" contacts.
-void RegisterCarContacts(ContactTable& table);
+struct Behaviours;
+// The runner's "Car" and "RoadEnd" contacts, and what the bot sees of a crossing: where each car
+// will be while the runner crosses that car's lane.
+void RegisterCarBehaviours(Behaviours& b);
 
 }  // namespace game

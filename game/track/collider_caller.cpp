@@ -1,7 +1,7 @@
 #include "game/track/collider_caller.h"
 
 #include "engine/physics.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 
 namespace game {
 

@@ -7,7 +7,10 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/runner/autoplay.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/track/gate_climb.h"
 #include "game/track/track_fx.h"
 
 namespace game {
@@ -119,12 +122,12 @@ void Escalator::UpEscalator() {
     if (m_deactivated) return;
     const std::vector<Character*> stack = Runners();
     // At the gap between two escalators a runner can touch both feet at once: it rides one.
-    if (!stack.empty() && stack.front()->moveUpEscalator) return;
+    if (!stack.empty() && stack.front()->State<EscalatorRide>().moveUpEscalator) return;
     track_fx::Show(m_deactivateSensor, false);
     const float speed = RideSpeed();
     for (size_t i = 0; i < stack.size(); ++i) {
         Character* c = stack[i];
-        if (m_reversed && i == 0) c->StartEscalatorRev();
+        if (m_reversed && i == 0) StartEscalatorRev(*c);
         if (engine::Transform* body = c->rotateY) {
             engine::DoTo([body] { return body->localPosition().y; }, [body](float v) { body->SetLocalPositionY(v); }, kRise,
                          kRun / speed)
@@ -132,11 +135,12 @@ void Escalator::UpEscalator() {
                 .SetTarget(body)
                 .SetLink(c->AliveFlag());
         }
-        c->moveUpEscalator = true;
+        EscalatorRide& ride = c->State<EscalatorRide>();
+        ride.moveUpEscalator = true;
         c->TweenSpeed(speed, 0.25f);
-        c->SetAnimState(m_reversed ? AnimState::Stairs : AnimState::Wait);
+        c->SetAnimState(m_reversed ? AnimState::Climb : AnimState::Wait);
         SetLimits(c, m_edgeMin, m_edgeMax);
-        c->SetEscalatorDiePos();
+        if (c->rotateY) ride.escalatorDiePos = c->rotateY->position();
     }
     track_fx::PlaySoundWithAudioSource(audioSource, soundEscalator, true, 0.5f, 1.f);
 }
@@ -145,11 +149,12 @@ void Escalator::FinishEscalator() {
     const std::vector<Character*> stack = Runners();
     for (size_t i = 0; i < stack.size(); ++i) {
         Character* c = stack[i];
-        if (i == 0) c->EndEscalatorRev();
+        if (i == 0) EndEscalatorRev(*c);
         c->TweenSpeed(c->speedOg, 0.25f);
         c->SetAnimState(AnimState::Run);
-        c->heightChanged = true;
-        c->moveUpEscalator = false;
+        EscalatorRide& ride = c->State<EscalatorRide>();
+        ride.heightChanged = true;
+        ride.moveUpEscalator = false;
         SetLimits(c, m_edgeMinTopTrack, m_edgeMaxTopTrack);
     }
     if (engine::AudioSource* source = audioSource) {
@@ -164,7 +169,7 @@ void Escalator::FallToGroundLevel() {
     const std::vector<Character*> stack = Runners();
     if (!stack.empty()) stack.front()->FallToGround();
     for (Character* c : stack) {
-        c->heightChanged = false;
+        c->State<EscalatorRide>().heightChanged = false;
         SetLimits(c, c->edgeValueMinOg, c->edgeValueMaxOg);
     }
     SlideAway();
@@ -198,6 +203,94 @@ void EscalatorDouble::Awake() {
     auto belt = [](engine::GameObject* g) { return g ? g->GetComponentInChildren<EscalatorPro>(true) : nullptr; };
     if (EscalatorPro* left = belt(stairsLeft)) left->reversed = leftReversed;
     if (EscalatorPro* right = belt(stairsRight)) right->reversed = !leftReversed;
+}
+
+// ---- the ride on the runner, and the bot's view ----
+
+namespace {
+
+// The ride's animation pace comes first of a runner's end-of-frame checks; its months and coins
+// come after the stairs' in a physics step.
+constexpr int kPaceOrder = 10, kRideStepOrder = 40;
+// The bot weighs an escalator after the pickups, routes and babies at the same distance.
+constexpr int kOfferPriority = 80;
+
+bool Riding(const Character& c) {
+    const EscalatorRide* ride = c.FindState<EscalatorRide>();
+    return ride && ride->moveUpEscalator;
+}
+
+// While any runner rides up, the whole stack climbs at the escalator's pace.
+void RidePace(Character&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    for (Character* c : gm->runnerStack)
+        if (c && Riding(*c)) {
+            StairSpeedAll(1.75f);
+            break;
+        }
+}
+
+void RideStep(Character& runner) {
+    if (runner.isDead || !runner.rotateY) return;
+    if (Riding(runner) && runner.frontRunner) PayClimbStep(1);
+}
+
+// A runner struck down on the way up falls to where it got on; the last one takes the camera down
+// with it.
+bool FallOffEscalator(Character& c, bool last) {
+    if (!Riding(c)) return false;
+    if (last) {
+        if (c.activeAnim) c.activeAnim->CrossFadeInFixedTime("Die", 0.2f, 0, 2.25f);
+        if (c.rotateY) engine::TweenManager::Get().KillByTarget(c.rotateY);
+        if (CameraPort* cam = c.m_camera.Get(); cam && c.rotateY) cam->ChangeParent(c.rotateY);
+    }
+    if (c.activeAnim) c.activeAnim->CrossFadeInFixedTime("Die", 0.2f, 0, 2.25f);
+    if (!c.rotateY) return true;
+    engine::TweenManager::Get().KillByTarget(c.rotateY);
+    engine::Transform* body = c.rotateY;
+    engine::DoTo([body] { return body->position(); }, [body](glm::vec3 p) { body->SetPosition(p); },
+                 c.State<EscalatorRide>().escalatorDiePos, 2.f)
+        .SetEase(engine::Ease::OutBounce)
+        .SetTarget(body)
+        .SetLink(c.AliveFlag());
+    return true;
+}
+
+}  // namespace
+
+void StartEscalatorRev(Character& runner) {
+    ClimbGear& gear = runner.State<ClimbGear>();
+    if (gear.stairsParticles) gear.stairsParticles->Play();
+    gear.pitchIncrement = 0.4f;
+    ClimbGear::StartStepSounds(runner);
+}
+
+void EndEscalatorRev(Character& runner) {
+    if (ClimbGear* gear = runner.FindState<ClimbGear>(); gear && gear->stairsParticles) gear->stairsParticles->Stop();
+    ClimbGear::StopStepSounds(runner);
+}
+
+void RegisterEscalatorBehaviours(Behaviours& b) {
+    b.runner.Add(RunnerPoint::FrameEnd, kPaceOrder, RidePace);
+    b.runner.Add(RunnerPoint::Step, kRideStepOrder, RideStep);
+    b.runner.OnStruckDown(FallOffEscalator);
+    // Riding up or on the upper track, a dead runner's body stays where it is.
+    b.runner.HoldsBody([](const Character& c) {
+        const EscalatorRide* ride = c.FindState<EscalatorRide>();
+        return ride && (ride->moveUpEscalator || ride->heightChanged);
+    });
+
+    TrackSight sight = TrackSight::Of<Escalator>("Escalator");
+    sight.priority = kOfferPriority;
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& escalator = static_cast<const Escalator&>(c);
+        if (escalator.m_deactivated) return;
+        const float x = escalator.m_reversed ? (escalator.m_edgeMinPass + escalator.m_edgeMaxPass) * 0.5f
+                                             : (escalator.m_edgeMin + escalator.m_edgeMax) * 0.5f;
+        consider(v.Relative(escalator.transform()->position()), x);
+    };
+    b.sights.Register(std::move(sight));
 }
 
 }  // namespace game

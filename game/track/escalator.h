@@ -8,6 +8,8 @@
 // An escalator's operations are bound to trigger relays placed along it: the foot (UpEscalator),
 // the top (FinishEscalator), the end of the upper track (FallToGroundLevel), beside it
 // (DeactivateEscalator, the runner took the other lane) and past it (ExitDeactivateEscalator).
+// What a ride does to a runner it keeps on the runner (EscalatorRide): a runner dying on the way up
+// falls to where it got on, and one on the upper track keeps its height.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -127,6 +129,15 @@ private:
     void SlideAway();
 };
 
+// A runner's ride: going up an escalator, on the upper track after one, and where it falls to if
+// it dies on the way up.
+class EscalatorRide : public engine::ComponentT<EscalatorRide> {
+public:
+    bool moveUpEscalator = false;
+    bool heightChanged = false;
+    glm::vec3 escalatorDiePos{0.f};
+};
+
 class EscalatorDouble : public engine::ComponentT<EscalatorDouble> {
 public:
     engine::Ptr<engine::GameObject> stairsLeft;
@@ -135,5 +146,14 @@ public:
     // Before the escalators read their direction: exactly one of the two runs reversed.
     void Awake() override;
 };
+
+class Character;
+struct Behaviours;
+// A reversed escalator's climbing dust and step sounds on the front runner, and their end.
+void StartEscalatorRev(Character& runner);
+void EndEscalatorRev(Character& runner);
+// The ride's hooks into the runner and what the bot sees of an escalator (the lane of one that
+// carries; past one that runs against the runner).
+void RegisterEscalatorBehaviours(Behaviours& b);
 
 }  // namespace game

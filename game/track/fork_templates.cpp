@@ -10,8 +10,8 @@
 #include "game/core/element_registry.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
-#include "game/runner/followers.h"
+#include "game/core/character.h"
+#include "game/track/followers.h"
 #include "game/runner/runner_figure.h"
 #include "game/services/translator.h"
 #include "game/track/collider_caller.h"
@@ -34,6 +34,7 @@ float HalfRoad() { return TrackSettings::Get().gate.trackWidth * 0.5f; }
 
 GameObject* SwitcherVolume(GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec3 size) {
     GameObject* g = Child(parent, name, pos);
+    g->tag = PathSwitcher::kTag;
     auto* box = g->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = size;
@@ -127,6 +128,7 @@ void PlaceDeck(GameObject& g, const PlaceContext& where, bool atJoin) {
 // ---- a lone switcher ----
 
 void BuildLoneSwitcher(GameObject& root) {
+    root.tag = PathSwitcher::kTag;
     auto* box = root.AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = {HalfRoad() * 2.f, 3.f, 0.5f};

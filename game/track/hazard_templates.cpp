@@ -10,6 +10,9 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/services/vibration_manager.h"
 #include "game/services/recipes.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
@@ -240,10 +243,10 @@ void LayRedZone(GameObject& root) {
     hazard_art::RedZoneRoad(*zone, length, width, side, hazard_art::Paint(s.slowColor), hazard_art::Paint(s.fastColor));
 
     GameObject* slow = Child(*zone, "SlowLane");
-    TriggerVolume(*slow, "Untagged", {laneWidth, 3.f, length - 0.5f}, {-side * laneX, 1.5f, length * 0.5f + 0.25f});
+    TriggerVolume(*slow, RedZoneSlowPathCollider::kTag, {laneWidth, 3.f, length - 0.5f}, {-side * laneX, 1.5f, length * 0.5f + 0.25f});
     slow->AddComponent<RedZoneSlowPathCollider>();
     GameObject* fast = Child(*zone, "FastLane");
-    TriggerVolume(*fast, "Untagged", {laneWidth, 3.f, length - 0.5f}, {side * laneX, 1.5f, length * 0.5f + 0.25f});
+    TriggerVolume(*fast, RedZoneFastPathCollider::kTag, {laneWidth, 3.f, length - 0.5f}, {side * laneX, 1.5f, length * 0.5f + 0.25f});
     auto* lane = fast->AddComponent<RedZoneFastPathCollider>();
     lane->adIcon = hazard_art::AdvertIcon(*fast, {side * laneX, 2.6f, 0.6f});
 }
@@ -302,10 +305,16 @@ void RegisterHazardTemplates() {
              [](GameObject& g, const PlaceContext&) { LayRedZone(g); });
 }
 
-void RegisterHazardContacts(ContactTable& table) {
-    RegisterCarContacts(table);
-    RegisterJumpContacts(table);
-    RegisterBridgeContacts(table);
+void RegisterHazardBehaviours(Behaviours& b) {
+    RegisterCarBehaviours(b);
+    RegisterJumpBehaviours(b);
+    RegisterBridgeBehaviours(b);
+    RegisterRedZoneBehaviours(b);
+    // A hole in the road: the front runner falls.
+    b.contacts.Register("Pothole", {.enter = [](const Contact& c) {
+        VibrationManager::Vibrate(HapticTypes::Failure);
+        c.front->DieFall(false);
+    }});
 }
 
 }  // namespace game

@@ -7,13 +7,13 @@
 #include "engine/tween.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/track_fx.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 
@@ -168,7 +168,7 @@ engine::Routine ItemDispenser::Closing() {
     m_isActive = false;
     if (m_boxCollider) m_boxCollider->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
-    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
+    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) roadside::ExitMachine(*gm->runnerStack.front());
     engine::Destroy(gameObject());
     int years = 0;
     for (const ItemSold* item : {&item1, &item2, &item3}) years += item->effectYearGained * item->numberTimeBought;
@@ -183,7 +183,7 @@ void ItemDispenser::DestroyItemDispenser() {
     if (m_boxCollider) m_boxCollider->SetEnabled(false);
     RestoreGameCamera();
     GameManager* gm = GameManager::Instance();
-    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) gm->runnerStack.front()->ExitItemDispenser();
+    if (gm && !gm->runnerStack.empty() && gm->runnerStack.front()) roadside::ExitMachine(*gm->runnerStack.front());
     engine::Destroy(gameObject());
 }
 

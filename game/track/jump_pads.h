@@ -14,6 +14,8 @@
 
 namespace game {
 
+class Character;
+
 class JumpObstacle : public engine::ComponentT<JumpObstacle> {
 public:
     bool m_movingPads = false;
@@ -46,8 +48,22 @@ public:
     bool live() const { return m_boxCollider && m_boxCollider->enabled(); }
 };
 
-class ContactTable;
-// The runner's "JumpEnter" and "JumpExit" contacts.
-void RegisterJumpContacts(ContactTable& table);
+// A runner in a jump section: whether it is in one, and whether its look down is armed (not
+// while in the air).
+class JumpRun : public engine::ComponentT<JumpRun> {
+public:
+    bool jumpingMode = false;
+    bool jumpingModeCheckGround = false;
+
+    static void SetJumpingMode(Character& runner, bool status);
+    // One jump off `jumpPad`: up and down again on physics steps, the pad's own reaction, and
+    // the followers jumping too.
+    static void DoJump(Character& runner, engine::GameObject* jumpPad);
+};
+
+struct Behaviours;
+// The runner's "JumpEnter" and "JumpExit" contacts, its look down in a section, and what the bot
+// sees of one: the next live pad, where it has to land.
+void RegisterJumpBehaviours(Behaviours& b);
 
 }  // namespace game

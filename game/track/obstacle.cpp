@@ -7,10 +7,14 @@
 #include "engine/random.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "engine/maths.h"
+#include "engine/tween.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/runner/runner_settings.h"
 #include "game/services/localization.h"
 #include "game/services/vibration_manager.h"
+#include "game/track/gate_climb.h"
 #include "game/track/linear_stair.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/track_fx.h"
@@ -247,8 +251,7 @@ void Obstacle::DestroyBarrier(bool isFever) {
     track_fx::Show(barrier, false);
     if (auto* row = GetComponentInParent<ObstacleRow>()) row->DeactivateBarriers();
     VibrationManager::Vibrate(HapticTypes::LightImpact);
-    if (!isFever && character)
-        if (auto* occupant = dynamic_cast<ObstacleOccupant*>(character.Get())) occupant->ExitObstacle(this);
+    if (!isFever && character) GateRunner::ExitObstacle(*character, this);
     HideArrow();
     if (isFever) {
         track_fx::Show(explodeParticles, true);
@@ -322,9 +325,60 @@ void Obstacle::TweenTimeAmount(int timeTo, float duration) {
     isDynamic = true;
 }
 
-// ---- the runner's contact ----
+// ---- the runner at the gates ----
 
 namespace {
+
+// The highlight comes first of the runner's frame work after steering.
+constexpr int kHighlightOrder = 10;
+
+engine::Routine FeverRoutine(Character& runner);
+
+void StartFever(Character& runner) {
+    runner.StartCoroutine(FeverRoutine(runner));
+    if (GameManager* gm = GameManager::Instance()) gm->ResetFever();
+}
+
+engine::Routine FeverRoutine(Character& runner) {
+    GateRunner& at = runner.State<GateRunner>();
+    at.feverOn = true;
+    if (GameManager* gm = GameManager::Instance())
+        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage(Localization::instance().GetTranslation("Fever.LifeHack"), 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
+    co_await engine::WaitForSeconds(0.2);
+    if (runner.activeAnim) runner.activeAnim->SetTrigger("Hack1");
+    co_await engine::WaitForSeconds(0.7);
+    runner.locked = true;
+    co_await engine::WaitForSeconds(0.2);
+    engine::Ref<Obstacle> tipped;
+    if (Obstacle* gate = at.currentObstacle) {
+        tipped = engine::Ref<Obstacle>(gate);
+        engine::Transform* t = gate->transform();
+        const glm::quat to = t->localRotation() * engine::maths::AngleAxis(glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
+        engine::DoTo([t] { return t->localRotation(); }, [t](glm::quat q) { t->SetLocalRotation(q); }, to, 0.5f)
+            .SetEase(engine::Ease::OutBounce)
+            .SetTarget(t)
+            .SetLink(gate->AliveFlag());
+        if (engine::GameObject* hit = gate->hitParticles) {
+            hit->transform()->SetLocalPosition({0.f, runner.labelYPos * 0.5f - 0.5f, -0.5f});
+            hit->SetActive(true);
+        }
+    }
+    co_await engine::WaitForSeconds(0.2);
+    if (tipped)
+        if (auto* cam = FindPort<RunnerCameraPort>()) cam->Shake(0.4f, 0.2f);
+    co_await engine::WaitForSeconds(0.1);
+    if (Obstacle* gate = tipped.Get()) gate->DestroyBarrier(true);
+    co_await engine::WaitForSeconds(0.25);
+    at.currentObstacle = nullptr;
+    runner.timeTicking = false;
+    if (!runner.isDead) {
+        runner.RecoverSpeed(0.5f);
+        runner.SetAnimState(AnimState::Run);
+    }
+    runner.locked = false;
+    at.isFevered = false;
+    at.feverOn = false;
+}
 
 // A clock gate waits the runner while its barrier stands and lowers the row once it is gone
 // (not during fever); wall and stairs gates are left to climbing.
@@ -338,20 +392,82 @@ void GateContact(const Contact& c) {
     } else if (cfg.useFixedStairs) {
         if (!(gate->stairs && gate->stairs->activeSelf()) && row) row->DeactivateBarriers();
     } else if (gate->barrier && gate->barrier->activeSelf()) {
-        c.front->EnterObstacle(gate);
+        GateRunner::EnterObstacle(*c.front, gate);
     } else {
-        c.front->ExitObstacle(gate);
-        if (!c.front->feverOn && row) row->DeactivateBarriers();
+        GateRunner::ExitObstacle(*c.front, gate);
+        if (!c.front->State<GateRunner>().feverOn && row) row->DeactivateBarriers();
     }
 }
 
 }  // namespace
 
-void RegisterGateContacts(ContactTable& table) {
-    table.Register(Obstacle::kTag, {.enter = GateContact, .stay = GateContact, .exit = [](const Contact& c) {
+void GateRunner::EnterObstacle(Character& runner, Obstacle* gate) {
+    if (runner.timeTicking || runner.isDead || !gate) return;
+    GateRunner& at = runner.State<GateRunner>();
+    runner.timeTicking = true;
+    gate->character = &runner;
+    at.currentObstacle = gate;
+    if (!at.isFevered) {
+        gate->StartClock();
+        runner.AnimStateAll(AnimState::Wait);
+    } else if (!at.feverOn) {
+        StartFever(runner);
+    }
+    runner.BrakeAtStation();
+}
+
+void GateRunner::ExitObstacle(Character& runner, Obstacle* gate) {
+    if (runner.locked) return;
+    GateRunner& at = runner.State<GateRunner>();
+    if (at.currentObstacle) at.currentObstacle->StopClock();
+    runner.timeTicking = false;
+    if (gate) gate->StopClock();
+    at.currentObstacle = nullptr;
+    if (runner.isDead || at.feverOn) return;
+    runner.RecoverSpeed(0.5f);
+    runner.AnimStateAll(AnimState::Run);
+}
+
+void HighlightGateAhead(Character& runner) {
+    if (!runner.frontRunner || !runner.rotateY) return;
+    GateRunner& at = runner.State<GateRunner>();
+    Obstacle* remembered = at.m_barrierColliderRef.Get();
+    if (!remembered) at.barrierCollider = nullptr;
+    engine::RaycastHit hit;
+    const glm::vec3 origin = runner.rotateY->position() + glm::vec3(0.f, 0.5f, 0.f);
+    if (engine::Physics::SphereCast(origin, 0.05f, runner.transform()->forward(), &hit, 30.f, 1u << Obstacle::kGateLayer,
+                                    engine::QueryTriggers::Collide)) {
+        Obstacle* gate = hit.gameObject() ? hit.gameObject()->GetComponent<Obstacle>() : nullptr;
+        if (!gate) return;
+        if (at.barrierCollider) {
+            at.barrierCollider->UnHighlightClock();
+            at.barrierCollider = nullptr;
+        }
+        if (hit.distance > 0) {
+            gate->HighlightClock();
+            at.barrierCollider = gate;
+        }
+    } else if (at.barrierCollider) {
+        at.barrierCollider->UnHighlightClock();
+        at.barrierCollider = nullptr;
+    }
+    at.m_barrierColliderRef = engine::Ref<Obstacle>(at.barrierCollider);
+}
+
+void RegisterGateBehaviours(Behaviours& b) {
+    b.contacts.Register(Obstacle::kTag, {.enter = GateContact, .stay = GateContact, .exit = [](const Contact& c) {
         const auto& cfg = ABTestingManager::currentConfig.obstaclesConfig;
-        if (!cfg.useVertical && !cfg.useFixedStairs) c.front->ExitObstacle(c.InParents<Obstacle>());
+        if (!cfg.useVertical && !cfg.useFixedStairs) GateRunner::ExitObstacle(*c.front, c.InParents<Obstacle>());
     }});
+    // Whether a runner is fevered is its template's.
+    b.parts.Add([](engine::GameObject& root, Character&) { root.AddComponent<GateRunner>()->isFevered = RunnerSettings::Get().isFevered; });
+    b.runner.Add(RunnerPoint::Frame, kHighlightOrder, HighlightGateAhead);
+    // A struck-down runner stops the clock it waited at.
+    b.runner.OnDeath([](Character& runner, DeathKind kind) {
+        if (kind != DeathKind::Struck) return;
+        if (GateRunner* at = runner.FindState<GateRunner>(); at && at->currentObstacle) at->currentObstacle->StopClock();
+    });
+    RegisterGateClimbBehaviours(b);
 }
 
 }  // namespace game

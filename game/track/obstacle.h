@@ -2,7 +2,12 @@
 // An age gate: a wall across one lane carrying a number. In the clock presentation the runner
 // waits in front of it while a clock counts the number down (one coin unit per count) and a second
 // timer ages every runner; at zero the wall bursts. The cohort can swap the clock wall for a wall
-// to climb (the number sets its height) or a fixed stair (the number sets its steps).
+// to climb (the number sets its height) or a fixed stair (the number sets its steps): climbing is
+// gate_climb.h.
+//
+// The runner's side: GateRunner, on each runner, knows the gate it waits at (or climbs) and the
+// gate whose clock it highlights ahead; a fevered runner (a runner template value) breaks the
+// next gate in a short routine instead of waiting.
 #include <cstdint>
 #include <string>
 
@@ -17,13 +22,7 @@ namespace game {
 class Character;
 class LinearStair;
 class Obstacle;
-
-// What a gate asks of the runner that waits at it: to be let go when the clock reaches zero.
-class ObstacleOccupant {
-public:
-    virtual ~ObstacleOccupant() = default;
-    virtual void ExitObstacle(Obstacle* gate) = 0;
-};
+struct Behaviours;
 
 // Seconds between two counts of a gate's clock at a TIME upgrade level; the upgrades manager
 // provides it. Without one the gate counts at the tuning file's default speed.
@@ -127,6 +126,31 @@ private:
 
     GateVariant m_variant = GateVariant::ClockWall;
 };
+
+// A runner at the gates.
+class GateRunner : public engine::ComponentT<GateRunner> {
+public:
+    engine::Ptr<Obstacle> currentObstacle;  // waited at, or being climbed
+    engine::Ptr<Obstacle> barrierCollider;  // whose clock is highlighted
+    bool isFevered = false;
+    bool feverOn = false;
+
+    // The runner (the front runner, from its contact) stops at the gate and its clock starts;
+    // refused while the runner serves another station.
+    static void EnterObstacle(Character& runner, Obstacle* gate);
+    // Lets the runner go (unless it is locked) and stops the clocks.
+    static void ExitObstacle(Character& runner, Obstacle* gate);
+
+private:
+    friend void HighlightGateAhead(Character& runner);
+    engine::Ref<Obstacle> m_barrierColliderRef;  // notices a highlighted gate that is gone
+};
+
+// The front runner's gate highlight, every frame: the clock of the gate straight ahead lights up.
+void HighlightGateAhead(Character& runner);
+
+// The gates' contact rows, the runner's part of them, and what the bot sees of a gate row.
+void RegisterGateBehaviours(Behaviours& b);
 
 // 8-bit colour to the 0..1 channels materials take.
 glm::vec4 ToVec4(engine::Color32 c);

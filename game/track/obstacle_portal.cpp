@@ -1,12 +1,15 @@
 #include "game/track/obstacle_portal.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/autoplay_skill.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/services/vibration_manager.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_fx.h"
@@ -100,10 +103,59 @@ void ObstaclePortalRow::DeactivateBarriers() {
     if (m_obstaclePortalRight) m_obstaclePortalRight->BecomeInactive();
 }
 
-void RegisterPortalContacts(ContactTable& table) {
-    table.Register(ObstaclePortal::kTag, {.enter = [](const Contact& c) {
-        if (auto* portal = c.InParents<ObstaclePortal>()) c.front->EnterPortal(portal);
+// ---- the runner at a portal, and the bot's view ----
+
+namespace {
+
+// The bot weighs a portal row after a gate row at the same distance.
+constexpr int kOfferPriority = 20;
+
+engine::Routine PortalRoutine(Character& runner, ObstaclePortal* portal) {
+    engine::Ref<ObstaclePortal> ref(portal);
+    GameManager* gm = GameManager::Instance();
+    if (gm)
+        for (Character* c : gm->runnerStack)
+            if (c) c->ageMonths = std::max(0, c->ageMonths + portal->m_ageAmount);  // never below 0, as pills and pools
+    if (portal->m_isRight && gm) gm->AddScore(std::abs(portal->m_ageAmount));
+    VibrationManager::Vibrate(HapticTypes::HeavyImpact);
+    portal->DestroyPortal();
+    co_await engine::WaitForSeconds(0.05);
+    if (ObstaclePortal* p = ref.Get())
+        if (auto* row = p->GetComponentInParent<ObstaclePortalRow>()) row->DeactivateBarriers();
+    runner.timeTicking = false;
+}
+
+}  // namespace
+
+void PortalPass::EnterPortal(Character& runner, ObstaclePortal* portal) {
+    if (runner.timeTicking || !portal) return;
+    runner.timeTicking = true;
+    runner.State<PortalPass>().currentObstaclePortal = portal;
+    runner.StartCoroutine(PortalRoutine(runner, portal));
+}
+
+void RegisterPortalBehaviours(Behaviours& b) {
+    b.contacts.Register(ObstaclePortal::kTag, {.enter = [](const Contact& c) {
+        if (auto* portal = c.InParents<ObstaclePortal>()) PortalPass::EnterPortal(*c.front, portal);
     }});
+
+    TrackSight sight = TrackSight::Of<ObstaclePortalRow>("PortalRow");
+    // A row is binned at each of its portals.
+    sight.bin = [](engine::Scene& scene, TrackBins& bins) {
+        for (ObstaclePortalRow* row : scene.FindObjectsOfType<ObstaclePortalRow>(true))
+            for (const ObstaclePortal* portal : {row->m_obstaclePortalLeft, row->m_obstaclePortalRight})
+                if (portal) bins.Add(*row, portal->transform()->position());
+    };
+    sight.priority = kOfferPriority;
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& row = static_cast<const ObstaclePortalRow&>(c);
+        if (row.alreadyDeactivated) return;
+        const bool misread = v.skill && v.skill->Judge(row.InstanceId(), 1) == 0;
+        for (const ObstaclePortal* portal : {row.m_obstaclePortalLeft, row.m_obstaclePortalRight})
+            if (portal && (portal->m_ageAmount < 0) != misread)
+                consider(v.Relative(portal->transform()->position()), v.Relative(portal->transform()->position()).x);
+    };
+    b.sights.Register(std::move(sight));
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // A portal row is a quiz across the track: two portals each show an item with a caption. The
 // right one makes every runner younger and pays coins; the wrong one makes them older. A level
-// never shows the same pair twice.
+// never shows the same pair twice. A runner passes one portal at a time (PortalPass).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,5 +70,22 @@ private:
     int DrawPair();
     int m_pairIndex = -1;
 };
+
+class Character;
+struct Behaviours;
+
+// A runner passing a portal: busy at it (a station) until the row has closed behind it.
+class PortalPass : public engine::ComponentT<PortalPass> {
+public:
+    engine::Ptr<ObstaclePortal> currentObstaclePortal;
+
+    // Every runner's age changes by the portal's amount (never below 0), the right portal pays,
+    // and the row closes 0.05 s later; refused while the runner serves a station.
+    static void EnterPortal(Character& runner, ObstaclePortal* portal);
+};
+
+// The "ObstaclePortal" contact, and what the bot sees of a portal row: the portal that makes the
+// runners younger (or, misread by a skill, the other).
+void RegisterPortalBehaviours(Behaviours& b);
 
 }  // namespace game

@@ -4,7 +4,8 @@
 
 #include "engine/random.h"
 #include "game/core/game_manager.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/autoplay_skill.h"
+#include "game/runner/behaviours.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_fx.h"
 #include "game/track/track_templates.h"
@@ -103,10 +104,60 @@ void ObstacleRow::DeactivateBarriers() {
         if (gate && gate->gameObject()->activeSelf() && !gate->isDestroyed) gate->BecomeInactive();
 }
 
-void RegisterRowContacts(ContactTable& table) {
-    table.Register(ObstacleRow::kTransparentTag, {.enter = [](const Contact& c) {
+// ---- the runner's contact, and the bot's view ----
+
+namespace {
+
+// The gate of `row` a skilled player heads for, where the plain bot would take `best`: the wrong
+// gate is fixed by its place in the row when first judged.
+const Obstacle* ChooseGate(AutoplaySkill& skill, const ObstacleRow& row, const Obstacle* best) {
+    const int gate = skill.Pick(row.InstanceId(), [&] {
+        std::vector<int> others;
+        for (size_t i = 0; i < row.obstacles.size(); ++i)
+            if (row.obstacles[i] && row.obstacles[i].Get() != best) others.push_back(int(i));
+        return others;
+    });
+    if (gate < 0 || size_t(gate) >= row.obstacles.size() || !row.obstacles[size_t(gate)]) return best;
+    return row.obstacles[size_t(gate)].Get();
+}
+
+}  // namespace
+
+void RegisterRowBehaviours(Behaviours& b) {
+    b.contacts.Register(ObstacleRow::kTransparentTag, {.enter = [](const Contact& c) {
         if (auto* row = c.InParents<ObstacleRow>()) row->DeactivateBarriers();
     }});
+
+    TrackSight sight = TrackSight::Of<ObstacleRow>("GateRow");
+    // An open lane if there is one, else the gate with the lowest number.
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& row = static_cast<const ObstacleRow&>(c);
+        if (row.alreadyDeactivated || row.obstacles.empty()) return;
+        const glm::vec3 rel = v.Relative(row.transform()->position());
+        const Obstacle* best = nullptr;
+        bool bestOpen = false;
+        for (size_t i = 0; i < row.obstacles.size(); ++i) {
+            const Obstacle* gate = row.obstacles[i];
+            if (!gate) continue;
+            const bool open = i < row.activeObstacles.size() && !row.activeObstacles[i];
+            if (!best || (open && !bestOpen) || (open == bestOpen && gate->timeAmount < best->timeAmount)) {
+                best = gate;
+                bestOpen = open;
+            }
+        }
+        if (best && v.skill) best = ChooseGate(*v.skill, row, best);
+        if (best) consider(rel, v.Relative(best->transform()->position()).x);
+    };
+    // Down a fork's branch, the months a wait at its lowest gate costs.
+    sight.worth = [](engine::Component& c) {
+        const auto& row = static_cast<const ObstacleRow&>(c);
+        int lowest = 0;
+        for (size_t g = 0; g < row.timeAmounts.size(); ++g)
+            if (g >= row.activeObstacles.size() || row.activeObstacles[g])
+                lowest = lowest == 0 ? row.timeAmounts[g] : std::min(lowest, int(row.timeAmounts[g]));
+        return -float(lowest) / 40.f;
+    };
+    b.sights.Register(std::move(sight));
 }
 
 }  // namespace game

@@ -6,7 +6,9 @@
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
+#include "game/track/side_track.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/track/side_track.h"
@@ -27,7 +29,7 @@ void StopEveryRunner() {
 
 }  // namespace
 
-void PathSwitcher::OnTriggerEnter(engine::Collider* other) {
+void PathSwitcher::RunnerEntered(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag(kRunnerTag)) return;
     // A baby still waiting by the road is a "Player" volume too; it never takes a switch.
     const Character* runner = other->gameObject()->GetComponentInParent<Character>();
@@ -161,6 +163,50 @@ void PathSplitter::DeactivateSwitchers() {
     for (PathSwitcher* s : {Left(), Right()})
         if (s)
             if (engine::BoxCollider* box = s->volume()) box->SetEnabled(false);
+}
+
+// ---- the runner's contact, and the bot's view ----
+
+void RegisterSwitchBehaviours(Behaviours& b) {
+    b.contacts.Register(PathSwitcher::kTag, {.enter = [](const Contact& c) {
+        if (c.runner->isDead) return;
+        if (auto* s = c.other->GetComponent<PathSwitcher>()) s->RunnerEntered(c.volume);
+    }});
+
+    // The branch whose road ahead is worth more (the left one when they are even).
+    TrackSight fork = TrackSight::Of<PathSplitter>("Fork");
+    fork.priority = 50;
+    fork.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& splitter = static_cast<const PathSplitter&>(c);
+        const PathSwitcher *left = splitter.Left(), *right = splitter.Right();
+        if (!left || !right || !left->volume() || !left->volume()->enabled()) return;
+        const PathSwitcher* pick = v.index.BranchValue(right) > v.index.BranchValue(left) ? right : left;
+        const glm::vec3 rel = v.Relative(pick->transform()->position());
+        consider(rel, rel.x);
+    };
+    fork.roads = [](engine::Component& c) {
+        std::vector<BranchRoad> roads;
+        const auto& splitter = static_cast<const PathSplitter&>(c);
+        for (const PathSwitcher* branch : {splitter.Left(), splitter.Right()})
+            if (branch) roads.push_back({branch, branch->TargetPath(), branch->transform()->position()});
+        return roads;
+    };
+    b.sights.Register(std::move(fork));
+
+    // The partner's side track while its way in is offered.
+    TrackSight side = TrackSight::Of<SideTrackRewardSwitcher>("SideTrack");
+    side.bin = [](engine::Scene& scene, TrackBins& bins) {
+        for (SideTrackRewardSwitcher* s : scene.FindObjectsOfType<SideTrackRewardSwitcher>(true))
+            if (s->m_pathSwitcher) bins.Add(*s, s->m_pathSwitcher->transform()->position());
+    };
+    side.priority = 60;
+    side.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const PathSwitcher* entry = static_cast<const SideTrackRewardSwitcher&>(c).m_pathSwitcher;
+        if (!entry || !entry->gameObject()->activeInHierarchy() || !entry->volume() || !entry->volume()->enabled()) return;
+        const glm::vec3 rel = v.Relative(entry->transform()->position());
+        consider(rel, rel.x);
+    };
+    b.sights.Register(std::move(side));
 }
 
 }  // namespace game

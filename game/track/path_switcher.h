@@ -1,8 +1,8 @@
 #pragma once
 // Switchers move the runner and all its followers onto another path when the front runner
-// crosses their volume: at forks, where side tracks branch off and rejoin, and behind an advert at
-// the partner side track. A splitter pairs the two switchers of a fork so that only the branch
-// taken counts.
+// crosses their volume (tagged "PathSwitcher"): at forks, where side tracks branch off and rejoin,
+// and behind an advert at the partner side track. A splitter pairs the two switchers of a fork so
+// that only the branch taken counts.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +17,7 @@ namespace game {
 
 class LevelPath;
 class SideTrackRewardSwitcher;
+struct Behaviours;
 
 class PathSwitcher : public engine::ComponentT<PathSwitcher> {
 public:
@@ -31,9 +32,11 @@ public:
     std::string m_monetTag;  // advert placement; the side track writes it
     engine::Event<> m_callback;
 
+    static constexpr const char* kTag = "PathSwitcher";
     static constexpr const char* kRunnerTag = "Player";
 
-    void OnTriggerEnter(engine::Collider* other) override;
+    // A volume touched the switcher's: a started runner's ("Player") switches, once.
+    void RunnerEntered(engine::Collider* other);
 
     // Moves the runners onto the target path; `entered` is where the runner's volume was.
     void SwitchLogic(glm::vec3 entered);
@@ -64,5 +67,9 @@ public:
     PathSwitcher* Left() const;
     PathSwitcher* Right() const;
 };
+
+// The switchers' contact row, and what the bot sees of a fork (the branch whose road ahead is
+// worth more, scored once per level) and of a side track's way in while it is offered.
+void RegisterSwitchBehaviours(Behaviours& b);
 
 }  // namespace game

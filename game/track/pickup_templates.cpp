@@ -6,6 +6,11 @@
 #include "game/track/pickups.h"
 #include "game/track/track_art.h"
 #include "game/track/track_settings.h"
+#include "game/track/death_skull.h"
+#include "game/track/escalator.h"
+#include "game/track/followers.h"
+#include "game/track/path_switcher.h"
+#include "game/track/pools.h"
 #include "game/track/track_templates.h"
 
 namespace game {
@@ -151,15 +156,23 @@ void RegisterTrackElements() {
     RegisterMachineTemplates();
     RegisterSwitchTemplates();
     RegisterClimbTemplates();
+    RegisterPoolTemplates();
+    RegisterSkullTemplate();
+    RegisterFollowerElements();
 }
 
-void RegisterTrackContacts(ContactTable& table) {
-    RegisterGateContacts(table);
-    RegisterRowContacts(table);
-    RegisterPortalContacts(table);
-    RegisterPickupContacts(table);
-    RegisterHazardContacts(table);
-    RegisterMachineContacts(table);
+void RegisterTrackBehaviours(Behaviours& b) {
+    RegisterRowBehaviours(b);
+    RegisterGateBehaviours(b);
+    RegisterPortalBehaviours(b);
+    RegisterPickupBehaviours(b);
+    RegisterSkullBehaviours(b);
+    RegisterHazardBehaviours(b);
+    RegisterMachineBehaviours(b);
+    RegisterSwitchBehaviours(b);
+    RegisterFollowerBehaviours(b);
+    RegisterEscalatorBehaviours(b);
+    RegisterPoolBehaviours(b);
 }
 
 }  // namespace game

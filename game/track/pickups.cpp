@@ -8,8 +8,8 @@
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/core/character.h"
+#include "game/runner/behaviours.h"
 #include "game/services/vibration_manager.h"
 #include "game/track/track_fx.h"
 #include "game/track/track_templates.h"
@@ -143,12 +143,35 @@ void TouchCheckpoint(const Contact& c) {
     VibrationManager::Vibrate(HapticTypes::MediumImpact);
 }
 
+// The bot heads for a pill or cash it has not picked up; the pills after a gate or portal row at
+// the same distance, the cash after them.
+constexpr int kPillPriority = 30, kCashPriority = 40;
+
+template <class T>
+void OfferUntaken(TrackSight& sight) {
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        const auto& pickup = static_cast<const T&>(c);
+        if (!pickup.pickedUp) consider(v.Relative(pickup.transform()->position()), v.Relative(pickup.transform()->position()).x);
+    };
+}
+
 }  // namespace
 
-void RegisterPickupContacts(ContactTable& table) {
-    table.Register(HealthPickup::kTag, {.enter = TouchPill});
-    table.Register(Cash::kTag, {.enter = TouchCash});
-    table.Register(FlagCheckpoint::kTag, {.enter = TouchCheckpoint, .stay = TouchCheckpoint});
+void RegisterPickupBehaviours(Behaviours& b) {
+    b.contacts.Register(HealthPickup::kTag, {.enter = TouchPill});
+    b.contacts.Register(Cash::kTag, {.enter = TouchCash});
+    b.contacts.Register(FlagCheckpoint::kTag, {.enter = TouchCheckpoint, .stay = TouchCheckpoint});
+
+    TrackSight pills = TrackSight::Of<HealthPickup>("Pill");
+    pills.priority = kPillPriority;
+    OfferUntaken<HealthPickup>(pills);
+    pills.worth = [](engine::Component& c) { return static_cast<const HealthPickup&>(c).fullHealth ? 6.f : 4.f; };
+    b.sights.Register(std::move(pills));
+    TrackSight cash = TrackSight::Of<Cash>("Cash");
+    cash.priority = kCashPriority;
+    OfferUntaken<Cash>(cash);
+    cash.worth = [](engine::Component&) { return 0.5f; };
+    b.sights.Register(std::move(cash));
 }
 
 }  // namespace game

@@ -132,11 +132,19 @@ private:
     float m_autoplayAt = -1.f;
 };
 
-class ContactTable;
-// The runner's "ATM", "ATMDestroy", "ItemDispenser" and "ItemDispenserDestroy" contacts.
-void RegisterMachineContacts(ContactTable& table);
+class Character;
+struct Behaviours;
+// The runner's "ATM", "ATMDestroy", "ItemDispenser" and "ItemDispenserDestroy" contacts, and what
+// the bot sees of the machines: one worth stepping up to (the cash machine in order, the vending
+// machine with an offer worth having), and the room every other one takes as it passes by.
+void RegisterMachineBehaviours(Behaviours& b);
 
 namespace roadside {
+// The runner (the front runner, from its contact) stands at a machine: busy at a station, its label
+// hidden, every runner waiting; refused while it serves another station. Leaving shows the label
+// (whatever the development switch that hides it says) and runs on.
+void EnterMachine(Character& runner);
+void ExitMachine(Character& runner);
 // What both machines do when they appear: the pickups and gate rows within `radius` go.
 void ClearAround(glm::vec3 center, float radius);
 // A copy of an effect template at `at`, under the game manager.

@@ -71,6 +71,19 @@ engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& nam
     return fx;
 }
 
+engine::ParticleEffect* Puff(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color, int count,
+                             float speed, float size) {
+    engine::GameObject* g = parent.scene()->CreateObject(name, parent.transform());
+    g->transform()->SetLocalPosition(pos);
+    auto* fx = g->AddComponent<engine::ParticleEffect>();
+    fx->SetRecipe(ParticleRecipes::Get().runnerBurst);
+    fx->bursts.push_back({0.f, count});
+    fx->startSpeed = speed;
+    fx->startSize = size;
+    fx->startColor = color;
+    return fx;
+}
+
 engine::BoxCollider* TriggerVolume(engine::GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center) {
     g.tag = tag;
     auto* box = g.AddComponent<engine::BoxCollider>();

@@ -33,6 +33,10 @@ engine::MeshRenderer* Cylinder(engine::GameObject& parent, const std::string& na
 // An inactive one-shot burst that plays when shown.
 engine::ParticleEffect* Burst(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color,
                               int count, float speed, float size);
+// A one-shot puff of `count` particles falling a little as they fade, played where it is made (an
+// effect template that removes itself) or when shown.
+engine::ParticleEffect* Puff(engine::GameObject& parent, const std::string& name, glm::vec3 pos, glm::vec4 color, int count,
+                             float speed, float size);
 // Makes `g` a tagged trigger volume of this size and centre (in its own space).
 engine::BoxCollider* TriggerVolume(engine::GameObject& g, const char* tag, glm::vec3 size, glm::vec3 center);
 // A floating number or caption.

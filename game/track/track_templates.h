@@ -2,10 +2,13 @@
 // Registers the track elements a level layout may place, by name: "GateRow" (four lanes),
 // "GateRow3", "GateRow2", "PortalRow", "Cash", "Pill", "Heart", "Checkpoint", "TriggerRelay",
 // "ScrollingStripes", the hazards "CarsObstacle", "JumpObstacle", "Bridge", "RedZone", the
-// machines "ATM", "ItemDispenser", and the plain templates "PillYounger", "PillOlder" (pill models
-// the cohort lists) and "CoinIcon" (the success screen's flying coin). Tuning comes from
-// data/settings/track.json and data/settings/hazards.json.
+// machines "ATM", "ItemDispenser", the pools, the instant-death skull "DeathSkull", the waiting baby
+// "BabySpawner" and the partner "LOLPickup", and the plain templates "PillYounger", "PillOlder"
+// (pill models the cohort lists) and "CoinIcon" (the success screen's flying coin). Tuning comes
+// from data/settings/track.json and data/settings/hazards.json.
 namespace game {
+
+struct Behaviours;
 
 void RegisterGateTemplates();
 void RegisterPickupTemplates();
@@ -19,18 +22,17 @@ void RegisterClimbTemplates();
 // All of the above; safe to call more than once (a second registration replaces the first).
 void RegisterTrackElements();
 
-class ContactTable;
-// The runner's contact rows of the track elements, each registered from its element's unit:
-// clock gates, the row's pass-through volume, portals, the pickups and checkpoint flag, the
-// hazards and the machines.
-void RegisterGateContacts(ContactTable& table);
-void RegisterRowContacts(ContactTable& table);
-void RegisterPortalContacts(ContactTable& table);
-void RegisterPickupContacts(ContactTable& table);
-// Cars, jump sections and bridges; the roadside machines.
-void RegisterHazardContacts(ContactTable& table);
-void RegisterMachineContacts(ContactTable& table);
-// All of the above.
-void RegisterTrackContacts(ContactTable& table);
+// What the track elements do to runners and show the bot, each registered from its element's
+// unit: clock gates (and climbing them), the row's pass-through volume, portals, the pickups and
+// checkpoint flag, the skull, the hazards, the machines, the switchers, the followers, the
+// escalators and the pools. The order is the order the bot's index holds their kinds in.
+void RegisterGateBehaviours(Behaviours& b);
+void RegisterRowBehaviours(Behaviours& b);
+void RegisterPortalBehaviours(Behaviours& b);
+void RegisterPickupBehaviours(Behaviours& b);
+// Cars, jump sections, bridges, red zones and potholes.
+void RegisterHazardBehaviours(Behaviours& b);
+void RegisterMachineBehaviours(Behaviours& b);
+void RegisterTrackBehaviours(Behaviours& b);
 
 }  // namespace game

@@ -4,7 +4,7 @@
 
 #include "engine/color.h"
 #include "engine/scene.h"
-#include "game/core/game_scene.h"
+#include "game/core/game_settings.h"
 
 namespace game {
 
@@ -16,12 +16,12 @@ constexpr glm::vec4 kGoldCrown{1.f, 0.78f, 0.12f, 1.f};
 }  // namespace
 
 const RunnerLook* LookOfCharacter(int id) {
-    const std::vector<std::string>& names = GameScenes::Settings().characterTemplates;
+    const std::vector<std::string>& names = GameSettings::Registered().characterTemplates;
     if (id < 0 || size_t(id) >= names.size()) return nullptr;
     return RunnerSettings::Get().FindLook(names[size_t(id)]);
 }
 
-int CharacterCount() { return int(GameScenes::Settings().characterTemplates.size()); }
+int CharacterCount() { return int(GameSettings::Registered().characterTemplates.size()); }
 
 CharacterPortrait* CharacterPortrait::Build(engine::Transform* parent, const std::string& name, engine::Anchors anchors,
                                             glm::vec2 pos, float size, bool silhouette) {

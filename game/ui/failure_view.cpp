@@ -5,11 +5,11 @@
 #include "engine/tween_shortcuts.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/main_canvas_view.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 
 #include "engine/ui.h"
 #include "game/runner/runner_settings.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
 

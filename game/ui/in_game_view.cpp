@@ -8,6 +8,7 @@
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
 #include "game/core/game_manager.h"
+#include "game/ui/gate_hint.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/ui_manager.h"
 
@@ -148,6 +149,8 @@ InGameView* InGameView::Build(engine::Transform* canvasRoot, const UiSettings& s
     bar->currentLevelLabel = level;
     bar->scoreLabel = score;
     bar->messagesLabel = message;
+
+    GateHint::Build(root, settings.gateHint);
 
     engine::GameObject* fever = engine::Ui::MakeRect(root, "FeverBar", kTopCentre, {0, -420}, {420, 40})->gameObject();
     Plate(fever->transform(), "Back", Anchors::Stretch(), {0, 0}, {8, 8}, kShadow, "pill");

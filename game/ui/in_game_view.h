@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "game/core/flow_ports.h"
+#include "game/level_end/wheel_of_fortune.h"
 #include "game/ui/view.h"
 
 namespace game {
@@ -41,15 +42,6 @@ public:
     void ShowMessage(const std::string& msgText, float time, uint32_t color, float fontSize);
     void ResetProgressBarFill();
     void SetProgressBarActiveState(bool state) { isActive = state; }
-};
-
-// What the HUD asks of the wheel-of-fortune screen shown over it.
-class WheelOfFortuneScreen {
-public:
-    virtual ~WheelOfFortuneScreen() = default;
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    virtual void ShowRespinButton() = 0;
 };
 
 class InGameView : public PhaseView<InGameView, "InGameView">, public HudPort {

@@ -92,6 +92,14 @@ engine::Text* Keyed(engine::Text* label, const std::string& key) {
     return label;
 }
 
+engine::CanvasGroup* HiddenGroup(engine::GameObject* object) {
+    auto* group = object->AddComponent<engine::CanvasGroup>();
+    group->alpha = 0;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    return group;
+}
+
 }  // namespace ui_style
 
 ScreenRoot MakeScreenRoot(engine::Transform* column, const std::string& name) {
@@ -100,10 +108,7 @@ ScreenRoot MakeScreenRoot(engine::Transform* column, const std::string& name) {
     out.object = rect->gameObject();
     out.object->SetActive(false);
     out.transform = rect->transform();
-    out.group = out.object->AddComponent<engine::CanvasGroup>();
-    out.group->alpha = 0;
-    out.group->interactable = false;
-    out.group->blocksRaycasts = false;
+    out.group = ui_style::HiddenGroup(out.object);
     return out;
 }
 

@@ -104,6 +104,8 @@ engine::Text* Title(engine::Transform* parent, const std::string& name, engine::
 // A plate that ignores taps.
 engine::Image* Plate(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
                      glm::vec2 size, glm::vec4 color = kPanel, const std::string& sprite = "pill");
+// A see-through group on `object` that lets taps through to the road: plates fade in by its alpha.
+engine::CanvasGroup* HiddenGroup(engine::GameObject* object);
 // A pill button with a darker bevel along its bottom edge and a bold label.
 engine::Button* Button(engine::Transform* parent, const std::string& name, engine::Anchors anchors, glm::vec2 pos,
                        glm::vec2 size, glm::vec4 color, const std::string& label, int fontSize);

@@ -12,7 +12,7 @@
 #include "engine/color.h"
 #include "engine/ui.h"
 #include "game/core/flow_ports.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view.h"
 

@@ -1,7 +1,7 @@
 #include "game/ui/rv_button.h"
 
 #include "engine/scene.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/ui/main_canvas_view.h"
 

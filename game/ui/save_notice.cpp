@@ -62,10 +62,7 @@ SaveNotice* SaveNotice::Build(engine::Transform* parent) {
     using namespace ui_style;
     // Under the play button, clear of the runner; taps go through it to the road.
     engine::Image* plate = Plate(parent, "SaveNotice", Anchors::Bottom(), {0, 830}, {900, 150}, kPanel, "rounded");
-    auto* group = plate->gameObject()->AddComponent<engine::CanvasGroup>();
-    group->alpha = 0;
-    group->interactable = false;
-    group->blocksRaycasts = false;
+    engine::CanvasGroup* group = HiddenGroup(plate->gameObject());
     engine::Transform* t = plate->transform();
     engine::Image* icon = Plate(t, "Icon", Anchors::Left(), {30, 0}, {70, 70}, kGold, "circle");
     Label(icon->transform(), "Mark", Anchors::Stretch(), {0, 2}, {0, 0}, "!", 52, kInk);

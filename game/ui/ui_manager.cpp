@@ -63,6 +63,12 @@ const FieldTable<UiSettings>& UiSettings::Fields() {
         {"success", &S::successSound, NonEmpty("expected a clip name")},
         {"failure", &S::failureSound, NonEmpty("expected a clip name")},
     };
+    using H = GateHintSettings;
+    static const FieldTable<H> gateHint{
+        {"lastLevel", &H::lastLevel, AtLeast(0, "expected a level number, or 0 for no hint")},
+        {"metresAhead", &H::metresAhead, Positive("expected a positive number of metres")},
+        {"seconds", &H::seconds, Positive("expected a positive number of seconds")},
+    };
     static const FieldTable<S> fields{
         {"fades", fades},
         {"feverBar", feverBar},
@@ -71,6 +77,7 @@ const FieldTable<UiSettings>& UiSettings::Fields() {
         {"levelsProgress", levelsProgress},
         {"autoplay", autoplay},
         {"sounds", sounds},
+        {"gateHint", &S::gateHint, gateHint},
     };
     return fields;
 }

@@ -11,6 +11,7 @@
 #include "engine/singleton.h"
 #include "engine/ui.h"
 #include "game/core/flow_ports.h"
+#include "game/ui/gate_hint.h"
 
 namespace engine {
 class JsonReader;
@@ -52,6 +53,7 @@ struct UiSettings {
     // What the player hears as the success and the failure screen open.
     std::string successSound = "sound_win";
     std::string failureSound = "sound_fail";
+    GateHintSettings gateHint;
 
     static const FieldTable<UiSettings>& Fields();
     // Throws engine::DataError naming the file and the field.

@@ -13,7 +13,7 @@
 
 #include "engine/singleton.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/obstacle.h"
 
 namespace engine {

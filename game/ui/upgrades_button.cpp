@@ -5,7 +5,7 @@
 #include "engine/store.h"
 #include "engine/tween.h"
 #include "engine/tween_shortcuts.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/brinekit.h"
 #include "game/services/localization.h"

@@ -10,7 +10,7 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "game/ui/in_game_view.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/view.h"
 
 namespace game {
@@ -29,6 +29,8 @@ public:
 
     engine::Event<> eventOnSpinClicked;
     engine::Event<> eventOnNoThanksClicked;
+    engine::Event<>& SpinClicked() override { return eventOnSpinClicked; }
+    engine::Event<>& NoThanksClicked() override { return eventOnNoThanksClicked; }
     engine::Ptr<engine::GameObject> m_tapToSpin;
     engine::Ptr<engine::GameObject> m_respinButton;
     engine::Ptr<engine::Image> m_respinButtonFill;

@@ -169,7 +169,7 @@ TEST(QaViews, TheGraveEndingShowsItsGateAndTombstoneYears) {
     EXPECT_EQ(grave["graves"][0]["yearFrom"], "1990");
     EXPECT_EQ(grave["graves"][0]["yearTo"], "2070");
     const json runner = app::DumpState()["runners"][0];
-    EXPECT_EQ(runner["yearFrom"].get<int>(), g.gm()->character->yearFrom) << "the years the fly-off wrote for the runner";
+    EXPECT_EQ(runner["yearFrom"].get<int>(), g.gm()->character->State<game::Tombstone>().yearFrom) << "the years the fly-off wrote for the runner";
     EXPECT_GT(runner["yearFrom"].get<int>(), 1900);
     engine::DeviceClock::ResetForTests();
 }

@@ -5,7 +5,7 @@
 
 #include "engine/platform.h"
 #include "game/meta/survey_manager.h"
-#include "game/services/flight_mode_controller.h"
+#include "game/core/flight_mode_controller.h"
 #include "tests/game/ui/menu_fixture.h"
 #include "tests/screens/screen_capture.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/scene.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_format.h"
 #include "tests/fuzz/fuzz_support.h"

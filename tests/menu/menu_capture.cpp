@@ -15,7 +15,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/ui.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/ui/main_menu.h"
 #include "render/gl_context.h"
 #include "render/renderer.h"

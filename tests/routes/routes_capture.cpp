@@ -12,7 +12,9 @@
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
+#include "game/track/escalator.h"
+#include "game/track/gate_climb.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/screens/screen_capture.h"
 
@@ -89,12 +91,12 @@ TEST_F(RouteShots, AForkThePartnersSideTrackBabiesAnEscalatorAndAWallClimb) {
     }
     {
         auto g = Play("Level14");
-        ASSERT_TRUE(RunUntil(*g, [&] { return Front(*g)->moveUpEscalator && Front(*g)->rotateY->localPosition().y > 2.f; }, 30.0));
+        ASSERT_TRUE(RunUntil(*g, [&] { return Front(*g)->State<game::EscalatorRide>().moveUpEscalator && Front(*g)->rotateY->localPosition().y > 2.f; }, 30.0));
         Shoot(*g, "route_escalator");
     }
     {
         auto g = Play("Level14", "ControlV1.6");  // the climbing-wall cohort
-        ASSERT_TRUE(RunUntil(*g, [&] { return Front(*g)->stepsList.size() >= 4; }, 30.0)) << "a wall climb laid blocks";
+        ASSERT_TRUE(RunUntil(*g, [&] { return Front(*g)->State<game::ClimbGear>().stepsList.size() >= 4; }, 30.0)) << "a wall climb laid blocks";
         Shoot(*g, "route_wall_climb");
     }
 }

@@ -23,13 +23,13 @@
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
+#include "game/core/character.h"
 #include "game/runner/age_label.h"
-#include "game/runner/character.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/main_menu.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/success_view.h"
 #include "render/gl_context.h"
 #include "render/renderer.h"
@@ -135,7 +135,7 @@ TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     ASSERT_TRUE(view->ScreenBox(&label));
     EXPECT_FLOAT_EQ(runner->labelText->color.w, 1.f) << "the label stays opaque";
     int shown = 0;
-    for (game::Obstacle* gate : runner->currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
+    for (game::Obstacle* gate : runner->State<game::GateRunner>().currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
         if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
         ++shown;
         engine::UiRect number;

@@ -15,9 +15,10 @@
 #include "game/core/autoplay.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
+#include "game/track/jump_pads.h"
 #include "game/track/roadside_machines.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/screens/screen_capture.h"
@@ -83,7 +84,7 @@ TEST_F(HazardShots, ACarCrossingAJumpABridgeTheRedZoneAndTheMachines) {
     Hold(gm, false);
     game::Autoplay::enabled = true;
 
-    ASSERT_TRUE(RunUntil(g, [&] { return runner->jumpingMode && runner->rotateY->localPosition().y > 1.f; }, 10.0))
+    ASSERT_TRUE(RunUntil(g, [&] { return runner->State<game::JumpRun>().jumpingMode && runner->rotateY->localPosition().y > 1.f; }, 10.0))
         << "no jump (dead: " << runner->isDead << ")";
     Shoot(g, "hazard_jump_section");
 

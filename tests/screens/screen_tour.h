@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "game/config/ab_testing_manager.h"
@@ -17,9 +18,10 @@
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
+#include "game/level_end/end_platform.h"
 #include "game/level_end/wheel_of_fortune.h"
 #include "game/level_end/wheel_templates.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/brinekit.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
@@ -85,7 +87,7 @@ inline void BackToMenu(game_test::GameWorld& g, const Visit* at) {
 inline void FinishLevel(game_test::GameWorld& g) {
     game::GameManager* gm = g.gm();
     const glm::vec3 end = gm->spawnedLevel->transform()->TransformPoint(gm->spawnedLevel->endPlaformPos);
-    if (gm->character && !gm->character->inEnd) RunUpTo(g, end, 6.f);
+    if (gm->character && !gm->character->State<game::EndRun>().inEnd) RunUpTo(g, end, 6.f);
     if (!g.RunUntil([&] { return !gm->gameStarted; }, 40.0)) gm->OnLevelComplete(0.5f);
 }
 
@@ -94,6 +96,7 @@ inline void FinishLevel(game_test::GameWorld& g) {
 // Plays the tour in the current language. The cohort's flags are put back afterwards.
 inline void Tour(const Visit& at) {
     const game::GameConfig saved = game::ABTestingManager::currentConfig;
+    engine::Random::Seed(5);  // every shape and language plays the same tour
     game_test::GameWorld g({.save = [] {
         engine::SaveStore::Save<int>("Level", 5);
         engine::SaveStore::Save<int>("Coins", 1500);
@@ -133,7 +136,7 @@ inline void Tour(const Visit& at) {
     auto waitAtNextGate = [&](float side, int age) {
         game::Obstacle* gate = detail::FirstGateAhead(g);
         if (!gate) return ADD_FAILURE() << "no gate row ahead on level " << gm->currentLevel, void();
-        if (game::Obstacle* at = runner->currentObstacle) runner->ExitObstacle(at);
+        if (game::Obstacle* at = runner->State<game::GateRunner>().currentObstacle) game::GateRunner::ExitObstacle(*runner, at);
         detail::RunUpTo(g, gate->transform()->position(), 7.f);
         runner->rotateY->SetLocalPositionX(side);
         runner->xPos = side;
@@ -147,7 +150,7 @@ inline void Tour(const Visit& at) {
     waitAtNextGate(0.f, runner->m_maxAge - 45);
     g.world.Seconds(0.8);
     at(g, "old_age");
-    if (game::Obstacle* gate = runner->currentObstacle) runner->ExitObstacle(gate);
+    if (game::Obstacle* gate = runner->State<game::GateRunner>().currentObstacle) game::GateRunner::ExitObstacle(*runner, gate);
     runner->ageMonths = 300;
 
     // On to the wheel: its prompt, and the respin offer after a first spin.

@@ -18,7 +18,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/ui/failure_view.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/success_view.h"

@@ -1,9 +1,9 @@
-# The balance tool on layouts of our own, with skills of our own: a level where nothing kills and
-# a skull slalom that only a steady player gets through.
+# The balance tool on layouts of our own, with skills of our own: a level where nothing kills, a
+# skull slalom that only a steady player gets through, and a road closed by one row of gates.
 #   cmake -DBALANCE=<exe> -DAGESPRINT=<exe> -DDATA=<data dir> -DFIXTURES=<dir> -DWORK=<scratch dir>
 #         -P balance_check.cmake
-# The tool reads a copy of the shipped data whose play list is BalanceOpen, BalanceSkulls and the
-# shipped Level1, and whose skills are "exact" (all zeros: the plain bot) and "clumsy".
+# The tool reads a copy of the shipped data whose play list is BalanceOpen, BalanceSkulls, the
+# shipped Level1 and BalanceGate, and whose skills are "exact" (all zeros: the plain bot) and "clumsy".
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -12,7 +12,7 @@ file(COPY "${DATA}/" DESTINATION "${WORK}/data")
 file(GLOB layouts "${FIXTURES}/balance/*.json")
 file(COPY ${layouts} DESTINATION "${WORK}/data/levels/LevelsRedZone")
 file(READ "${WORK}/data/settings/game.json" settings)
-string(JSON settings SET "${settings}" gameManager levelNamesRedZone "[\"BalanceOpen\", \"BalanceSkulls\", \"Level1\"]")
+string(JSON settings SET "${settings}" gameManager levelNamesRedZone "[\"BalanceOpen\", \"BalanceSkulls\", \"Level1\", \"BalanceGate\"]")
 file(WRITE "${WORK}/data/settings/game.json" "${settings}")
 file(WRITE "${WORK}/data/settings/balance.json" [=[{
   "skills": [
@@ -36,7 +36,7 @@ endfunction()
 function(read_rows csv)
   file(STRINGS "${csv}" lines)
   list(POP_FRONT lines header)
-  set(expected "level,layout,skill,runs,wins,win_rate,seconds_median,seconds_p90,coins_median,multiplier_mean,age_median_months,deaths_old_age,deaths_obstacle,deaths_car,deaths_fall,deaths_other,unfinished")
+  set(expected "level,layout,skill,runs,wins,win_rate,seconds_median,seconds_p90,standing_share_median,longest_stand_median,gate_wait_median,coins_median,multiplier_mean,age_median_months,deaths_old_age,deaths_obstacle,deaths_car,deaths_fall,deaths_other,unfinished")
   if(NOT header STREQUAL expected)
     message(FATAL_ERROR "${csv}: header\n  ${header}\nexpected\n  ${expected}")
   endif()
@@ -77,7 +77,7 @@ foreach(key 1_exact 1_clumsy 2_exact)
 endforeach()
 field(rate "${ROWS_2_clumsy}" 5)
 field(wins "${ROWS_2_clumsy}" 4)
-field(skulls "${ROWS_2_clumsy}" 12)
+field(skulls "${ROWS_2_clumsy}" 15)
 if(NOT rate LESS 1)
   message(FATAL_ERROR "the clumsy player won every slalom, as the plain bot did")
 endif()
@@ -90,6 +90,13 @@ field(fullLength "${ROWS_2_exact}" 6)
 if(NOT seconds LESS fullLength)
   message(FATAL_ERROR "runs that died on the way took as long (${seconds} s) as runs to the end (${fullLength} s)")
 endif()
+foreach(key 1_exact 2_exact 2_clumsy)
+  field(share "${ROWS_${key}}" 8)
+  field(wait "${ROWS_${key}}" 9)
+  if(NOT share STREQUAL "0.000" OR NOT wait STREQUAL "0.00")
+    message(FATAL_ERROR "${key}: stood ${share} of the play time, longest ${wait} s, on a road with nothing that stops")
+  endif()
+endforeach()
 file(READ "${WORK}/out/balance.png" magic LIMIT 4 HEX)
 if(NOT magic STREQUAL "89504e47")
   message(FATAL_ERROR "balance.png is not a PNG image (${magic})")
@@ -104,6 +111,39 @@ endif()
 field(layout "${ROWS_1_skilled}" 1)
 if(NOT layout STREQUAL "BalanceSkulls")
   message(FATAL_ERROR "the layout file played as '${layout}'")
+endif()
+
+# A gate holds the runner one clock tick (a tenth of a second) per unit of the number it shows:
+# the run report has that stop, at its row and lane, and the table its share and length.
+execute_process(COMMAND "${AGESPRINT}" --headless --autoplay --data "${WORK}/data" --level 4 --seed 3 --save "${WORK}/gate"
+                        --run-report "${WORK}/gate.json"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "agesprint on BalanceGate exited with ${rc}:\n${out}${err}")
+endif()
+file(READ "${WORK}/gate.json" report)
+string(JSON stands LENGTH "${report}" stands)
+string(JSON at GET "${report}" stands 0 at)
+string(JSON row GET "${report}" stands 0 gate row)
+string(JSON number GET "${report}" stands 0 gate number)
+string(JSON wait GET "${report}" stands 0 seconds)
+string(JSON standing GET "${report}" standingSeconds)
+string(JSON longest GET "${report}" longestStand)
+if(NOT stands EQUAL 1 OR NOT at STREQUAL "gate" OR NOT row EQUAL 20 OR NOT standing EQUAL wait OR NOT longest EQUAL wait)
+  message(FATAL_ERROR "one stop at the row at 20 m expected, all of the standing:\n${report}")
+endif()
+string(REGEX REPLACE "^([0-9]+)\\.?([0-9]?).*" "\\1\\2" tenths "${wait}0")
+math(EXPR off "${tenths} - ${number}")
+if(off LESS -3 OR off GREATER 3)
+  message(FATAL_ERROR "the gate showing ${number} held the runner ${wait} s:\n${report}")
+endif()
+balance(0 --data "${WORK}/data" --levels 4 --skill exact --seeds 3 --out "${WORK}/gate")
+read_rows("${WORK}/gate/balance.csv")
+field(share "${ROWS_4_exact}" 8)
+field(wait "${ROWS_4_exact}" 9)
+field(gateWait "${ROWS_4_exact}" 10)
+if(NOT share GREATER 0.05 OR NOT share LESS 0.4 OR NOT wait EQUAL gateWait OR wait LESS 1.9 OR wait GREATER 4.1)
+  message(FATAL_ERROR "BalanceGate: stood ${share} of the play time, longest ${wait} s, at a gate ${gateWait} s")
 endif()
 
 # Bad requests name what is wrong and play nothing.

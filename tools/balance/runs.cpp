@@ -76,6 +76,10 @@ void ReadReport(const fs::path& file, RunResult& r) {
         r.layout = j.at("layout").is_string() ? j.at("layout").get<std::string>() : "";
         r.seconds = j.at("seconds").get<double>();
         r.wheelSeconds = j.value("wheelSeconds", 0.0);
+        r.standingSeconds = j.at("standingSeconds").get<double>();
+        r.longestStand = j.at("longestStand").get<double>();
+        for (const nlohmann::json& stand : j.at("stands"))
+            if (stand.at("at") == "gate") r.longestGateWait = std::max(r.longestGateWait, stand.at("seconds").get<double>());
         r.coins = j.at("coins").get<double>();
         r.multiplier = j.at("multiplier").get<double>();
         r.ageMonths = j.at("ageMonths").get<int>();

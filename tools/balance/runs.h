@@ -30,7 +30,10 @@ struct RunResult {
     std::string layout;
     std::string result;  // "won", "lost", "unfinished"
     double seconds = 0;
-    double wheelSeconds = 0;  // of those, standing at the wheel of fortune
+    double wheelSeconds = 0;     // of those, standing at the wheel of fortune
+    double standingSeconds = 0;  // of the others, the front runner standing (app/run_report.h says when)
+    double longestStand = 0;     // the longest of those stops
+    double longestGateWait = 0;  // the longest of them at a gate
     double coins = 0;
     double multiplier = 0;
     int ageMonths = 0;

@@ -65,13 +65,17 @@ std::vector<Row> Summarise(const std::vector<RunResult>& results, const std::vec
             Row row;
             row.level = level;
             row.skill = skill;
-            std::vector<double> seconds, coins, ages;
+            std::vector<double> seconds, standing, longest, gateWaits, coins, ages;
             double multipliers = 0;
             for (const RunResult& r : results) {
                 if (r.plan.level != level || r.plan.skill != skill || !r.error.empty()) continue;
                 if (row.layout.empty()) row.layout = r.layout;
                 ++row.runs;
-                seconds.push_back(r.seconds - r.wheelSeconds);
+                const double played = r.seconds - r.wheelSeconds;
+                seconds.push_back(played);
+                standing.push_back(played > 0 ? r.standingSeconds / played : 0.0);
+                longest.push_back(r.longestStand);
+                gateWaits.push_back(r.longestGateWait);
                 coins.push_back(r.coins);
                 ages.push_back(double(r.ageMonths));
                 if (r.result == "won") {
@@ -90,6 +94,9 @@ std::vector<Row> Summarise(const std::vector<RunResult>& results, const std::vec
             row.winRate = double(row.wins) / double(row.runs);
             row.secondsMedian = Median(seconds);
             row.secondsP90 = Percentile90(seconds);
+            row.standingShareMedian = Median(standing);
+            row.longestStandMedian = Median(longest);
+            row.gateWaitMedian = Median(gateWaits);
             row.coinsMedian = Median(coins);
             row.ageMedian = Median(ages);
             if (row.wins) row.multiplierMean = multipliers / double(row.wins);
@@ -107,15 +114,18 @@ std::string FormatTable(const std::vector<Row>& rows) {
     }
     std::ostringstream out;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%5s  %-*s  %-*s  %4s  %5s  %8s  %6s  %6s  %5s  %7s", "level", int(layoutWidth), "layout",
-                  int(skillWidth), "skill", "runs", "win %", "median s", "p90 s", "coins", "mult", "age mo");
+    std::snprintf(buf, sizeof buf, "%5s  %-*s  %-*s  %4s  %5s  %8s  %6s  %7s  %6s  %6s  %6s  %5s  %7s", "level", int(layoutWidth),
+                  "layout", int(skillWidth), "skill", "runs", "win %", "median s", "p90 s", "stand %", "wait s", "gate s",
+                  "coins", "mult", "age mo");
     out << buf;
     for (const char* c : kCauses) out << "  " << c;
     out << "  other  unfinished\n";
     for (const Row& r : rows) {
-        std::snprintf(buf, sizeof buf, "%5d  %-*s  %-*s  %4d  %5s  %8s  %6s  %6s  %5s  %7s", r.level, int(layoutWidth),
-                      r.layout.c_str(), int(skillWidth), r.skill.c_str(), r.runs, Fixed(100.0 * r.winRate, 1).c_str(),
-                      Fixed(r.secondsMedian, 1).c_str(), Fixed(r.secondsP90, 1).c_str(), Fixed(r.coinsMedian, 1).c_str(),
+        std::snprintf(buf, sizeof buf, "%5d  %-*s  %-*s  %4d  %5s  %8s  %6s  %7s  %6s  %6s  %6s  %5s  %7s", r.level,
+                      int(layoutWidth), r.layout.c_str(), int(skillWidth), r.skill.c_str(), r.runs,
+                      Fixed(100.0 * r.winRate, 1).c_str(), Fixed(r.secondsMedian, 1).c_str(), Fixed(r.secondsP90, 1).c_str(),
+                      Fixed(100.0 * r.standingShareMedian, 1).c_str(), Fixed(r.longestStandMedian, 1).c_str(),
+                      Fixed(r.gateWaitMedian, 1).c_str(), Fixed(r.coinsMedian, 1).c_str(),
                       r.multiplierMean ? Fixed(*r.multiplierMean, 2).c_str() : "-", Fixed(r.ageMedian, 0).c_str());
         out << buf;
         for (size_t i = 0; i < kCauses.size(); ++i) {
@@ -130,13 +140,15 @@ std::string FormatTable(const std::vector<Row>& rows) {
 
 void WriteCsv(const fs::path& file, const std::vector<Row>& rows) {
     std::ofstream out(file);
-    out << "level,layout,skill,runs,wins,win_rate,seconds_median,seconds_p90,coins_median,multiplier_mean,age_median_months";
+    out << "level,layout,skill,runs,wins,win_rate,seconds_median,seconds_p90,standing_share_median,longest_stand_median,"
+           "gate_wait_median,coins_median,multiplier_mean,age_median_months";
     for (const char* c : kCauses) out << ",deaths_" << ColumnName(c);
     out << ",deaths_other,unfinished\n";
     for (const Row& r : rows) {
         out << r.level << ',' << CsvField(r.layout) << ',' << CsvField(r.skill) << ',' << r.runs << ',' << r.wins << ','
             << Fixed(r.winRate, 3) << ',' << Fixed(r.secondsMedian, 2) << ',' << Fixed(r.secondsP90, 2) << ','
-            << Fixed(r.coinsMedian, 1) << ',' << (r.multiplierMean ? Fixed(*r.multiplierMean, 3) : "") << ','
+            << Fixed(r.standingShareMedian, 3) << ',' << Fixed(r.longestStandMedian, 2) << ',' << Fixed(r.gateWaitMedian, 2)
+            << ',' << Fixed(r.coinsMedian, 1) << ',' << (r.multiplierMean ? Fixed(*r.multiplierMean, 3) : "") << ','
             << Fixed(r.ageMedian, 0);
         for (int d : r.deaths) out << ',' << d;
         out << ',' << r.otherDeaths << ',' << r.unfinished << '\n';

@@ -3,9 +3,13 @@
 //
 // Over all runs of the row: the win rate; the median and 90th percentile of the play time (from
 // the play tap to the level being decided, won or lost, without the time stood at the wheel of
-// fortune; nearest rank for the percentile, the mean of the middle two for an even median); the median of the coins the run picked up; the median
-// age (months) of the front runner at the end; and how the lost runs died. Over the won runs: the
-// mean multiplier of the staircase step reached.
+// fortune; nearest rank for the percentile, the mean of the middle two for an even median); the
+// median share of that play time the front runner stood (at gates, machines, adverts: see
+// app/run_report.h), the median of each run's longest single stop, and of its longest stop at a
+// gate (so no gate holds a player longer at the median: a run's wait at any one gate is at most
+// that); the median of the coins the
+// run picked up; the median age (months) of the front runner at the end; and how the lost runs
+// died. Over the won runs: the mean multiplier of the staircase step reached.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -27,6 +31,9 @@ struct Row {
     int wins = 0;
     double winRate = 0;  // 0..1
     double secondsMedian = 0, secondsP90 = 0;
+    double standingShareMedian = 0;  // 0..1
+    double longestStandMedian = 0;   // seconds
+    double gateWaitMedian = 0;       // seconds
     double coinsMedian = 0;
     std::optional<double> multiplierMean;  // none without a win
     double ageMedian = 0;

@@ -12,7 +12,7 @@
 #include "game/camera/camera_shake.h"
 #include "game/camera/main_camera.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "tests/support/test_world.h"
 
 namespace {

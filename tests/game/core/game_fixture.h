@@ -19,9 +19,9 @@
 #include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/core/level_format.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 #include "tests/support/test_world.h"
 
@@ -86,7 +86,8 @@ public:
             world.Frame();
             if (gm() && !gm()->IsBuildingLevel() && fsm() && fsm()->currentPhase == game::GamePhase::MAIN_MENU) return;
         }
-        ADD_FAILURE() << "the level was not ready within " << limit << " s";
+        ADD_FAILURE() << "the level was not ready within " << limit << " s (phase "
+                      << (fsm() ? game::GamePhaseName(fsm()->currentPhase) : "none") << ")";
     }
 
     // Frames until `done` holds; false when `limit` seconds of simulated time passed first.

@@ -4,6 +4,7 @@
 
 #include "engine/graphics.h"
 #include "engine/scene.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_definer.h"
 #include "game/core/level_format.h"

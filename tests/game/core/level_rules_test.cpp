@@ -2,7 +2,7 @@
 // and nothing that stops the runner stands where a side track crosses the road.
 #include <gtest/gtest.h>
 
-#include "game/core/level_rules.h"
+#include "game/assembly/level_rules.h"
 
 namespace {
 

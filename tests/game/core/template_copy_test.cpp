@@ -17,6 +17,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_format.h"
 #include "tests/support/test_world.h"

@@ -15,7 +15,7 @@
 #include "game/core/game_manager.h"
 #include "game/level_end/end_platform.h"
 #include "game/level_end/level_end_templates.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/sound_manager.h"
 #include "game/track/track_templates.h"
 #include "tests/support/test_world.h"

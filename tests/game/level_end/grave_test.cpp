@@ -11,7 +11,7 @@
 #include "game/core/level_path.h"
 #include "game/level_end/grave_platform.h"
 #include "game/level_end/grave_templates.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/in_game_view.h"
 #include "tests/game/core/game_fixture.h"
@@ -85,12 +85,9 @@ TEST(TombstoneYears, AYoungRunnersLabelCountsMonthsAndTheDeathYearAddsEightyAndT
     struct Case { int label, months, years; };
     for (const Case& c : {Case{18, 120, 2}, Case{30, 150, 2}, Case{42, 150, 4}, Case{18, 151, 18}, Case{61, 751, 61}})
         EXPECT_EQ(EndPlatformAlt::TombstoneAge(c.label, c.months), c.years) << c.label << " at " << c.months << " months";
-    game::Character runner;
-    runner.yearsLabelValue = 61;
-    runner.ageMonths = 751;
-    EndPlatformAlt::WriteTombstoneYears(runner, 2030, 3);
-    EXPECT_EQ(runner.yearFrom, 1969);
-    EXPECT_EQ(runner.yearTo, 1969 + 80 + 3);
+    const EndPlatformAlt::Years years = EndPlatformAlt::TombstoneYears(61, 751, 2030, 3);
+    EXPECT_EQ(years.from, 1969);
+    EXPECT_EQ(years.to, 1969 + 80 + 3);
 }
 
 TEST_F(GraveGame, AnOldRunnerOnTheRowIsBuriedAndTheLevelIsWonSevenSecondsOnWithTheSectionReached) {
@@ -140,8 +137,8 @@ TEST_F(GraveGame, AYoungRunnerFliesThroughTheGateIntoTheSkyAndIsPaidTheWholeRow)
     EXPECT_EQ(g.gm()->currentMultiplier, 1.9f);
     EXPECT_FALSE(Runner()->isDead);
     const int age = game::EndPlatformAlt::TombstoneAge(Runner()->yearsLabelValue, Runner()->ageMonths);
-    EXPECT_EQ(Runner()->yearFrom, 2024 - age);
-    EXPECT_EQ(Runner()->yearTo, 2024 - age + 80);
+    EXPECT_EQ(Runner()->State<game::Tombstone>().yearFrom, 2024 - age);
+    EXPECT_EQ(Runner()->State<game::Tombstone>().yearTo, 2024 - age + 80);
     EXPECT_EQ(engine::Audio::PlayCount("sound_flygate"), 1);
     EXPECT_FALSE(game::InGameView::Instance()->m_progressBar->gameObject()->activeSelf());
     g.world.Seconds(0.3);
@@ -152,6 +149,16 @@ TEST_F(GraveGame, AYoungRunnerFliesThroughTheGateIntoTheSkyAndIsPaidTheWholeRow)
     EXPECT_EQ(g.gm()->currentMultiplier, 1.9f);
     EXPECT_TRUE(Platform()->GetComponentInChildren<Grave>());
     EXPECT_FALSE(Platform()->m_multipliersObject->activeSelf());
+}
+
+TEST_F(GraveGame, ALeaderStillBlendingWhenTheEndClockCarriesItPastItsDeathAgeBecomesASeniorAndTheRunEnds) {
+    // A teen with a baby behind it: the end clock outruns its blends to the adult bodies, so it
+    // passes the death age as an adult; it must still turn senior and be buried.
+    StartOnThePlatform(11.f, 440);
+    g.gm()->AddBaby(10);
+    ASSERT_EQ(g.gm()->runnerStack.size(), 2u);
+    ASSERT_TRUE(Until([&] { return g.fsm()->currentPhase == GamePhase::SUCCESS; }, 40.0))
+        << "the run never ended: the leader is " << Runner()->ageMonths << " months old at stage " << Runner()->characterStackIndex;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/physics.h"
+#include "game/assembly/game_elements.h"
 #include "game/camera/main_camera.h"
 #include "game/core/element_registry.h"
 #include "game/core/level_path.h"
@@ -82,7 +83,8 @@ TEST(StarterLayoutsTest, EndOnTheStaircaseAlongTheirMainPath) {
     }
 }
 
-// A whole run of the first layout from the play button to the end of the staircase.
+// A whole run from the play button to the end of the staircase, on a straight road with nothing
+// on it: the runner reaches the stairs without a touch, as young as it started.
 class StaircaseRunTest : public ::testing::Test {
 protected:
     // Runs until the run is over (success or failure); false if it never ends.
@@ -96,7 +98,8 @@ protected:
     }
     EndPlatform* Platform() { return game.gm()->spawnedLevel->endPlatform1->GetComponent<EndPlatform>(); }
 
-    game_test::GameWorld game;
+    game_test::GameWorld game{game_test::WithLayouts(
+        "staircase_run", {{"Level1", game_test::StraightLayout(140.f, 90.f, nlohmann::json::array(), 0)}})};
 };
 
 TEST_F(StaircaseRunTest, AYoungRunnerClimbsToTheTopAndIsFramedSitting) {

@@ -14,8 +14,8 @@
 #include "game/core/level_path.h"
 #include "game/level_end/end_platform.h"
 #include "game/level_end/wheel_templates.h"
-#include "game/services/ads_wrapper.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/ads_wrapper.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/wheel_of_fortune_view.h"
 #include "tests/game/core/game_fixture.h"
 

@@ -14,10 +14,12 @@
 #include <string>
 
 #include "engine/random.h"
+#include "game/assembly/game_elements.h"
 #include "game/core/autoplay.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_path.h"
+#include "game/level_end/end_platform.h"
 #include "game/runner/autoplay_skill.h"
 #include "game/track/hazard_settings.h"
 #include "game/track/jump_pads.h"
@@ -237,7 +239,7 @@ BotRun PlayWithTheBot(int level, const char* skill = nullptr) {
             run.wheelSeconds += g.world.scene().time().deltaTime;
         if (started < 0 || gm->runnerStack.empty()) continue;
         game::Character* front = gm->runnerStack.front();
-        if (front->inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
+        if (front->State<game::EndRun>().inEnd && run.arrivalAge < 0) run.arrivalAge = front->ageMonths;
         const GamePhase phase = g.fsm()->currentPhase;
         if (phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE) {
             run.phase = phase;
@@ -279,6 +281,29 @@ TEST_P(BotOnLevel, FinishesAliveWithinAPhoneSession) {
         EXPECT_EQ(skilled.phase, GamePhase::SUCCESS) << "the skilled bot did not win";
         EXPECT_TRUE(skilled.alive) << "the skilled bot's runner died";
     }
+}
+
+// The first level teaches steering: a player who never touches the road sits at the dear middle
+// gates until old age ends the run, while the casual player model, late and off its line, wins.
+TEST(ShippedLayouts, TheFirstLevelIsNotWonWithoutASteer) {
+    {
+        engine::Random::Seed(1);
+        game_test::GameWorld g;
+        game::GameManager* gm = g.gm();
+        ASSERT_EQ(gm->currentLevel, 1);
+        gm->StartGame();
+        const bool over = g.RunUntil(
+            [&] {
+                const GamePhase phase = g.fsm()->currentPhase;
+                return phase == GamePhase::SUCCESS || phase == GamePhase::FAILURE;
+            },
+            200.0);
+        EXPECT_TRUE(!over || g.fsm()->currentPhase == GamePhase::FAILURE) << "won without a single steer";
+        ASSERT_FALSE(gm->runnerStack.empty());
+        EXPECT_EQ(gm->runnerStack.front()->rotateY->localPosition().x, 0.f) << "the runner moved sideways on its own";
+    }
+    const BotRun casual = PlayWithTheBot(1, "casual");
+    EXPECT_EQ(casual.phase, GamePhase::SUCCESS) << "the casual player lost the first level";
 }
 
 std::vector<int> PlayListLevels() {

@@ -13,7 +13,7 @@
 #include "game/ui/main_canvas_view.h"
 #include "engine/store.h"
 #include "game/core/saved_state.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/success_view.h"
 #include "tests/game/core/game_fixture.h"
 

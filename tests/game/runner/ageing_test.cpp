@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "engine/numbers.h"
+#include "game/level_end/end_platform.h"
 #include "game/track/obstacle_portal.h"
+#include "game/track/pools.h"
+#include "game/track/red_zone.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -81,7 +84,7 @@ TEST_F(AgeingTest, PortalTakesABabyStraightToTeenInOneBlendWithTheOlderSound) {
     world.Frame();
     game::ObstaclePortal* portal = row->m_obstaclePortalLeft;
     portal->m_ageAmount = 300;
-    r->EnterPortal(portal);
+    game::PortalPass::EnterPortal(*r, portal);
     EXPECT_EQ(r->ageMonths, 400);
     bool kidShown = false;
     for (int i = 0; i < 240; ++i) {
@@ -154,7 +157,7 @@ TEST_F(AgeingTest, OldAgeOnTheEndPlatform) {
     // Alone: the level completes instead of a death.
     Character* lone = Running(800);
     lone->m_maxAge = 850;
-    lone->inEnd = true;
+    lone->State<game::EndRun>().inEnd = true;
     world.Frame();
     lone->ageMonths = 851;
     world.Frame();
@@ -169,13 +172,13 @@ TEST_F(AgeingTest, OldAgeOnTheEndPlatformWithFollowersPassesTheClimb) {
     world.Frame();
     baby->StartRunning();
     front->m_maxAge = 850;
-    front->inEnd = true;
-    front->endStairs = true;
+    front->State<game::EndRun>().inEnd = true;
+    front->State<game::EndRun>().endStairs = true;
     front->ageMonths = 851;
     world.Frame();
     EXPECT_TRUE(front->isDead);
-    EXPECT_FALSE(front->endStairs);
-    EXPECT_TRUE(baby->endStairs) << "the runner behind inherits the climb";
+    EXPECT_FALSE(front->State<game::EndRun>().endStairs);
+    EXPECT_TRUE(baby->State<game::EndRun>().endStairs) << "the runner behind inherits the climb";
     EXPECT_TRUE(baby->frontRunner);
     EXPECT_EQ(gm->runnerStack.size(), 1u);
     EXPECT_TRUE(gm->gameStarted);
@@ -193,12 +196,12 @@ TEST_F(AgeingTest, DeathStopsTheAgeingButAnOldAgeCompletionDoesNot) {
         r->constantAgeing = true;
         world.Frame();
         r->StartRunning();
-        r->inEnd = true;
-        r->StartInEndTick();
+        r->State<game::EndRun>().inEnd = true;
+        game::EndRun::StartInEndTick(*r);
         world.Seconds(0.2);
         ASSERT_GT(r->ageMonths, 400) << dies;
         if (dies) {
-            r->Die(false);
+            r->Die();
         } else {
             r->ageMonths = r->m_maxAge + 1;
             world.Frame();
@@ -237,14 +240,14 @@ TEST_F(AgeingTest, ConstantAgeingAddsTwoEveryHundredthOfASecondStep) {
 TEST_F(AgeingTest, RedZoneAgesEighteenMonthsASecondWithNothingLost) {
     game::RemoteConfigLoader::redZoneConfig.isEnabled = true;
     Character* r = Running(100);
-    r->RedZoneEnterSlowLane();
+    game::RedZoneLane::EnterSlowLane(*r);
     const int start = r->ageMonths;
     for (int frame = 1; frame <= 4; ++frame) {
         world.Frame();
         EXPECT_EQ(r->ageMonths - start, frame < 4 ? 0 : 1) << "frame " << frame;
     }
     world.Frames(56);
-    EXPECT_NEAR(float(r->ageMonths - start) + r->m_redZoneAgeBoost, 18.f, 1e-3f);
+    EXPECT_NEAR(float(r->ageMonths - start) + r->State<game::RedZoneLane>().m_redZoneAgeBoost, 18.f, 1e-3f);
     EXPECT_GE(r->ageMonths - start, 17);
     EXPECT_EQ(brinekit->CountEvents("red_zone"), 1);
 
@@ -265,24 +268,24 @@ TEST_F(AgeingTest, PoolsChangeTheLeaderAndFollowersPerPhysicsStep) {
         Character* follower = Spawn(c.follower);
         world.Frame();
         follower->StartRunning();
-        front->EnterPool(c.death, c.running);
+        game::PoolWade::EnterPool(*front, c.death, c.running);
         world.PhysicsSteps(1);
         EXPECT_EQ(front->ageMonths, c.leaderAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
         EXPECT_EQ(follower->ageMonths, c.followerAfter) << (c.death ? "death" : "heal") << (c.running ? " running" : " walking");
         EXPECT_EQ(front->speedForward, c.running ? front->speedOg : 2.5f);
-        front->ExitPool();
-        EXPECT_FALSE(front->inHealPool || front->inDeathPool || front->inRunPool);
-        EXPECT_FALSE(follower->inHealPool || follower->inDeathPool);
+        game::PoolWade::ExitPool(*front);
+        EXPECT_FALSE(front->State<game::PoolWade>().inHealPool || front->State<game::PoolWade>().inDeathPool || front->State<game::PoolWade>().inRunPool);
+        EXPECT_FALSE(follower->State<game::PoolWade>().inHealPool || follower->State<game::PoolWade>().inDeathPool);
     }
 }
 
 TEST_F(AgeingTest, ASecondPoolWhileInOneIsIgnored) {
     Character* r = Running(300);
-    r->EnterPool(false, false);
-    r->EnterPool(true, true);
-    EXPECT_TRUE(r->inHealPool);
-    EXPECT_FALSE(r->inDeathPool);
-    EXPECT_FALSE(r->inRunPool);
+    game::PoolWade::EnterPool(*r, false, false);
+    game::PoolWade::EnterPool(*r, true, true);
+    EXPECT_TRUE(r->State<game::PoolWade>().inHealPool);
+    EXPECT_FALSE(r->State<game::PoolWade>().inDeathPool);
+    EXPECT_FALSE(r->State<game::PoolWade>().inRunPool);
     world.Seconds(1.0);
     EXPECT_EQ(engine::Audio::PlayCount("pool_splash"), 2) << "the splash and the first ripple at 0.75 s";
 }

@@ -5,6 +5,7 @@
 #include "game/core/autoplay.h"
 #include "game/runner/autoplay.h"
 #include "game/runner/autoplay_skill.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "tests/game/runner/runner_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(AutoplaySkillTest, AReactionDelayHoldsTheFingerBackThatLongAndTheRunnerSt
     EXPECT_GE(moved, 24) << "0.4 s at 60 frames a second";
     EXPECT_LE(moved, 28);
     for (int i = 0; i < 240 && !r->timeTicking; ++i) world.Frame();
-    EXPECT_EQ(r->currentObstacle, row->obstacles[3]);
+    EXPECT_EQ(r->State<game::GateRunner>().currentObstacle, row->obstacles[3]);
 }
 
 TEST_F(AutoplaySkillTest, SteeringNoiseDriftsTheRunnerOffItsLineWithinTheNoise) {

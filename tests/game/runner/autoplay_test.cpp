@@ -3,9 +3,10 @@
 #include "game/core/autoplay.h"
 #include "game/runner/autoplay.h"
 #include "game/core/level_definer.h"
-#include "game/runner/death_skull.h"
+#include "game/track/death_skull.h"
 #include "game/runner/track_ahead.h"
 #include "game/track/escalator.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/path_switcher.h"
@@ -153,7 +154,7 @@ TEST_F(AutoplayTest, TheTrackIndexHandsTheBotWhatASceneSearchWouldFind) {
             if (z > -0.2f && z <= settings.lookAhead) expected.push_back(c);
         }
         // The band may hold a few more just outside; the bot's own test drops those.
-        for (const game::Cash* c : game::TrackAhead::For(world.scene()).Band(toRunner, -0.2f, settings.lookAhead).cash)
+        for (const game::Cash* c : game::TrackAhead::For(world.scene()).Band(toRunner, -0.2f, settings.lookAhead).All<game::Cash>())
             if (std::find(expected.begin(), expected.end(), c) != expected.end()) found.push_back(c);
         EXPECT_EQ(found, expected);
         return expected.size();
@@ -172,7 +173,7 @@ TEST_F(AutoplayTest, SteersThroughTheFingerIntoTheLowestGateAndWaitsThere) {
     game::Autoplay::enabled = true;
     for (int i = 0; i < 240 && !r->timeTicking; ++i) world.Frame();
     EXPECT_TRUE(r->timeTicking);
-    EXPECT_EQ(r->currentObstacle, row->obstacles[1]);
+    EXPECT_EQ(r->State<game::GateRunner>().currentObstacle, row->obstacles[1]);
     EXPECT_NEAR(r->rotateY->localPosition().x, X(row->obstacles[1]), settings.deadZone + 1e-3f);
     EXPECT_EQ(engine::Input::touchCount(), 0) << "the finger is off the screen while waiting";
 }

@@ -1,6 +1,9 @@
 // Deaths: the lead passing on (a glide after a car, at once otherwise), the run ending for the last
 // runner with its cause and age, falls, the body after death, the skull and the rag doll.
-#include "game/runner/death_skull.h"
+#include "game/level_end/end_platform.h"
+#include "game/level_end/grave_platform.h"
+#include "game/runner/runner_figure.h"
+#include "game/track/death_skull.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -36,8 +39,8 @@ TEST_F(DeathTest, LastRunnerEndsTheRunWithItsCauseAndAge) {
         gm->runnerStack.clear();
         Character* r = Running(333);
         gm->gameStarted = true;
-        if (k.kind == 0) r->Die(false);
-        else if (k.kind == 1) r->Die(true);
+        if (k.kind == 0) r->Die();
+        else if (k.kind == 1) r->DieGliding("Die2", "car");
         else r->DieFall(false);
         EXPECT_TRUE(r->isDead);
         EXPECT_FALSE(r->boxVolume()->enabled());
@@ -58,7 +61,7 @@ TEST_F(DeathTest, LastRunnerEndsTheRunWithItsCauseAndAge) {
 TEST_F(DeathTest, ASkullHandsTheLeadOverAtOnce) {
     Three();
     const float place = a->distanceTravelled;
-    a->Die(false);
+    a->Die();
     EXPECT_TRUE(b->frontRunner);
     EXPECT_EQ(b->runnerStackIndex, 0);
     EXPECT_EQ(c->runnerStackIndex, 1);
@@ -78,7 +81,7 @@ TEST_F(DeathTest, ACarLetsTheFirstFollowerGlideIntoPlaceFirst) {
     const glm::vec3 where = a->transform()->position();
     const float distance = a->distanceTravelled;
     a->rotateY->SetLocalPositionX(1.5f);
-    a->Die(true);
+    a->DieGliding("Die2", "car");
     EXPECT_FALSE(b->frontRunner) << "still gliding";
     world.Seconds(0.3);
     EXPECT_TRUE(b->frontRunner);
@@ -94,8 +97,8 @@ TEST_F(DeathTest, TheAgeAtDeathIsTheHeadOfTheStacksAge) {
     Character* follower = Spawn(10);
     world.Frame();
     follower->StartRunning();
-    r->Die(false);
-    follower->Die(false);  // the last runner now
+    r->Die();
+    follower->Die();  // the last runner now
     world.Frame();
     ASSERT_EQ(Finishes().size(), 1u);
     EXPECT_EQ(std::get<int>(Finishes()[0].params.at("end_of_level_age")), 10);
@@ -120,8 +123,8 @@ TEST_F(DeathTest, ARaisedBodyDropsBackUnlessOnTheEndPlatform) {
         gm->runnerStack.clear();
         Character* r = Running(200);
         r->rotateY->SetLocalPositionY(2.f);
-        r->inEnd = k.inEnd;
-        r->Die(false);
+        r->State<game::EndRun>().inEnd = k.inEnd;
+        r->Die();
         world.Seconds(1.0);
         EXPECT_FLOAT_EQ(r->rotateY->localPosition().y, 2.f);
         world.Seconds(1.3);
@@ -134,7 +137,7 @@ TEST_F(DeathTest, TheBodyStopsAndHidesItsPhoneAndLabel) {
     r->SetAnimState(game::AnimState::Wait);
     world.Frame();
     ASSERT_TRUE(r->phones[game::kStageTeen]->activeSelf());
-    r->Die(false);
+    r->Die();
     world.Frame();
     EXPECT_FALSE(r->phones[game::kStageTeen]->activeSelf());
     EXPECT_FALSE(r->labelObject->activeSelf());
@@ -146,7 +149,7 @@ TEST_F(DeathTest, TheBodyStopsAndHidesItsPhoneAndLabel) {
 
 TEST_F(DeathTest, TheGraveStopsTheRunnerAsEveryDeathDoesThenCompletesTheLevel) {
     Three();
-    c->StartDieGrave();  // a follower's grave: it leaves the line, the run goes on
+    game::StartDieGrave(*c);  // a follower's grave: it leaves the line, the run goes on
     EXPECT_TRUE(c->isDead);
     EXPECT_FALSE(c->boxVolume()->enabled());
     EXPECT_FLOAT_EQ(c->speedForward, 0.f);
@@ -154,8 +157,8 @@ TEST_F(DeathTest, TheGraveStopsTheRunnerAsEveryDeathDoesThenCompletesTheLevel) {
     EXPECT_FALSE(c->labelObject->activeSelf());
     EXPECT_EQ(gm->runnerStack.size(), 2u);
     gm->runnerStack = {a};
-    a->StartDieGrave();
-    a->StartDieGrave();  // once only
+    game::StartDieGrave(*a);
+    game::StartDieGrave(*a);  // once only
     EXPECT_TRUE(a->isDead && a->locked);
     EXPECT_EQ(engine::Audio::PlayCount("runner_death"), 2);
     EXPECT_TRUE(gm->gameStarted);

@@ -5,7 +5,7 @@
 #include "engine/random.h"
 #include "game/camera/main_camera.h"
 #include "game/core/fsm_manager.h"
-#include "game/runner/followers.h"
+#include "game/track/followers.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -122,7 +122,7 @@ TEST_F(StackTest, ARunnerWhoseObjectIsGoneReadsAsNullAndTheLineClosesOnTheRunner
     EXPECT_EQ(gm->LiveRunners(), (std::vector<Character*>{a, c}));
     world.Seconds(1.0);
     EXPECT_NEAR(c->distanceTravelled, a->distanceTravelled - 0.8f, 1e-3f) << "follows the runner ahead of the gap";
-    a->Die(false);
+    a->Die();
     EXPECT_EQ(gm->runnerStack.front(), c) << "the lead passes over the gap";
     EXPECT_TRUE(c->frontRunner);
 }

@@ -1,7 +1,9 @@
 // Locomotion: path movement, finger steering with its lean and edges, the animator table, the gate
 // highlight, the phone prop, stations' speed tweens, and followers keeping their distance.
 #include "engine/input.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"
+#include "game/track/red_zone.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -37,7 +39,7 @@ TEST_F(LocomotionTest, RunsAlongThePathAtItsSpeedAndBackwardsWhenNegative) {
     // In a red-zone lane the advance takes the lane's factor, while the remote switch is on.
     game::RemoteConfigLoader::redZoneConfig.isEnabled = true;
     r->speedForward = 10.f;
-    r->RedZoneEnterSlowLane();
+    game::RedZoneLane::EnterSlowLane(*r);
     const float before = r->distanceTravelled;
     world.PhysicsSteps(50);
     EXPECT_NEAR(r->distanceTravelled - before, 2.f, 1e-3f);
@@ -87,7 +89,7 @@ TEST_F(LocomotionTest, DragSteersLeansAndStopsAtTheEdge) {
 TEST_F(LocomotionTest, AnimationStatesSetTheControllersBools) {
     struct Case { AnimState state; bool run, wait, crawl, walk, fall; };
     const Case cases[] = {{AnimState::Idle, false, false, false, false, false}, {AnimState::Run, true, false, false, false, false},
-                          {AnimState::Wait, true, true, false, false, false},   {AnimState::Stairs, true, false, true, false, false},
+                          {AnimState::Wait, true, true, false, false, false},   {AnimState::Climb, true, false, true, false, false},
                           {AnimState::Walk, true, false, false, true, false},   {AnimState::Jump, false, false, false, false, false},
                           {AnimState::Fall, true, false, false, false, true}};
     Character* r = Running(100);
@@ -119,10 +121,10 @@ TEST_F(LocomotionTest, GateAheadIsHighlightedAndForgottenOncePassed) {
     r->rotateY->SetLocalPositionX(row->obstacles[1]->transform()->position().x);
     r->xPos = r->rotateY->localPosition().x;
     world.Frame();
-    EXPECT_EQ(r->barrierCollider, row->obstacles[1]);
+    EXPECT_EQ(r->State<game::GateRunner>().barrierCollider, row->obstacles[1]);
     r->distanceTravelled = 40.f;
     world.PhysicsSteps(1);
-    EXPECT_EQ(r->barrierCollider, nullptr);
+    EXPECT_EQ(r->State<game::GateRunner>().barrierCollider, nullptr);
 }
 
 TEST_F(LocomotionTest, PhoneShowsWhileWaitingOnly) {
@@ -147,7 +149,7 @@ TEST_F(LocomotionTest, GateStationBrakesWaitsAndRecovers) {
     world.Frame();
     game::Obstacle* gate = row->obstacles[0];
     game::Obstacle* other = row->obstacles[1];
-    r->EnterObstacle(gate);
+    game::GateRunner::EnterObstacle(*r, gate);
     EXPECT_TRUE(r->timeTicking);
     EXPECT_EQ(gate->character, r);
     EXPECT_TRUE(gate->isActive);
@@ -156,15 +158,15 @@ TEST_F(LocomotionTest, GateStationBrakesWaitsAndRecovers) {
     world.Seconds(0.2);
     EXPECT_FLOAT_EQ(r->speedForward, 0.f);
 
-    r->EnterObstacle(other);  // a second gate while the first holds the runner
-    EXPECT_EQ(r->currentObstacle, gate);
+    game::GateRunner::EnterObstacle(*r, other);  // a second gate while the first holds the runner
+    EXPECT_EQ(r->State<game::GateRunner>().currentObstacle, gate);
     EXPECT_FALSE(other->isActive);
 
     r->locked = true;  // a locked runner is not let go
-    r->ExitObstacle(gate);
+    game::GateRunner::ExitObstacle(*r, gate);
     EXPECT_TRUE(gate->isActive);
     r->locked = false;
-    r->ExitObstacle(gate);
+    game::GateRunner::ExitObstacle(*r, gate);
     EXPECT_FALSE(gate->isActive);
     EXPECT_FALSE(r->timeTicking);
     EXPECT_TRUE(engine::TweenManager::Get().IsTweening(Character::kSpeedTweenId));

@@ -14,11 +14,12 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/tween.h"
+#include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_path.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/character_sensor.h"
 #include "game/runner/runner_settings.h"
 #include "game/runner/runner_templates.h"
@@ -49,6 +50,7 @@ public:
         engine::Templates::ClearBuilt();
         game::RegisterTrackElements();
         game::RegisterRunnerElements();
+        game::RegisterGameBehaviours();
         engine::Random::Seed(7);
 
         game::LocalBrinekitOptions services;

@@ -4,13 +4,17 @@
 
 #include "game/core/level_definer.h"
 #include "game/level_end/end_platform.h"
-#include "game/runner/death_skull.h"
-#include "game/runner/followers.h"
+#include "game/track/death_skull.h"
+#include "game/track/followers.h"
 #include "game/track/bridge.h"
 #include "game/track/cars_obstacle.h"
+#include "game/track/jump_pads.h"
+#include "game/track/obstacle.h"
 #include "game/track/obstacle_portal.h"
 #include "game/track/obstacle_row.h"
 #include "game/track/pickups.h"
+#include "game/track/pools.h"
+#include "game/track/red_zone.h"
 #include "game/track/roadside_machines.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -87,13 +91,13 @@ struct RowBodies {
         game::ObstacleRow* row = t.GateRow();
         t.Enter(row->obstacles[2]->trigger());
         EXPECT_TRUE(t.front->timeTicking);
-        EXPECT_EQ(t.front->currentObstacle, row->obstacles[2]);
+        EXPECT_EQ(t.front->State<game::GateRunner>().currentObstacle, row->obstacles[2]);
         EXPECT_TRUE(row->obstacles[2]->isActive);
         EXPECT_FALSE(row->alreadyDeactivated);
     }
     static void ClockGateWithoutBarrierReleasesAndLowersRow(SensorTest& t) {
         game::ObstacleRow* row = t.GateRow();
-        t.front->EnterObstacle(row->obstacles[0]);
+        game::GateRunner::EnterObstacle(*t.front, row->obstacles[0]);
         row->obstacles[0]->barrier->SetActive(false);
         t.Enter(row->obstacles[0]->trigger());
         EXPECT_FALSE(t.front->timeTicking);
@@ -101,7 +105,7 @@ struct RowBodies {
     }
     static void ClockGateDuringFeverKeepsRowUp(SensorTest& t) {
         game::ObstacleRow* row = t.GateRow();
-        t.front->feverOn = true;
+        t.front->State<game::GateRunner>().feverOn = true;
         row->obstacles[0]->barrier->SetActive(false);
         t.Enter(row->obstacles[0]->trigger());
         EXPECT_FALSE(row->alreadyDeactivated);
@@ -216,12 +220,12 @@ struct RowBodies {
                               Case{"HealPoolRun", true, false, true}, Case{"DeathPoolRun", false, true, true}}) {
             engine::Collider* v = t.Volume(c.tag);
             t.Enter(v);
-            EXPECT_EQ(t.front->inHealPool, c.heal) << c.tag;
-            EXPECT_EQ(t.front->inDeathPool, c.death) << c.tag;
-            EXPECT_EQ(t.front->inRunPool, c.run) << c.tag;
+            EXPECT_EQ(t.front->State<game::PoolWade>().inHealPool, c.heal) << c.tag;
+            EXPECT_EQ(t.front->State<game::PoolWade>().inDeathPool, c.death) << c.tag;
+            EXPECT_EQ(t.front->State<game::PoolWade>().inRunPool, c.run) << c.tag;
             EXPECT_EQ(t.follower->currentAnimation, AnimState::Walk) << c.tag;
             t.Exit(v);
-            EXPECT_FALSE(t.front->inHealPool || t.front->inDeathPool || t.front->inRunPool) << c.tag;
+            EXPECT_FALSE(t.front->State<game::PoolWade>().inHealPool || t.front->State<game::PoolWade>().inDeathPool || t.front->State<game::PoolWade>().inRunPool) << c.tag;
         }
     }
     static void CheckpointRecordsReviveDataOnce(SensorTest& t) {
@@ -242,11 +246,11 @@ struct RowBodies {
         t.front->speedEnd = 3.f;
         t.Enter(t.Volume("x1"));
         for (Character* c : {t.front, t.follower}) {
-            EXPECT_TRUE(c->inEnd);
+            EXPECT_TRUE(c->State<game::EndRun>().inEnd);
             EXPECT_EQ(c->currentAnimation, AnimState::Walk);
             EXPECT_FLOAT_EQ(c->speedForward, 3.f);
         }
-        EXPECT_FALSE(t.front->endStairs);
+        EXPECT_FALSE(t.front->State<game::EndRun>().endStairs);
         EXPECT_FLOAT_EQ(t.gm->currentMultiplier, 1.f);
         t.world.Seconds(0.1);
         EXPECT_GT(t.front->ageMonths, 300) << "the end-section clock ages the runners";
@@ -254,10 +258,10 @@ struct RowBodies {
     static void FirstEndStepClimbsStairs(SensorTest& t) {
         t.EndPlatform(true);
         t.Enter(t.Volume("x1"));
-        EXPECT_EQ(t.follower->currentAnimation, AnimState::Stairs);
+        EXPECT_EQ(t.follower->currentAnimation, AnimState::Climb);
         EXPECT_FLOAT_EQ(t.follower->speedForward, 1.55f);
-        EXPECT_TRUE(t.front->endStairs);
-        EXPECT_FALSE(t.follower->endStairs);
+        EXPECT_TRUE(t.front->State<game::EndRun>().endStairs);
+        EXPECT_FALSE(t.follower->State<game::EndRun>().endStairs);
     }
     static void LaterEndStepsOverwriteTheMultiplier(SensorTest& t) {
         struct Case { const char* tag; float multiplier; };
@@ -289,7 +293,7 @@ struct RowBodies {
         EXPECT_FALSE(c->enabled());
         EXPECT_FLOAT_EQ(t.front->speedForward, 0.f);
         EXPECT_TRUE(t.front->locked);
-        EXPECT_TRUE(t.front->inEnd);
+        EXPECT_TRUE(t.front->State<game::EndRun>().inEnd);
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Idle);
     }
     static void PartnerAddsOneBaby(SensorTest& t) {
@@ -356,7 +360,7 @@ struct RowBodies {
             section->m_multiplierValue = c.multiplier;
             section->m_boxCollider = v->gameObject()->GetComponent<engine::BoxCollider>();
             t.Enter(v);
-            EXPECT_EQ(t.follower->inEnd, c.first);
+            EXPECT_EQ(t.follower->State<game::EndRun>().inEnd, c.first);
             EXPECT_FLOAT_EQ(t.gm->currentMultiplier, c.multiplier);
             EXPECT_FALSE(section->m_boxCollider->enabled()) << "the confetti fired";
         }
@@ -366,13 +370,13 @@ struct RowBodies {
         t.Enter(bridge->m_button->GetComponent<engine::BoxCollider>());
         EXPECT_TRUE(bridge->activated());
         t.Enter(t.Volume("BridgeEnter"));
-        EXPECT_TRUE(t.front->isOnBridge && t.follower->isOnBridge);
+        EXPECT_TRUE(t.front->State<game::BridgeWalk>().isOnBridge && t.follower->State<game::BridgeWalk>().isOnBridge);
         t.Enter(t.Volume("BridgeExit"));
-        EXPECT_FALSE(t.front->isOnBridge || t.follower->isOnBridge);
+        EXPECT_FALSE(t.front->State<game::BridgeWalk>().isOnBridge || t.follower->State<game::BridgeWalk>().isOnBridge);
         t.Enter(t.Volume("JumpEnter"));
-        EXPECT_TRUE(t.follower->jumpingMode && t.follower->jumpingModeCheckGround);
+        EXPECT_TRUE(t.follower->State<game::JumpRun>().jumpingMode && t.follower->State<game::JumpRun>().jumpingModeCheckGround);
         t.Enter(t.Volume("JumpExit"));
-        EXPECT_FALSE(t.follower->jumpingMode);
+        EXPECT_FALSE(t.follower->State<game::JumpRun>().jumpingMode);
         EXPECT_EQ(t.follower->currentAnimation, AnimState::Run);
     }
     static void PotholeFalls(SensorTest& t) {
@@ -437,7 +441,7 @@ TEST_F(SensorTest, LeavingAClockGateReleasesOnlyClockGates) {
         game::ABTestingManager::currentConfig.obstaclesConfig = {false, false};
         game::ObstacleRow* row = GateRow();
         front->timeTicking = false;
-        front->EnterObstacle(row->obstacles[0]);
+        game::GateRunner::EnterObstacle(*front, row->obstacles[0]);
         game::ABTestingManager::currentConfig.obstaclesConfig = {c.vertical, c.stairs};
         Exit(row->obstacles[0]->trigger());
         EXPECT_EQ(!front->timeTicking, c.released) << c.vertical << c.stairs;
@@ -449,10 +453,10 @@ TEST_F(SensorTest, StayingInAPoolKeepsItsFirstKindAndLeavingOnceEndsIt) {
     Enter(pool);
     Stay(Volume("HealPool"));
     Stay(pool);
-    EXPECT_TRUE(front->inDeathPool && front->inRunPool);
-    EXPECT_FALSE(front->inHealPool);
+    EXPECT_TRUE(front->State<game::PoolWade>().inDeathPool && front->State<game::PoolWade>().inRunPool);
+    EXPECT_FALSE(front->State<game::PoolWade>().inHealPool);
     Exit(pool);
-    EXPECT_FALSE(front->inDeathPool);
+    EXPECT_FALSE(front->State<game::PoolWade>().inDeathPool);
     world.Seconds(0.7);
     EXPECT_FLOAT_EQ(front->speedForward, front->speedOg);
 }
@@ -519,12 +523,12 @@ TEST_F(SensorTest, ANewElementRegistersItsOwnTagWithoutTheRunner) {
 
 TEST_F(SensorTest, AFeveredRunnerBreaksTheGateInsteadOfWaiting) {
     auto* hud = world.Create("Hud")->AddComponent<RecordingHud>();
-    front->isFevered = true;
+    front->State<game::GateRunner>().isFevered = true;
     game::ObstacleRow* row = GateRow();
     game::Obstacle* gate = row->obstacles[1];
     gate->startTime = 40;
     Enter(gate->trigger());
-    EXPECT_TRUE(front->feverOn);
+    EXPECT_TRUE(front->State<game::GateRunner>().feverOn);
     EXPECT_FALSE(gate->isActive) << "no clock";
     EXPECT_EQ(hud->messages, std::vector<std::string>{"LIFE HACK"});
     world.Seconds(1.0);
@@ -536,11 +540,11 @@ TEST_F(SensorTest, AFeveredRunnerBreaksTheGateInsteadOfWaiting) {
     EXPECT_TRUE(gate->isDestroyed);
     EXPECT_EQ(gm->currentCoins, 40) << "the gate's time is credited";
     world.Seconds(0.3);
-    EXPECT_FALSE(front->feverOn);
-    EXPECT_FALSE(front->isFevered);
+    EXPECT_FALSE(front->State<game::GateRunner>().feverOn);
+    EXPECT_FALSE(front->State<game::GateRunner>().isFevered);
     EXPECT_FALSE(front->locked);
     EXPECT_FALSE(front->timeTicking);
-    EXPECT_EQ(front->currentObstacle, nullptr);
+    EXPECT_EQ(front->State<game::GateRunner>().currentObstacle, nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "game/services/flight_mode_controller.h"
+#include "game/core/flight_mode_controller.h"
 #include "tests/game/services/services_fixture.h"
 
 using namespace game;

@@ -10,11 +10,11 @@
 #include "engine/audio.h"
 #include "game/core/game_manager.h"
 #include "game/core/level_definer.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/runner/footsteps.h"
-#include "game/services/music_player.h"
+#include "game/core/music_player.h"
 #include "game/services/sound_manager.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/platform.h"
-#include "game/services/quality_tuner.h"
+#include "game/core/quality_tuner.h"
 #include "tests/game/services/services_fixture.h"
 
 using namespace game;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/config/ab_testing_manager.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/analytics_wrapper.h"
 #include "game/services/level_source.h"
 #include "tests/game/services/services_fixture.h"

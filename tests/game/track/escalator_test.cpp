@@ -2,6 +2,7 @@
 // passing beside one, the double escalator's one reversed belt, and the belt's steps.
 #include "engine/random.h"
 #include "game/track/escalator.h"
+#include "game/track/gate_climb.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {
@@ -38,9 +39,9 @@ TEST_F(EscalatorTest, TheRunnersRideUpAtTheBeltsSpeedWithoutSteeringThenRunOnAbo
     Escalator* e = Single(15.f);
     EscalatorPro& belt = *e->GetComponentInChildren<EscalatorPro>();
     ASSERT_FALSE(e->m_reversed);
-    for (int i = 0; i < 300 && !a->moveUpEscalator; ++i) world.PhysicsSteps(1);
-    ASSERT_TRUE(a->moveUpEscalator) << "a runner in its lane gets on at the foot";
-    EXPECT_TRUE(b->moveUpEscalator) << "and so does every runner behind it";
+    for (int i = 0; i < 300 && !a->State<game::EscalatorRide>().moveUpEscalator; ++i) world.PhysicsSteps(1);
+    ASSERT_TRUE(a->State<game::EscalatorRide>().moveUpEscalator) << "a runner in its lane gets on at the foot";
+    EXPECT_TRUE(b->State<game::EscalatorRide>().moveUpEscalator) << "and so does every runner behind it";
     EXPECT_EQ(a->currentAnimation, game::AnimState::Wait) << "it stands and is carried";
     world.PhysicsSteps(20);  // past the speed change
     Stair* stair = ClimbingStair(belt);
@@ -56,12 +57,12 @@ TEST_F(EscalatorTest, TheRunnersRideUpAtTheBeltsSpeedWithoutSteeringThenRunOnAbo
     EXPECT_EQ(b->ageMonths - age0, 25);
 
     // At the top: normal speed on the upper track, then the drop at its end.
-    for (int i = 0; i < 300 && a->moveUpEscalator; ++i) world.PhysicsSteps(1);
+    for (int i = 0; i < 300 && a->State<game::EscalatorRide>().moveUpEscalator; ++i) world.PhysicsSteps(1);
     EXPECT_FLOAT_EQ(a->rotateY->localPosition().y, Escalator::kRise);
-    EXPECT_TRUE(a->heightChanged);
+    EXPECT_TRUE(a->State<game::EscalatorRide>().heightChanged);
     world.Seconds(0.3);
     EXPECT_FLOAT_EQ(a->speedForward, a->speedOg);
-    for (int i = 0; i < 300 && a->heightChanged; ++i) world.PhysicsSteps(1);
+    for (int i = 0; i < 300 && a->State<game::EscalatorRide>().heightChanged; ++i) world.PhysicsSteps(1);
     world.Seconds(0.7);
     EXPECT_FLOAT_EQ(a->rotateY->localPosition().y, 0.f);
     EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOg);
@@ -75,7 +76,7 @@ TEST_F(EscalatorTest, APassedEscalatorStopsCarryingKeepsThePassLaneAndSlidesAway
     e->DeactivateEscalator();
     EXPECT_FLOAT_EQ(a->edgeValueMin, 0.5f);
     e->UpEscalator();
-    EXPECT_FALSE(a->moveUpEscalator);
+    EXPECT_FALSE(a->State<game::EscalatorRide>().moveUpEscalator);
     e->ExitDeactivateEscalator();
     EXPECT_FLOAT_EQ(a->edgeValueMin, a->edgeValueMinOg);
     world.Seconds(0.7);
@@ -87,14 +88,14 @@ TEST_F(EscalatorTest, AReversedBeltIsWalkedUpMoreSlowlyWithStepSounds) {
     Escalator* e = Single(40.f, true);
     ASSERT_TRUE(e->m_reversed);
     e->UpEscalator();
-    EXPECT_EQ(a->currentAnimation, game::AnimState::Stairs);
+    EXPECT_EQ(a->currentAnimation, game::AnimState::Climb);
     world.Seconds(0.5);
     EXPECT_NEAR(a->speedForward, e->m_speedReversed, 1e-3f);
-    EXPECT_NEAR(a->pitchIncrement, 0.4f + 0.01f * 6, 1e-4f) << "a step sound every 0.1 s";
+    EXPECT_NEAR(a->State<game::ClimbGear>().pitchIncrement, 0.4f + 0.01f * 6, 1e-4f) << "a step sound every 0.1 s";
     e->FinishEscalator();
-    const float pitch = a->pitchIncrement;
+    const float pitch = a->State<game::ClimbGear>().pitchIncrement;
     world.Seconds(0.3);
-    EXPECT_FLOAT_EQ(a->pitchIncrement, pitch) << "the sounds stop at the top";
+    EXPECT_FLOAT_EQ(a->State<game::ClimbGear>().pitchIncrement, pitch) << "the sounds stop at the top";
 }
 
 TEST_F(EscalatorTest, OnADoubleEscalatorExactlyOneBeltRunsReversed) {

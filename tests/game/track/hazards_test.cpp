@@ -8,6 +8,7 @@
 #include "game/track/hazard_settings.h"
 #include "game/track/jump_pads.h"
 #include "game/track/pickups.h"
+#include "game/runner/character_sensor.h"
 #include "game/track/red_zone.h"
 #include "tests/game/runner/runner_fixture.h"
 
@@ -169,7 +170,7 @@ TEST_F(HazardTest, ARunnerOverThePadsJumpsEachOneHigherInPitchAndOneBesideThemFa
         RunUntil([&] { return r->isDead || r->transform()->position().z > exit; }, 20.0);
         if (c.crosses) {
             EXPECT_FALSE(r->isDead);
-            EXPECT_FALSE(r->jumpingMode) << "the exit ends the section";
+            EXPECT_FALSE(r->State<game::JumpRun>().jumpingMode) << "the exit ends the section";
             for (engine::GameObject* pad : jump->m_jumpPads) EXPECT_FALSE(pad->GetComponent<game::JumpPad>()->live());
             EXPECT_NEAR(jump->m_pitch, pitch + 0.1f * float(pads), 1e-4f);
         } else {
@@ -239,7 +240,7 @@ TEST_F(HazardTest, ARunnerThatPressedTheButtonCrossesAndOneThatMissedItFalls) {
         RunUntil([&] { return r->isDead || r->transform()->position().z > z + 12.f + bridge->m_length + 1.f; }, 10.0);
         EXPECT_EQ(bridge->activated(), c.crosses);
         EXPECT_EQ(r->isDead, !c.crosses);
-        EXPECT_FALSE(r->isOnBridge && c.crosses) << "the exit ends the bridge";
+        EXPECT_FALSE(r->State<game::BridgeWalk>().isOnBridge && c.crosses) << "the exit ends the bridge";
         if (!c.crosses) {
             world.Seconds(1.5);
             EXPECT_EQ(DeathCauses(), std::vector<std::string>{"fall"});
@@ -275,14 +276,14 @@ TEST_F(RedZoneTest, TheSlowLaneCrawlsAndAgesTheRunnerAtItsRateForItsLength) {
     double inside = 0;
     int frames = 0;
     RunUntil([&] {
-        if (r->m_isInRedZone) {
+        if (r->State<game::RedZoneLane>().m_isInRedZone) {
             inside += world.frameTime();
             ++frames;
         }
         return r->transform()->position().z > zone->transform()->position().z + game::HazardSettings::Get().redZone.length + 1.f;
     }, 30.0);
-    EXPECT_FALSE(r->m_isInRedZone);
-    EXPECT_FLOAT_EQ(r->m_redZoneSpeedMultiplier, 1.f);
+    EXPECT_FALSE(r->State<game::RedZoneLane>().m_isInRedZone);
+    EXPECT_FLOAT_EQ(r->State<game::RedZoneLane>().m_redZoneSpeedMultiplier, 1.f);
     // 18 months a second, nothing lost between frames; the lane at a fifth of the speed.
     EXPECT_NEAR(r->ageMonths - age, 18.0 * inside, 1.0);
     const auto* lane = zone->transform()->FindDeep("SlowLane")->gameObject()->GetComponent<engine::BoxCollider>();
@@ -313,16 +314,17 @@ TEST_F(RedZoneTest, TheFastLaneOpensOnlyAfterAWatchedVideoOrAnInterstitialWhereA
         game::RedZoneFastPathCollider* lane = FastLane(zone);
         world.Frame();
         EXPECT_EQ(lane->adIcon->activeSelf(), c.rewarded || c.useFs) << "the icon follows what can be played";
-        lane->OnTriggerEnter(r->boxVolume());
+        game::CharacterSensor* sensor = r->boxVolume()->GetComponent<game::CharacterSensor>();
+        sensor->OnTriggerEnter(lane->GetComponent<engine::BoxCollider>());
         EXPECT_FALSE(lane->adIcon->activeSelf()) << "gone once the lane is taken, whatever the advert does";
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f) << "the game waits for the advert";
         world.Seconds(4.0);
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
-        EXPECT_TRUE(r->m_isInRedZone);
-        EXPECT_FLOAT_EQ(r->m_redZoneSpeedMultiplier, c.fast ? 2.f : 0.2f);
-        EXPECT_FLOAT_EQ(r->m_redZoneAgeingSpeed, c.fast ? 0.f : 18.f);
-        lane->OnTriggerExit(r->boxVolume());
-        EXPECT_FALSE(r->m_isInRedZone);
+        EXPECT_TRUE(r->State<game::RedZoneLane>().m_isInRedZone);
+        EXPECT_FLOAT_EQ(r->State<game::RedZoneLane>().m_redZoneSpeedMultiplier, c.fast ? 2.f : 0.2f);
+        EXPECT_FLOAT_EQ(r->State<game::RedZoneLane>().m_redZoneAgeingSpeed, c.fast ? 0.f : 18.f);
+        sensor->OnTriggerExit(lane->GetComponent<engine::BoxCollider>());
+        EXPECT_FALSE(r->State<game::RedZoneLane>().m_isInRedZone);
         engine::Destroy(zone);
         engine::Destroy(r->gameObject());
         world.Frame();
@@ -332,13 +334,20 @@ TEST_F(RedZoneTest, TheFastLaneOpensOnlyAfterAWatchedVideoOrAnInterstitialWhereA
 TEST_F(RedZoneTest, LanesIgnoreVolumesWithoutARunnerAboveThem) {
     Character* r = RunnerAt(0.f);
     engine::GameObject* zone = Zone(300.f);
-    // A volume at the root, and one under something that is no runner.
-    auto* rootVolume = world.Create("Root")->AddComponent<engine::BoxCollider>();
-    auto* loose = world.Create("Loose", zone->transform())->AddComponent<engine::BoxCollider>();
-    for (engine::Collider* c : {static_cast<engine::Collider*>(rootVolume), static_cast<engine::Collider*>(loose)})
-        FastLane(zone)->OnTriggerEnter(c);
+    // A moving volume at the root, and one under something that is no runner, both inside the
+    // fast lane for a few physics steps.
+    const engine::BoxCollider* lane = FastLane(zone)->GetComponent<engine::BoxCollider>();
+    const glm::vec3 inLane = (lane->boundsMin() + lane->boundsMax()) * 0.5f;
+    engine::GameObject* root = world.Create("Root");
+    engine::GameObject* loose = world.Create("Loose", zone->transform());
+    for (engine::GameObject* g : {root, loose}) {
+        g->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        g->AddComponent<engine::BoxCollider>()->isTrigger = true;
+        g->transform()->SetPosition(inLane);
+    }
+    world.Seconds(0.2);
     EXPECT_FALSE(FastLane(zone)->m_pathTaken);
-    EXPECT_FALSE(r->m_isInRedZone);
+    EXPECT_FALSE(r->State<game::RedZoneLane>().m_isInRedZone);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "game/track/pickups.h"
 #include "game/track/roadside_machines.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "tests/game/runner/runner_fixture.h"
 
 namespace {

@@ -10,7 +10,6 @@ namespace {
 
 using game::GateVariant;
 using game::Obstacle;
-using track_test::WaitingRunner;
 
 class ClockSpeed : public engine::ComponentT<ClockSpeed>, public game::ClockSpeedPort {
 public:
@@ -68,8 +67,7 @@ TEST_F(ObstacleTest, SetupShiftsTheNumberByAtMostTenUnlessFixed) {
 
 TEST_F(ObstacleTest, ClockWallAtZeroStillWaitsForOneTick) {
     Obstacle* gate = Gate(0);
-    auto* runner = AddRunner<WaitingRunner>(100);
-    gate->character = runner;
+    game::Character* runner = WaitingRunner(gate);
     const float tick = game::TrackSettings::Get().gate.defaultClockTickTime;
     gate->StartClock();
     world.Seconds(tick * 0.6);
@@ -80,7 +78,7 @@ TEST_F(ObstacleTest, ClockWallAtZeroStillWaitsForOneTick) {
     EXPECT_FALSE(gate->isActive);
     EXPECT_EQ(gate->timeAmount, -1);
     EXPECT_EQ(gm->currentCoins, 1);
-    EXPECT_EQ(runner->released, std::vector<Obstacle*>{gate});
+    EXPECT_TRUE(Released(runner)) << "the gate lets its runner go";
     EXPECT_FALSE(gate->trigger()->enabled());
     EXPECT_FALSE(gate->textLabel->enabled());
     EXPECT_FALSE(gate->barrier->activeSelf());
@@ -158,8 +156,7 @@ TEST_F(ObstacleTest, FeverSmashPaysTheStartingNumberAndShowsNoMessage) {
     Obstacle* gate = Gate(40);
     KnownClock(gate);
     gate->isLowest = true;
-    auto* runner = AddRunner<WaitingRunner>(100);
-    gate->character = runner;
+    game::Character* runner = WaitingRunner(gate);
     gate->StartClock();
     world.Seconds(1.05);
     ASSERT_EQ(gm->currentCoins, 2);
@@ -167,7 +164,7 @@ TEST_F(ObstacleTest, FeverSmashPaysTheStartingNumberAndShowsNoMessage) {
     gate->DestroyBarrier(true);
     EXPECT_EQ(gm->currentCoins, 2 + 40);
     EXPECT_TRUE(hud->messages.empty());
-    EXPECT_TRUE(runner->released.empty());
+    EXPECT_FALSE(Released(runner)) << "the fever lets the runner go itself";
     EXPECT_TRUE(gate->explodeParticles->activeSelf());
     EXPECT_FALSE(gate->clockExplodeParticles->activeSelf());
 }

@@ -29,6 +29,7 @@ protected:
 
     PathSwitcher* Switcher(float z, float width = 5.f) {
         engine::GameObject* g = world.Create("Switcher");
+        g->tag = PathSwitcher::kTag;
         g->transform()->SetPosition({0.f, 0.f, z});
         auto* box = g->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
@@ -123,12 +124,12 @@ TEST_F(SwitcherTest, OnlyAStartedRunnersVolumeTriggersIt) {
     other->tag = "Cash";
     auto* box = other->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
-    s->OnTriggerEnter(box);
-    s->OnTriggerEnter(Sensor(baby));
+    s->RunnerEntered(box);
+    s->RunnerEntered(Sensor(baby));
     EXPECT_TRUE(s->volume()->enabled()) << "still armed";
     EXPECT_EQ(a->myPath, path);
     s->m_pathIndex = 1;
-    s->OnTriggerEnter(Sensor(a));
+    s->RunnerEntered(Sensor(a));
     EXPECT_EQ(a->myPath, branch);
 }
 
@@ -191,7 +192,7 @@ TEST_F(SwitcherTest, BehindAnAdvertTheSwitchWaitsForTheAdvertAndFollowsHowItEnde
         s->m_trackSwitcher = side;
         world.Frame();  // the services layer reports ready
         const int events = brinekit->CountEvents("love_of_your_life");
-        s->OnTriggerEnter(Sensor(line[0]));
+        s->RunnerEntered(Sensor(line[0]));
         EXPECT_FALSE(s->volume()->enabled()) << "never fires again";
         EXPECT_EQ(line[1]->speedForward == 0.f, c.stopped);
         EXPECT_EQ(engine::Time::timeScale() == 0.f, c.stopped);

@@ -3,7 +3,7 @@
 // back to the road; a closed video keeps them on the road with nothing paid.
 #include "engine/random.h"
 #include "game/core/level_path.h"
-#include "game/runner/followers.h"
+#include "game/track/followers.h"
 #include "game/track/path_switcher.h"
 #include "game/track/side_track.h"
 #include "tests/game/core/game_fixture.h"

@@ -11,9 +11,10 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/services/localization.h"
 #include "game/track/obstacle.h"
 #include "game/track/track_settings.h"
@@ -43,13 +44,6 @@ public:
     void ShowWheelOfFortune(bool) override {}
 };
 
-// A runner that records being let go by a gate, instead of running on.
-class WaitingRunner : public game::Character {
-public:
-    std::vector<game::Obstacle*> released;
-    void ExitObstacle(game::Obstacle* gate) override { released.push_back(gate); }
-};
-
 class TrackTest : public ::testing::Test {
 protected:
     TrackTest() {
@@ -63,6 +57,7 @@ protected:
         game::Localization::instance().SetLanguage("EN");
         game::TrackSettings::Reload();
         game::RegisterTrackElements();
+        game::RegisterGameBehaviours();
         game::ABTestingManager::currentConfig = game::GameConfig{};
         engine::Random::Seed(7);
         engine::GameObject* holder = world.Create("GameManager");
@@ -77,6 +72,19 @@ protected:
         auto& cfg = game::ABTestingManager::currentConfig.obstaclesConfig;
         cfg.useVertical = v == game::GateVariant::VerticalWall;
         cfg.useFixedStairs = v == game::GateVariant::FixedStairs;
+    }
+
+    // A runner waiting at `gate`'s clock: busy at the gate until the gate lets it go.
+    game::Character* WaitingRunner(game::Obstacle* gate) {
+        game::Character* runner = AddRunner(100);
+        runner->locked = false;
+        runner->timeTicking = true;
+        runner->State<game::GateRunner>().currentObstacle = gate;
+        gate->character = runner;
+        return runner;
+    }
+    static bool Released(const game::Character* runner) {
+        return !runner->timeTicking && !runner->FindState<game::GateRunner>()->currentObstacle;
     }
 
     template <class T = game::Character>

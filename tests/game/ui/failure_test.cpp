@@ -6,8 +6,8 @@
 #include "game/config/remote_config_loader.h"
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/character.h"
+#include "game/core/ads_wrapper.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace {

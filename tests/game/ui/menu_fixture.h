@@ -11,7 +11,7 @@
 #include "game/core/saved_state.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/main_menu.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/upgrades.h"
 #include "game/ui/upgrades_button.h"
 #include "tests/game/core/game_fixture.h"

@@ -15,7 +15,7 @@
 #include "game/core/saved_state.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/view.h"
 #include "tests/game/core/game_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "game/core/saved_state.h"
 #include "game/services/local_brinekit.h"
 #include "game/ui/failure_view.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/success_view.h"
 #include "tests/game/core/game_fixture.h"
 

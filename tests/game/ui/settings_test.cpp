@@ -9,10 +9,10 @@
 #include "engine/audio.h"
 #include "engine/store.h"
 #include "engine/ui.h"
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
-#include "game/ui/screen_autoplay.h"
+#include "game/core/screen_autoplay.h"
 #include "game/ui/settings_panel.h"
 #include "tests/game/core/game_fixture.h"
 

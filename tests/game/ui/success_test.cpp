@@ -14,7 +14,7 @@
 #include "game/core/fsm_manager.h"
 #include "game/core/game_manager.h"
 #include "game/runner/character_sensor.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/ui/main_menu.h"
 #include "tests/game/ui/screens_fixture.h"
 #include "tests/support/save_states.h"

@@ -8,7 +8,7 @@
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "game/core/fsm_manager.h"
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 #include "game/services/localization.h"
 #include "tests/game/ui/menu_fixture.h"
 #include "tests/support/save_states.h"

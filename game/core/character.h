@@ -1,12 +1,18 @@
 #pragma once
 // The runner: its age and life stage (one body model per stage, blended from one to the next), the
 // label above its head, its movement along the level's paths with finger steering, its animation
-// states, the stations it stops at, its deaths and how the lead passes down the runner stack.
+// states, its deaths and how the lead passes down the runner stack. Declared here, with the game
+// manager, because everything the runner meets and the game flow both drive it; its work is the
+// runner subsystem's (game/runner/).
 //
-// The work is split along its seams: character.cpp (lifecycle, frame and physics-step order,
-// ageing, stages, label), character_move.cpp (running, steering, animation states, following),
-// character_stations.cpp (gates, fever, portals, machines, pools, red zone), character_death.cpp
-// (deaths, taking the lead, height helpers), character_climb.cpp (walls, stairs, escalators, jumps).
+// What the runner meets on the track acts on it through the small interface below (lock and
+// release, brake and recover, speeds, the body's height, animation states, deaths) and through the
+// hooks it registers (game/runner/runner_hooks.h): the runner knows none of it and keeps none of
+// its state, which lives in the element's own component on the runner's object (State).
+//
+// The work is split along its seams: game/runner/character.cpp (lifecycle, frame and physics-step
+// order, ageing, stages, label), character_move.cpp (running, steering, animation states,
+// following), character_death.cpp (deaths, taking the lead, the moves stops ask for).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,17 +26,19 @@
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/path.h"
+#include "engine/physics.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "game/core/flow_ports.h"
-#include "game/track/obstacle.h"
 
 namespace game {
 
 class LevelPath;
-class ObstaclePortal;
 
-enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Stairs = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
+// How a runner dies: struck down (by what it ran into, or old age), by falling, or laid to rest.
+enum class DeathKind { Struck, Fall, LaidToRest };
+
+enum class AnimState : int32_t { Idle = 0, Run = 1, Wait = 2, Climb = 3, Walk = 4, Jump = 5, Fall = 6, Fly = 7, RunJump = 8 };
 
 // Stage indices into `characterStack`; kNoStage for an age below every range (no change of age
 // goes below 0, but the field is open to anyone), kPastDeathAge above 750 and the death age.
@@ -53,25 +61,6 @@ int RoundLabelValue(float raw);
 // clamp(8 / screen width, 0.0065, 1): world units per pixel of finger travel.
 float SlideFactorForWidth(int screenWidthPixels);
 
-// What the runner asks of the upgrades table owner; absent, the runner keeps its template values.
-class RunnerUpgradesPort {
-public:
-    virtual ~RunnerUpgradesPort() = default;
-    virtual int DeathAgeMaxAge(int level) const = 0;
-    virtual float StairsYOffset(int level) const = 0;
-    virtual float MultiplierBase(int level) const = 0;
-};
-
-// The main camera's extra shots the runner asks for (beyond the game flow's CameraPort).
-class RunnerCameraPort {
-public:
-    virtual ~RunnerCameraPort() = default;
-    virtual void Shake(float duration, float amount) = 0;
-    virtual void SwitchToGraveCam() = 0;
-    virtual void SwitchToFlyCam() = 0;
-    virtual void SwitchToTombstoneCam() = 0;
-};
-
 // A stage model's blend into the next: the old body shrinks away while the new one grows in, with a
 // little noise wobble when the material blend is on. Driven by the runner's frame; completes once.
 struct ModelBlend {
@@ -84,7 +73,7 @@ struct ModelBlend {
     bool running = false;
 };
 
-class Character : public engine::ComponentT<Character>, public ObstacleOccupant {
+class Character : public engine::ComponentT<Character> {
 public:
     bool female = false;
     int32_t ageMonths = 0;
@@ -101,11 +90,6 @@ public:
     float distanceTravelled = 0;
     engine::EndOfPath end = engine::EndOfPath::Stop;
     engine::Ptr<engine::ParticleEffect> speedStreaks;
-    bool inHealPool = false;
-    bool inDeathPool = false;
-    bool inRunPool = false;
-    engine::Ptr<engine::GameObject> splashTemplate;
-    engine::Ptr<engine::GameObject> rippleTemplate;
     float speedForward = 0;
     float speedOg = 0;
     float speedEnd = 0;
@@ -119,9 +103,6 @@ public:
     float yRot = 0;
     float xPos = 0;
     engine::Ptr<engine::Transform> rotateY;
-    engine::Ptr<Obstacle> currentObstacle;
-    engine::Ptr<ObstaclePortal> currentObstaclePortal;
-    engine::Ptr<Obstacle> barrierCollider;
     engine::Color32 age1{}, age2{}, age3{}, age4{}, age5{}, age6{};
     engine::Ptr<engine::GameObject> labelObject;
     engine::Ptr<engine::TextLabel> labelText;
@@ -130,27 +111,12 @@ public:
     engine::Ptr<engine::MeshRenderer> labelBack;
     float labelYPos = 1.75f;
     bool isDead = false;
-    bool inEnd = false;
-    bool isFevered = false;
-    bool feverOn = false;
     engine::AudioClipPtr deathsound;
     engine::AudioClipPtr fallsound;
     bool frontRunner = false;
     int32_t runnerStackIndex = 0;
     bool startedRunning = false;
-    bool verticalBarriers = false;
-    bool fixedStairs = false;
-    bool goingUp = false;
-    bool clearedWall = false;
-    std::vector<engine::Ptr<engine::GameObject>> stepsList;
-    engine::Ptr<engine::ParticleEffect> stepsParticles;
-    engine::Ptr<engine::ParticleEffect> stairsParticles;
-    bool endStairs = false;
-    float pitchIncrement = 0.5f;
     engine::Ptr<engine::AudioSource> audioSource;
-    engine::Ptr<engine::Transform> raycastPos;
-    int32_t yearFrom = 0;
-    int32_t yearTo = 0;
     int32_t yearsLabelValue = 0;
     std::string m_substituteTexture;
     std::string m_substituteNormalMap;
@@ -161,32 +127,17 @@ public:
     bool useMatHandler = true;
     bool timeTicking = false;
     PortRef<CameraPort> m_camera;
-    float stairsYOffset = 0;
     engine::Ptr<engine::GameObject> m_auraParticles;
     bool m_stopFollowing = false;
     int32_t m_maxAge = 900;
-    bool moveUpStairs = false;
-    bool moveDownStairs = false;
-    bool moveUpEscalator = false;
-    bool heightChanged = false;
-    glm::vec3 escalatorDiePos{0.f};
-    bool isOnBridge = false;
-    bool jumpingMode = false;
-    bool jumpingModeCheckGround = false;
-    bool m_isInRedZone = false;
-    float m_redZoneSpeedMultiplier = 1;
-    float m_redZoneAgeingSpeed = 0;
-    float m_redZoneAgeBoost = 0;
-    // Standing at the wheel of fortune, from the wheel's volume until the prize is granted. The
-    // wheel is the level's reward: constant ageing pauses there, or a constant-ageing level would
-    // age its runners to death at the wheel and end without the staircase.
-    bool heldAtWheel = false;
+    // Constant ageing pauses while something holds the runner for the level's reward (set and
+    // cleared by what holds it).
+    bool ageingPaused = false;
 
     // Speed tween ids: the runner's own recoveries, outside requests, and station braking.
     static constexpr int kSpeedTweenId = 1000;
     static constexpr int kOutsideSpeedTweenId = 2013;
     static constexpr int kBrakeTweenId = 2000;
-    static constexpr int kGateLayer = 8;
 
     void Awake() override;
     void Start() override;
@@ -198,9 +149,6 @@ public:
     static constexpr int kConstantAgeingMonths = 2;
     static constexpr float kConstantAgeingTick = 0.02f;
     void AgeingTick();
-    void StartInEndTick();
-    void StopInEndTick();
-    void TickInEndAge();
     // Linear integer tween of the age, untagged so speed-tween kills leave it alone.
     void WOFTweenAge(int ageTo, float time);
     void Convert(engine::GameObject* from, engine::GameObject* to, const std::string& texture,
@@ -225,39 +173,60 @@ public:
     void SetAnimStateRun();
     static void StopAllAnimations(engine::Animator* controller);
 
-    // Stations.
-    void EnterObstacle(Obstacle* gate);
-    void ExitObstacle(Obstacle* gate) override;
-    void EnterPortal(ObstaclePortal* portal);
-    void EnterATM();
-    void ExitATM();
-    void EnterItemDispenser();
-    void ExitItemDispenser();
-    void EnterPool(bool isDeath, bool keepRunning);
-    void ExitPool();
-    void Splash();
-    void RedZoneEnterSlowLane();
-    void RedZoneEnterFastLane();
-    void RedZoneQuit();
+    // What a stop asks of the runner: brake to a stand (the station brake, id kBrakeTweenId),
+    // and run on at the run speed again over `time` (id kSpeedTweenId).
+    void BrakeAtStation();
+    void RecoverSpeed(float time);
+    // This runner, then every other runner of the stack.
+    void AnimStateAll(AnimState state);
+    // Moves the body carrier to local height `y` over `time`.
+    void MoveBodyY(float y, float time, engine::Ease ease);
+    // Drops back to the road after a ride or a climb: slow, down, falling for a moment.
+    void FallToGround();
+    void StopFallingAnim();
+    // The speed the runner advances along its path at: its speed times every hook's factor.
+    float PathSpeed() const;
 
-    // Deaths and the stack.
-    void Die(bool cardeath);
-    void DieFall(bool jumpfall);
-    void StartDieGrave();
+    // Deaths and the stack. Die: struck down where it stands. DieGliding: struck down playing
+    // `animation`; the next runner glides into this one's place before it leads, and the last
+    // runner's death ends the run with `cause`. DieFall: drops through the road, out of sight in
+    // 6 s when `fast`, else 8 s.
+    void Die();
+    void DieGliding(const char* animation, const char* cause);
+    void DieFall(bool fast);
+    // Past its death age but not yet senior: blends to the senior body, dying once it has finished.
+    void BlendToSeniorFirst();
+    // What every death does first: the runner stops, drops its volume, its scheduled calls and
+    // speed tweens, tells the hooks, and hides its label. Returns the front runner's age at death.
+    int BeginDeath(DeathKind kind);
+    // Takes this runner out of the stack. When it led, the next runner takes the lead (gliding
+    // into its place first when `glide`); the last runner's death ends the run with `cause`.
+    void PassLeadOrFail(float delay, int ageAtDeath, const char* cause, bool glide);
     void BecomeRagdoll();
     void BecomeFrontRunner();
     void MatchFrontRunnerPos(glm::vec3 mainPos, glm::vec3 rotateYPos);
     void ResetY();
-    void StopFallingAnim();
-    void SpawnStep();
-    void StepSound();
-    void FallToGround();
-    void StartEscalatorRev();
-    void EndEscalatorRev();
-    void DoJump(engine::GameObject* jumpPad);
-    void SetEscalatorDiePos();
-    void SetBridge(bool state) { isOnBridge = state; }
-    void SetJumpingMode(bool status);
+    // A one-shot sound through the sound manager; nothing for a missing clip.
+    static void PlayOneShot(const engine::AudioClipPtr& clip, float volume);
+
+    // What something else keeps on this runner: its own component on the runner's object, made
+    // the first time it is asked for (State) or null before (FindState). Hooks ask every frame, so
+    // the answer is kept per type (a copy of the runner asks its own object afresh).
+    template <class T>
+    T& State() {
+        if (T* s = FindState<T>()) return *s;
+        T* made = gameObject()->AddComponent<T>();
+        m_states.Keep(StateSlot<T>(), made);
+        return *made;
+    }
+    template <class T>
+    T* FindState() const {
+        const size_t slot = StateSlot<T>();
+        if (const StateCache::Entry* e = m_states.Find(slot)) return static_cast<T*>(e->state);
+        T* found = GetComponent<T>();
+        m_states.Keep(slot, found);
+        return found;
+    }
 
     // The runner's own trigger volume (disabled while following and after death).
     engine::BoxCollider* boxVolume() const { return GetComponentInChildren<engine::BoxCollider>(true); }
@@ -267,47 +236,47 @@ public:
 
 private:
     // Frame steps, in the order Update runs them.
-    void RedZoneAgeing();
     void StageCheck();
     void OldAgeDecision();
     void LifeBarAndLabelHeight();
     void Steering();
-    void GateHighlight();
     void PhoneProp();
-    void EndStairSpeed();
-    void DeadBackOff();
     void AdvanceBlend(float dt);
     void InitialStage();
     // Physics-step steps.
     void MoveAlongPath();
     void Follow();
-    void PoolAgeing();
-    void EndStairsClimb();
-    void ClimbStep();
-    // Climbing and ground checks.
-    void ClimbWall();
-    void ClimbStairs();
-    void GroundChecks();
-    void PlayStepSound(float pitchStep);
-    void AnimStateStack(AnimState state);
-    void MoveBodyY(float y, float time, engine::Ease ease);
-    void PopSteps();
-    // Stations' shared moves.
-    void BrakeAtStation();
-    void RecoverSpeed(float time);
-    void AnimStateAll(AnimState state);
-    engine::Routine FeverRoutine();
-    engine::Routine PortalRoutine(ObstaclePortal* portal);
-    engine::Routine DieGraveRoutine();
-    void PlayRedZoneAdvert();
-    // What every death does first (the grave too): the runner stops, drops its volume, invokes,
-    // dust and speed tweens, and hides its label. Returns the front runner's age at death.
-    int DeathStart(bool stopObstacleClock);
-    void PassLeadOrFail(float delay, int ageAtDeath, const char* cause, bool glide);
-    void PlayOneShot(const engine::AudioClipPtr& clip, float volume);
+    // The death sound, and the body back onto the path unless a hook holds it up.
+    void AfterStruckDown();
+
+    // The state components found so far, by type; emptied when the runner is copied.
+    struct StateCache {
+        struct Entry {
+            bool known = false;
+            engine::Component* state = nullptr;
+        };
+        StateCache() = default;
+        StateCache(const StateCache&) {}
+        StateCache& operator=(const StateCache&) {
+            entries.clear();
+            return *this;
+        }
+        const Entry* Find(size_t slot) const { return slot < entries.size() && entries[slot].known ? &entries[slot] : nullptr; }
+        void Keep(size_t slot, engine::Component* state) {
+            if (slot >= entries.size()) entries.resize(slot + 1);
+            entries[slot] = {true, state};
+        }
+        std::vector<Entry> entries;
+    };
+    static size_t NextStateSlot();
+    template <class T>
+    static size_t StateSlot() {
+        static const size_t slot = NextStateSlot();
+        return slot;
+    }
 
     ModelBlend m_blend;
-    engine::Ref<Obstacle> m_barrierColliderRef;  // notices a highlighted gate that is gone
+    mutable StateCache m_states;
     bool m_gliding = false;                       // gliding into a dead leader's place
     float m_glideDistance = 0;                    // that leader's path distance
 };

@@ -1,9 +1,10 @@
-#include "game/core/game_scene.h"
+#include "game/assembly/game_scene.h"
 
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/ui.h"
 #include "game/camera/camera_settings.h"
+#include "game/assembly/game_elements.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/config/remote_config_loader.h"
 #include "game/core/element_registry.h"
@@ -12,10 +13,10 @@
 #include "game/core/startup_script.h"
 #include "game/meta/survey_manager.h"
 #include "game/meta/chinese_cookie_manager.h"
-#include "game/services/ads_wrapper.h"
-#include "game/services/flight_mode_controller.h"
-#include "game/services/quality_tuner.h"
-#include "game/services/music_player.h"
+#include "game/core/ads_wrapper.h"
+#include "game/core/flight_mode_controller.h"
+#include "game/core/quality_tuner.h"
+#include "game/core/music_player.h"
 #include "game/services/sound_manager.h"
 #include "game/runner/footsteps.h"
 #include "game/services/recipes.h"
@@ -30,10 +31,6 @@
 namespace game {
 
 namespace {
-GameSettings& CurrentSettings() {
-    static GameSettings settings;
-    return settings;
-}
 // The screens on the main canvas with the main menu, the shop and the gradual unlock, the fortune
 // cookie's manager, and the upgrade tables the menu sells (none without a readable upgrades file).
 // Returns the loading overlay.
@@ -55,10 +52,10 @@ ScenePartBuilder& PartBuilder(ScenePart part) {
 
 void GameScenes::ReplacePart(ScenePart part, ScenePartBuilder builder) { PartBuilder(part) = std::move(builder); }
 
-const GameSettings& GameScenes::Settings() { return CurrentSettings(); }
+const GameSettings& GameScenes::Settings() { return GameSettings::Registered(); }
 
 void GameScenes::Register(const GameSettings& settings) {
-    CurrentSettings() = settings;
+    GameSettings::SetRegistered(settings);
     SoundSettings::Install();
     RegisterGameElements();
     engine::Scene::RegisterScene(kStartup, BuildStartup);

@@ -1,13 +1,13 @@
 #pragma once
 // The whole check a layout file must pass before the game may build it, as levelcheck runs it:
 // the JSON itself, the format (every element, field and type, game/core/level_format.h), then the
-// design rules (game/core/level_rules.h). Each problem is one line naming the file, the element
+// design rules (game/assembly/level_rules.h). Each problem is one line naming the file, the element
 // and the field; a file that is missing, unreadable or not JSON is one problem saying so.
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "game/core/level_rules.h"
+#include "game/assembly/level_rules.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 namespace game {
 
 class Character;
-class ContactTable;
+struct Behaviours;
 
 class BabySpawner : public engine::ComponentT<BabySpawner> {
 public:
@@ -39,8 +39,9 @@ public:
     void ShowEffects();
 };
 
-// The partner's contact row: once per pickup, the effects, the sound and the newborn.
-void RegisterFollowerContacts(ContactTable& table);
+// The partner's contact row (once per pickup: the effects, the sound and the newborn), and what
+// the bot sees of a waiting baby: where it stands, and that it is worth having down a branch.
+void RegisterFollowerBehaviours(Behaviours& b);
 // "BabySpawner" and "LOLPickup" as layout elements.
 void RegisterFollowerElements();
 // The partner pickup's hierarchy (its volume, heart sign, effects and message), for templates

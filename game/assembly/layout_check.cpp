@@ -1,4 +1,4 @@
-#include "game/core/layout_check.h"
+#include "game/assembly/layout_check.h"
 
 #include <fstream>
 

@@ -1,11 +1,11 @@
-#include "game/core/level_rules.h"
+#include "game/assembly/level_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "game/core/game_settings.h"
-#include "game/runner/character.h"
+#include "game/core/character.h"
 #include "game/track/obstacle.h"
 #include "game/track/roadside_machines.h"
 #include "game/track/route_settings.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The instant-death skull on the track (spinning aura, optionally sweeping from side to side) and
-// the little freeze-after-a-while helper for figures knocked over by animation events.
+// The instant-death skull on the track (spinning aura, optionally sweeping from side to side):
+// touching it picks it up and kills the front runner; the bot keeps off it.
 #include "engine/object.h"
 
 namespace game {
 
-class ContactTable;
+struct Behaviours;
 
 class DeathSkull : public engine::ComponentT<DeathSkull> {
 public:
@@ -27,16 +27,10 @@ private:
     float m_sweepSeconds = 0;
 };
 
-// Touching the skull picks it up and kills the front runner.
-void RegisterSkullContacts(ContactTable& table);
-
-class RagDoll : public engine::ComponentT<RagDoll> {
-public:
-    float time = 0;
-    float counter = 0;
-
-    void Start() override;
-    void Update() override;
-};
+// "DeathSkull" (field `movingSkull`).
+void RegisterSkullTemplate();
+// Touching the skull picks it up and kills the front runner; the bot keeps off it, and counts it
+// against a fork's branch.
+void RegisterSkullBehaviours(Behaviours& b);
 
 }  // namespace game

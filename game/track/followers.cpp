@@ -1,4 +1,4 @@
-#include "game/runner/followers.h"
+#include "game/track/followers.h"
 
 #include "engine/particles.h"
 #include "engine/physics.h"
@@ -6,8 +6,8 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_manager.h"
-#include "game/runner/character.h"
-#include "game/runner/contact_table.h"
+#include "game/runner/behaviours.h"
+#include "game/core/character.h"
 #include "game/services/recipes.h"
 #include "game/track/track_art.h"
 #include "game/track/track_fx.h"
@@ -52,8 +52,8 @@ void LOLPickup::ShowEffects() {
     track_fx::Show(m_messageParent, true);
 }
 
-void RegisterFollowerContacts(ContactTable& table) {
-    table.Register(LOLPickup::kTag, {.enter = [](const Contact& c) {
+void RegisterFollowerBehaviours(Behaviours& b) {
+    b.contacts.Register(LOLPickup::kTag, {.enter = [](const Contact& c) {
         auto* partner = c.other->gameObject()->GetComponent<LOLPickup>();
         GameManager* gm = c.gm;
         if (!partner || partner->pickedUp || !gm) return;
@@ -62,6 +62,16 @@ void RegisterFollowerContacts(ContactTable& table) {
         Contact::Sound(gm->soundBabyPickup, 0.5f);
         gm->AddBaby(gm->character && gm->character->ageMonths > 125 ? 125 : 0);
     }});
+
+    // The bot weighs a waiting baby after the pickups and routes at the same distance.
+    TrackSight sight = TrackSight::Of<BabySpawner>("Baby");
+    sight.priority = 70;
+    sight.offer = [](const BotView& v, engine::Component& c, const auto& consider) {
+        if (const Character* baby = static_cast<const BabySpawner&>(c).WaitingBaby())
+            consider(v.Relative(baby->transform()->position()), v.Relative(baby->transform()->position()).x);
+    };
+    sight.worth = [](engine::Component&) { return 8.f; };
+    b.sights.Register(std::move(sight));
 }
 
 // ---- templates ----

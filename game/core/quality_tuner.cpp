@@ -1,4 +1,4 @@
-#include "game/services/quality_tuner.h"
+#include "game/core/quality_tuner.h"
 
 #include "engine/log.h"
 #include "engine/numbers.h"

@@ -1,4 +1,4 @@
-#include "game/services/music_player.h"
+#include "game/core/music_player.h"
 
 #include <algorithm>
 
@@ -15,6 +15,7 @@ void MusicPlayer::Awake() {
     m_source = gameObject()->AddComponent<engine::AudioSource>();
     m_source->playOnAwake = false;
     m_source->loop = true;
+    SoundManager::onEventSound.AddListener(this, [this] { Duck(); });
 }
 
 std::string MusicPlayer::BedFor(GamePhase phase, const std::string& environmentTemplate) {

@@ -1,4 +1,4 @@
-#include "game/services/flight_mode_controller.h"
+#include "game/core/flight_mode_controller.h"
 
 #include <algorithm>
 #include <cmath>

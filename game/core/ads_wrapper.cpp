@@ -1,4 +1,4 @@
-#include "game/services/ads_wrapper.h"
+#include "game/core/ads_wrapper.h"
 
 #include "game/config/ab_testing_manager.h"
 #include "game/services/brinekit.h"
