@@ -174,7 +174,7 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
                                       std::to_string(engine::RoundToInt(pays)));
         // The longer text still fits between the icons while it pulses to 1.2.
         engine::Text* text = m_rvMultiplierButton->m_multiplierText;
-        text->autoSizeMax = std::min(text->autoSizeMax, 70);
+        text->autoSizeMax = std::min(text->autoSizeMax, 56);
         m_rvMultiplierButton->DecreaseFill(m_currentRvMultiplierData.waitTime);
         engine::DelayedCall(m_currentRvMultiplierData.waitTime, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();
