@@ -43,8 +43,7 @@ void CheckRecord(const char* resource) {
     S::FromJson(engine::Resources::Open(resource));
 }
 const WatchedSettings kSettings[] = {
-    {"settings/game", [] { game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json"); },
-     nullptr},
+    {"settings/game", [] { game::GameSettings::FromJson(engine::Resources::Open("settings/game")); }, nullptr},
     {"settings/track", [] { CheckRecord<game::TrackSettings>("settings/track"); }, game::TrackSettings::Reload},
     {"settings/hazards", [] { CheckRecord<game::HazardSettings>("settings/hazards"); }, game::HazardSettings::Reload},
     {"settings/routes", [] { CheckRecord<game::RouteSettings>("settings/routes"); }, game::RouteSettings::Reload},
@@ -151,7 +150,9 @@ void LevelWatch::Poll(engine::Scene& scene, Clock::time_point now) {
 
 void LevelWatch::CheckLayout() {
     if (m_layout.path.empty()) return;
-    m_layout.problems = game::CheckLayoutFile(m_layout.path, m_layout.shown);
+    m_layout.problems.clear();
+    for (const engine::DataProblem& p : game::CheckLayoutFile(m_layout.path, m_layout.shown))
+        m_layout.problems.push_back(p.Text());
 }
 
 void LevelWatch::Evaluate(engine::Scene& scene) {

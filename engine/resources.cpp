@@ -14,10 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A parsed document and the text it came from, for the positions of its problems.
+struct Loaded {
+    std::shared_ptr<const nlohmann::json> doc;
+    std::shared_ptr<const std::string> text;
+};
+
 struct Store {
     std::mutex mutex;
     fs::path dataDir = "data";
-    std::map<std::string, std::shared_ptr<const nlohmann::json>> cache;
+    std::map<std::string, Loaded> cache;
 };
 
 Store& TheStore() {
@@ -25,29 +31,22 @@ Store& TheStore() {
     return s;
 }
 
+DataProblem FileProblem(const std::string& shownName, std::string what) {
+    DataProblem p;
+    p.file = shownName;
+    p.message = std::move(what);
+    return p;
+}
+
 std::string ReadFile(const fs::path& path, const std::string& shownName) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw DataError(shownName + ": no such file in the data folder " + TheStore().dataDir.string());
+    if (!fs::is_regular_file(path, ec))
+        throw DataError(FileProblem(shownName, "no such file in the data folder " + TheStore().dataDir.string()));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in && !in.eof()) throw DataError(shownName + ": could not be read");
+    if (!in && !in.eof()) throw DataError(FileProblem(shownName, "could not be read"));
     return text.str();
-}
-
-// Line and column (1-based) of a byte offset, counting columns in bytes as the parser does.
-std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
 }
 
 nlohmann::json Parse(const std::string& text, const std::string& shownName) {
@@ -55,14 +54,47 @@ nlohmann::json Parse(const std::string& text, const std::string& shownName) {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte is the 1-based position of the character that broke the parse.
-        auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+        const TextPosition at = PositionOfOffset(text, e.byte > 0 ? e.byte - 1 : 0);
         std::string reason = e.what();
-        size_t at = reason.find("column ");
-        if (at != std::string::npos) at = reason.find(": ", at);
-        if (at != std::string::npos) reason = reason.substr(at + 2);
-        throw DataError(shownName + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
+        size_t cut = reason.find("column ");
+        if (cut != std::string::npos) cut = reason.find(": ", cut);
+        if (cut != std::string::npos) reason = "parse error: " + reason.substr(cut + 2);
+        DataProblem p = FileProblem(shownName, reason);
+        p.line = at.line;
+        p.column = at.column;
+        throw DataError(p);
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999"): the parser does not say where.
+        std::string reason = e.what();
+        if (size_t cut = reason.find("] "); cut != std::string::npos) reason = reason.substr(cut + 2);
+        DataProblem p = FileProblem(shownName, reason);
+        if (const std::optional<TextPosition> at = FirstOverflowingNumber(text)) {
+            p.line = at->line;
+            p.column = at->column;
+        }
+        throw DataError(p);
     }
 }
+
+Loaded ParseText(std::string text, const std::string& shownName) {
+    auto doc = std::make_shared<const nlohmann::json>(Parse(text, shownName));
+    return {std::move(doc), std::make_shared<const std::string>(std::move(text))};
+}
+
+// RFC 6901: '~' and '/' inside a name are written ~0 and ~1.
+std::string PointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size() + 1);
+    out.push_back('/');
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::string JoinPath(const std::string& a, const std::string& b) { return a.empty() ? b : b.empty() ? a : a + "." + b; }
 
 std::string DescribeJson(const nlohmann::json& v) {
     switch (v.type()) {
@@ -116,23 +148,28 @@ void Resources::ClearCache() {
     s.cache.clear();
 }
 
-std::shared_ptr<const nlohmann::json> Resources::LoadJsonShared(const std::string& name) {
-    CheckName(name);
+namespace {
+Loaded LoadCached(const std::string& name) {
+    Resources::CheckName(name);
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     if (auto it = s.cache.find(name); it != s.cache.end()) return it->second;
     const std::string shown = name + ".json";
-    auto doc = std::make_shared<const nlohmann::json>(Parse(ReadFile(s.dataDir / shown, shown), shown));
-    s.cache.emplace(name, doc);
-    return doc;
+    Loaded loaded = ParseText(ReadFile(s.dataDir / shown, shown), shown);
+    s.cache.emplace(name, loaded);
+    return loaded;
 }
+}  // namespace
+
+std::shared_ptr<const nlohmann::json> Resources::LoadJsonShared(const std::string& name) { return LoadCached(name).doc; }
 
 nlohmann::json Resources::LoadJson(const std::string& name) { return *LoadJsonShared(name); }
 
 JsonReader Resources::Open(const std::string& name) {
-    auto doc = LoadJsonShared(name);
-    JsonReader r(*doc, name + ".json");
-    r.m_keep = std::move(doc);
+    Loaded loaded = LoadCached(name);
+    JsonReader r(*loaded.doc, name + ".json");
+    r.m_keep = std::move(loaded.doc);
+    r.m_text = std::move(loaded.text);
     return r;
 }
 
@@ -161,18 +198,76 @@ std::string Resources::ReadText(const std::string& nameWithExtension) {
     return ReadFile(DataDir() / nameWithExtension, nameWithExtension);
 }
 
+// ---- problems ----
+
+std::string DataProblem::Where() const { return JoinPath(element, field); }
+
+std::string DataProblem::Text() const {
+    const std::string where = Where();
+    std::string out = file;
+    if (line > 0) {
+        out += ':';
+        out += std::to_string(line);
+        out += ':';
+        out += std::to_string(column);
+    }
+    if (!out.empty()) out += ": ";
+    if (!where.empty()) out += where + ": ";
+    return out + message;
+}
+
+nlohmann::json DataProblem::ToJson() const {
+    return {{"file", file}, {"line", line}, {"column", column}, {"element", element}, {"field", field}, {"message", message}};
+}
+
 // ---- JsonReader ----
 
 JsonReader::JsonReader(const nlohmann::json& value, std::string file, std::string path)
     : m_value(&value), m_file(std::move(file)), m_path(std::move(path)) {}
 
-std::string JsonReader::ChildPath(std::string_view key) const {
-    return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+JsonReader JsonReader::FromText(std::string text, std::string file) {
+    Loaded loaded = ParseText(std::move(text), file);
+    JsonReader r(*loaded.doc, std::move(file));
+    r.m_keep = std::move(loaded.doc);
+    r.m_text = std::move(loaded.text);
+    return r;
 }
 
-void JsonReader::Fail(const std::string& what) const {
-    throw DataError(m_file + ": " + (m_path.empty() ? "" : m_path + ": ") + what);
+std::string JsonReader::Path() const { return JoinPath(m_element, m_path); }
+
+TextPosition JsonReader::Position() const {
+    if (!m_text) return {};
+    const std::optional<JsonLocation> at = LocateJsonPointer(*m_text, m_pointer);
+    if (!at) return {};
+    return m_atName ? at->key : at->value;
 }
+
+JsonReader JsonReader::AsElement(std::string element) const {
+    JsonReader r = *this;
+    r.m_element = std::move(element);
+    r.m_path.clear();
+    return r;
+}
+
+JsonReader JsonReader::CollectingInto(std::vector<DataProblem>& sink) const {
+    JsonReader r = *this;
+    r.m_sink = &sink;
+    return r;
+}
+
+DataProblem JsonReader::Problem(const std::string& what) const {
+    DataProblem p;
+    p.file = m_file;
+    const TextPosition at = Position();
+    p.line = at.line;
+    p.column = at.column;
+    p.element = m_element;
+    p.field = m_path;
+    p.message = what;
+    return p;
+}
+
+void JsonReader::Fail(const std::string& what) const { throw DataError(Problem(what)); }
 
 std::string JsonReader::Describe() const { return DescribeJson(*m_value); }
 
@@ -180,15 +275,63 @@ size_t JsonReader::Size() const { return (IsArray() || IsObject()) ? m_value->si
 
 bool JsonReader::Has(std::string_view key) const { return IsObject() && m_value->contains(key); }
 
+JsonReader JsonReader::Member(std::string_view key, const nlohmann::json& value) const {
+    JsonReader r = *this;
+    r.m_value = &value;
+    r.m_path = JoinPath(m_path, std::string(key));
+    r.m_pointer += PointerToken(key);
+    r.m_atName = false;
+    return r;
+}
+
 JsonReader JsonReader::Child(std::string_view key) const {
     if (!IsObject()) Fail("expected an object with a field \"" + std::string(key) + "\", got " + Describe());
     auto it = m_value->find(key);
-    if (it == m_value->end()) {
-        JsonReader missing(*m_value, m_file, ChildPath(key));
-        missing.Fail("missing field");
+    if (it == m_value->end()) At(key).Fail("missing field");
+    return Member(key, *it);
+}
+
+JsonReader JsonReader::At(std::string_view key) const {
+    if (IsObject())
+        if (auto it = m_value->find(key); it != m_value->end()) return Member(key, *it);
+    // Named as the field, found where the object is.
+    JsonReader r = *this;
+    r.m_path = JoinPath(m_path, std::string(key));
+    return r;
+}
+
+JsonReader JsonReader::AtPath(std::string_view path) const {
+    JsonReader r = *this;
+    bool there = true;  // false once a part is missing: the rest only names the path
+    size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+        } else if (path[i] == '[') {
+            const size_t close = std::min(path.find(']', i), path.size());
+            const std::string_view digits = path.substr(i + 1, close - i - 1);
+            size_t index = 0;
+            bool number = !digits.empty() && digits.size() < 10;
+            for (char c : digits) number = number && c >= '0' && c <= '9', index = index * 10 + size_t(c - '0');
+            if (there && number && r.IsArray() && index < r.Size()) {
+                r = r.Index(index);
+            } else {
+                there = false;
+                r.m_path += std::string(path.substr(i, close + 1 - i));
+            }
+            i = close + 1;
+        } else {
+            const size_t end = std::min(path.find_first_of(".[", i), path.size());
+            const std::string_view key = path.substr(i, end - i);
+            if (there && r.Has(key)) {
+                r = r.Child(key);
+            } else {
+                there = false;
+                r.m_path = JoinPath(r.m_path, std::string(key));
+            }
+            i = end;
+        }
     }
-    JsonReader r(*it, m_file, ChildPath(key));
-    r.m_keep = m_keep;
     return r;
 }
 
@@ -196,8 +339,12 @@ JsonReader JsonReader::Index(size_t i) const {
     if (!IsArray()) Fail("expected an array, got " + Describe());
     if (i >= m_value->size())
         Fail("index " + std::to_string(i) + " is past the end of " + std::to_string(m_value->size()) + " elements");
-    JsonReader r((*m_value)[i], m_file, m_path + "[" + std::to_string(i) + "]");
-    r.m_keep = m_keep;
+    JsonReader r = *this;
+    r.m_value = &(*m_value)[i];
+    r.m_path = m_path + "[" + std::to_string(i) + "]";
+    r.m_pointer += '/';
+    r.m_pointer += std::to_string(i);
+    r.m_atName = false;
     return r;
 }
 
@@ -220,11 +367,16 @@ void JsonReader::RejectUnknown(std::span<const std::string_view> allowed) const 
     if (!IsObject()) Fail("expected an object, got " + Describe());
     for (auto it = m_value->begin(); it != m_value->end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-        std::string list;
-        for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        JsonReader field(*it, m_file, ChildPath(it.key()));
-        field.Fail("unknown field (expected one of: " + list + ")");
+        UnknownField(it.key(), allowed);
     }
+}
+
+void JsonReader::UnknownField(std::string_view key, std::span<const std::string_view> allowed) const {
+    std::string list;
+    for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    JsonReader field = Child(key);
+    field.m_atName = true;
+    field.Fail("unknown field (expected one of: " + list + ")");
 }
 
 // ---- typed reads ----

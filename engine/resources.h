@@ -7,8 +7,9 @@
 // drive colon) are refused, so a level list or a remote record can never read other files.
 //
 // Every failure throws DataError, whose message starts with the file's path relative to the
-// data folder: "LevelsRedZone/Level1.json: line 3, column 7: syntax error ..." for bad JSON,
-// "LevelsRedZone/Level1.json: elements[3].amount: expected a number, got a string" for a bad
+// data folder and, for a file read from text, the line and column an editor jumps to:
+// "LevelsRedZone/Level1.json:3:7: syntax error ..." for bad JSON,
+// "LevelsRedZone/Level1.json:12:19: elements[3].amount: expected a number, got a string" for a bad
 // field. Callers decide whether a bad file is fatal; the game refuses just that file.
 #include <filesystem>
 #include <initializer_list>
@@ -24,12 +25,38 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/color.h"
+#include "engine/json_positions.h"
 
 namespace engine {
 
+// One problem of a data file, where an editor finds it: the file, the line and column of the value
+// (0 for a document that was not read from text), the element it belongs to (a layout's
+// "elements[3] (GateRow)"; empty elsewhere), the field inside that and what is wrong.
+struct DataProblem {
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string element;
+    std::string field;
+    std::string message;
+
+    // The element and the field as one path: "elements[3] (GateRow).fields.amount".
+    std::string Where() const;
+    // "file:line:column: where: message", or "file: where: message" without a position.
+    std::string Text() const;
+    // {"file", "line", "column", "element", "field", "message"}, for tools.
+    nlohmann::json ToJson() const;
+};
+
 class DataError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DataError(DataProblem problem) : std::runtime_error(problem.Text()), m_problem(std::move(problem)) {}
+    // A problem known only by its text (a refused resource name).
+    explicit DataError(const std::string& text) : std::runtime_error(text) { m_problem.message = text; }
+    const DataProblem& problem() const { return m_problem; }
+
+private:
+    DataProblem m_problem;
 };
 
 class JsonReader;
@@ -62,16 +89,32 @@ public:
 template <class T>
 std::string JsonTypeName();
 
-// A cursor over one JSON value that knows which file and field it is at. It does not own the
-// value (unless made by Resources::Open); keep the document alive while readers exist.
+// A cursor over one JSON value that knows which file and field it is at, and, over a document read
+// from text, where in the text. It does not own the value (unless made by Resources::Open or
+// FromText); keep the document alive while readers exist.
 class JsonReader {
 public:
     JsonReader(const nlohmann::json& value, std::string file, std::string path = "");
+    // Parses `text` and reads it, keeping document and text: its problems carry their line and
+    // column. Bad JSON throws DataError at the line and column where the parse broke.
+    static JsonReader FromText(std::string text, std::string file);
 
     const nlohmann::json& Value() const { return *m_value; }
     const std::string& File() const { return m_file; }
     // Field path inside the file: "elements[3].amount"; empty at the document root.
-    const std::string& Path() const { return m_path; }
+    std::string Path() const;
+    // This value's JSON pointer in its document ("/elements/3/amount").
+    const std::string& Pointer() const { return m_pointer; }
+    // Where this value starts in its text; line 0 for a document not read from text.
+    TextPosition Position() const;
+
+    // The same value named as an element: problems at it and below name the element
+    // ("elements[3] (GateRow)") and their field inside it ("fields.amount").
+    JsonReader AsElement(std::string element) const;
+    // The same value, with the problems the field tables meet below it kept in `sink` instead of
+    // stopping the read at the first (levelcheck reports every problem of a layout).
+    JsonReader CollectingInto(std::vector<DataProblem>& sink) const;
+    std::vector<DataProblem>* Sink() const { return m_sink; }
 
     bool IsNull() const { return m_value->is_null(); }
     bool IsObject() const { return m_value->is_object(); }
@@ -82,6 +125,10 @@ public:
     bool Has(std::string_view key) const;
     // A field of this object; throws when this is not an object or the field is missing.
     JsonReader Child(std::string_view key) const;
+    // The field when present, else this object named as the field, for problems about its absence.
+    JsonReader At(std::string_view key) const;
+    // The value at a path inside this one ("spins[1].name") as far as it exists, named by the whole path.
+    JsonReader AtPath(std::string_view path) const;
     // An element of this array; throws when this is not an array or i is out of range.
     JsonReader Index(size_t i) const;
     // The elements of this array, in order; throws when this is not an array.
@@ -93,6 +140,8 @@ public:
         RejectUnknown(std::span<const std::string_view>(allowed.begin(), allowed.size()));
     }
     void RejectUnknown(std::span<const std::string_view> allowed) const;
+    // Throws "unknown field (expected one of: ...)" at the name of this object's member `key`.
+    [[noreturn]] void UnknownField(std::string_view key, std::span<const std::string_view> allowed) const;
 
     // This value as T: bool, int (whole numbers within range only), float, double, std::string,
     // glm::vec2/3/4 (arrays of numbers), Color/Color32 (see Color32FromJson), std::vector<T>.
@@ -110,19 +159,26 @@ public:
         return Child(key).As<T>();
     }
 
-    // Throws DataError "<file>: <path>: <what>" for this value (for checks beyond types).
+    // The problem "<file>:<line>:<column>: <path>: <what>" at this value.
+    DataProblem Problem(const std::string& what) const;
+    // Throws DataError with Problem(what) (for checks beyond types).
     [[noreturn]] void Fail(const std::string& what) const;
     // Describes this value's type for messages: "a string", "null", "an array", ...
     std::string Describe() const;
 
 private:
     friend class Resources;
-    std::string ChildPath(std::string_view key) const;
+    JsonReader Member(std::string_view key, const nlohmann::json& value) const;
 
     const nlohmann::json* m_value;
     std::string m_file;
-    std::string m_path;
+    std::string m_element;
+    std::string m_path;  // inside the element, when there is one
+    std::string m_pointer;
+    bool m_atName = false;  // a problem here is about the member's name (an unknown field), not its value
     std::shared_ptr<const nlohmann::json> m_keep;
+    std::shared_ptr<const std::string> m_text;
+    std::vector<DataProblem>* m_sink = nullptr;
 };
 
 namespace detail {

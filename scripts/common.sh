@@ -15,7 +15,7 @@ AGESPRINT_PACKAGES=(
   xvfb xauth x11-utils
   gnuplot-nox
   clang libclang-rt-14-dev
-  python3 universal-ctags
+  python3 universal-ctags python3-jsonschema
 )
 
 # The browser build and its checks (./test, ./play --web): the WebAssembly compiler, node to run

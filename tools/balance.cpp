@@ -93,17 +93,6 @@ std::optional<int> ParseArgs(int argc, char** argv, Args& a) {
     return std::nullopt;
 }
 
-// The problems of a layout file, each naming the file, element and field.
-std::vector<std::string> CheckLayout(const fs::path& file, const std::string& shown) {
-    std::ifstream in(file);
-    if (!in) return {shown + ": cannot be read"};
-    try {
-        return game::LevelFormat::Check(nlohmann::json::parse(in), shown);
-    } catch (const nlohmann::json::parse_error& e) {
-        return {shown + ": " + e.what()};
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +106,7 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     try {
         balance = game::BalanceSettings::Load();
-        settings = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
+        settings = game::GameSettings::FromJson(engine::Resources::Open("settings/game"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "balance: %s\n", e.what());
         return 2;
@@ -162,8 +151,8 @@ int main(int argc, char** argv) {
     game::RegisterGameElements();
     int refused = 0;
     for (const auto& [file, shown] : layouts)
-        for (const std::string& problem : CheckLayout(file, shown)) {
-            std::fprintf(stderr, "%s\n", problem.c_str());
+        for (const engine::DataProblem& problem : game::LevelFormat::CheckFile(file, shown)) {
+            std::fprintf(stderr, "%s\n", problem.Text().c_str());
             ++refused;
         }
     if (refused) {

@@ -121,15 +121,10 @@ struct Target {
 
 // The layout parsed and planned; the problems when it is refused.
 std::vector<std::string> PlanTarget(Target& t) {
-    std::ifstream in(t.file);
-    if (!in) return {t.shown + ": cannot be read"};
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) { return {t.shown + ": " + e.what()}; }
-    std::vector<std::string> problems = game::LevelFormat::Check(doc, t.shown);
+    std::vector<std::string> problems;
+    for (const engine::DataProblem& p : game::LevelFormat::CheckFile(t.file, t.shown)) problems.push_back(p.Text());
     if (!problems.empty()) return problems;
-    const game::Layout layout = game::LevelFormat::Parse(doc, t.shown);
+    const game::Layout layout = game::LevelFormat::Parse(game::LevelFormat::OpenFile(t.file, t.shown));
     engine::GameObject* root = game::LevelFormat::BuildTemplate(layout, t.name);
     t.plan = levelmap::PlanLevel(layout, *root, t.name);
     engine::Scene::TemplateScene().DestroyImmediate(root);
@@ -156,7 +151,7 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     game::BalanceSettings balanceSettings;
     try {
-        settings = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
+        settings = game::GameSettings::FromJson(engine::Resources::Open("settings/game"));
         if (!args.noRuns) balanceSettings = game::BalanceSettings::Load();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "levelmap: %s\n", e.what());

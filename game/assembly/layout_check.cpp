@@ -1,33 +1,27 @@
 #include "game/assembly/layout_check.h"
 
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "game/core/level_format.h"
 
 namespace game {
 
-std::vector<std::string> CheckLayoutFile(const std::filesystem::path& file, const std::string& shownName,
-                                         const GateWaitRule& ages, const SideTrackSpan& sideTracks) {
+std::vector<engine::DataProblem> CheckLayoutFile(const std::filesystem::path& file, const std::string& shownName,
+                                                 const GateWaitRule& ages, const SideTrackSpan& sideTracks) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {shownName + ": no such file"};
-    std::ifstream in(file);
-    if (!in) return {shownName + ": cannot be read"};
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) { return {shownName + ": " + e.what()}; }
-    // The rules read a well-formed layout; a malformed one gets its format problems alone.
-    std::vector<std::string> problems = LevelFormat::Check(doc, shownName);
-    if (problems.empty()) {
-        problems = CheckAgeFloor(doc, shownName, ages);
-        for (std::string& p : CheckSideTracksClear(doc, shownName, sideTracks)) problems.push_back(std::move(p));
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        engine::DataProblem p;
+        p.file = shownName;
+        p.message = "no such file";
+        return {p};
     }
-    return problems;
+    // The rules read a well-formed layout; a malformed one gets its format problems alone.
+    return LevelFormat::CheckFile(file, shownName, [&](const engine::JsonReader& doc) {
+        std::vector<engine::DataProblem> found = CheckAgeFloor(doc, ages);
+        for (engine::DataProblem& p : CheckSideTracksClear(doc, sideTracks)) found.push_back(std::move(p));
+        return found;
+    });
 }
 
-std::vector<std::string> CheckLayoutFile(const std::filesystem::path& file, const std::string& shownName) {
+std::vector<engine::DataProblem> CheckLayoutFile(const std::filesystem::path& file, const std::string& shownName) {
     return CheckLayoutFile(file, shownName, GateWaitRule::FromSettings(), SideTrackSpan::FromSettings());
 }
 

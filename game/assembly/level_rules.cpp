@@ -5,6 +5,7 @@
 #include <map>
 
 #include "game/core/game_settings.h"
+#include "game/core/level_format.h"
 #include "game/core/character.h"
 #include "game/track/obstacle.h"
 #include "game/track/roadside_machines.h"
@@ -60,7 +61,8 @@ bool EveryLaneClosed(const json& fields) {
 
 }  // namespace
 
-std::vector<std::string> CheckAgeFloor(const json& doc, const std::string& file, const GateWaitRule& rule) {
+std::vector<engine::DataProblem> CheckAgeFloor(const engine::JsonReader& layout, const GateWaitRule& rule) {
+    const json& doc = layout.Value();
     std::vector<Step> steps;
     const json& elements = doc.value("elements", json::array());
     // A branch runs beside the main path from its fork on: its distances count from the fork.
@@ -92,7 +94,7 @@ std::vector<std::string> CheckAgeFloor(const json& doc, const std::string& file,
     if (redZone) fastest *= rule.fastLaneFactor;
     const float monthsPerMetre = constantAgeing && fastest > 0 ? rule.constantAgeingPerSecond / fastest : 0.f;
 
-    std::vector<std::string> problems;
+    std::vector<engine::DataProblem> problems;
     int youngest = 0;  // the start can always be made younger, down to 0
     std::string since = "the level's start";
     float last = 0;
@@ -118,11 +120,11 @@ std::vector<std::string> CheckAgeFloor(const json& doc, const std::string& file,
         } else if (s.what == "PortalRow") {
             const int amount = s.fields.value("m_AgeAmount", 0);
             if (amount > youngest)
-                problems.push_back(file + ": elements[" + std::to_string(s.index) + "] (PortalRow).fields.m_AgeAmount: " +
+                problems.push_back(LevelFormat::Element(layout, s.index).AtPath("fields.m_AgeAmount").Problem(
                                    "a runner can reach this portal" + at + " only " + std::to_string(youngest) +
                                    " months old (after " + since + ") and the younger portal takes " +
                                    std::to_string(amount) + " months off; lower the amount or put a closed row " +
-                                   "with higher numbers before it");
+                                   "with higher numbers before it"));
             youngest = std::max(0, youngest - std::max(0, amount));
         }
     }
@@ -137,9 +139,9 @@ SideTrackSpan SideTrackSpan::FromSettings() {
     return span;
 }
 
-std::vector<std::string> CheckSideTracksClear(const json& doc, const std::string& file, const SideTrackSpan& span) {
-    const json& elements = doc.value("elements", json::array());
-    std::vector<std::string> problems;
+std::vector<engine::DataProblem> CheckSideTracksClear(const engine::JsonReader& layout, const SideTrackSpan& span) {
+    const json& elements = layout.Value().value("elements", json::array());
+    std::vector<engine::DataProblem> problems;
     for (const json& side : elements) {
         if (side.value("template", "") != "SideTrackLoveOfLife" || side.value("path", 0) != 0) continue;
         const float d0 = side.value("distance", 0.f);
@@ -154,11 +156,11 @@ std::vector<std::string> CheckSideTracksClear(const json& doc, const std::string
             const float d = e.value("distance", 0.f);
             for (const auto& z : zones) {
                 if (d < z[0] || d > z[1]) continue;
-                problems.push_back(file + ": elements[" + std::to_string(i) + "] (" + what + ").distance: stands where the " +
-                                   "side track at " + std::to_string(int(std::lround(d0))) + " m crosses the road (" +
+                problems.push_back(LevelFormat::Element(layout, i).AtPath("distance").Problem(
+                                   "stands where the side track at " + std::to_string(int(std::lround(d0))) + " m crosses the road (" +
                                    std::to_string(int(std::lround(z[0]))) + "-" + std::to_string(int(std::lround(z[1]))) +
                                    " m); a runner locked to the side track would stop there for good: move it beside the " +
-                                   "side track's straight or past its end");
+                                   "side track's straight or past its end"));
                 break;
             }
         }

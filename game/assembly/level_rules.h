@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resources.h"
+
 namespace game {
 
 struct GateWaitRule {
@@ -36,9 +38,9 @@ struct GateWaitRule {
     int SureMonths(int number) const;
 };
 
-// The portal rows that data can make take a runner below 0, each "file: elements[i] (PortalRow)
-// .fields.m_AgeAmount: ..." with what to change. `doc` has already passed the format check.
-std::vector<std::string> CheckAgeFloor(const nlohmann::json& doc, const std::string& file, const GateWaitRule& rule);
+// The portal rows that data can make take a runner below 0, each at "elements[i] (PortalRow)
+// .fields.m_AgeAmount" with what to change. `layout` has already passed the format check.
+std::vector<engine::DataProblem> CheckAgeFloor(const engine::JsonReader& layout, const GateWaitRule& rule);
 
 // Side tracks: the runner is locked to a side track from its entry to its exit, and a locked
 // runner that a gate has stopped is never let go again, so nothing that stops the runner (gate
@@ -52,6 +54,6 @@ struct SideTrackSpan {
 
     static SideTrackSpan FromSettings();
 };
-std::vector<std::string> CheckSideTracksClear(const nlohmann::json& doc, const std::string& file, const SideTrackSpan& span);
+std::vector<engine::DataProblem> CheckSideTracksClear(const engine::JsonReader& layout, const SideTrackSpan& span);
 
 }  // namespace game

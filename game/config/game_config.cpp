@@ -75,8 +75,8 @@ const FieldTable<CohortBundles>& CohortBundles::Fields() {
     return fields;
 }
 
-CohortBundles CohortBundles::FromJson(const nlohmann::json& j, const std::string& file) {
-    CohortBundles b = Fields().Read(engine::JsonReader(j, file));
+CohortBundles CohortBundles::FromJson(const engine::JsonReader& root) {
+    CohortBundles b = Fields().Read(root);
     b.control.name = "m_ControlGameConfig";
     b.newNoEnv.name = "m_NewNoEnvGameConfig";
     b.controlV1_6.name = "m_ControlV1_6GameConfig";
@@ -108,7 +108,7 @@ CohortBundles CohortBundles::Defaults() {
 
 CohortBundles CohortBundles::Load(const std::string& resource) {
     try {
-        return FromJson(engine::Resources::LoadJson(resource), resource + ".json");
+        return FromJson(engine::Resources::Open(resource));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(e.what()) + "; the cohorts use the built-in bundles");
         return Defaults();

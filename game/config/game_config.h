@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resources.h"
+
 namespace game {
 
 template <class T>
@@ -88,7 +90,7 @@ struct CohortBundles {
     AdsData controlAds, lowFrequencyAds, onBoardingAds;
 
     // Throws SettingsError naming the file and field.
-    static CohortBundles FromJson(const nlohmann::json& j, const std::string& file);
+    static CohortBundles FromJson(const engine::JsonReader& root);
     // The data file, or built-in defaults with an error line when it is missing or malformed.
     static CohortBundles Load(const std::string& resource = "settings/cohorts");
     static CohortBundles Defaults();

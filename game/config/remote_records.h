@@ -16,9 +16,10 @@ namespace game {
 
 template <class T>
 struct RemoteRecordFields {
-    static T FromJson(const nlohmann::json& j, const std::string& file) {
-        return T::Fields().Read(engine::JsonReader(j, file, T::kTypeName));
-    }
+    // The record at `r` (its type's entry of the records).
+    static T FromJson(const engine::JsonReader& r) { return T::Fields().Read(r); }
+    // A record held apart from its source, named in messages as the entry `kTypeName` of `file`.
+    static T FromJson(const nlohmann::json& j, const std::string& file) { return FromJson(engine::JsonReader(j, file, T::kTypeName)); }
 };
 
 struct RedZoneConfig : RemoteRecordFields<RedZoneConfig> {

@@ -22,76 +22,14 @@ std::map<std::string, ElementSpec>& Specs() {
 }
 }  // namespace
 
-const char* FieldTypeDescription(FieldType type) {
-    switch (type) {
-        case FieldType::Bool: return "a boolean";
-        case FieldType::Int: return "an integer";
-        case FieldType::Float: return "a number";
-        case FieldType::String: return "a string";
-        case FieldType::Vec3: return "an array of 3 numbers";
-        case FieldType::Color: return "a colour ([r, g, b, a] of 0..255 or \"#RRGGBB\")";
-        case FieldType::IntList: return "an array of integers";
-        case FieldType::FloatList: return "an array of numbers";
-        case FieldType::StringList: return "an array of strings";
-    }
-    return "a value";
-}
-
-static bool IsInt(const nlohmann::json& v) {
-    if (v.is_number_integer())
-        return v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                                      : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                            v.get<int64_t>() <= std::numeric_limits<int>::max();
-    return false;
-}
-
-bool JsonMatches(const nlohmann::json& v, FieldType type) {
-    auto allOf = [&](auto pred) {
-        if (!v.is_array()) return false;
-        for (const auto& e : v)
-            if (!pred(e)) return false;
-        return true;
-    };
-    switch (type) {
-        case FieldType::Bool: return v.is_boolean();
-        case FieldType::Int: return IsInt(v);
-        case FieldType::Float: return v.is_number() && std::isfinite(v.get<double>());
-        case FieldType::String: return v.is_string();
-        case FieldType::Vec3: return v.is_array() && v.size() == 3 && allOf([](const nlohmann::json& e) { return e.is_number(); });
-        case FieldType::Color: return engine::Color32FromJson(v).has_value();
-        case FieldType::IntList: return allOf(IsInt);
-        case FieldType::FloatList: return allOf([](const nlohmann::json& e) { return e.is_number(); });
-        case FieldType::StringList: return allOf([](const nlohmann::json& e) { return e.is_string(); });
-    }
-    return false;
-}
-
-ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set) {
-    return {std::move(name), FieldType::Bool, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<bool>()); }};
-}
-ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set) {
-    return {std::move(name), FieldType::Int, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<int>()); }};
-}
-ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set) {
-    return {std::move(name), FieldType::Float, [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<float>()); }};
-}
-ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set) {
-    return {std::move(name), FieldType::String,
-            [set](engine::GameObject& g, const nlohmann::json& v) { set(g, v.get<std::string>()); }};
-}
-
-ElementField PathIndexField(std::string name, std::function<void(engine::GameObject&, int)> set) {
-    ElementField field = IntField(std::move(name), std::move(set));
-    field.check = [](const nlohmann::json& v, const LayoutFacts& layout) -> std::string {
-        const int index = v.get<int>();
-        if (index >= 0 && size_t(index) < layout.pathCount) return "";
-        return "no path " + std::to_string(index) + " in this layout";
-    };
-    return field;
+const ElementFields& ElementSpec::Fields() const {
+    static const ElementFields none(std::vector<ElementField>{});
+    return m_table ? *m_table : none;
 }
 
 void ElementRegistry::Register(ElementSpec element) {
     engine::Templates::Register(element.name, element.build);
+    element.m_table = std::make_shared<const ElementFields>(element.fields);
     std::string name = element.name;
     Specs()[name] = std::move(element);
 }

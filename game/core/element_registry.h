@@ -6,6 +6,7 @@
 // elements with ElementRegistry::Register from their own registration functions; the game's whole
 // list is RegisterGameElements (game/assembly/game_elements.h).
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,33 +14,17 @@
 
 #include "engine/graphics.h"
 #include "engine/object.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
 class LevelDefiner;
 class LevelPath;
 
-enum class FieldType { Bool, Int, Float, String, Vec3, Color, IntList, FloatList, StringList };
-// "a boolean", "an integer", "a number", ... for messages.
-const char* FieldTypeDescription(FieldType type);
-// Whether a JSON value has the field's type (integers must be whole numbers within int range;
-// colours are [r,g,b,a] of 0..255 or "#RRGGBB[AA]").
-bool JsonMatches(const nlohmann::json& value, FieldType type);
-
-// What a field's check may know of the layout it is in.
-struct LayoutFacts {
-    size_t pathCount = 0;
-};
-
-struct ElementField {
-    std::string name;
-    FieldType type = FieldType::Float;
-    // Applies an already type-checked value to the placed copy.
-    std::function<void(engine::GameObject& placed, const nlohmann::json& value)> apply;
-    // What is wrong with an already type-checked value in this layout ("expected at least one
-    // pad", "no path 3 in this layout"), or empty when it is good (optional).
-    std::function<std::string(const nlohmann::json& value, const LayoutFacts& layout)> check;
-};
+// A field a layout may set on a placed element: read and checked by the element's field table
+// when the layout is, applied to the placed copy when the level's template is built.
+using ElementField = Field<engine::GameObject>;
+using ElementFields = FieldTable<engine::GameObject>;
 
 // Where a placed copy sits: on `path` at `distance`, `offset` to the right of the curve.
 struct PlaceContext {
@@ -57,11 +42,17 @@ struct ElementSpec {
     ElementKind kind = ElementKind::Placed;
     std::function<void(engine::GameObject& root)> build;
     std::vector<ElementField> fields;
+    // The table of `fields`, made when the element is registered.
+    const ElementFields& Fields() const;
     // After the fields: fit the copy to its path (optional).
     std::function<void(engine::GameObject& placed, const PlaceContext& where)> place;
     // The player reads this element's numbers or captions to choose a lane (gate and portal
     // rows): its place is noted on its path, so runners keep their labels out of the way there.
     bool readToChoose = false;
+
+private:
+    friend class ElementRegistry;
+    std::shared_ptr<const ElementFields> m_table;
 };
 
 class ElementRegistry {
@@ -87,13 +78,39 @@ void RegisterPlacedElement(std::string name, std::function<void(engine::GameObje
 // The environment templates: "CityEnvironment", "ParkEnvironment" and "CanyonEnvironment".
 void RegisterEnvironments();
 
-// Typed field helpers, so an element lists its fields in one line each.
-ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set);
-ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set);
-ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set);
-ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set);
+// Typed field helpers, so an element lists its fields in one line each; the options are a field
+// table row's (Rules such as Positive(), AtLeast(...)).
+template <class V, class... Options>
+ElementField TypedField(std::string name, std::function<void(engine::GameObject&, V)> set, const Options&... options) {
+    return ElementField::Set<V>(
+        std::move(name), [set = std::move(set)](engine::GameObject& g, const V& v) { set(g, v); }, options...);
+}
+template <class... Options>
+ElementField BoolField(std::string name, std::function<void(engine::GameObject&, bool)> set, const Options&... options) {
+    return TypedField<bool>(std::move(name), std::move(set), options...);
+}
+template <class... Options>
+ElementField IntField(std::string name, std::function<void(engine::GameObject&, int)> set, const Options&... options) {
+    return TypedField<int>(std::move(name), std::move(set), options...);
+}
+template <class... Options>
+ElementField FloatField(std::string name, std::function<void(engine::GameObject&, float)> set, const Options&... options) {
+    return TypedField<float>(std::move(name), std::move(set), options...);
+}
+template <class... Options>
+ElementField StringField(std::string name, std::function<void(engine::GameObject&, const std::string&)> set,
+                         const Options&... options) {
+    return ElementField::Set<std::string>(std::move(name), std::move(set), options...);
+}
+template <class... Options>
+ElementField IntListField(std::string name, std::function<void(engine::GameObject&, const std::vector<int>&)> set,
+                          const Options&... options) {
+    return ElementField::Set<std::vector<int>>(std::move(name), std::move(set), options...);
+}
 // An index into the layout's path list, refused when the layout has no such path.
-ElementField PathIndexField(std::string name, std::function<void(engine::GameObject&, int)> set);
+inline ElementField PathIndexField(std::string name, std::function<void(engine::GameObject&, int)> set) {
+    return IntField(std::move(name), std::move(set), IndexInto{"paths"});
+}
 
 // The road between two distances of a path, in the level's space: surface, kerbs, side walls and a
 // dashed centre line, one sub-mesh per track material slot (0 walls, 1 kerbs, 2 surface, 3 line).

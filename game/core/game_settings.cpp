@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "game/core/element_registry.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_format.h"
 #include "game/services/field_table.h"
 
 namespace game {
@@ -42,13 +43,6 @@ std::vector<std::pair<std::string, float>> ReadSounds(const engine::JsonReader& 
 
 const FieldTable<GameSettings>& GameSettings::Fields() {
     using S = GameSettings;
-    static const FieldTable<ColorScheme> scheme{
-        {"name", &ColorScheme::name},
-        {"skyColor", &ColorScheme::skyColor, kRequired},
-        {"groundColor", &ColorScheme::groundColor, kRequired},
-        {"waterColor", &ColorScheme::waterColor, kRequired},
-        {"colorWater", &ColorScheme::colorWater},
-    };
     static const FieldTable<S> startup{
         {"levelName", &S::startupLevelName},
         {"loadAsync", &S::startupLoadAsync},
@@ -68,7 +62,7 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
             {"healParticles", &S::healParticles},
             {"ageParticles", &S::ageParticles},
             {"stepTemplate", &S::stepTemplate},
-            {"colorSchemes", &S::colorSchemes, scheme},
+            {"colorSchemes", &S::colorSchemes, ColorSchemeFields()},
             {"currentColorScheme", &S::currentColorScheme},
             {"sounds", &S::sounds, ReadSounds},
         },
@@ -84,13 +78,11 @@ const FieldTable<GameSettings>& GameSettings::Fields() {
     return fields;
 }
 
-GameSettings GameSettings::FromJson(const nlohmann::json& doc, const std::string& file) {
-    return Fields().Read(engine::JsonReader(doc, file));
-}
+GameSettings GameSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 GameSettings GameSettings::Load(const std::string& resource) {
     try {
-        return FromJson(engine::Resources::LoadJson(resource), resource + ".json");
+        return FromJson(engine::Resources::Open(resource));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(e.what()) + "; using the built-in game settings");
         return GameSettings{};

@@ -26,6 +26,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/resources.h"
 #include "game/core/level_definer.h"
 
 namespace game {
@@ -58,7 +59,7 @@ struct GameSettings {
 
     static const FieldTable<GameSettings>& Fields();
     // Throws engine::DataError naming the file and the field.
-    static GameSettings FromJson(const nlohmann::json& doc, const std::string& file);
+    static GameSettings FromJson(const engine::JsonReader& root);
     // data/settings/game.json, or the built-in values with an error line when it is missing or bad.
     static GameSettings Load(const std::string& resource = "settings/game");
     // The settings the game's scenes were registered with (GameScenes::Register); the defaults before.

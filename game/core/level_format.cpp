@@ -1,10 +1,11 @@
 #include "game/core/level_format.h"
 
 #include <algorithm>
-
 #include <cmath>
+#include <fstream>
 #include <map>
-#include <set>
+#include <sstream>
+#include <tuple>
 
 #include "engine/graphics.h"
 #include "engine/log.h"
@@ -21,79 +22,18 @@ using nlohmann::json;
 
 std::optional<engine::Color32> ParseColor32(const json& value) { return engine::Color32FromJson(value); }
 
+const FieldTable<ColorScheme>& ColorSchemeFields() {
+    static const FieldTable<ColorScheme> fields{
+        {"name", &ColorScheme::name},
+        {"skyColor", &ColorScheme::skyColor, kRequired},
+        {"groundColor", &ColorScheme::groundColor, kRequired},
+        {"waterColor", &ColorScheme::waterColor, kRequired},
+        {"colorWater", &ColorScheme::colorWater},
+    };
+    return fields;
+}
+
 namespace {
-
-// Collects every problem of one layout, each as "<file>: <where>: <what>".
-class Checker {
-public:
-    explicit Checker(std::string file) : m_file(std::move(file)) {}
-
-    void Error(const std::string& where, const std::string& what) {
-        m_errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + what);
-    }
-    bool Ok() const { return m_errors.empty(); }
-    std::vector<std::string> Take() { return std::move(m_errors); }
-
-    // Fields of an object that are not in `allowed`.
-    void RejectUnknown(const json& obj, const std::string& where, const std::set<std::string>& allowed) {
-        for (auto it = obj.begin(); it != obj.end(); ++it)
-            if (!allowed.count(it.key())) Error(Join(where, it.key()), "unknown field");
-    }
-
-    // A typed field; false (and an error) when present with the wrong type or missing but required.
-    bool Field(const json& obj, const std::string& where, const std::string& key, FieldType type, bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required) Error(Join(where, key), std::string("missing; expected ") + FieldTypeDescription(type));
-            return false;
-        }
-        if (!JsonMatches(*it, type)) {
-            Error(Join(where, key), std::string("expected ") + FieldTypeDescription(type));
-            return false;
-        }
-        return true;
-    }
-
-    bool Object(const json& obj, const std::string& where, const std::string& key, bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required) Error(Join(where, key), "missing; expected an object");
-            return false;
-        }
-        if (!it->is_object()) {
-            Error(Join(where, key), "expected an object");
-            return false;
-        }
-        return true;
-    }
-
-    static std::string Join(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
-
-private:
-    std::string m_file;
-    std::vector<std::string> m_errors;
-};
-
-ColorScheme ReadScheme(Checker& c, const json& j, const std::string& where) {
-    ColorScheme s;
-    c.RejectUnknown(j, where, {"name", "skyColor", "groundColor", "waterColor", "colorWater"});
-    if (c.Field(j, where, "name", FieldType::String, false)) s.name = j["name"].get<std::string>();
-    if (c.Field(j, where, "skyColor", FieldType::Color, true)) s.skyColor = *ParseColor32(j["skyColor"]);
-    if (c.Field(j, where, "groundColor", FieldType::Color, true)) s.groundColor = *ParseColor32(j["groundColor"]);
-    if (c.Field(j, where, "waterColor", FieldType::Color, true)) s.waterColor = *ParseColor32(j["waterColor"]);
-    if (c.Field(j, where, "colorWater", FieldType::Bool, false)) s.colorWater = j["colorWater"].get<bool>();
-    return s;
-}
-
-glm::vec3 Vec3(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
-
-void CheckTemplate(Checker& c, const json& obj, const std::string& where, const std::string& key, ElementKind kind,
-                   std::string& out, bool required) {
-    if (!c.Field(obj, where, key, FieldType::String, required)) return;
-    out = obj[key].get<std::string>();
-    const ElementSpec* element = ElementRegistry::Find(out);
-    if (!element || element->kind != kind) c.Error(Checker::Join(where, key), "unknown template \"" + out + "\"");
-}
 
 engine::Path MakePath(const LayoutPath& p) {
     if (p.mode == "polyline") return engine::Path::FromPolyline(p.points, p.closed);
@@ -101,153 +41,169 @@ engine::Path MakePath(const LayoutPath& p) {
     return engine::Path::FromPoints(p.points, p.closed);
 }
 
-// The whole check; fills `out` as far as the document allows.
-void CheckLayout(Checker& c, const json& doc, Layout& out) {
-    if (!doc.is_object()) {
-        c.Error("", "expected an object with definition, environment, paths and elements");
-        return;
-    }
-    c.RejectUnknown(doc, "", {"definition", "environment", "paths", "elements"});
+// What is wrong with a path's points for its mode, or nothing.
+std::string PathProblem(const LayoutPath& p) {
+    const size_t minimum = p.mode == "bezier" ? 4 : 2;
+    if (p.points.size() < minimum) return "expected at least " + std::to_string(minimum) + " points";
+    if (p.mode == "bezier" && (p.points.size() - 1) % 3 != 0) return "expected 1 + 3n points for bezier segments";
+    if (!(MakePath(p).length() > 0)) return "the path has no length";
+    return "";
+}
 
-    if (c.Object(doc, "", "definition", true)) {
-        const json& d = doc["definition"];
-        const std::string w = "definition";
-        c.RejectUnknown(d, w, {"startAge", "constantAgeing", "colorScheme", "colorSchemeAlt", "moveSpeed", "moveSpeedEnd",
-                               "totalDistance", "endPlatformTemplate", "endPlatformAltTemplate", "endPlaformPos", "endPlaformRot"});
-        if (c.Field(d, w, "startAge", FieldType::Int, false)) out.startAge = d["startAge"].get<int>();
-        if (c.Field(d, w, "constantAgeing", FieldType::Bool, false)) out.constantAgeing = d["constantAgeing"].get<bool>();
-        if (c.Object(d, w, "colorScheme", true)) out.colorScheme = ReadScheme(c, d["colorScheme"], w + ".colorScheme");
-        if (c.Object(d, w, "colorSchemeAlt", false)) out.colorSchemeAlt = ReadScheme(c, d["colorSchemeAlt"], w + ".colorSchemeAlt");
-        if (c.Field(d, w, "moveSpeed", FieldType::Float, false)) out.moveSpeed = d["moveSpeed"].get<float>();
-        if (c.Field(d, w, "moveSpeedEnd", FieldType::Float, false)) out.moveSpeedEnd = d["moveSpeedEnd"].get<float>();
-        if (c.Field(d, w, "totalDistance", FieldType::Float, false)) out.totalDistance = d["totalDistance"].get<float>();
-        CheckTemplate(c, d, w, "endPlatformTemplate", ElementKind::EndPlatform, out.endPlatformTemplate, true);
-        CheckTemplate(c, d, w, "endPlatformAltTemplate", ElementKind::EndPlatform, out.endPlatformAltTemplate, true);
-        if (c.Field(d, w, "endPlaformPos", FieldType::Vec3, false)) out.endPlaformPos = Vec3(d["endPlaformPos"]);
-        if (c.Field(d, w, "endPlaformRot", FieldType::Vec3, false)) out.endPlaformRot = Vec3(d["endPlaformRot"]);
-    }
+// A registered template of `kind`; any other name is refused by name.
+auto KnownTemplate(ElementKind kind) {
+    return Rule{[kind](const std::string& name) -> std::string {
+                    const ElementSpec* element = ElementRegistry::Find(name);
+                    return element && element->kind == kind ? "" : "unknown template \"" + name + "\"";
+                },
+                "", [kind](json& s) { s["enum"] = ElementRegistry::Names(kind); }};
+}
 
-    if (c.Object(doc, "", "environment", true)) {
-        const json& e = doc["environment"];
-        c.RejectUnknown(e, "environment", {"template", "useBuilding"});
-        CheckTemplate(c, e, "environment", "template", ElementKind::Environment, out.environmentTemplate, true);
-        if (c.Field(e, "environment", "useBuilding", FieldType::Bool, false)) out.useBuilding = e["useBuilding"].get<bool>();
-    }
+const ElementSpec* PlacedElement(const std::string& name) {
+    const ElementSpec* element = ElementRegistry::Find(name);
+    return element && element->kind == ElementKind::Placed ? element : nullptr;
+}
 
-    std::vector<float> pathLengths;
-    auto paths = doc.find("paths");
-    if (paths == doc.end() || !paths->is_array() || paths->empty()) {
-        c.Error("paths", "expected a non-empty array of paths");
-    } else {
-        for (size_t i = 0; i < paths->size(); ++i) {
-            const json& p = (*paths)[i];
-            const std::string w = "paths[" + std::to_string(i) + "]";
-            LayoutPath lp;
-            lp.name = "Path" + std::to_string(i);
-            if (!p.is_object()) {
-                c.Error(w, "expected an object");
-                pathLengths.push_back(0);
-                continue;
-            }
-            c.RejectUnknown(p, w, {"name", "points", "closed", "mode"});
-            if (c.Field(p, w, "name", FieldType::String, false)) lp.name = p["name"].get<std::string>();
-            if (c.Field(p, w, "closed", FieldType::Bool, false)) lp.closed = p["closed"].get<bool>();
-            if (c.Field(p, w, "mode", FieldType::String, false)) {
-                lp.mode = p["mode"].get<std::string>();
-                if (lp.mode != "smooth" && lp.mode != "polyline" && lp.mode != "bezier")
-                    c.Error(w + ".mode", "expected \"smooth\", \"polyline\" or \"bezier\"");
-            }
-            bool pointsOk = false;
-            auto pts = p.find("points");
-            if (pts == p.end() || !pts->is_array()) {
-                c.Error(w + ".points", "expected an array of [x, y, z] points");
-            } else {
-                pointsOk = true;
-                for (size_t k = 0; k < pts->size(); ++k) {
-                    if (!JsonMatches((*pts)[k], FieldType::Vec3)) {
-                        c.Error(w + ".points[" + std::to_string(k) + "]", "expected an array of 3 numbers");
-                        pointsOk = false;
-                    } else {
-                        lp.points.push_back(Vec3((*pts)[k]));
-                    }
-                }
-                size_t minimum = lp.mode == "bezier" ? 4 : 2;
-                if (pointsOk && lp.points.size() < minimum) {
-                    c.Error(w + ".points", "expected at least " + std::to_string(minimum) + " points");
-                    pointsOk = false;
-                }
-                if (pointsOk && lp.mode == "bezier" && (lp.points.size() - 1) % 3 != 0) {
-                    c.Error(w + ".points", "expected 1 + 3n points for bezier segments");
-                    pointsOk = false;
-                }
-            }
-            float length = 0;
-            if (pointsOk) length = MakePath(lp).length();
-            if (pointsOk && !(length > 0)) c.Error(w + ".points", "the path has no length");
-            pathLengths.push_back(length);
-            out.paths.push_back(std::move(lp));
-        }
+// Entry `index` of a layout's element list, named as problems name it: "elements[3]", and
+// "elements[3] (GateRow)" once its template is known (or, for `anyName`, given).
+engine::JsonReader ElementAt(const engine::JsonReader& elements, size_t index, bool anyName = false) {
+    const engine::JsonReader item = elements.Index(index);
+    std::string label = "elements[" + std::to_string(index) + "]";
+    if (item.IsObject() && item.Value().contains("template") && item.Value()["template"].is_string()) {
+        const std::string name = item.Value()["template"].get<std::string>();
+        if (anyName || PlacedElement(name)) label += " (" + name + ")";
     }
+    return item.AsElement(std::move(label));
+}
 
-    auto elements = doc.find("elements");
-    if (elements == doc.end()) return;
-    if (!elements->is_array()) {
-        c.Error("elements", "expected an array");
-        return;
+const FieldTable<Layout>& DefinitionFields() {
+    static const FieldTable<Layout> fields{
+        {"startAge", &Layout::startAge},
+        {"constantAgeing", &Layout::constantAgeing},
+        {"colorScheme", &Layout::colorScheme, ColorSchemeFields(), kRequiredTyped},
+        {"colorSchemeAlt", &Layout::colorSchemeAlt, ColorSchemeFields()},
+        {"moveSpeed", &Layout::moveSpeed},
+        {"moveSpeedEnd", &Layout::moveSpeedEnd},
+        {"totalDistance", &Layout::totalDistance},
+        {"endPlatformTemplate", &Layout::endPlatformTemplate, kRequiredTyped, KnownTemplate(ElementKind::EndPlatform)},
+        {"endPlatformAltTemplate", &Layout::endPlatformAltTemplate, kRequiredTyped, KnownTemplate(ElementKind::EndPlatform)},
+        {"endPlaformPos", &Layout::endPlaformPos},
+        {"endPlaformRot", &Layout::endPlaformRot},
+    };
+    return fields;
+}
+
+const FieldTable<Layout>& EnvironmentFields() {
+    static const FieldTable<Layout> fields{
+        {"template", &Layout::environmentTemplate, kRequiredTyped, KnownTemplate(ElementKind::Environment)},
+        {"useBuilding", &Layout::useBuilding},
+    };
+    return fields;
+}
+
+const FieldTable<LayoutPath>& PathFields() {
+    static const FieldTable<LayoutPath> fields(
+        {
+            {"name", &LayoutPath::name},
+            {"points", &LayoutPath::points, kRequiredTyped},
+            {"closed", &LayoutPath::closed},
+            {"mode", &LayoutPath::mode, OneOf({"smooth", "polyline", "bezier"}, "expected \"smooth\", \"polyline\" or \"bezier\"")},
+        },
+        [](const FieldReader& r, const LayoutPath& p) {
+            if (!r.ReadOk("points") || !r.ReadOk("mode")) return;
+            if (std::string problem = PathProblem(p); !problem.empty()) r.Fail("points", problem);
+        });
+    return fields;
+}
+
+json ObjectValue(const engine::JsonReader& r) {
+    if (!r.IsObject()) r.Fail("expected an object, got " + r.Describe());
+    return r.Value();
+}
+
+// Where an element stands and what it is; its own fields are checked by its template's table.
+const FieldTable<LayoutElement>& PlacementFields() {
+    static const FieldTable<LayoutElement> fields(
+        {
+            {"template", &LayoutElement::templateName, kRequiredTyped, KnownTemplate(ElementKind::Placed)},
+            {"path", &LayoutElement::path, IndexInto{"paths"}},
+            {"distance", &LayoutElement::distance, kRequiredTyped, NotNegative("expected a distance of 0 or more")},
+            {"offset", &LayoutElement::offset},
+            {"role", &LayoutElement::role, OneOf({"sideTrackFS"}, "expected \"sideTrackFS\"")},
+            {"fields", &LayoutElement::fields, ObjectValue, SchemaIs{[] { return json{{"type", "object"}}; }}},
+        },
+        [](const FieldReader& r, const LayoutElement& e) {
+            const ElementSpec* element = PlacedElement(e.templateName);
+            if (element && r.Has("fields") && r.ReadOk("fields")) element->Fields().ReadInto(r.Reader().Child("fields"), nullptr);
+        });
+    return fields;
+}
+
+std::vector<LayoutElement> ReadElements(const engine::JsonReader& r) {
+    if (!r.IsArray()) r.Fail("expected an array, got " + r.Describe());
+    std::vector<LayoutElement> out;
+    for (size_t i = 0; i < r.Size(); ++i) {
+        const engine::JsonReader item = ElementAt(r, i);
+        LayoutElement& e = out.emplace_back();
+        detail::Step(item, [&] { PlacementFields().ReadInto(item, e); });
     }
-    for (size_t i = 0; i < elements->size(); ++i) {
-        const json& e = (*elements)[i];
-        std::string w = "elements[" + std::to_string(i) + "]";
-        if (!e.is_object()) {
-            c.Error(w, "expected an object");
-            continue;
-        }
-        LayoutElement le;
-        const ElementSpec* element = nullptr;
-        if (c.Field(e, w, "template", FieldType::String, true)) {
-            le.templateName = e["template"].get<std::string>();
-            element = ElementRegistry::Find(le.templateName);
-            if (!element || element->kind != ElementKind::Placed) {
-                c.Error(w + ".template", "unknown template \"" + le.templateName + "\"");
-                element = nullptr;
-            }
-        }
-        if (element) w += " (" + le.templateName + ")";
-        c.RejectUnknown(e, w, {"template", "path", "distance", "offset", "role", "fields"});
-        if (c.Field(e, w, "path", FieldType::Int, false)) {
-            le.path = e["path"].get<int>();
-            if (le.path < 0 || size_t(le.path) >= pathLengths.size())
-                c.Error(w + ".path", "no path " + std::to_string(le.path) + " in this layout");
-        }
-        if (c.Field(e, w, "distance", FieldType::Float, true)) {
-            le.distance = e["distance"].get<float>();
-            if (le.distance < 0) c.Error(w + ".distance", "expected a distance of 0 or more");
-            else if (le.path >= 0 && size_t(le.path) < pathLengths.size() && pathLengths[size_t(le.path)] > 0 &&
-                     le.distance > pathLengths[size_t(le.path)] + 1e-3f)
-                c.Error(w + ".distance", "beyond the end of path " + std::to_string(le.path));
-        }
-        if (c.Field(e, w, "offset", FieldType::Float, false)) le.offset = e["offset"].get<float>();
-        if (c.Field(e, w, "role", FieldType::String, false)) {
-            le.role = e["role"].get<std::string>();
-            if (le.role != "sideTrackFS") c.Error(w + ".role", "expected \"sideTrackFS\"");
-        }
-        if (c.Object(e, w, "fields", false) && element) {
-            const json& f = e["fields"];
-            for (auto it = f.begin(); it != f.end(); ++it) {
-                const ElementField* field = nullptr;
-                for (const ElementField& ef : element->fields)
-                    if (ef.name == it.key()) field = &ef;
-                if (!field) c.Error(w + ".fields." + it.key(), "unknown field");
-                else if (!JsonMatches(*it, field->type))
-                    c.Error(w + ".fields." + it.key(), std::string("expected ") + FieldTypeDescription(field->type));
-                else if (field->check)
-                    if (std::string problem = field->check(*it, LayoutFacts{pathLengths.size()}); !problem.empty())
-                        c.Error(w + ".fields." + it.key(), problem);
-            }
-            le.fields = f;
-        }
-        out.elements.push_back(std::move(le));
+    return out;
+}
+
+// Each placed template's fields, as a schema that applies when "template" names it.
+json ElementsSchema() {
+    json item = PlacementFields().Schema();
+    json cases = json::array();
+    for (const std::string& name : ElementRegistry::Names(ElementKind::Placed))
+        cases.push_back({{"if", {{"properties", {{"template", {{"const", name}}}}}, {"required", {"template"}}}},
+                         {"then", {{"properties", {{"fields", ElementRegistry::Find(name)->Fields().Schema()}}}}}});
+    item["allOf"] = std::move(cases);
+    return {{"type", "array"}, {"items", std::move(item)}};
+}
+
+// The rows of `rows` that index the layout's paths, present in `object`, must name one of its `count` paths.
+void CheckPathIndices(const engine::JsonReader& object, const FieldList& rows, size_t count) {
+    for (const FieldInfo& row : rows.Rows()) {
+        if (row.indexInto != "paths" || !object.Has(row.name)) continue;
+        const engine::JsonReader value = object.Child(row.name);
+        if (!value.Value().is_number_integer()) continue;  // already refused by its type
+        const int64_t index = value.Value().get<int64_t>();
+        if (index < 0 || uint64_t(index) >= count)
+            detail::Step(value, [&] { value.Fail("no path " + std::to_string(index) + " in this layout"); });
     }
+}
+
+// What only the whole layout can tell: the paths an element and its fields name, and whether it
+// stands within its path. Broken paths are reported by themselves, not again by every element.
+void CheckAgainstPaths(const FieldReader& r, const Layout& layout) {
+    if (!r.ReadOk("paths")) return;
+    std::vector<float> lengths;
+    for (const LayoutPath& p : layout.paths) lengths.push_back(PathProblem(p).empty() ? MakePath(p).length() : 0.f);
+    if (!r.Has("elements") || !r.Reader().Child("elements").IsArray()) return;
+    const engine::JsonReader elements = r.Reader().Child("elements");
+    for (size_t i = 0; i < layout.elements.size() && i < elements.Size(); ++i) {
+        const engine::JsonReader item = ElementAt(elements, i);
+        if (!item.IsObject()) continue;
+        const LayoutElement& e = layout.elements[i];
+        CheckPathIndices(item, PlacementFields(), lengths.size());
+        if (const ElementSpec* element = PlacedElement(e.templateName); element && item.Has("fields") && item.Child("fields").IsObject())
+            CheckPathIndices(item.Child("fields"), element->Fields(), lengths.size());
+        const bool onPath = e.path >= 0 && size_t(e.path) < lengths.size();
+        if (onPath && lengths[size_t(e.path)] > 0 && e.distance > lengths[size_t(e.path)] + 1e-3f && item.Has("distance"))
+            detail::Step(item, [&] { item.Child("distance").Fail("beyond the end of path " + std::to_string(e.path)); });
+    }
+}
+
+const FieldTable<Layout>& LayoutFields() {
+    static const FieldTable<Layout> fields(
+        {
+            {"definition", DefinitionFields(), kRequiredTyped},
+            {"environment", EnvironmentFields(), kRequiredTyped},
+            {"paths", &Layout::paths, PathFields(), kRequiredTyped, NonEmpty("expected a non-empty array of paths")},
+            {"elements", &Layout::elements, ReadElements, SchemaIs{ElementsSchema}},
+        },
+        CheckAgainstPaths);
+    return fields;
 }
 
 std::map<std::string, engine::Ref<engine::GameObject>>& Cache() {
@@ -262,20 +218,67 @@ engine::MaterialPtr TrackMaterial(const std::string& name, glm::vec4 color) {
 
 }  // namespace
 
-std::vector<std::string> LevelFormat::Check(const json& doc, const std::string& file) {
-    Checker c(file);
-    Layout layout;
-    CheckLayout(c, doc, layout);
-    return c.Take();
+std::vector<engine::DataProblem> LevelFormat::Check(const engine::JsonReader& doc) {
+    std::vector<engine::DataProblem> problems;
+    Read(doc, problems);
+    return problems;
 }
 
-Layout LevelFormat::Parse(const json& doc, const std::string& file) {
-    Checker c(file);
+Layout LevelFormat::Read(const engine::JsonReader& doc, std::vector<engine::DataProblem>& problems) {
     Layout layout;
-    layout.file = file;
-    CheckLayout(c, doc, layout);
-    if (!c.Ok()) throw LayoutError(c.Take().front());
+    layout.file = doc.File();
+    const engine::JsonReader r = doc.CollectingInto(problems);
+    detail::Step(r, [&] { LayoutFields().ReadInto(r, layout); });
+    // Paths without a name of their own are named by their place.
+    for (size_t i = 0; i < layout.paths.size(); ++i)
+        if (layout.paths[i].name.empty()) layout.paths[i].name = "Path" + std::to_string(i);
+    // In the order they stand in the file (a document without text keeps the order they were found).
+    std::stable_sort(problems.begin(), problems.end(), [](const engine::DataProblem& a, const engine::DataProblem& b) {
+        return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    });
     return layout;
+}
+
+Layout LevelFormat::Parse(const engine::JsonReader& doc) {
+    std::vector<engine::DataProblem> problems;
+    Layout layout = Read(doc, problems);
+    if (!problems.empty()) throw LayoutError(problems.front());
+    return layout;
+}
+
+engine::JsonReader LevelFormat::OpenFile(const std::filesystem::path& path, const std::string& shown) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        engine::DataProblem p;
+        p.file = shown;
+        p.message = "cannot be read";
+        throw LayoutError(p);
+    }
+    return engine::JsonReader::FromText(text.str(), shown);
+}
+
+std::vector<engine::DataProblem> LevelFormat::CheckFile(const std::filesystem::path& path, const std::string& shown, const Rules& rules) {
+    try {
+        const engine::JsonReader doc = OpenFile(path, shown);
+        std::vector<engine::DataProblem> problems = Check(doc);
+        if (problems.empty() && rules) problems = rules(doc);
+        return problems;
+    } catch (const engine::DataError& e) {
+        return {e.problem()};
+    }
+}
+
+engine::JsonReader LevelFormat::Element(const engine::JsonReader& doc, size_t index) {
+    return ElementAt(doc.Child("elements"), index, true);
+}
+
+json LevelFormat::Schema() {
+    json s = LayoutFields().Schema();
+    s["$schema"] = "http://json-schema.org/draft-07/schema#";
+    s["title"] = "Age Sprint level layout";
+    return s;
 }
 
 engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::string& name) {
@@ -334,9 +337,7 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
         glm::quat rot = path->RotationAtDistance(e.distance);
         glm::vec3 pos = path->PointAtDistance(e.distance) + rot * glm::vec3(e.offset, 0.f, 0.f);
         engine::GameObject* placed = ts.Instantiate(proto, pos, rot, elementsGroup->transform());
-        for (auto it = e.fields.begin(); it != e.fields.end(); ++it)
-            for (const ElementField& f : element->fields)
-                if (f.name == it.key() && f.apply) f.apply(*placed, *it);
+        element->Fields().ReadInto(engine::JsonReader(e.fields, layout.file), *placed);
         if (element->place) element->place(*placed, {path, e.path, e.distance, e.offset, def});
         if (e.role == "sideTrackFS") def->sideTrackFs = placed;
         if (element->readToChoose) def->path[size_t(e.path)]->choiceDistances.push_back(e.distance);
@@ -349,10 +350,18 @@ engine::GameObject* LevelFormat::LoadLayout(const std::string& name, std::string
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.Get();
     const std::string resource = "levels/" + ResourceName(name);
-    const std::string file = resource + ".json";
     try {
-        json doc = engine::Resources::LoadJson(resource);
-        Layout layout = Parse(doc, file);
+        std::vector<engine::DataProblem> problems;
+        Layout layout = Read(engine::Resources::Open(resource), problems);
+        if (!problems.empty()) {
+            // Every problem, one a line, as levelcheck lists them.
+            std::string all;
+            for (const engine::DataProblem& p : problems) {
+                if (!all.empty()) all += '\n';
+                all += p.Text();
+            }
+            throw LayoutError(all);
+        }
         engine::GameObject* root = BuildTemplate(layout, name);
         cache[name] = engine::Ref<engine::GameObject>(root);
         return root;

@@ -22,11 +22,14 @@
 //   }
 //
 // Every element names a registered template (game/core/element_registry.h) and may set only the
-// fields that template lists, with their types. Anything else is refused with the file, the
-// element and the field named: "LevelsRedZone/Level2.json: elements[3] (GateRow).fields.amount:
-// expected an integer". A refused layout is never half-built.
+// fields that template lists, with their types. Anything else is refused with the file, the line
+// and column, the element and the field named: "LevelsRedZone/Level2.json:41:52: elements[3]
+// (GateRow).fields.amount: expected an integer". A refused layout is never half-built. The same
+// field tables read a layout and describe it as a JSON Schema (Schema(); levelcheck --schema
+// writes data/levels/layout.schema.json), so an editor checks and completes a layout as it is typed.
+#include <filesystem>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/object.h"
+#include "engine/resources.h"
 #include "game/core/level_definer.h"
+#include "game/services/field_table.h"
 
 namespace game {
 
-class LayoutError : public std::runtime_error {
+class LayoutError : public engine::DataError {
 public:
-    using std::runtime_error::runtime_error;
+    using engine::DataError::DataError;
 };
 
 struct LayoutPath {
@@ -78,16 +83,30 @@ class LevelFormat {
 public:
     static constexpr const char* kFolder = "LevelsRedZone";
 
-    // Every problem of a layout document, each naming the file, the element and the field; empty
-    // when the layout is good. `file` is the name used in the messages.
-    static std::vector<std::string> Check(const nlohmann::json& doc, const std::string& file);
+    // Every problem of a layout document, each with its file, element and field, and its line and
+    // column when the document was read from text, in the order they stand in the file; empty
+    // when the layout is good.
+    static std::vector<engine::DataProblem> Check(const engine::JsonReader& doc);
+    // A layout file's document, its problems found at their line and column; throws LayoutError
+    // when the file cannot be read or is not JSON.
+    static engine::JsonReader OpenFile(const std::filesystem::path& path, const std::string& shown);
+    // The problems of a layout file: unreadable, not JSON (where the parse broke), or Check's, and
+    // then those of `rules` when the format is good. `shown` is the file's name in them.
+    using Rules = std::function<std::vector<engine::DataProblem>(const engine::JsonReader& doc)>;
+    static std::vector<engine::DataProblem> CheckFile(const std::filesystem::path& path, const std::string& shown,
+                                                      const Rules& rules = {});
     // The checked layout; throws LayoutError with the first problem.
-    static Layout Parse(const nlohmann::json& doc, const std::string& file);
+    static Layout Parse(const engine::JsonReader& doc);
+    // The JSON Schema of the layout format, from the tables that read it.
+    static nlohmann::json Schema();
+    // Element `index` of a layout document that passed Check, named as its problems name it:
+    // "elements[3] (GateRow)".
+    static engine::JsonReader Element(const engine::JsonReader& doc, size_t index);
     // Builds the layout's template hierarchy (root with its LevelDefiner, paths, track, elements).
     static engine::GameObject* BuildTemplate(const Layout& layout, const std::string& name);
 
     // Loads, checks and builds "LevelsRedZone/<name>" once; later calls return the same template.
-    // Null with `error` set when the file is missing, unreadable or refused.
+    // Null with `error` set when the file is missing, unreadable or refused (every problem, one a line).
     static engine::GameObject* LoadLayout(const std::string& name, std::string* error);
     // A plain straight track with the usual end platforms, for when no layout can be loaded.
     static engine::GameObject* EmptyTrack();
@@ -96,9 +115,16 @@ public:
 
     // Resource name of a layout ("LevelsRedZone/Level1") and its file name for messages.
     static std::string ResourceName(const std::string& name) { return std::string(kFolder) + "/" + name; }
+
+private:
+    // The layout as far as the document allows, with every problem found.
+    static Layout Read(const engine::JsonReader& doc, std::vector<engine::DataProblem>& problems);
 };
 
 // Colour values in data: "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with 0..255 channels.
 std::optional<engine::Color32> ParseColor32(const nlohmann::json& value);
+
+// A colour scheme's fields, in a layout's definition and in the game settings' list of schemes.
+const FieldTable<ColorScheme>& ColorSchemeFields();
 
 }  // namespace game

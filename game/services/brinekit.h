@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace game {
 
@@ -46,10 +47,9 @@ public:
     virtual SubscriptionId SubscribeOnInitFinishedEvent(InitCallback cb) = 0;
     virtual void UnSubscribeOnInitFinishedEvent(SubscriptionId id) = 0;
     virtual bool IsInitialized() const = 0;
-    // The delivered record of this type name, or null (the caller then uses the record's defaults).
-    virtual const nlohmann::json* FindRemoteItem(std::string_view typeName) const = 0;
-    // Where a delivered record came from, for error messages.
-    virtual std::string RemoteItemSource() const = 0;
+    // The delivered record of this type name, read where it came from (for error messages), or
+    // nothing (the caller then uses the record's defaults).
+    virtual std::optional<engine::JsonReader> FindRemoteItem(std::string_view typeName) const = 0;
 
     virtual std::optional<std::string> GetPlayerCohort() const = 0;
     virtual void SetPlayerCohort(const std::string& name) = 0;
@@ -83,12 +83,12 @@ public:
 };
 
 // A remote record type for GetItemOrDefault: default-constructible with its defaults, a static
-// `kTypeName` (its identity towards the publisher) and `static T FromJson(const json&, file)`
-// that throws engine::DataError-like std::runtime_error naming the file and field.
+// `kTypeName` (its identity towards the publisher) and `static T FromJson(const engine::JsonReader&)`
+// that throws engine::DataError naming the file and field.
 template <class T>
-concept RemoteRecord = requires(const nlohmann::json& j, const std::string& file) {
+concept RemoteRecord = requires(const engine::JsonReader& r) {
     { T::kTypeName } -> std::convertible_to<std::string_view>;
-    { T::FromJson(j, file) } -> std::same_as<T>;
+    { T::FromJson(r) } -> std::same_as<T>;
     T{};
 };
 
@@ -110,10 +110,10 @@ public:
     template <RemoteRecord T>
     static T GetItemOrDefault() {
         BrinekitBackend& b = Backend();
-        const nlohmann::json* item = b.FindRemoteItem(T::kTypeName);
+        const std::optional<engine::JsonReader> item = b.FindRemoteItem(T::kTypeName);
         if (!item) return T{};
         try {
-            return T::FromJson(*item, b.RemoteItemSource());
+            return T::FromJson(*item);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string(e.what()) + "; using the defaults of " + std::string(T::kTypeName));
             return T{};

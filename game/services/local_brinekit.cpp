@@ -106,13 +106,11 @@ const FieldTable<ServicesSettings>& ServicesSettings::Fields() {
     return fields;
 }
 
-ServicesSettings ServicesSettings::FromJson(const nlohmann::json& j, const std::string& file) {
-    return Fields().Read(engine::JsonReader(j, file));
-}
+ServicesSettings ServicesSettings::FromJson(const engine::JsonReader& root) { return Fields().Read(root); }
 
 ServicesSettings ServicesSettings::Load(const std::string& resource) {
     try {
-        return FromJson(engine::Resources::LoadJson(resource), resource + ".json");
+        return FromJson(engine::Resources::Open(resource));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(e.what()) + "; the services use their default settings");
         return {};
@@ -159,19 +157,17 @@ LocalBrinekit::LocalBrinekit(LocalBrinekitOptions options)
     }
     if (options.remoteRecords) {
         m_remote = std::move(*options.remoteRecords);
-        m_remoteSource = "served records";
+        if (!m_remote.is_object() && !m_remote.is_null()) engine::Log::Error("served records: expected an object of records; none are served");
     } else {
-        m_remoteSource = m_settings.remoteRecords + ".json";
         try {
-            m_remote = engine::Resources::LoadJson(m_settings.remoteRecords);
+            m_remoteFile = engine::Resources::Open(m_settings.remoteRecords);
+            if (!m_remoteFile->IsObject()) m_remoteFile->Fail("expected an object of records; none are served");
         } catch (const std::exception& e) {
-            engine::Log::Error(std::string(e.what()) + "; no remote records are served");
+            engine::Log::Error(std::string(e.what()) + (m_remoteFile ? "" : "; no remote records are served"));
+            m_remoteFile.reset();
         }
     }
-    if (!m_remote.is_object()) {
-        if (!m_remote.is_null()) engine::Log::Error(m_remoteSource + ": expected an object of records; none are served");
-        m_remote = nlohmann::json::object();
-    }
+    if (!m_remote.is_object()) m_remote = nlohmann::json::object();
     LoadState();
 }
 
@@ -282,11 +278,12 @@ SubscriptionId LocalBrinekit::SubscribeOnInitFinishedEvent(InitCallback cb) {
 
 void LocalBrinekit::UnSubscribeOnInitFinishedEvent(SubscriptionId id) { m_subscribers.erase(id); }
 
-const nlohmann::json* LocalBrinekit::FindRemoteItem(std::string_view typeName) const {
+std::optional<engine::JsonReader> LocalBrinekit::FindRemoteItem(std::string_view typeName) const {
     EnsureDriver();
-    if (!m_ready) return nullptr;
-    auto it = m_remote.find(typeName);
-    return it == m_remote.end() ? nullptr : &*it;
+    if (!m_ready) return std::nullopt;
+    const engine::JsonReader records = m_remoteFile ? *m_remoteFile : engine::JsonReader(m_remote, "served records");
+    if (!records.Has(typeName)) return std::nullopt;
+    return records.Child(typeName);
 }
 
 std::optional<std::string> LocalBrinekit::GetPlayerCohort() const {

@@ -74,7 +74,7 @@ struct ServicesSettings {
     std::string remoteRecords = "settings/remote";  // resource with the served records
 
     static const FieldTable<ServicesSettings>& Fields();
-    static ServicesSettings FromJson(const nlohmann::json& j, const std::string& file);
+    static ServicesSettings FromJson(const engine::JsonReader& root);
     // The settings file, or the defaults with an error line when it is missing or malformed.
     static ServicesSettings Load(const std::string& resource = "settings/services");
 };
@@ -178,8 +178,7 @@ public:
         EnsureDriver();
         return m_ready;
     }
-    const nlohmann::json* FindRemoteItem(std::string_view typeName) const override;
-    std::string RemoteItemSource() const override { return m_remoteSource; }
+    std::optional<engine::JsonReader> FindRemoteItem(std::string_view typeName) const override;
     std::optional<std::string> GetPlayerCohort() const override;
     void SetPlayerCohort(const std::string& name) override;
     void OnGameStarted(const std::string& level) override;
@@ -235,8 +234,8 @@ private:
     AdBehaviour m_interstitialBehaviour;
     std::optional<std::filesystem::path> m_saveDir;
     bool m_stateUnreadable = false;  // brinekit.json exists but could not be read or kept aside: never overwrite it
-    nlohmann::json m_remote;
-    std::string m_remoteSource;
+    nlohmann::json m_remote;                           // served records, or none
+    std::optional<engine::JsonReader> m_remoteFile;  // the records' data file, read with its text
 
     double m_clock = 0;
     bool m_ready = false;

@@ -52,12 +52,9 @@ std::map<std::string, std::string> Localization::LoadTable(const std::string& co
     std::map<std::string, std::string> table;
     std::string resource = std::string(kFolder) + "/" + code;
     try {
-        nlohmann::json j = engine::Resources::LoadJson(resource);
-        if (!j.is_object()) throw std::runtime_error(resource + ".json: expected an object of key → text");
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!it->is_string()) throw std::runtime_error(resource + ".json: " + it.key() + ": expected a string");
-            table[it.key()] = it->get<std::string>();
-        }
+        const engine::JsonReader root = engine::Resources::Open(resource);
+        if (!root.IsObject()) root.Fail("expected an object of key → text");
+        for (const std::string& key : root.Keys()) table[key] = root.Child(key).As<std::string>();
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(e.what()) + "; its texts show their keys");
         table.clear();

@@ -203,18 +203,17 @@ void RegisterGateRow(const std::string& name, int lanes) {
     element.build = [lanes](GameObject& root) { BuildGateRow(root, lanes); };
     element.readToChoose = true;
     element.fields = {
-        {"timeAmounts", FieldType::IntList,
-         [](GameObject& g, const nlohmann::json& v) {
-             auto* row = RowOf(g);
-             for (size_t i = 0; i < v.size() && i < row->timeAmounts.size(); ++i) row->timeAmounts[i] = v[i].get<int>();
-         }},
+        IntListField("timeAmounts",
+                     [](GameObject& g, const std::vector<int>& v) {
+                         auto* row = RowOf(g);
+                         for (size_t i = 0; i < v.size() && i < row->timeAmounts.size(); ++i) row->timeAmounts[i] = v[i];
+                     }),
         // One entry per lane: 1 (or any non-zero) closes the lane with a gate, 0 leaves it open.
-        {"activeObstacles", FieldType::IntList,
-         [](GameObject& g, const nlohmann::json& v) {
-             auto* row = RowOf(g);
-             for (size_t i = 0; i < v.size() && i < row->activeObstacles.size(); ++i)
-                 row->activeObstacles[i] = v[i].get<int>() != 0;
-         }},
+        IntListField("activeObstacles",
+                     [](GameObject& g, const std::vector<int>& v) {
+                         auto* row = RowOf(g);
+                         for (size_t i = 0; i < v.size() && i < row->activeObstacles.size(); ++i) row->activeObstacles[i] = v[i] != 0;
+                     }),
         BoolField("invisibleOff", [](GameObject& g, bool v) { RowOf(g)->invisibleOff = v; }),
         BoolField("showHelpArrow", [](GameObject& g, bool v) { RowOf(g)->showHelpArrow = v; }),
         BoolField("dynamicHeight", [](GameObject& g, bool v) { RowOf(g)->dynamicHeight = v; }),

@@ -258,17 +258,19 @@ void BuildRedZone(GameObject& root) {
 
 // ---- registration ----
 
-ElementField IntList(std::string name, std::function<void(GameObject&, const std::vector<int>&)> set) {
-    return {std::move(name), FieldType::IntList,
-            [set](GameObject& g, const nlohmann::json& v) { set(g, v.get<std::vector<int>>()); }};
+// Plank layouts are indices into the bridge settings' list.
+auto PlankLayouts() {
+    return Rule{[](const std::vector<int>& v) -> std::string {
+                    const size_t count = HazardSettings::Get().bridge.layouts.size();
+                    for (int i : v)
+                        if (i < 0 || size_t(i) >= count) return "expected plank layout indices below " + std::to_string(count);
+                    return "";
+                },
+                "", [](nlohmann::json& s) {
+                    s["items"]["minimum"] = 0;
+                    s["items"]["maximum"] = int(HazardSettings::Get().bridge.layouts.size()) - 1;
+                }};
 }
-
-ElementField With(ElementField field, std::function<std::string(const nlohmann::json&)> check) {
-    field.check = [check = std::move(check)](const nlohmann::json& v, const LayoutFacts&) { return check(v); };
-    return field;
-}
-
-std::string PositiveValue(const nlohmann::json& v) { return v.get<double>() > 0 ? "" : "expected a positive number"; }
 
 }  // namespace
 
@@ -282,25 +284,18 @@ void RegisterHazardTemplates() {
              {BoolField("m_MovingPads", [](GameObject& g, bool v) { Jump(g)->m_movingPads = v; }),
               FloatField("m_MinX", [](GameObject& g, float v) { Jump(g)->m_minX = v; }),
               FloatField("m_MaxX", [](GameObject& g, float v) { Jump(g)->m_maxX = v; }),
-              With(FloatField("m_MoveTimeMin", [](GameObject& g, float v) { Jump(g)->m_moveTimeMin = v; }), PositiveValue),
-              With(FloatField("m_MoveTimeMax", [](GameObject& g, float v) { Jump(g)->m_moveTimeMax = v; }), PositiveValue),
-              With(FloatField("m_Pitch", [](GameObject& g, float v) { Jump(g)->m_pitch = v; }), PositiveValue),
-              With(IntField("padCount", [](GameObject& g, int v) { LayJumpSection(g, v); }),
-                   [](const nlohmann::json& v) { return v.get<int>() >= 1 ? "" : "expected at least one pad"; })});
+              FloatField("m_MoveTimeMin", [](GameObject& g, float v) { Jump(g)->m_moveTimeMin = v; }, Positive()),
+              FloatField("m_MoveTimeMax", [](GameObject& g, float v) { Jump(g)->m_moveTimeMax = v; }, Positive()),
+              FloatField("m_Pitch", [](GameObject& g, float v) { Jump(g)->m_pitch = v; }, Positive()),
+              IntField("padCount", [](GameObject& g, int v) { LayJumpSection(g, v); }, AtLeast(1, "expected at least one pad"))});
     RegisterPlacedElement("Bridge", BuildBridge,
-             {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<Bridge>()->m_length = v; }), PositiveValue),
+             {FloatField("length", [](GameObject& g, float v) { g.GetComponent<Bridge>()->m_length = v; }, Positive()),
               FloatField("buttonOffset", [](GameObject& g, float v) { g.GetComponent<BridgePlan>()->buttonOffset = v; }),
-              With(IntList("layouts", [](GameObject& g, const std::vector<int>& v) { g.GetComponent<BridgePlan>()->layouts = v; }),
-                   [](const nlohmann::json& v) -> std::string {
-                       const size_t count = HazardSettings::Get().bridge.layouts.size();
-                       for (int i : v.get<std::vector<int>>())
-                           if (i < 0 || size_t(i) >= count)
-                               return "expected plank layout indices below " + std::to_string(count);
-                       return "";
-                   })},
+              IntListField("layouts", [](GameObject& g, const std::vector<int>& v) { g.GetComponent<BridgePlan>()->layouts = v; },
+                           PlankLayouts())},
              [](GameObject& g, const PlaceContext&) { LayBridge(g); });
     RegisterPlacedElement("RedZone", BuildRedZone,
-             {With(FloatField("length", [](GameObject& g, float v) { g.GetComponent<RedZonePlan>()->length = v; }), PositiveValue),
+             {FloatField("length", [](GameObject& g, float v) { g.GetComponent<RedZonePlan>()->length = v; }, Positive()),
               BoolField("fastLaneRight", [](GameObject& g, bool v) { g.GetComponent<RedZonePlan>()->fastLaneRight = v; })},
              [](GameObject& g, const PlaceContext&) { LayRedZone(g); });
 }

@@ -1,5 +1,6 @@
 #include "game/track/track_settings.h"
 
+#include <cmath>
 #include <optional>
 
 #include "engine/log.h"
@@ -28,6 +29,8 @@ std::vector<glm::ivec2> DefaultPairs() {
 // Pairs are item indices; the portal check holds them against the item list.
 glm::ivec2 ReadPair(const engine::JsonReader& r) {
     const glm::vec2 v = r.As<glm::vec2>();
+    // Far beyond any item list; casting such a float to int would be undefined.
+    if (std::abs(v.x) > 1e6f || std::abs(v.y) > 1e6f) r.Fail("expected two item indices");
     const glm::ivec2 iv(int(v.x), int(v.y));
     if (glm::vec2(iv) != v) r.Fail("expected two item indices");
     return iv;

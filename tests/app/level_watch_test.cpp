@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -183,11 +184,12 @@ TEST_F(WatchedGame, ABrokenEditKeepsTheLastGoodLevelAndNamesWhereItIsWrong) {
     SaveInPlace(broken);
     const auto refused = WaitFor([](const json& d) { return !d["watch"]["problems"].empty(); }, 5);
     ASSERT_TRUE(refused) << ReadText(m_dir / "log.txt");
-    // The element and field, after the file (and its line and column where the check gives them).
+    // The element and field, after the file and the line and column of the broken value.
+    const std::string saved = ReadText(m_layout);
+    const std::string line = std::to_string(1 + std::count(saved.begin(), saved.begin() + saved.find("\"forty\""), '\n'));
     const std::string problem = (*refused)["watch"]["problems"][0];
-    EXPECT_TRUE(
-        std::regex_search(problem, std::regex(R"(^levels/LevelsRedZone/WatchRun\.json(:\d+:\d+|: line \d+, column \d+)?: )"
-                                              R"(.*elements\[4\] \(Pill\)\.distance: expected a number)")))
+    EXPECT_TRUE(std::regex_search(problem, std::regex(R"(^levels/LevelsRedZone/WatchRun\.json:)" + line +
+                                                      R"(:\d+: .*elements\[4\] \(Pill\)\.distance: expected a number)")))
         << problem;
     EXPECT_EQ(Count(*refused, "Pill"), 0);
     EXPECT_EQ(Count(*refused, "Cash"), 2);

@@ -80,11 +80,11 @@ TEST_F(ResourcesTest, NamesCannotLeaveTheDataFolder) {
 TEST_F(ResourcesTest, BadJsonNamesFileLineAndColumn) {
     Write("levels/Broken.json", "{\n  \"a\": 1,\n  \"b\": ,\n}\n");
     std::string e = ErrorOf([] { Resources::LoadJson("levels/Broken"); });
-    EXPECT_EQ(e.rfind("levels/Broken.json: line 3, column 8: ", 0), 0u) << e;
+    EXPECT_EQ(e.rfind("levels/Broken.json:3:8: ", 0), 0u) << e;
     EXPECT_EQ(e.find("json.exception"), std::string::npos) << e;
 
     Write("levels/Empty.json", "");
-    EXPECT_EQ(ErrorOf([] { Resources::LoadJson("levels/Empty"); }).rfind("levels/Empty.json: line 1, column 1: ", 0), 0u);
+    EXPECT_EQ(ErrorOf([] { Resources::LoadJson("levels/Empty"); }).rfind("levels/Empty.json:1:1: ", 0), 0u);
 }
 
 TEST_F(ResourcesTest, ReaderNamesFilePathAndFieldOfEveryFault) {
@@ -114,19 +114,19 @@ TEST_F(ResourcesTest, ReaderNamesFilePathAndFieldOfEveryFault) {
     };
     for (const Case& c : std::vector<Case>{
              {[&] { r.Child("elements").Index(3).Get<int>("amount"); },
-              "levels/L1.json: elements[3].amount: expected an integer, got a string"},
-             {[&] { r.Get<float>("name"); }, "levels/L1.json: name: expected a number, got a string"},
-             {[&] { r.Get<int>("nope"); }, "levels/L1.json: nope: missing field"},
-             {[&] { r.Get<int>("half"); }, "levels/L1.json: half: expected an integer, got 1.5"},
-             {[&] { r.Get<int>("big"); }, "levels/L1.json: big: expected an integer, got 3000000000 (out of range)"},
-             {[&] { r.Get<int>("name", 3); }, "levels/L1.json: name: expected an integer, got a string"},
-             {[&] { r.Get<glm::vec2>("at"); }, "levels/L1.json: at: expected an array of 2 numbers, got an array of 3"},
-             {[&] { r.Get<std::vector<int>>("ints"); }, "levels/L1.json: ints[2]: expected an integer, got a string"},
-             {[&] { r.Get<std::vector<int>>("name"); }, "levels/L1.json: name: expected an array of integers, got a string"},
-             {[&] { r.Child("elements").Index(9); }, "levels/L1.json: elements: index 9 is past the end of 4 elements"},
-             {[&] { r.Child("name").Child("x"); }, "levels/L1.json: name: expected an object with a field \"x\", got a string"},
-             {[&] { r.Get<Color32>("name"); }, "levels/L1.json: name: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"Park\""},
-             {[&] { r.Child("name").Fail("no such template"); }, "levels/L1.json: name: no such template"},
+              "levels/L1.json:3:78: elements[3].amount: expected an integer, got a string"},
+             {[&] { r.Get<float>("name"); }, "levels/L1.json:2:17: name: expected a number, got a string"},
+             {[&] { r.Get<int>("nope"); }, "levels/L1.json:1:1: nope: missing field"},
+             {[&] { r.Get<int>("half"); }, "levels/L1.json:5:36: half: expected an integer, got 1.5"},
+             {[&] { r.Get<int>("big"); }, "levels/L1.json:5:16: big: expected an integer, got 3000000000 (out of range)"},
+             {[&] { r.Get<int>("name", 3); }, "levels/L1.json:2:17: name: expected an integer, got a string"},
+             {[&] { r.Get<glm::vec2>("at"); }, "levels/L1.json:4:15: at: expected an array of 2 numbers, got an array of 3"},
+             {[&] { r.Get<std::vector<int>>("ints"); }, "levels/L1.json:5:70: ints[2]: expected an integer, got a string"},
+             {[&] { r.Get<std::vector<int>>("name"); }, "levels/L1.json:2:17: name: expected an array of integers, got a string"},
+             {[&] { r.Child("elements").Index(9); }, "levels/L1.json:3:21: elements: index 9 is past the end of 4 elements"},
+             {[&] { r.Child("name").Child("x"); }, "levels/L1.json:2:17: name: expected an object with a field \"x\", got a string"},
+             {[&] { r.Get<Color32>("name"); }, "levels/L1.json:2:17: name: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"Park\""},
+             {[&] { r.Child("name").Fail("no such template"); }, "levels/L1.json:2:17: name: no such template"},
          }) {
         EXPECT_EQ(ErrorOf(c.read), c.message);
     }

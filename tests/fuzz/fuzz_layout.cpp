@@ -1,5 +1,5 @@
-// A level layout document through the checker, the parser and the template builder, as the game
-// and levelcheck read one.
+// A level layout file through the checker, the parser and the template builder, as the game and
+// levelcheck read one; every problem must carry its line and column.
 #include <optional>
 
 #include "engine/scene.h"
@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     fuzz::Quiet();
-    nlohmann::json doc;
-    if (!fuzz::ParseJson(data, size, doc)) return 0;
-    const std::vector<std::string> problems = game::LevelFormat::Check(doc, "fuzz.json");
+    const std::optional<engine::JsonReader> doc = fuzz::ReadText(data, size);
+    if (!doc) return 0;
+    const std::vector<engine::DataProblem> problems = game::LevelFormat::Check(*doc);
+    for (const engine::DataProblem& p : problems) fuzz::ExpectPlaced(p);
     std::optional<game::Layout> layout;
     try {
-        layout = game::LevelFormat::Parse(doc, "fuzz.json");
+        layout = game::LevelFormat::Parse(*doc);
     } catch (const std::exception&) {
     }
     // The checker and the parser must agree: levelcheck passes exactly what the game builds.

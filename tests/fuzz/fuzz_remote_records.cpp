@@ -1,20 +1,21 @@
-// A served remote-records document: every record type read from its entry and from the whole
-// document, as the services layer hands them to the game.
+// A remote-records file: every record type read from its entry and from the whole document, as
+// the services layer hands them to the game; a refusal must say where it is.
 #include "game/config/remote_records.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 template <class T>
-void Read(const nlohmann::json& doc) {
-    for (const nlohmann::json* j : {&doc, doc.is_object() && doc.contains(T::kTypeName) ? &doc[T::kTypeName] : nullptr})
-        if (j) fuzz::Try([&] { T::FromJson(*j, "fuzz.json"); });
+void Read(const engine::JsonReader& doc) {
+    fuzz::TryPlaced([&] { T::FromJson(doc); });
+    if (doc.Has(T::kTypeName)) fuzz::TryPlaced([&] { T::FromJson(doc.Child(T::kTypeName)); });
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
-    nlohmann::json doc;
-    if (!fuzz::ParseJson(data, size, doc)) return 0;
+    const std::optional<engine::JsonReader> text = fuzz::ReadText(data, size);
+    if (!text) return 0;
+    const engine::JsonReader& doc = *text;
     Read<game::RedZoneConfig>(doc);
     Read<game::FSATMConfig>(doc);
     Read<game::ItemDispenserConfig>(doc);

@@ -1,5 +1,5 @@
 // One document through every settings reader of data/settings: each must read it or refuse it
-// with an error naming the file and field.
+// with an error naming the file, the line and column, and the field.
 #include "engine/resources.h"
 #include "game/camera/camera_settings.h"
 #include "game/config/game_config.h"
@@ -8,6 +8,7 @@
 #include "game/runner/autoplay_skill.h"
 #include "game/runner/runner_settings.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/recipes.h"
 #include "game/track/route_settings.h"
 #include "game/track/track_settings.h"
 #include "game/ui/main_menu.h"
@@ -15,24 +16,23 @@
 #include "game/ui/upgrades.h"
 #include "tests/fuzz/fuzz_support.h"
 
-using fuzz::Try;
+namespace {
+
+// Each reader must read the document or refuse it at a place in it.
+template <class... Settings>
+void ReadWithEach(const engine::JsonReader& root) {
+    (fuzz::TryPlaced([&] { Settings::FromJson(root); }), ...);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
-    nlohmann::json doc;
-    if (!fuzz::ParseJson(data, size, doc)) return 0;
-    const engine::JsonReader root(doc, "fuzz.json");
-    Try([&] { game::GameSettings::FromJson(doc, "fuzz.json"); });
-    Try([&] { game::UpgradesSettings::FromJson(root); });
-    Try([&] { game::MenuSettings::FromJson(root); });
-    Try([&] { game::UiSettings::FromJson(root); });
-    Try([&] { game::RunnerSettings::FromJson(root); });
-    Try([&] { game::EndPlatformSettings::FromJson(root); });
-    Try([&] { game::TrackSettings::FromJson(root); });
-    Try([&] { game::RouteSettings::FromJson(root); });
-    Try([&] { game::CameraSettings::FromJson(root); });
-    Try([&] { game::BalanceSettings::FromJson(root); });
-    Try([&] { game::ServicesSettings::FromJson(doc, "fuzz.json"); });
-    Try([&] { game::CohortBundles::FromJson(doc, "fuzz.json"); });
+    const std::optional<engine::JsonReader> doc = fuzz::ReadText(data, size);
+    if (!doc) return 0;
+    ReadWithEach<game::GameSettings, game::UpgradesSettings, game::MenuSettings, game::UiSettings, game::RunnerSettings,
+                 game::EndPlatformSettings, game::TrackSettings, game::RouteSettings, game::CameraSettings,
+                 game::BalanceSettings, game::ServicesSettings, game::CohortBundles, game::SoundSettings,
+                 game::ParticleRecipes>(*doc);
     return 0;
 }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace fuzz {
 
@@ -30,6 +32,32 @@ template <class F>
 void Try(F&& read) {
     try {
         read();
+    } catch (const std::exception&) {
+    }
+}
+
+// The input as a reader over its own text, as the game opens a data file; nothing when it does not parse.
+inline std::optional<engine::JsonReader> ReadText(const uint8_t* data, size_t size) {
+    try {
+        return engine::JsonReader::FromText(std::string(Text(data, size)), "fuzz.json");
+    } catch (const engine::DataError&) {
+        return std::nullopt;
+    }
+}
+
+// A problem found in a document read from text must say where it is.
+inline void ExpectPlaced(const engine::DataProblem& p) {
+    if (p.line < 1 || p.column < 1) std::abort();
+}
+
+// Runs a reader of a document read from text: refusing is a pass, refusing without a line and
+// column is a finding.
+template <class F>
+void TryPlaced(F&& read) {
+    try {
+        read();
+    } catch (const engine::DataError& e) {
+        ExpectPlaced(e.problem());
     } catch (const std::exception&) {
     }
 }

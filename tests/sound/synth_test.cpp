@@ -180,7 +180,9 @@ TEST_F(Synth, ABrokenRecipeFileNamesItsFieldAndLeavesTheBlip) {
     engine::Resources::SetDataDir(dir);
     engine::Log::Clear();
     game::SoundSettings::Install();
-    EXPECT_TRUE(engine::Log::Contains(cases[0].message));
+    // Read from the file's text, the problem carries the value's line and column after the file.
+    const std::string fromFile = std::string(cases[0].message).replace(std::strlen("settings/sounds.json"), 1, ":1:43:");
+    EXPECT_TRUE(engine::Log::Contains(fromFile)) << fromFile;
     EXPECT_TRUE(render::KnownSoundNames().empty());
     EXPECT_LT(render::SynthesiseSamples("sound_win", 44100).size(), 44100u / 2) << "the blip";
     engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);

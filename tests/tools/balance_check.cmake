@@ -153,7 +153,7 @@ if(NOT BALANCE_OUT MATCHES "--skill nosuch: no such skill in settings/balance.js
 endif()
 balance(2 --data "${WORK}/data" --levels 3-1)
 balance(1 --data "${WORK}/data" --layout "${FIXTURES}/bad_layout.json" --out "${WORK}/bad")
-if(NOT BALANCE_OUT MATCHES "bad_layout.json: definition.startAge: expected an integer")
+if(NOT BALANCE_OUT MATCHES "bad_layout.json:3:17: definition.startAge: expected an integer")
   message(FATAL_ERROR "the refused layout's problem not named:\n${BALANCE_OUT}")
 endif()
 if(EXISTS "${WORK}/bad/balance.csv")

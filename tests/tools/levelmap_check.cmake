@@ -53,7 +53,7 @@ list(GET pages 0 first)
 check_picture("${first}" 900 4000)
 
 levelmap(1 --out "${WORK}/bad" --no-runs "${FIXTURES}/bad_layout.json")
-if(NOT LEVELMAP_OUT MATCHES "bad_layout.json: definition.startAge: expected an integer")
+if(NOT LEVELMAP_OUT MATCHES "bad_layout.json(:[0-9]+:[0-9]+)?: definition.startAge: expected an integer")
   message(FATAL_ERROR "the refused layout's problem not named:\n${LEVELMAP_OUT}")
 endif()
 levelmap(2 --all 3)

@@ -103,8 +103,7 @@ protected:
         game::RegisterGameElements();
     }
     levelmap::LevelPlan PlanOf(const std::string& file) {
-        std::ifstream in(file);
-        const game::Layout layout = game::LevelFormat::Parse(nlohmann::json::parse(in), "MapFork.json");
+        const game::Layout layout = game::LevelFormat::Parse(game::LevelFormat::OpenFile(file, "MapFork.json"));
         engine::GameObject* root = game::LevelFormat::BuildTemplate(layout, "MapFork");
         levelmap::LevelPlan plan = levelmap::PlanLevel(layout, *root, "MapFork");
         engine::Scene::TemplateScene().DestroyImmediate(root);

@@ -5,12 +5,30 @@ if(TARGET levelcheck)
   add_test(NAME levelcheck_refuses_bad_layout
            COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_layout.json)
   set_tests_properties(levelcheck_refuses_bad_layout PROPERTIES WILL_FAIL FALSE
-    PASS_REGULAR_EXPRESSION "bad_layout.json: definition.startAge: expected an integer.*elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
+    PASS_REGULAR_EXPRESSION "bad_layout.json:3:17: definition.startAge: expected an integer.*bad_layout.json:11:68: elements\\[0\\] \\(TrackPiece\\)\\.fields\\.length: expected a number.*bad_layout.json:12:18: elements\\[1\\]\\.template: unknown template \"NoSuchGate\".*bad_layout.json:13:44: elements\\[2\\] \\(TrackPiece\\)\\.distance: beyond the end of path 0.*bad_layout.json:13:59: elements\\[2\\] \\(TrackPiece\\)\\.fields\\.lenght: unknown field")
   # The hazards' and machines' fields are checked for what their elements can use.
   add_test(NAME levelcheck_refuses_bad_hazards
            COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_hazards.json)
   set_tests_properties(levelcheck_refuses_bad_hazards PROPERTIES
-    PASS_REGULAR_EXPRESSION "elements\\[0\\] \\(JumpObstacle\\)\\.fields\\.padCount: expected at least one pad.*elements\\[1\\] \\(Bridge\\)\\.fields\\.layouts: expected plank layout indices below [0-9]+.*elements\\[2\\] \\(RedZone\\)\\.fields\\.length: expected a positive number.*elements\\[3\\] \\(ItemDispenser\\)\\.fields\\.item2IsAd: expected a boolean.*levelcheck: 4 problems")
+    PASS_REGULAR_EXPRESSION "bad_hazards.json:7:84: elements\\[0\\] \\(JumpObstacle\\)\\.fields\\.padCount: expected at least one pad.*bad_hazards.json:8:77: elements\\[1\\] \\(Bridge\\)\\.fields\\.layouts: expected plank layout indices below [0-9]+.*bad_hazards.json:9:77: elements\\[2\\] \\(RedZone\\)\\.fields\\.length: expected a positive number.*bad_hazards.json:10:86: elements\\[3\\] \\(ItemDispenser\\)\\.fields\\.item2IsAd: expected a boolean.*levelcheck: 4 problems")
+
+  # Problems at their line and column, for tools: one JSON array.
+  add_test(NAME levelcheck_json
+           COMMAND levelcheck --data ${CMAKE_SOURCE_DIR}/data --format json ${CMAKE_CURRENT_LIST_DIR}/fixtures/bad_layout.json)
+  set_tests_properties(levelcheck_json PROPERTIES
+    PASS_REGULAR_EXPRESSION "^\\[.*\"column\": 17,.*\"element\": \"\",.*\"field\": \"definition.startAge\",.*\"file\": \"[^\"]*bad_layout.json\",.*\"line\": 3,.*\"message\": \"expected an integer, got a string\".*\"element\": \"elements\\[0\\] \\(TrackPiece\\)\",.*\"field\": \"fields.length\".*\\]")
+
+  # The layout schema editors use: generated from the field tables, committed, valid for every
+  # shipped layout, and refusing what levelcheck refuses (Debian's Python and its jsonschema).
+  find_program(AGESPRINT_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  set(schema_check ${AGESPRINT_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/check_schema.py)
+  add_test(NAME layout_schema_current
+           COMMAND ${schema_check} current $<TARGET_FILE:levelcheck> ${CMAKE_SOURCE_DIR}/data
+                   ${CMAKE_SOURCE_DIR}/data/levels/layout.schema.json)
+  add_test(NAME layout_schema_agrees
+           COMMAND ${schema_check} agree $<TARGET_FILE:levelcheck> ${CMAKE_SOURCE_DIR}/data
+                   ${CMAKE_SOURCE_DIR}/data/levels/layout.schema.json ${CMAKE_CURRENT_LIST_DIR}/fixtures/schema_cases.json
+                   ${CMAKE_BINARY_DIR}/schema_cases)
 endif()
 
 # The balance tool on small layouts of our own: its flags, its table and CSV, its chart, and the

@@ -107,7 +107,7 @@ TEST_F(ABTestingTest, MalformedBundlesNameTheFieldAndTheGameKeepsItsDefaults) {
         nlohmann::json j = good;
         c.spoil(j);
         try {
-            CohortBundles::FromJson(j, "cohorts.json");
+            CohortBundles::FromJson(engine::JsonReader(j, "cohorts.json"));
             ADD_FAILURE() << "accepted";
         } catch (const SettingsError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

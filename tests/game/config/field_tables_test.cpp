@@ -47,12 +47,6 @@ Record Settings(const char* resource) {
 }
 
 template <class T>
-Record FileRecord(const char* resource) {
-    const std::string file = std::string(resource) + ".json";
-    return {resource, file, "", engine::Resources::LoadJson(resource), T::Fields(), [file](const json& j) { T::FromJson(j, file); }};
-}
-
-template <class T>
 Record Remote(const json& served) {
     const std::string file = "settings/remote.json";
     return {T::kTypeName, file, T::kTypeName, served.value(T::kTypeName, json::object()), T::Fields(),
@@ -105,9 +99,9 @@ TEST(FieldTables, EveryRecordRefusesAMistypedOrUnknownFieldNamingFileAndField) {
     engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
     const json served = engine::Resources::LoadJson("settings/remote");
     const std::vector<Record> records = {
-        FileRecord<game::GameSettings>("settings/game"),
-        FileRecord<game::ServicesSettings>("settings/services"),
-        FileRecord<game::CohortBundles>("settings/cohorts"),
+        Settings<game::GameSettings>("settings/game"),
+        Settings<game::ServicesSettings>("settings/services"),
+        Settings<game::CohortBundles>("settings/cohorts"),
         Settings<game::TrackSettings>("settings/track"),
         Settings<game::HazardSettings>("settings/hazards"),
         Settings<game::RouteSettings>("settings/routes"),

@@ -147,7 +147,7 @@ TEST(LevelBuild, ABrokenLayoutIsSkippedAndTheSaveKept) {
     std::ofstream(dir / "levels/LevelsRedZone/Level1.json") << R"({"definition": {"startAge": "old"}})";
     GameWorld g({.dataDir = dir, .settings = [](game::GameSettings& s) { s.levelNamesRedZone = {"Level1", "Level2"}; },
                  .save = [] { engine::SaveStore::Save<int>("Coins", 77); }});
-    EXPECT_TRUE(g.world.LogContains("levels/LevelsRedZone/Level1.json: definition.startAge: expected an integer"));
+    EXPECT_TRUE(g.world.LogContains("levels/LevelsRedZone/Level1.json:1:29: definition.startAge: expected an integer"));
     EXPECT_EQ(g.gm()->builtLevelName(), "Level2");
     EXPECT_EQ(g.gm()->character->ageMonths, 20);
     EXPECT_EQ(engine::SaveStore::Load<int>("Coins", 0), 77);
@@ -165,7 +165,7 @@ TEST(LevelBuild, WithNoGoodLayoutAnEmptyTrackIsBuilt) {
 TEST(GameSettingsFile, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
     nlohmann::json doc = nlohmann::json::parse(R"({"gameManager": {"levelNamesRedZone": ["Level1"], "runSpeed": "fast"}})");
     try {
-        game::GameSettings::FromJson(doc, "settings/game.json");
+        game::GameSettings::FromJson(engine::JsonReader(doc, "settings/game.json"));
         ADD_FAILURE() << "accepted";
     } catch (const engine::DataError& e) {
         EXPECT_NE(std::string(e.what()).find("settings/game.json: gameManager.runSpeed"), std::string::npos) << e.what();
@@ -175,13 +175,13 @@ TEST(GameSettingsFile, ABrokenSettingsFileNamesItsFieldAndFallsBack) {
     std::ofstream(engine::Resources::DataDir() / "settings/game.json") << R"({"gameManager": {"levelNamesRedZone": 3}})";
     engine::Resources::ClearCache();
     game::GameSettings s = game::GameSettings::Load();
-    EXPECT_TRUE(engine::Log::Contains("settings/game.json: gameManager.levelNamesRedZone"));
+    EXPECT_TRUE(engine::Log::Contains("settings/game.json:1:39: gameManager.levelNamesRedZone"));
     EXPECT_EQ(s.levelNamesRedZone, game::GameSettings{}.levelNamesRedZone);
 }
 
 TEST(GameSettingsFile, TheShippedSettingsFileReadsCleanly) {
     engine::Resources::SetDataDir(AGESPRINT_DATA_DIR);
-    game::GameSettings s = game::GameSettings::FromJson(engine::Resources::LoadJson("settings/game"), "settings/game.json");
+    game::GameSettings s = game::GameSettings::FromJson(engine::Resources::Open("settings/game"));
     EXPECT_FALSE(s.levelNamesRedZone.empty());
     EXPECT_EQ(s.sounds.size(), game::GameManagerClipNames().size());
 }

@@ -51,7 +51,8 @@ TEST(LevelAgeRule, APortalNeedsTheMonthsItTakesGuaranteedSinceTheLastWayDownToZe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> problems = game::CheckAgeFloor({{"elements", c.elements}}, "L.json", Rule());
+        const json doc = {{"elements", c.elements}};
+        const auto problems = game::CheckAgeFloor(engine::JsonReader(doc, "L.json"), Rule());
         EXPECT_EQ(problems.empty(), c.good);
     }
 }
@@ -63,7 +64,7 @@ TEST(LevelAgeRule, InAConstantAgeingLevelTheRoadItselfAgesTheRunnerAtItsFastest)
     auto check = [&](json elements, bool constant) {
         json doc = {{"elements", elements}};
         if (constant) doc["definition"] = ageing;
-        return game::CheckAgeFloor(doc, "L.json", rule).empty();
+        return game::CheckAgeFloor(engine::JsonReader(doc, "L.json"), rule).empty();
     };
     EXPECT_TRUE(check(json::array({Placed("Pill", 10), Portal(20, 100)}), true));
     EXPECT_FALSE(check(json::array({Placed("Pill", 10), Portal(20, 101)}), true));
@@ -73,11 +74,12 @@ TEST(LevelAgeRule, InAConstantAgeingLevelTheRoadItselfAgesTheRunnerAtItsFastest)
 
 TEST(LevelAgeRule, TheMessageNamesTheElementWhatBroughtTheAgeDownAndWhatToDo) {
     const json doc = {{"elements", json::array({Row(10, {90, 90}), Placed("Heart", 20), Portal(30, 20)})}};
-    const std::vector<std::string> problems = game::CheckAgeFloor(doc, "LevelsRedZone/L.json", Rule());
+    const auto problems = game::CheckAgeFloor(engine::JsonReader(doc, "LevelsRedZone/L.json"), Rule());
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("LevelsRedZone/L.json: elements[2] (PortalRow).fields.m_AgeAmount"), std::string::npos);
-    EXPECT_NE(problems[0].find("Heart at 20 m"), std::string::npos);
-    EXPECT_NE(problems[0].find("lower the amount"), std::string::npos);
+    const std::string text = problems[0].Text();
+    EXPECT_NE(text.find("LevelsRedZone/L.json: elements[2] (PortalRow).fields.m_AgeAmount"), std::string::npos);
+    EXPECT_NE(text.find("Heart at 20 m"), std::string::npos);
+    EXPECT_NE(text.find("lower the amount"), std::string::npos);
 }
 
 TEST(LevelAgeRule, TheFastestTimeUpgradeSetsWhatAWaitGuarantees) {
@@ -92,7 +94,7 @@ TEST(LevelSideTrackRule, NothingThatStopsTheRunnerWhereTheSideTrackCrossesTheRoa
     game::SideTrackSpan span;  // bends of 14 m, a straight of 22 m: the exit a metre past 50 m
     auto problems = [&](const char* what, float d) {
         const json doc = {{"elements", json::array({Placed("SideTrackLoveOfLife", 100), Placed(what, d)})}};
-        return game::CheckSideTracksClear(doc, "L.json", span);
+        return game::CheckSideTracksClear(engine::JsonReader(doc, "L.json"), span);
     };
     struct Case {
         const char* what;
@@ -112,9 +114,9 @@ TEST(LevelSideTrackRule, NothingThatStopsTheRunnerWhereTheSideTrackCrossesTheRoa
         SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.distance));
         EXPECT_EQ(problems(c.what, c.distance).empty(), c.good);
     }
-    const std::vector<std::string> p = problems("GateRow2", 148);
+    const auto p = problems("GateRow2", 148);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_NE(p[0].find("L.json: elements[1] (GateRow2).distance: stands where the side track at 100 m"), std::string::npos);
+    EXPECT_NE(p[0].Text().find("L.json: elements[1] (GateRow2).distance: stands where the side track at 100 m"), std::string::npos);
 }
 
 }  // namespace

@@ -273,11 +273,11 @@ TEST_F(LocalBrinekitTest, ReadyAfterItsDelayInRealTimeWithRecordsServedFromThen)
     Brinekit::UnSubscribeOnInitFinishedEvent(gone);
     w.Seconds(1.9);
     EXPECT_EQ(ready, 0);
-    EXPECT_EQ(b.FindRemoteItem("CookieConfig"), nullptr) << "records arrive with readiness";
+    EXPECT_FALSE(b.FindRemoteItem("CookieConfig")) << "records arrive with readiness";
     w.Seconds(0.2);
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(dropped, 0);
-    ASSERT_NE(b.FindRemoteItem("CookieConfig"), nullptr);
+    ASSERT_TRUE(b.FindRemoteItem("CookieConfig"));
     w.Seconds(5);
     EXPECT_EQ(ready, 1);
 }
@@ -409,7 +409,7 @@ TEST_F(LocalBrinekitTest, BadSettingsNameTheFileAndFieldAndFallBackToDefaults) {
     for (const auto& [json, message] : cases) {
         SCOPED_TRACE(message);
         try {
-            ServicesSettings::FromJson(json, "settings/services.json");
+            ServicesSettings::FromJson(engine::JsonReader(json, "settings/services.json"));
             ADD_FAILURE() << "accepted";
         } catch (const SettingsError& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();

@@ -105,17 +105,19 @@ protected:
 
     // The layout's elements, built as a level builds them, in the test scene.
     TarPatch* Placed(const json& layout) {
-        engine::GameObject* level = game::LevelFormat::BuildTemplate(game::LevelFormat::Parse(layout, "Tar.json"), "Tar");
+        engine::GameObject* level = game::LevelFormat::BuildTemplate(game::LevelFormat::Parse(engine::JsonReader(layout, "Tar.json")), "Tar");
         engine::GameObject* elements = world.scene().Instantiate(level->transform()->Find("Elements")->gameObject());
         return elements->GetComponentInChildren<TarPatch>();
     }
 };
 
 TEST_F(AddedElementTest, ALayoutSetsItsFieldsAndABadOneIsNamed) {
-    EXPECT_TRUE(game::LevelFormat::Check(Layout({{"slow", 0.25f}, {"width", 2.f}}), "Tar.json").empty());
-    const std::vector<std::string> problems = game::LevelFormat::Check(Layout({{"slow", "half"}}), "Tar.json");
+    EXPECT_TRUE(game::LevelFormat::Check(engine::JsonReader(Layout({{"slow", 0.25f}, {"width", 2.f}}), "Tar.json")).empty());
+    const std::vector<engine::DataProblem> problems =
+        game::LevelFormat::Check(engine::JsonReader(Layout({{"slow", "half"}}), "Tar.json"));
     ASSERT_EQ(problems.size(), 1u);
-    for (const char* part : {"Tar.json", "TarPatch", "slow"}) EXPECT_NE(problems[0].find(part), std::string::npos) << problems[0];
+    for (const char* part : {"Tar.json", "TarPatch", "slow"})
+        EXPECT_NE(problems[0].Text().find(part), std::string::npos) << problems[0].Text();
 
     TarPatch* patch = Placed(Layout({{"slow", 0.25f}, {"width", 2.f}}));
     ASSERT_TRUE(patch);

@@ -194,12 +194,7 @@ TEST_F(ObstacleRowTest, LayoutFieldsReachTheRow) {
                                    {"showHelpArrow", true},
                                    {"dynamicHeight", true}};
     engine::GameObject* g = Place("GateRow3");
-    for (const auto& [name, value] : fields.items()) {
-        auto field = std::find_if(element->fields.begin(), element->fields.end(), [&key = name](const auto& f) { return f.name == key; });
-        ASSERT_NE(field, element->fields.end()) << name;
-        ASSERT_TRUE(game::JsonMatches(value, field->type)) << name;
-        field->apply(*g, value);
-    }
+    element->Fields().ReadInto(engine::JsonReader(fields, "L.json"), *g);  // throws for a field it does not take
     auto* row = g->GetComponent<ObstacleRow>();
     EXPECT_EQ(row->obstacles.size(), 3u);
     EXPECT_EQ(row->timeAmounts, (std::vector<int32_t>{15, 25, 35}));
