@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/device_setup.h"
+#include "app/frame_stats.h"
 #include "app/level_watch.h"
 #include "app/options.h"
 #include "app/page_host.h"
@@ -106,6 +107,8 @@ struct Program {
     app::QaSession qa;
     app::RunReport report;
     app::SaveJournal journal;
+    app::FrameStats frameStats;
+    long statsFrame = 0;  // the last frame the report has
     uint64_t seed = kDefaultSeed;
     std::unique_ptr<engine::Scene> scene;
     bool headless = true;
@@ -172,6 +175,11 @@ int Init(Program& p, int argc, char** argv) {
     const uint64_t seed = o.seed ? *o.seed : p.qa.recordedSeed() ? *p.qa.recordedSeed() : kDefaultSeed;
     p.seed = seed;
     if (!o.record.empty() && !p.qa.StartRecording(o.record, o, seed, kFrameTime, &error)) {
+        std::fprintf(stderr, "agesprint: %s\n", error.c_str());
+        return 2;
+    }
+
+    if (!o.frameStats.empty() && !p.frameStats.Open(o.frameStats, &error)) {
         std::fprintf(stderr, "agesprint: %s\n", error.c_str());
         return 2;
     }
@@ -273,6 +281,11 @@ int Init(Program& p, int argc, char** argv) {
         };
         if (p.window.Open(scene, w) == 0) {
             app::ConnectPageHost(services, [&window = p.window](bool on) { window.SetInterrupted(on); });
+            // The tuner judges the frames this window shows, and only while a level is played.
+            render::AppWindow& window = p.window;
+            game::QualityTuner::SetFrameSource(game::QualityTuner::FrameSource{
+                app::LevelInPlay, [&window] { return window.lastFrameMs() / 1000.0; },
+                [&window] { return window.lastFrameCostMs() < 0 ? -1.0 : window.lastFrameCostMs() / 1000.0; }});
             return -1;
         }
         // A page cannot fall back to a headless run: it would hold the page for good.
@@ -307,6 +320,7 @@ bool HeadlessFrame(Program& p) {
     p.levelEnds.Observe();
     if (!p.opts.runReport.empty()) p.report.AfterTick();
     ++p.frame;
+    p.frameStats.Add(p.frame, dt * 1000.0, -1);
     if (p.opts.progress && p.frame % 60 == 0) PrintProgress(*p.scene);
     return true;
 }
@@ -323,6 +337,10 @@ bool Frame(Program& p) {
             app::FirstFrameDrawn();
         }
         app::PageHostFrameDone();
+        if (p.window.frame() > p.statsFrame) {
+            p.statsFrame = p.window.frame();
+            p.frameStats.Add(p.statsFrame, p.window.lastFrameMs(), p.window.lastFrameCostMs());
+        }
         if (!more) p.rc = p.window.Close();
         return more;
     }
@@ -334,6 +352,7 @@ int Shutdown(Program& p) {
     if (p.headless) std::printf("Ran %ld frames (%.2f simulated seconds).\n", p.frame, p.scene->time().unscaledTime);
     if (p.opts.levels) std::printf("Levels played to their end: %d of %d.\n", p.levelEnds.count, *p.opts.levels);
     int rc = p.rc;
+    p.frameStats.Close();
     p.qa.Finish();
     if (!p.opts.dumpState.empty() && !app::WriteStateDump(p.opts.dumpState)) rc = rc ? rc : 1;
     if (!p.opts.runReport.empty() && !p.report.Write(p.opts.runReport, p.seed, p.opts.skill)) rc = rc ? rc : 1;

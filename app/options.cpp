@@ -97,6 +97,7 @@ std::string Usage() {
            "  --replay FILE         play back a recorded run\n"
            "  --dump-state FILE     write the game state as JSON when the run ends\n"
            "  --screenshot FILE     write a PNG of the last frame (with --frames N)\n"
+           "  --frame-stats FILE    write every frame's time and the quality level in force (CSV)\n"
            "  --offline             play as a device without internet\n"
            "  --open-url URL        open the game with a link (also: agesprint agesprint://...)\n"
            "  --window WxH          window size in pixels (default 540x960, portrait)\n"
@@ -174,6 +175,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             if (!value(o.dataDir)) return fail("--data needs a folder");
         } else if (a == "--save") {
             if (!value(o.saveDir)) return fail("--save needs a folder");
+        } else if (a == "--frame-stats") {
+            if (!value(o.frameStats) || o.frameStats.empty()) return fail("--frame-stats needs a file name");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file name");
         } else if (a == "--window") {

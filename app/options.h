@@ -27,6 +27,7 @@ struct Options {
     std::optional<int> coins;       // saved "Coins" set before the game starts
     std::optional<int> quality;     // saved quality level (0 to 2) set before the game starts
     std::string dumpState;          // JSON state dump written when the run ends
+    std::string frameStats;         // every frame's time and the quality in force, as CSV
     std::string script;             // QA script: a JSON array of timed steps
     std::string record;             // input recording written while playing
     std::string replay;             // input recording played back

@@ -13,9 +13,10 @@ namespace app {
 // A window can be opened: a desktop with DISPLAY or WAYLAND_DISPLAY, or a browser page.
 bool HasDisplay();
 
-// Phones' browsers start at quality level 1: full resolution, 4× multisampling and 2048² shadows
-// cost them several times the frame time of the lower levels. Later changes belong to the quality
-// tuner, which starts from whatever level is set here. Elsewhere the engine's default stands.
+// Phones' browsers start at quality level 1: the top level's full device pixel ratio, per-pixel
+// light and shadow map cost them several times the frame time of the lower levels. Later changes
+// belong to the quality tuner, which starts from whatever level is set here (a new install's first
+// seconds of play may step it down further). Elsewhere the engine's default stands.
 void ChooseStartQuality(bool headless);
 
 // True in the browser: main returns and the page calls `frame` once per animation frame until it

@@ -9,8 +9,10 @@
 // (or the page hidden) the game is paused (Application::SetPaused), sound is paused and nothing
 // is drawn.
 // Pacing: vertical sync follows QualitySettings::vSyncCount(); with it off and
-// Application::targetFrameRate() > 0 the desktop loop sleeps to that rate. The browser paces
-// frames itself.
+// Application::targetFrameRate() > 0 the desktop shows each finished frame on that rate's cadence,
+// as a display's refresh would: a frame that is ready early waits for its moment, so frames are
+// shown evenly spaced; a late one is shown at once and the cadence starts again from it. The
+// browser paces frames itself.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,13 +55,19 @@ public:
     // One frame: input, tick, draw. False once the loop should end (closed, Quit asked, max frames,
     // screenshot taken); then Close gives the exit code.
     bool Frame();
-    // Sleeps to the target frame rate (desktop only; the browser paces its own frames).
+    // Rests while the window is out of sight (frames are paced inside Frame).
     void Pace();
     // 0 done; 2 the screenshot could not be written. Releases the window, GL and sound.
     int Close();
 
     // Frames drawn so far.
     int frame() const { return m_frame; }
+    // Milliseconds between the last frame's buffer swap and the one before it (0 before the second).
+    double lastFrameMs() const { return m_lastFrameMs; }
+    // Milliseconds the last frame kept the machine busy: input, tick and drawing until the GPU had
+    // finished it, before it waited for its moment to be shown; < 0 where the GPU's part is not
+    // waited for (the browser, vertical sync).
+    double lastFrameCostMs() const { return m_lastCostMs; }
 
     // While interrupted (an advert break run by the page around the game) nothing is ticked or
     // drawn and the time away does not count as frame time, as while hidden.
@@ -67,6 +75,9 @@ public:
     bool interrupted() const { return m_interrupted; }
 
 private:
+    // Waits for this frame's moment on the target rate's cadence and sets the next one.
+    void WaitForSlot(int targetFps);
+
     engine::Scene* m_scene = nullptr;
     WindowOptions m_options;
     std::unique_ptr<Surface> m_surface;
@@ -77,7 +88,9 @@ private:
     int m_vsync = -1;
     int m_frame = 0;
     int m_result = 0;
-    std::chrono::steady_clock::time_point m_last, m_nextFrame;
+    double m_lastFrameMs = 0, m_lastCostMs = -1;
+    bool m_swapped = false;  // a frame was shown since the window opened or came back into sight
+    std::chrono::steady_clock::time_point m_last, m_nextFrame, m_lastSwap;
 };
 
 // Open, then Frame and Pace until done, then Close. Exit codes: 0 done (window closed, Quit asked,

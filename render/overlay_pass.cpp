@@ -6,6 +6,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/animator.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/text_layout.h"
@@ -59,14 +60,41 @@ void Renderer::Impl::PushQuad(const glm::vec3 p[4], const glm::vec2 uv[4], glm::
     }
 }
 
+void Renderer::Impl::AddBlobShadows(engine::Scene& scene, engine::Camera& cam) {
+    constexpr float kLift = 0.03f;     // above the ground it lies on, clear of its depth
+    constexpr float kFarthest = 60.f;  // beyond, a blob is a few pixels: not drawn
+    const Sprite& soft = sprites.Find("soft");
+    const glm::vec2 uv[4] = {soft.uvMin, {soft.uvMax.x, soft.uvMin.y}, soft.uvMax, {soft.uvMin.x, soft.uvMax.y}};
+    const glm::vec3 camPos = cam.transform()->position();
+    const glm::vec4 shade(0.f, 0.f, 0.f, 0.85f * sun.strength);
+    // A figure is what an animator moves: the runners, their partners and babies.
+    for (engine::Animator* a : scene.FindObjectsOfType<engine::Animator>()) {
+        if (!a->isActiveAndEnabled()) continue;
+        engine::Aabb bounds;
+        for (engine::MeshRenderer* mr : a->gameObject()->GetComponentsInChildren<engine::MeshRenderer>())
+            if (mr->isActiveAndEnabled() && mr->mesh && mr->castShadows) bounds = engine::Aabb::Union(bounds, mr->worldBounds());
+        if (bounds.IsEmpty() || !cam.ShouldDraw(a->gameObject()->layer, bounds)) continue;
+        const glm::vec3 feet = a->transform()->position();
+        if (glm::distance(feet, camPos) > kFarthest) continue;
+        const glm::vec3 half = bounds.HalfExtents();
+        const float r = std::clamp(std::max(half.x, half.z) * 1.3f, 0.25f, 1.6f);
+        const glm::vec3 c(bounds.Center().x, feet.y + kLift, bounds.Center().z);
+        const glm::vec3 q[4] = {c + glm::vec3(-r, 0, -r), c + glm::vec3(r, 0, -r), c + glm::vec3(r, 0, r), c + glm::vec3(-r, 0, r)};
+        PushQuad(q, uv, shade, 0);
+    }
+}
+
 void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam, size_t* depthQuads, size_t* topQuads,
                                        size_t* particleQuads) {
     const glm::vec3 camPos = cam.transform()->position();
     const glm::vec3 camFwd = cam.transform()->forward();
     const glm::vec3 right = cam.transform()->right(), up = cam.transform()->up();
 
-    // Particles first: they sit in the scene under the labels.
     size_t start = overlay.size();
+    // Below the top quality the figures stand on soft blobs instead of the sun's shadow map: the
+    // shadow a player looks for is the runner's own.
+    if (sun.blobs) AddBlobShadows(scene, cam);
+    // Particles next: they sit in the scene under the labels.
     const Sprite& dot = sprites.Find("circle");
     glm::vec2 duv[4] = {dot.uvMin, {dot.uvMax.x, dot.uvMin.y}, dot.uvMax, {dot.uvMin.x, dot.uvMax.y}};
     for (engine::ParticleEffect* fx : engine::ParticleEffect::In(scene).items) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -22,11 +23,33 @@
 namespace render {
 
 QualityProfile QualityForLevel(int level) {
+    QualityProfile q;
     switch (std::clamp(level, 0, 2)) {
-        case 0: return {0.70f, 0.5f, 0, 0};
-        case 1: return {0.85f, 0.75f, 1024, 0};
-        default: return {1.f, 1.f, 2048, 4};
+        case 0:
+            q.resolutionScale = 0.5f;
+            q.particleDensity = 0.5f;
+            q.perPixelLighting = false;
+            q.trilinear = false;
+            q.maxPixelRatio = 1.5f;
+            break;
+        case 1:
+            q.resolutionScale = 0.7f;
+            q.particleDensity = 0.75f;
+            q.perPixelLighting = false;
+            q.trilinear = false;
+            q.maxPixelRatio = 2.f;
+            break;
+        default:
+            q.shadowMapSize = 1024;
+            q.msaaSamples = 4;
+            break;
     }
+    if (const char* e = std::getenv("AGESPRINT_QDEV")) {  // TEMP
+        int lv = -1, ms = 0, sm = 0, pp = 1, tri = 1; float sc = 1;
+        std::sscanf(e, "%d:%f:%d:%d:%d:%d", &lv, &sc, &ms, &sm, &pp, &tri);
+        if (lv == std::clamp(level, 0, 2)) { q.resolutionScale = sc; q.msaaSamples = ms; q.shadowMapSize = sm; q.perPixelLighting = pp; q.trilinear = tri; }
+    }
+    return q;
 }
 
 namespace {
@@ -80,16 +103,11 @@ const RenderStats& Renderer::stats() const { return m_impl->stats; }
 FontAtlas& Renderer::font() { return m_impl->font; }
 
 bool Renderer::Impl::Init() {
-    meshProgram = BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
     shadowProgram = BuildProgram(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
     overlayProgram = BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
-    if (!meshProgram || !shadowProgram || !overlayProgram) return false;
-
-    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    mu = {u("uViewProj"), u("uLightViewProj"), u("uTexST"), u("uMode"), u("uHasTexture"), u("uTexture"),
-          u("uJustTexture"), u("uLightDir"), u("uLightColor"), u("uAmbient"), u("uCameraPos"), u("uFogMode"),
-          u("uFogColor"), u("uFogParams"), u("uTime"), u("uShadows"), u("uShadowMap"), u("uShadowStrength"),
-          u("uShadowTexel")};
+    // The plainest mesh program proves the shared source compiles here; the others follow as
+    // materials and quality levels ask for them.
+    if (!shadowProgram || !overlayProgram || !MeshProgramFor(MaterialState{}, QualityForLevel(0), false).id) return false;
     shadowLightVp = glGetUniformLocation(shadowProgram, "uLightViewProj");
     overlayMatrix = glGetUniformLocation(overlayProgram, "uMatrix");
     overlaySprites = glGetUniformLocation(overlayProgram, "uSprites");
@@ -143,7 +161,19 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    glGenSamplers(1, &nearestMipSampler);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(nearestMipSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // A software rasteriser (Mesa's llvmpipe and softpipe, SwiftShader under a browser without a
+    // GPU) pays for multisampling in every pixel: there the top level draws without it.
+    const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = gpu ? gpu : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (renderer.find(software) != std::string::npos) maxSamples = 0;
     defaultMaterial = engine::Material::Create("Default", glm::vec4(1.f));
     CheckGlError("renderer init");
     ok = true;
@@ -163,7 +193,10 @@ void Renderer::Impl::Shutdown() {
     glDeleteFramebuffers(3, fbos);
     GLuint rbs[] = {sceneColor, sceneDepth};
     glDeleteRenderbuffers(2, rbs);
-    glDeleteProgram(meshProgram);
+    for (auto& [key, program] : meshPrograms)
+        if (program.id) glDeleteProgram(program.id);
+    meshPrograms.clear();
+    glDeleteSamplers(1, &nearestMipSampler);
     glDeleteProgram(shadowProgram);
     glDeleteProgram(overlayProgram);
     ok = false;

@@ -4,11 +4,15 @@
 // fog, transparent objects back to front, particles as billboards, 3D labels, then the UI canvases.
 // Needs a current GL ES 3 context; reads the scene, never changes it.
 //
-// Quality levels (engine::QualitySettings):
-//   0  scene at 70% resolution, half the particles, no shadows, no anti-aliasing
-//   1  scene at 85% resolution, 75% of the particles, 1024² shadow map
-//   2  full resolution, all particles, 2048² shadow map, 4× multisampling
-// The UI is always drawn at full resolution.
+// Quality levels (engine::QualitySettings), each a clear step down in what a pixel costs:
+//   0  scene at half the framebuffer's width and height, lit per vertex, textures from one mip
+//      level, blob shadows under the figures, half the particles; in a browser 1.5 pixels per
+//      CSS pixel at most
+//   1  scene at 70%, otherwise as 0 with 75% of the particles; in a browser 2 pixels per CSS pixel
+//   2  full resolution, lit per pixel with water's glints, the sun's 1024² shadow map, all
+//      particles, 4× multisampling where the GPU resolves samples itself (not on a software
+//      rasteriser); in a browser the device's own pixel ratio
+// The UI is always drawn at the framebuffer's full resolution, crisp at every level.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,10 +24,16 @@ class Scene;
 namespace render {
 
 struct QualityProfile {
-    float resolutionScale = 1;
+    float resolutionScale = 1;     // the 3D scene's share of the framebuffer's width and height
     float particleDensity = 1;
-    int shadowMapSize = 0;  // 0 = no shadows
+    int shadowMapSize = 0;         // 0: soft blob shadows under the figures instead of the sun's shadow map
     int msaaSamples = 0;
+    bool perPixelLighting = true;  // else lighting and fog per vertex, one layer of water ripples, no glints
+    bool trilinear = true;         // else textures read their nearest mip level
+    // The browser's backing store: at most this many pixels per CSS pixel, however dense the screen
+    // (a phone at device pixel ratio 3 would otherwise draw nine pixels for each one laid out);
+    // 0: the device's own ratio.
+    float maxPixelRatio = 0;
 };
 QualityProfile QualityForLevel(int level);
 

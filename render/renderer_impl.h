@@ -86,7 +86,8 @@ struct MaterialState {
 
 struct DrawItem {
     uint64_t key = 0;
-    float distance = 0;
+    float distance = 0;  // camera to the bounds' centre (transparent order)
+    float nearest = 0;   // camera to the bounds' nearest point (opaque order)
     MeshCache::Entry* mesh = nullptr;
     uint32_t slot = 0;
     int state = 0;
@@ -94,15 +95,48 @@ struct DrawItem {
     InstanceData instance;
 };
 
+// Instanced draws of one mesh slot in one state: instances [first, first + count).
+struct DrawRun {
+    size_t first, count;
+    const DrawItem* item;
+    float nearest;  // of its instances, the nearest
+};
+
 struct MeshUniforms {
-    GLint viewProj, lightViewProj, texST, mode, hasTexture, texture, justTexture, lightDir, lightColor, ambient,
-        cameraPos, fogMode, fogColor, fogParams, time, shadows, shadowMap, shadowStrength, shadowTexel;
+    GLint viewProj, lightViewProj, texST, texture, justTexture, lightDir, lightColor, ambient, cameraPos, fogColor, fogParams,
+        time, shadowMap, shadowStrength, shadowTexel;
+};
+
+// One compiled variant of the mesh program (shaders::MeshVariant).
+struct MeshProgram {
+    GLuint id = 0;
+    MeshUniforms u{};
+    uint64_t frame = 0;  // the frame whose view and light its uniforms hold
+};
+
+// What the frame's camera sees from.
+struct SceneView {
+    glm::mat4 viewProj;
+    glm::vec3 cameraPos, cameraForward;
+    float time;
+    Frustum frustum{viewProj};
+};
+
+// The frame's sun, and how it casts shadows at this quality level.
+struct SunLight {
+    glm::vec3 direction{0.f, -1.f, 0.f};
+    glm::vec3 color{1.f};
+    float strength = 0;
+    bool shadowMap = false;  // the sun's shadow map (top quality)
+    bool blobs = false;      // soft blob shadows under the figures (lower qualities)
+    glm::mat4 viewProj{1.f};
 };
 
 struct Renderer::Impl {
     bool ok = false;
-    GLuint meshProgram = 0, shadowProgram = 0, overlayProgram = 0;
-    MeshUniforms mu{};
+    GLuint shadowProgram = 0, overlayProgram = 0;
+    std::unordered_map<uint32_t, MeshProgram> meshPrograms;  // compiled as materials and quality levels need them
+    GLuint nearestMipSampler = 0;
     GLint shadowLightVp = -1, overlayMatrix = -1, overlaySprites = -1, overlayGlyphs = -1;
 
     MeshCache meshes;
@@ -134,7 +168,9 @@ struct Renderer::Impl {
     // Per-frame scratch.
     std::vector<MaterialState> states;
     std::unordered_map<const engine::Material*, int> stateOf;
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<DrawRun> opaqueRuns, transparentRuns, shadowRuns;
+    SunLight sun;
     std::unordered_map<const engine::Scene*, MeshGrid> grids;  // kept from frame to frame
     std::vector<uint32_t> candidates;
     std::vector<engine::TextLabel*> shownLabels[2];  // depth-tested, on top
@@ -152,11 +188,21 @@ struct Renderer::Impl {
     // Browser: downloads the CJK fallback font the first time a CJK character is drawn.
     void FetchFallbackFont();
 
-    // scene_pass.cpp
-    int StateFor(const engine::Material& m);
+    // scene_pass.cpp, in the order a frame calls them (DrawScene runs the passes).
     void DrawScene(engine::Scene& scene, engine::Camera& camera, int width, int height, const QualityProfile& q);
+    void CollectVisible(engine::Scene& scene, engine::Camera& camera, const SceneView& view);
+    int StateFor(const engine::Material& m);
+    SunLight LightScene(engine::Scene& scene, const SceneView& view, const QualityProfile& q) const;
+    void BatchVisible(bool shadowMap);
+    void BuildRuns(std::vector<DrawItem>& items, std::vector<DrawRun>& runs, bool shadowKey);
+    void UploadInstances();
+    void RenderShadowMap(const SunLight& sun, int size);
+    void ClearScene(const engine::Camera& camera, int width, int height);
+    void DrawRuns(const std::vector<DrawRun>& runs, const SceneView& view, const SunLight& sun, const QualityProfile& q);
+    MeshProgram& MeshProgramFor(const MaterialState& s, const QualityProfile& q, bool shadowMap);
 
     // overlay_pass.cpp: labels and particles in the scene, then the UI in screen pixels.
+    void AddBlobShadows(engine::Scene& scene, engine::Camera& camera);
     void BuildWorldOverlay(engine::Scene& scene, engine::Camera& camera, size_t* depthQuads, size_t* topQuads, size_t* particleQuads);
     void BuildUi(engine::Scene& scene, int width, int height);
     void DrawOverlayRange(size_t firstQuad, size_t quads, const glm::mat4& matrix, bool depthTest);

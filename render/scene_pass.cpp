@@ -1,5 +1,8 @@
-// The 3D pass: collects visible mesh renderers, sorts them into instanced batches, renders the
-// sun's shadow map, then opaque batches and transparent ones back to front.
+// The 3D pass, in the order a frame runs it: collect the mesh renderers in view, batch them into
+// instanced runs (opaque nearest first, so hidden pixels fail the depth test before they are
+// shaded; transparent farthest first), light the scene, render the sun's shadow map where the
+// quality level has one, then draw the runs with the small program each material and the quality
+// level need.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,9 +10,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "render/renderer_impl.h"
+#include "render/shaders.h"
 
 namespace render {
 
@@ -37,6 +42,18 @@ void SetInstancePointers(size_t firstInstance) {
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(firstInstance * sizeof(InstanceData) + (a - 4) * 16));
 }
+
+void DrawRunInstanced(const DrawRun& r, GLuint instanceVbo) {
+    const engine::SubMesh& sm = r.item->mesh->subMeshes[r.item->slot];
+    glBindVertexArray(r.item->mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    SetInstancePointers(r.first);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(sm.firstIndex) * 4), static_cast<GLsizei>(r.count));
+}
+
+// Distance from the camera to the nearest point of the bounds: 0 for the ground it stands over.
+float NearestDistance(glm::vec3 camPos, const engine::Aabb& b) { return glm::distance(camPos, glm::clamp(camPos, b.min, b.max)); }
 
 }  // namespace
 
@@ -77,40 +94,58 @@ int Renderer::Impl::StateFor(const engine::Material& m) {
     return index;
 }
 
-void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int width, int height, const QualityProfile& q) {
-    double prep0 = ThreadCpuMs();
+MeshProgram& Renderer::Impl::MeshProgramFor(const MaterialState& s, const QualityProfile& q, bool shadowMap) {
+    shaders::MeshVariant v;
+    v.lit = s.mode != 1;
+    v.water = s.mode == 2;
+    v.textured = s.texture != 0;
+    v.fog = s.fogMode;
+    v.perPixel = q.perPixelLighting;
+    v.shadowMap = shadowMap && v.lit && v.perPixel;
+    const uint32_t key = uint32_t(v.lit) | uint32_t(v.water) << 1 | uint32_t(v.textured) << 2 | uint32_t(v.perPixel) << 3 |
+                         uint32_t(v.shadowMap) << 4 | uint32_t(v.fog) << 5;
+    auto [it, fresh] = meshPrograms.try_emplace(key);
+    MeshProgram& p = it->second;
+    if (!fresh) return p;
+    const std::string header = shaders::MeshProgramHeader(v);
+    p.id = BuildProgram((header + shaders::kMeshVertex).c_str(), (header + shaders::kMeshFragment).c_str(), "mesh");
+    if (!p.id) return p;  // logged; its draws are skipped
+    auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.u = {u("uViewProj"), u("uLightViewProj"), u("uTexST"), u("uTexture"), u("uJustTexture"), u("uLightDir"), u("uLightColor"),
+           u("uAmbient"), u("uCameraPos"), u("uFogColor"), u("uFogParams"), u("uTime"), u("uShadowMap"), u("uShadowStrength"),
+           u("uShadowTexel")};
+    return p;
+}
+
+void Renderer::Impl::CollectVisible(engine::Scene& scene, engine::Camera& cam, const SceneView& view) {
     states.clear();
     stateOf.clear();
     opaque.clear();
     transparent.clear();
-    instances.clear();
-
-    const glm::mat4 viewProj = cam.ViewProjection();
-    const Frustum frustum(viewProj);
-    const glm::vec3 camPos = cam.transform()->position();
-
     // Only the renderers near the view are looked at, in the order of the process-wide list: ties
     // in depth and batch order then fall exactly as they always did, so the picture is the same.
     const engine::MeshRenderer::SceneList& list = engine::MeshRenderer::In(scene);
+    const Frustum lightFrustum(sun.viewProj);
     MeshGrid& grid = grids[&scene];
     grid.Sync(list, scene.IsLive());
-    grid.Query(frustum, candidates);
+    grid.Query(view.frustum, candidates);
     std::sort(candidates.begin(), candidates.end(),
               [&](uint32_t a, uint32_t b) { return list.items[a]->AllIndex() < list.items[b]->AllIndex(); });
-    for (uint32_t slot : candidates) {
-        engine::MeshRenderer* mr = list.items[slot];
+    for (uint32_t index : candidates) {
+        engine::MeshRenderer* mr = list.items[index];
         if (!mr->isActiveAndEnabled()) continue;
         engine::GameObject* g = mr->gameObject();
         const engine::MeshPtr& mesh = mr->mesh;
         if (!mesh || mesh->indices().empty()) continue;
-        const engine::Aabb& wb = grid.Bounds(slot);
-        if (!cam.ShouldDraw(g->layer, wb) || !frustum.Intersects(wb)) {
+        const engine::Aabb& wb = grid.Bounds(index);
+        if (!cam.ShouldDraw(g->layer, wb) || !view.frustum.Intersects(wb)) {
             ++stats.culled;
             continue;
         }
         MeshCache::Entry* entry = meshes.Get(mesh, instanceVbo, &stats.meshUploads);
         const glm::mat4& model = g->transform()->localToWorldMatrix();
-        float dist = glm::distance(camPos, wb.Center());
+        const float centre = glm::distance(view.cameraPos, wb.Center());
+        const float nearest = NearestDistance(view.cameraPos, wb);
         ++stats.instances;
         for (uint32_t slot = 0; slot < entry->subMeshes.size(); ++slot) {
             if (!entry->subMeshes[slot].indexCount) continue;
@@ -122,54 +157,81 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
             item.state = StateFor(*mat);
             item.mesh = entry;
             item.slot = slot;
-            item.distance = dist;
-            item.castShadows = mr->castShadows;
+            item.distance = centre;
+            item.nearest = nearest;
+            // Only what stands inside the sun's box can throw a shadow onto the shadow map.
+            item.castShadows = mr->castShadows && sun.shadowMap && lightFrustum.Intersects(wb);
             item.instance = {model, mat->color()};
             item.key = (static_cast<uint64_t>(item.state) << 40) | (static_cast<uint64_t>(entry->ordinal) << 8) | slot;
             (states[item.state].transparent ? transparent : opaque).push_back(item);
         }
     }
+}
 
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-
-    // Runs of one mesh, slot and state become one instanced draw.
-    struct Run {
-        size_t first, count;
-        const DrawItem* item;
-    };
-    std::vector<Run> opaqueRuns, transparentRuns, shadowRuns;
-    auto build = [&](std::vector<DrawItem>& items, std::vector<Run>& runs, bool shadowKey) {
-        for (size_t i = 0; i < items.size();) {
-            size_t j = i + 1;
-            auto same = [&](const DrawItem& a, const DrawItem& b) {
-                return shadowKey ? (a.mesh == b.mesh && a.slot == b.slot) : a.key == b.key;
-            };
-            while (j < items.size() && same(items[i], items[j])) ++j;
-            runs.push_back({instances.size(), j - i, &items[i]});
-            for (size_t k = i; k < j; ++k) instances.push_back(items[k].instance);
-            i = j;
+void Renderer::Impl::BuildRuns(std::vector<DrawItem>& items, std::vector<DrawRun>& runs, bool shadowKey) {
+    runs.clear();
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        auto same = [&](const DrawItem& a, const DrawItem& b) {
+            return shadowKey ? (a.mesh == b.mesh && a.slot == b.slot) : a.key == b.key;
+        };
+        while (j < items.size() && same(items[i], items[j])) ++j;
+        DrawRun run{instances.size(), j - i, &items[i], items[i].nearest};
+        for (size_t k = i; k < j; ++k) {
+            instances.push_back(items[k].instance);
+            run.nearest = std::min(run.nearest, items[k].nearest);
         }
-    };
-    build(opaque, opaqueRuns, false);
-    build(transparent, transparentRuns, false);
-
-    engine::Light* light = SceneLight(scene);
-    glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
-    glm::vec3 lightColor = light ? glm::vec3(light->color) * light->intensity : glm::vec3(1.f);
-    bool shadows = q.shadowMapSize > 0 && light && light->shadows != engine::LightShadows::None && light->shadowStrength > 0;
-
-    std::vector<DrawItem> casters;
-    if (shadows) {
-        for (const DrawItem& it : opaque)
-            if (it.castShadows) casters.push_back(it);
-        std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.mesh->ordinal != b.mesh->ordinal ? a.mesh->ordinal < b.mesh->ordinal : a.slot < b.slot;
-        });
-        build(casters, shadowRuns, true);
+        runs.push_back(run);
+        i = j;
     }
+}
 
-    stats.sceneMs = ThreadCpuMs() - prep0;
+void Renderer::Impl::BatchVisible(bool shadowMap) {
+    instances.clear();
+    // Runs of one mesh, slot and state become one instanced draw, its instances nearest first;
+    // the runs then go nearest first too.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.key != b.key ? a.key < b.key : a.nearest < b.nearest; });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    BuildRuns(opaque, opaqueRuns, false);
+    std::stable_sort(opaqueRuns.begin(), opaqueRuns.end(), [](const DrawRun& a, const DrawRun& b) { return a.nearest < b.nearest; });
+    BuildRuns(transparent, transparentRuns, false);
+    shadowRuns.clear();
+    if (!shadowMap) return;
+    casters.clear();
+    for (const DrawItem& it : opaque)
+        if (it.castShadows) casters.push_back(it);
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh->ordinal != b.mesh->ordinal ? a.mesh->ordinal < b.mesh->ordinal : a.slot < b.slot;
+    });
+    BuildRuns(casters, shadowRuns, true);
+}
+
+SunLight Renderer::Impl::LightScene(engine::Scene& scene, const SceneView& view, const QualityProfile& q) const {
+    SunLight sun;
+    engine::Light* light = SceneLight(scene);
+    sun.direction = light ? light->direction() : glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
+    sun.color = light ? glm::vec3(light->color) * light->intensity : glm::vec3(1.f);
+    sun.strength = light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f;
+    const bool casts = light && light->shadows != engine::LightShadows::None && sun.strength > 0;
+    sun.shadowMap = casts && q.shadowMapSize > 0;
+    sun.blobs = casts && q.shadowMapSize == 0;
+    if (!sun.shadowMap) return sun;
+    // The sun's view: an orthographic box around what the camera looks at, snapped to whole
+    // shadow texels so edges do not crawl as the camera moves.
+    const float radius = 28.f;
+    glm::vec3 center = view.cameraPos + view.cameraForward * (radius * 0.8f);
+    glm::vec3 up = std::abs(sun.direction.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(center - sun.direction * 60.f, center, up);
+    float texel = 2 * radius / q.shadowMapSize;
+    glm::vec4 origin = lightView * glm::vec4(0, 0, 0, 1);
+    glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
+    lightView = glm::translate(glm::mat4(1.f), glm::vec3(-snap, 0)) * lightView;
+    sun.viewProj = glm::ortho(-radius, radius, -radius, radius, 1.f, 120.f) * lightView;
+    return sun;
+}
+
+void Renderer::Impl::UploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(InstanceData);
     // Fresh storage every frame (orphaning): writing into a buffer the GPU may still be reading
@@ -177,70 +239,113 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
 
-    // The sun's view: an orthographic box around what the camera looks at, snapped to whole
-    // shadow texels so edges do not crawl as the camera moves.
-    glm::mat4 lightVp(1.f);
-    if (shadows) {
-        const float radius = 28.f;
-        glm::vec3 center = camPos + cam.transform()->forward() * (radius * 0.8f);
-        glm::vec3 up = std::abs(lightDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 view = glm::lookAt(center - lightDir * 60.f, center, up);
-        float texel = 2 * radius / q.shadowMapSize;
-        glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
-        glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
-        view = glm::translate(glm::mat4(1.f), glm::vec3(-snap, 0)) * view;
-        lightVp = glm::ortho(-radius, radius, -radius, radius, 1.f, 120.f) * view;
-
-        GLint previousFbo = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
-        if (shadowSize != q.shadowMapSize) {
-            if (!shadowTexture) glGenTextures(1, &shadowTexture);
-            if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-            glBindTexture(GL_TEXTURE_2D, shadowTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, q.shadowMapSize, q.shadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-            GLenum none = GL_NONE;
-            glDrawBuffers(1, &none);
-            glReadBuffer(GL_NONE);
-            shadowSize = q.shadowMapSize;
-        }
+void Renderer::Impl::RenderShadowMap(const SunLight& sun, int size) {
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    if (shadowSize != size) {
+        if (!shadowTexture) glGenTextures(1, &shadowTexture);
+        if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);  // without the test GL writes no depth at all
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
-        glUseProgram(shadowProgram);
-        glUniformMatrix4fv(shadowLightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
-        for (const Run& r : shadowRuns) {
-            const engine::SubMesh& sm = r.item->mesh->subMeshes[r.item->slot];
-            glBindVertexArray(r.item->mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            SetInstancePointers(r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<size_t>(sm.firstIndex) * 4), static_cast<GLsizei>(r.count));
-            ++stats.drawCalls;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowSize = size;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);  // without the test GL writes no depth at all
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowLightVp, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
+    for (const DrawRun& r : shadowRuns) {
+        DrawRunInstanced(r, instanceVbo);
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+}
 
+void Renderer::Impl::ClearScene(const engine::Camera& cam, int width, int height) {
     glViewport(0, 0, width, height);
     glm::vec4 bg = cam.backgroundColor;
     glClearColor(bg.x, bg.y, bg.z, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::Impl::DrawRuns(const std::vector<DrawRun>& runs, const SceneView& view, const SunLight& sun,
+                              const QualityProfile& q) {
+    const MeshProgram* program = nullptr;
+    int current = -1;
+    for (const DrawRun& r : runs) {
+        const DrawItem& it = *r.item;
+        const MaterialState& s = states[it.state];
+        MeshProgram& p = MeshProgramFor(s, q, sun.shadowMap);
+        if (!p.id) continue;
+        if (&p != program) {
+            // A program takes the frame's view and light when it is first used in the frame.
+            program = &p;
+            current = -1;
+            glUseProgram(p.id);
+            if (p.frame != frame) {
+                p.frame = frame;
+                glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+                glUniformMatrix4fv(p.u.lightViewProj, 1, GL_FALSE, glm::value_ptr(sun.viewProj));
+                glUniform3fv(p.u.lightDir, 1, glm::value_ptr(sun.direction));
+                glUniform3fv(p.u.lightColor, 1, glm::value_ptr(sun.color));
+                glm::vec3 ambient(engine::RenderSettings::ambientLight);
+                glUniform3fv(p.u.ambient, 1, glm::value_ptr(ambient));
+                glUniform3fv(p.u.cameraPos, 1, glm::value_ptr(view.cameraPos));
+                glUniform1f(p.u.time, view.time);
+                glUniform1f(p.u.shadowStrength, sun.strength);
+                glUniform1f(p.u.shadowTexel, shadowSize ? 1.f / shadowSize : 0.f);
+                glUniform1i(p.u.texture, 0);
+                glUniform1i(p.u.shadowMap, 1);
+            }
+        }
+        if (it.state != current) {
+            glBindTexture(GL_TEXTURE_2D, s.texture);
+            glUniform4fv(p.u.texST, 1, glm::value_ptr(s.texST));
+            glUniform1f(p.u.justTexture, s.justTexture);
+            glUniform4fv(p.u.fogColor, 1, glm::value_ptr(s.fogColor));
+            glUniform3fv(p.u.fogParams, 1, glm::value_ptr(s.fogParams));
+            current = it.state;
+        }
+        DrawRunInstanced(r, instanceVbo);
+        ++stats.drawCalls;
+        ++stats.meshBatches;
+    }
+}
+
+void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int width, int height, const QualityProfile& q) {
+    const double prep0 = ThreadCpuMs();
+    const SceneView view{cam.ViewProjection(), cam.transform()->position(), cam.transform()->forward(),
+                         static_cast<float>(scene.time().time)};
+    sun = LightScene(scene, view, q);
+    CollectVisible(scene, cam, view);
+    BatchVisible(sun.shadowMap);
+    stats.sceneMs = ThreadCpuMs() - prep0;
+
+    UploadInstances();
+    if (sun.shadowMap) RenderShadowMap(sun, q.shadowMapSize);
+    ClearScene(cam, width, height);
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Scene meshes wind outward faces clockwise once seen through the camera's mirror into GL's
@@ -248,61 +353,23 @@ void Renderer::Impl::DrawScene(engine::Scene& scene, engine::Camera& cam, int wi
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightVp));
-    glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
-    glm::vec3 ambient(engine::RenderSettings::ambientLight);
-    glUniform3fv(mu.ambient, 1, glm::value_ptr(ambient));
-    glUniform3fv(mu.cameraPos, 1, glm::value_ptr(camPos));
-    glUniform1f(mu.time, static_cast<float>(scene.time().time));
-    glUniform1i(mu.shadows, shadows ? 1 : 0);
-    glUniform1f(mu.shadowStrength, light ? std::clamp(light->shadowStrength, 0.f, 1.f) : 0.f);
-    glUniform1f(mu.shadowTexel, shadowSize ? 1.f / shadowSize : 0.f);
-    glUniform1i(mu.texture, 0);
-    glUniform1i(mu.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, sun.shadowMap ? shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
+    // Below the top level textures read one mip level instead of blending two.
+    glBindSampler(0, q.trilinear ? 0 : nearestMipSampler);
 
-    int current = -1;
-    auto drawRuns = [&](const std::vector<Run>& runs) {
-        for (const Run& r : runs) {
-            const DrawItem& it = *r.item;
-            if (it.state != current) {
-                const MaterialState& s = states[it.state];
-                glUniform1i(mu.mode, s.mode);
-                glUniform1i(mu.hasTexture, s.texture ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, s.texture);
-                glUniform4fv(mu.texST, 1, glm::value_ptr(s.texST));
-                glUniform1f(mu.justTexture, s.justTexture);
-                glUniform1i(mu.fogMode, s.fogMode);
-                glUniform4fv(mu.fogColor, 1, glm::value_ptr(s.fogColor));
-                glUniform3fv(mu.fogParams, 1, glm::value_ptr(s.fogParams));
-                current = it.state;
-            }
-            const engine::SubMesh& sm = it.mesh->subMeshes[it.slot];
-            glBindVertexArray(it.mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            SetInstancePointers(r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<size_t>(sm.firstIndex) * 4), static_cast<GLsizei>(r.count));
-            ++stats.drawCalls;
-            ++stats.meshBatches;
-        }
-    };
     glDisable(GL_BLEND);
-    drawRuns(opaqueRuns);
+    DrawRuns(opaqueRuns, view, sun, q);
     if (!transparentRuns.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawRuns(transparentRuns);
+        DrawRuns(transparentRuns, view, sun, q);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);

@@ -1,5 +1,9 @@
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -43,12 +47,40 @@ int AppWindow::Open(engine::Scene& scene, const WindowOptions& opt) {
     m_vsync = -1;
     m_frame = 0;
     m_result = 0;
+    m_swapped = false;
+    m_lastFrameMs = 0;
+    m_lastCostMs = -1;
     m_last = m_nextFrame = std::chrono::steady_clock::now();
+#ifdef __linux__
+    // The frame's wait for its moment sleeps; the kernel's default 50 us of timer slack would
+    // show as uneven frames.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     return 0;
+}
+
+void AppWindow::WaitForSlot(int targetFps) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
+    const auto now = Clock::now();
+    if (now >= m_nextFrame) {
+        // Late (or the first frame): shown at once, and the cadence starts again from here, so a
+        // slow frame is not followed by a burst of short ones catching up.
+        m_nextFrame = now + period;
+        return;
+    }
+    // Sleep most of the way, then wait out the last moment on the clock: a sleep alone overshoots
+    // by tens of microseconds, unevenly, and yielding the core on a busy machine can lose it for
+    // a whole time slice.
+    const auto early = m_nextFrame - std::chrono::microseconds(700);
+    if (early > now) std::this_thread::sleep_until(early);
+    while (Clock::now() < m_nextFrame) {}
+    m_nextFrame += period;
 }
 
 bool AppWindow::Frame() {
     if (!m_surface) return false;
+    const auto started = std::chrono::steady_clock::now();
     const bool capture = !m_options.screenshotFile.empty();
     m_surface->PollEvents();
     if (m_surface->ShouldClose()) return false;
@@ -56,6 +88,7 @@ bool AppWindow::Frame() {
     if ((m_surface->Hidden() || m_interrupted) && !capture) {
         // Out of sight or interrupted: nothing is ticked or drawn, and the pause is no frame time.
         m_last = std::chrono::steady_clock::now();
+        m_swapped = false;
         return true;
     }
     int wantVsync = engine::QualitySettings::vSyncCount() > 0 ? 1 : 0;
@@ -82,6 +115,18 @@ bool AppWindow::Frame() {
         m_result = ok ? 0 : 2;
         return false;
     }
+    const int target = engine::Application::targetFrameRate();
+    const bool paced = m_vsync == 0 && target > 0 && m_options.fixedFrameTime <= 0 && !m_surface->PacesFrames();
+    // The frame is finished before it waits for its moment, so the wait hides none of its cost and
+    // what it cost is known.
+    if (paced) glFinish();
+    m_lastCostMs = paced ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() : -1.0;
+    if (paced) WaitForSlot(target);
+    // A frame's time runs from one buffer swap to the next: the moments the display is handed a frame.
+    const auto swap = std::chrono::steady_clock::now();
+    m_lastFrameMs = m_swapped ? std::chrono::duration<double, std::milli>(swap - m_lastSwap).count() : 0.0;
+    m_lastSwap = swap;
+    m_swapped = true;
     m_surface->Present();
     if (engine::Application::quitRequested()) return false;
     if (m_options.maxFrames > 0 && m_frame >= m_options.maxFrames) return false;
@@ -89,17 +134,10 @@ bool AppWindow::Frame() {
 }
 
 void AppWindow::Pace() {
-    if (m_surface && m_surface->Hidden() && m_options.screenshotFile.empty()) {
+    if (m_surface && (m_surface->Hidden() || m_interrupted) && m_options.screenshotFile.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         m_last = std::chrono::steady_clock::now();
-        return;
     }
-    int target = engine::Application::targetFrameRate();
-    if (m_vsync > 0 || target <= 0 || m_options.fixedFrameTime > 0) return;
-    m_nextFrame += std::chrono::microseconds(1000000 / target);
-    auto t = std::chrono::steady_clock::now();
-    if (m_nextFrame > t) std::this_thread::sleep_until(m_nextFrame);
-    else if (t - m_nextFrame > std::chrono::milliseconds(100)) m_nextFrame = t;  // fell far behind: no catch-up burst
 }
 
 int AppWindow::Close() {

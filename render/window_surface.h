@@ -23,6 +23,8 @@ public:
     // Drawing size in device pixels; it may change from one frame to the next.
     virtual void FramebufferSize(int* width, int* height) = 0;
     virtual void SetSwapInterval(int interval) = 0;
+    // True where the platform decides when frames are drawn (the browser's animation frames).
+    virtual bool PacesFrames() const { return false; }
     virtual void Present() = 0;
 };
 

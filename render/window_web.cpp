@@ -2,9 +2,11 @@
 // becomes an engine touch (GLFW's web port would give only the first one, as a mouse); on a
 // desktop browser the left mouse button is finger 0. Touches are taken on the whole page (#stage),
 // measured from the canvas, so the bars beside a portrait column on a landscape screen steer too.
-// The canvas is drawn at its CSS size times devicePixelRatio, read again every frame, so rotating
-// a phone or zooming just resizes it.
+// The canvas is drawn at its CSS size times devicePixelRatio, capped by the quality level in force
+// (render::QualityProfile::maxPixelRatio) and read again every frame, so rotating a phone,
+// zooming or a change of quality just resizes it; the browser stretches it over its CSS size.
 #ifdef __EMSCRIPTEN__
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "render/app_window.h"
+#include "render/renderer.h"
 #include "render/window_surface.h"
 
 namespace render {
@@ -90,15 +93,18 @@ public:
         *height = m_height;
     }
     void SetSwapInterval(int) override {}  // the browser shows each frame when the callback returns
+    bool PacesFrames() const override { return true; }
     void Present() override {}
 
 private:
-    // Backing store = CSS size × devicePixelRatio, so the game draws every physical pixel.
+    // Backing store = CSS size × devicePixelRatio, at most the quality level's pixels per CSS pixel.
     void Resize() {
         double cssW = 0, cssH = 0;
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
         double dpr = emscripten_get_device_pixel_ratio();
         if (!(dpr > 0)) dpr = 1;
+        const float cap = QualityForLevel(engine::QualitySettings::level()).maxPixelRatio;
+        if (cap > 0) dpr = std::min(dpr, double(cap));
         int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
         int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
         m_cssW = cssW > 0 ? cssW : w;

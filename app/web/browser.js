@@ -204,8 +204,16 @@
   };
 })();
 
-// The page's view of the game: its state as the QA dump has it, and where a button is.
+// The page's view of the game: its state as the QA dump has it, where a button is, and with
+// ?frameStats the frame-time report so far (CSV, as --frame-stats writes it).
 Module['game'] = {
   state: function () { return JSON.parse(UTF8ToString(Module['_agesprint_state']())); },
-  button: function (name) { return JSON.parse(Module['ccall']('agesprint_button', 'string', ['string'], [name])); }
+  button: function (name) { return JSON.parse(Module['ccall']('agesprint_button', 'string', ['string'], [name])); },
+  frameStats: function () {
+    try {
+      return FS.readFile('/tmp/frame-stats.csv', { encoding: 'utf8' });
+    } catch (e) {
+      return '';
+    }
+  }
 };

@@ -73,6 +73,8 @@
   var FLAGS = { lang: 1, cohort: 1, ads: 1, seed: 1, level: 1, quality: 1, autoplay: 0, progress: 0, offline: 0 };
   var args = ['--data', '/data', '--save', '/save'];
   new URLSearchParams(location.search).forEach(function (value, key) {
+    // ?frameStats: the frame-time report, in a file of the page's (Module.game.frameStats()).
+    if (key === 'frameStats') return args.push('--frame-stats', '/tmp/frame-stats.csv');
     if (!(key in FLAGS)) return;
     args.push('--' + key);
     if (FLAGS[key]) args.push(value);

@@ -114,6 +114,8 @@ const FieldTable<QualityTunerConfig>& QualityTunerConfig::Fields() {
             {"maxFrameRatioOverUpperThreshold", &R::maxFrameRatioOverUpperThreshold, Ratio()},
             {"maxQualityLevel", &R::maxQualityLevel, QualityLevel()},
             {"minQualityLevel", &R::minQualityLevel, QualityLevel()},
+            {"firstWindowSeconds", &R::firstWindowSeconds, Positive("must be above 0")},
+            {"stepUpAfterSeconds", &R::stepUpAfterSeconds, NotNegative()},
         },
         [](const FieldReader& r, const R& c) {
             if (c.minQualityLevel > c.maxQualityLevel) r.Fail("minQualityLevel", "must not be above maxQualityLevel");

@@ -86,19 +86,24 @@ struct PitStopConfig : RemoteRecordFields<PitStopConfig> {
     static const FieldTable<PitStopConfig>& Fields();
 };
 
-// Fetched by the quality tuner itself.
+// Fetched by the quality tuner itself. It aims at the display's 60 frames a second: a frame that
+// took longer than 1 / lowerFpsThreshold counts as slow, one that kept the machine busy for less
+// than 1 / upperFpsThreshold as fast (well inside the budget); windows and stretches are seconds
+// of play.
 struct QualityTunerConfig : RemoteRecordFields<QualityTunerConfig> {
     static constexpr const char* kTypeName = "QualityTunerConfig";
     bool enabled = false;
-    float framerateCheckWindowSeconds = 5;
-    float delayAfterInit = 10;
-    float minDelayBetweenSwitches = 10;
-    float upperFpsThreshold = 55;
-    float lowerFpsThreshold = 25;
-    float maxFrameRatioUnderLowerThreshold = 0.2f;
-    float maxFrameRatioOverUpperThreshold = 0.8f;
+    float framerateCheckWindowSeconds = 2;
+    float delayAfterInit = 0;
+    float minDelayBetweenSwitches = 1;
+    float upperFpsThreshold = 100;
+    float lowerFpsThreshold = 58;
+    float maxFrameRatioUnderLowerThreshold = 0.1f;
+    float maxFrameRatioOverUpperThreshold = 0.95f;
     int maxQualityLevel = 2;
     int minQualityLevel = 0;
+    float firstWindowSeconds = 1;    // a new install's first measurements, each this long
+    float stepUpAfterSeconds = 30;   // of fast windows in a row before the level goes up
     static const FieldTable<QualityTunerConfig>& Fields();
 };
 

@@ -346,9 +346,28 @@ engine::GameObject* LevelFormat::BuildTemplate(const Layout& layout, const std::
     return root;
 }
 
+namespace {
+constexpr const char* kEmptyTrackKey = "\x01EmptyTrack";
+
+// Only the level being built is kept: a session that plays through every level would otherwise
+// hold every layout's objects and meshes it ever built.
+void ForgetLayoutsOtherThan(const std::string& name) {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first == name || it->first == kEmptyTrackKey) {
+            ++it;
+            continue;
+        }
+        if (engine::GameObject* g = it->second.Get()) engine::Scene::TemplateScene().DestroyImmediate(g);
+        it = cache.erase(it);
+    }
+}
+}  // namespace
+
 engine::GameObject* LevelFormat::LoadLayout(const std::string& name, std::string* error) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.Get();
+    ForgetLayoutsOtherThan(name);
     const std::string resource = "levels/" + ResourceName(name);
     try {
         std::vector<engine::DataProblem> problems;
@@ -373,7 +392,7 @@ engine::GameObject* LevelFormat::LoadLayout(const std::string& name, std::string
 
 engine::GameObject* LevelFormat::EmptyTrack() {
     auto& cache = Cache();
-    const std::string key = "\x01EmptyTrack";
+    const std::string key = kEmptyTrackKey;
     if (auto it = cache.find(key); it != cache.end() && it->second) return it->second.Get();
     Layout layout;
     layout.file = "(empty track)";

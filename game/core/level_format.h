@@ -105,7 +105,8 @@ public:
     // Builds the layout's template hierarchy (root with its LevelDefiner, paths, track, elements).
     static engine::GameObject* BuildTemplate(const Layout& layout, const std::string& name);
 
-    // Loads, checks and builds "LevelsRedZone/<name>" once; later calls return the same template.
+    // Loads, checks and builds "LevelsRedZone/<name>" once; later calls return the same template
+    // until another layout is loaded, which lets the earlier ones go.
     // Null with `error` set when the file is missing, unreadable or refused (every problem, one a line).
     static engine::GameObject* LoadLayout(const std::string& name, std::string* error);
     // A plain straight track with the usual end platforms, for when no layout can be loaded.

@@ -21,3 +21,6 @@ if(TARGET render AND TARGET game)
     set_tests_properties(tour_capture_${lang} PROPERTIES LABELS screens)
   endforeach()
 endif()
+# Levels 1, 10, 20 and 30 at the same moment drawn at every quality level, side by side in
+# tools/dev/quality_sheet.sh's contact sheet; each lower level keeps the top level's picture.
+agesprint_screen_capture(quality_capture ${CMAKE_CURRENT_SOURCE_DIR}/screens/quality_capture.cpp)

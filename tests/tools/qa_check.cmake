@@ -127,6 +127,7 @@ elseif(CASE STREQUAL "refusals")
     "2|--level needs a level number from 1 to 1000000|--level@2147483647"
     "2|--seconds needs a number of seconds from 0 to 1000000|--seconds@nan"
     "2|--skill \"nosuch\": no such skill in settings/balance.json \\(skilled, casual\\)|--autoplay@--skill@nosuch"
+    "2|--frame-stats ${WORK}/nowhere/frames.csv: cannot be written|--frame-stats@${WORK}/nowhere/frames.csv"
     "3|slow.json: step \\[0\\].seconds: expected a number of seconds|--frames@2@--script@${WORK}/slow.json")
   foreach(c ${cases})
     string(REPLACE "|" ";" parts "${c}")
@@ -217,6 +218,7 @@ elseif(CASE STREQUAL "window_seconds")
     return()
   endif()
   execute_process(COMMAND "${AGESPRINT}" --data "${DATA}" --seconds 2 --save "${WORK}/save" --dump-state "${WORK}/s.json"
+                          --frame-stats "${WORK}/frames.csv"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the windowed run did not end by itself (${rc}):\n${out}${err}")
@@ -225,6 +227,29 @@ elseif(CASE STREQUAL "window_seconds")
     message(FATAL_ERROR "no window could be opened, so nothing was checked:\n${out}${err}")
   endif()
   expect("${WORK}/s.json" phase MAIN_MENU)
+  # The frame-time report has every frame drawn, in order, with the quality in force and the phase
+  # (none before the game scene is up); headless, each frame is the simulated clock's.
+  function(expect_frame_stats file frame_pattern)
+    file(STRINGS "${file}" lines)
+    list(POP_FRONT lines header)
+    if(NOT header STREQUAL "frame,ms,costMs,quality,phase,inPlay")
+      message(FATAL_ERROR "${file}: header '${header}'")
+    endif()
+    list(LENGTH lines n)
+    if(n LESS 10)
+      message(FATAL_ERROR "${file}: ${n} frames in 2 s")
+    endif()
+    set(expected 1)
+    foreach(line ${lines})
+      if(NOT line MATCHES "^${expected},${frame_pattern},[0-2],(MAIN_MENU)?,0$")
+        message(FATAL_ERROR "${file}: frame ${expected} reads '${line}'")
+      endif()
+      math(EXPR expected "${expected} + 1")
+    endforeach()
+  endfunction()
+  expect_frame_stats("${WORK}/frames.csv" "[0-9]+\\.[0-9][0-9][0-9],([0-9]+\\.[0-9][0-9][0-9])?")
+  run_game(--seconds 2 --save "${WORK}/headless" --frame-stats "${WORK}/headless.csv")
+  expect_frame_stats("${WORK}/headless.csv" "16\\.667,")
 
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")

@@ -125,6 +125,27 @@ TEST(ShippedLayouts, PlaceEveryRowPoolAndPickupWhereTheRunnerMeetsIt) {
 }
 
 // The first levels teach steering, gates and the staircase: nothing on them can kill.
+// A session that plays on through the list keeps only the layout it is on, not every one it built.
+TEST(ShippedLayouts, LoadingTheNextLevelLetsThePreviousLayoutGo) {
+    testing_world::TestWorld world;
+    const std::vector<std::string> names = LevelNames();
+    game::LevelFormat::ClearCache();
+    game::RegisterGameElements();
+    std::string error;
+    engine::Ref<engine::GameObject> previous(game::LevelFormat::LoadLayout(names[0], &error));
+    ASSERT_TRUE(previous) << error;
+    for (size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        engine::GameObject* tmpl = game::LevelFormat::LoadLayout(names[i], &error);
+        ASSERT_TRUE(tmpl) << error;
+        EXPECT_FALSE(previous);
+        // Asking again for the layout being played builds nothing new.
+        EXPECT_EQ(game::LevelFormat::LoadLayout(names[i], &error), tmpl);
+        previous = engine::Ref<engine::GameObject>(tmpl);
+    }
+    game::LevelFormat::ClearCache();
+}
+
 TEST(ShippedLayouts, TheFirstThreeLevelsHaveNothingThatKills) {
     const std::vector<std::string> names = LevelNames();
     ASSERT_GE(names.size(), 3u);
