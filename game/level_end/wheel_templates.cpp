@@ -219,7 +219,7 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
         Wedge(*disc, "Slot" + std::to_string(i), r, centre - w * 0.5f, centre + w * 0.5f,
               Shared("WheelSlot" + std::to_string(outcome) + (i % 2 ? "Dark" : ""), c));
         // The amount near the rim, what it is counted in nearer the hub, both read along the slot.
-        engine::TextLabel* label = Label(*disc, "Label" + std::to_string(i), OnFace(r * 0.7f, centre, -0.08f), r * 0.2f,
+        engine::TextLabel* label = Label(*disc, "Label" + std::to_string(i), OnFace(r * 0.73f, centre, -0.08f), r * 0.2f,
                                          glm::vec4(1.f), s.outcomeLabels[size_t(outcome)]);
         label->faceCamera = false;
         label->keepClear = true;
@@ -230,7 +230,7 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
             Cylinder(*coin, "Face", glm::vec3(0.f), {r * 0.2f, 0.03f, r * 0.2f}, gold);
             Cylinder(*coin, "Rim", {0.f, 0.01f, 0.f}, {r * 0.24f, 0.02f, r * 0.24f}, Shared("WheelCoinRim", Rgb(215, 150, 20)));
         } else {
-            engine::TextLabel* unit = Label(*disc, "Unit" + std::to_string(i), OnFace(r * 0.43f, centre, -0.08f), r * 0.11f,
+            engine::TextLabel* unit = Label(*disc, "Unit" + std::to_string(i), OnFace(r * 0.49f, centre, -0.08f), r * 0.125f,
                                             glm::vec4(1.f), "Unit.Months");
             unit->faceCamera = false;
             unit->keepClear = true;
