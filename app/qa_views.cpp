@@ -1,12 +1,14 @@
 #include "app/qa_views.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/numbers.h"
 #include "engine/scene.h"
+#include "engine/text_layout.h"
 #include "engine/ui.h"
 #include "game/core/game_manager.h"
 #include "game/level_end/grave_platform.h"
@@ -157,6 +159,25 @@ json Sounds() {
     return out;
 }
 
+// Every text shown now, as drawn: canvas texts in draw order, then the 3D labels of the main
+// camera, each with its screen rectangle in whole pixels (x0, y0, x1, y1 from the bottom-left).
+// Rectangles are the fonts' own where the renderer runs, estimated headless.
+json Texts(engine::Scene& scene, int* missing) {
+    json out = json::array();
+    *missing = 0;
+    for (const engine::ShownText& t : engine::ShownTexts(scene)) {
+        *missing += t.missingGlyphs;
+        json entry = {{"text", t.text},
+                      {"rect", json::array({int(std::floor(t.screen.min.x)), int(std::floor(t.screen.min.y)),
+                                            int(std::ceil(t.screen.max.x)), int(std::ceil(t.screen.max.y))})},
+                      {"object", t.source->gameObject()->name},
+                      {"world", t.world}};
+        if (t.missingGlyphs) entry["missingGlyphs"] = t.missingGlyphs;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool TappableNow(const engine::Selectable& control) {
@@ -193,6 +214,12 @@ void AddViews(json& dump) {
     dump["toggles"] = Toggles();
     dump["sounds"] = Sounds();
     dump["track"] = Track();
+    if (engine::Scene* scene = engine::Scene::Active()) {
+        int missing = 0;
+        dump["texts"] = Texts(*scene, &missing);
+        // Counted against the fonts only where they are loaded (a window or the browser page).
+        dump["missingGlyphs"] = engine::TextMeasure::Installed() ? json(missing) : json(nullptr);
+    }
     game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
     if (json shop = Shop(*gm); !shop.is_null()) dump["shop"] = shop;

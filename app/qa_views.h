@@ -2,7 +2,7 @@
 // What QA can see of the game beyond its counters, for the state dump and the script's taps:
 // the controls a tap would act on now and their state, every toggle by name, the shop's
 // characters and the gradual unlock, each runner's body in the world, the moving parts of the
-// track (cars, jump pads), the grave ending, and the sounds played last.
+// track (cars, jump pads), the grave ending, the sounds played last, and every text shown.
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@ bool TappableNow(const engine::Selectable& control);
 std::vector<engine::Selectable*> TappableControls();
 
 // Adds the QA views to a state dump: "controls", "toggles", "shop", "gradualUnlock", "track",
-// "grave" and "sounds".
+// "grave", "sounds", "texts" and "missingGlyphs".
 void AddViews(nlohmann::json& dump);
 // A runner's body as the player sees it: "body" (its world position, height included, through
 // stairs, escalators, jumps and falls), "animation", and the tombstone's "yearFrom" and "yearTo".

@@ -328,6 +328,8 @@ public:
     glm::vec4 outlineColor{0.f, 0.f, 0.f, 1.f};
     bool faceCamera = true;
     bool depthTest = true;       // off: always on top of the scene (floating captions)
+    // A number or caption the player must read: labels that float over figures keep off it.
+    bool keepClear = false;
 
     float alpha() const { return color.w; }
     void SetAlpha(float a) { color.w = a; }

@@ -183,6 +183,7 @@ void Selectable::SetPressedVisual(bool pressed) { m_pressed = pressed; }
 void Button::OnPointerClick() {
     if (!IsInteractable()) return;
     ++m_clicks;
+    onAnyTap.Invoke(this);  // before the handler, so listeners can tell what the handler did
     onClick.Invoke();
 }
 
@@ -228,6 +229,7 @@ void Toggle::Set(bool on, bool notify) {
 void Toggle::OnPointerClick() {
     if (!IsInteractable()) return;
     const bool was = m_isOn;
+    onAnyTap.Invoke(this);
     SetIsOn(!m_isOn);
     if (m_isOn != was) ++m_clicks;  // the last toggle of a group that must keep one on takes no tap
 }

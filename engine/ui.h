@@ -218,6 +218,8 @@ public:
     bool isPressed() const { return m_pressed; }
     // A tap it took: the button fired or the toggle changed. Counts every one since creation.
     uint64_t clicksTaken() const { return m_clicks; }
+    // Raised by every tap a button or toggle takes, just before it acts on it.
+    static inline Event<Selectable*> onAnyTap;
     virtual void OnPointerClick() = 0;
     // Pressed feedback while a finger that began on the widget is over it.
     virtual void SetPressedVisual(bool pressed);

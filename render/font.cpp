@@ -129,7 +129,9 @@ Glyph FontAtlas::Bake(uint32_t cp, bool bold) {
     if (!face) {
         if (NeedsFallbackFace(cp)) m_wantsFallback = true;
         if (cp == '?' || cp < 32) return g;
-        return Get('?', bold);
+        Glyph stand = Get('?', bold);
+        stand.missing = true;
+        return stand;
     }
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&face->info, index, &adv, &lsb);
@@ -194,6 +196,19 @@ float FontAtlas::Kerning(uint32_t a, uint32_t b, bool bold) const {
     return static_cast<float>(stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b))) / f->lineUnits;
 }
 
+engine::TextBlock FontMeasure::Measure(std::string_view utf8, const engine::TextStyle& style) {
+    TextLayoutOptions o;
+    o.size = style.size;
+    o.bold = style.bold;
+    o.lineSpacing = style.lineSpacing;
+    o.wrapWidth = style.wrapWidth;
+    o.hAlign = style.align == engine::TextStyle::Align::Left    ? HAlign::Left
+               : style.align == engine::TextStyle::Align::Right ? HAlign::Right
+                                                                : HAlign::Center;
+    LayoutText(m_font, utf8, o, m_last);
+    return {m_last.size, m_last.missingGlyphs};
+}
+
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i++);
@@ -222,6 +237,7 @@ void LayoutText(FontAtlas& font, std::string_view text, const TextLayoutOptions&
     out.quads.clear();
     out.size = {0, 0};
     out.lines = 0;
+    out.missingGlyphs = 0;
     struct Item {
         uint32_t cp;
         float x;
@@ -250,6 +266,7 @@ void LayoutText(FontAtlas& font, std::string_view text, const TextLayoutOptions&
             continue;
         }
         Glyph g = font.Get(cp, o.bold);
+        if (g.missing) ++out.missingGlyphs;
         if (prev) pen += font.Kerning(prev, cp, o.bold);
         auto& line = lines.back();
         if (wrap > 0 && cp != ' ' && pen + g.advance > wrap && !line.empty()) {

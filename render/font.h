@@ -18,6 +18,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/text_layout.h"
+
 namespace render {
 
 struct Glyph {
@@ -26,6 +28,7 @@ struct Glyph {
     glm::vec2 uvMin{0.f}, uvMax{0.f};
     float advance = 0;
     bool visible = false;  // spaces and unknown characters draw nothing
+    bool missing = false;  // no face has the character: this is the '?' drawn instead
 };
 
 class FontAtlas {
@@ -109,11 +112,25 @@ struct TextLayout {
     std::vector<TextQuad> quads;
     glm::vec2 size{0.f};     // width of the widest line, height of all lines
     int lines = 0;
+    int missingGlyphs = 0;   // characters drawn as '?' for want of a face that has them
 };
 
 // Lays out UTF-8 text as a block whose top-left corner is at the origin (lines go down, y up);
 // lines are aligned inside the block's width.
 void LayoutText(FontAtlas& font, std::string_view utf8, const TextLayoutOptions& options, TextLayout& out);
+
+// The atlas as the engine's text measure, for code that asks where text goes without drawing it.
+// It keeps the layout of its last measure, so fitting a text and then drawing it lays it out once.
+class FontMeasure : public engine::TextMeasure {
+public:
+    explicit FontMeasure(FontAtlas& font) : m_font(font) {}
+    engine::TextBlock Measure(std::string_view utf8, const engine::TextStyle& style) override;
+    const TextLayout& last() const { return m_last; }
+
+private:
+    FontAtlas& m_font;
+    TextLayout m_last;
+};
 
 // Next code point of a UTF-8 string (invalid bytes read as U+FFFD); advances `i`.
 uint32_t NextCodepoint(std::string_view s, size_t& i);

@@ -9,6 +9,7 @@
 #include "engine/animator.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
+#include "engine/text_layout.h"
 #include "engine/ui.h"
 #include "render/renderer_impl.h"
 
@@ -25,29 +26,6 @@ void PackColor(glm::vec4 c, uint8_t out[4]) {
 float OutlineUnits(float width) {
     float texels = width * FontAtlas::kBakePixels;
     return std::clamp(texels * (128.f / FontAtlas::kPadding) / 255.f, 0.f, 0.45f);
-}
-
-HAlign HAlignOf(engine::TextAnchor a) {
-    switch (a) {
-        case engine::TextAnchor::UpperLeft:
-        case engine::TextAnchor::MiddleLeft:
-        case engine::TextAnchor::LowerLeft: return HAlign::Left;
-        case engine::TextAnchor::UpperRight:
-        case engine::TextAnchor::MiddleRight:
-        case engine::TextAnchor::LowerRight: return HAlign::Right;
-        default: return HAlign::Center;
-    }
-}
-VAlign VAlignOf(engine::TextAnchor a) {
-    switch (a) {
-        case engine::TextAnchor::UpperLeft:
-        case engine::TextAnchor::UpperCenter:
-        case engine::TextAnchor::UpperRight: return VAlign::Top;
-        case engine::TextAnchor::LowerLeft:
-        case engine::TextAnchor::LowerCenter:
-        case engine::TextAnchor::LowerRight: return VAlign::Bottom;
-        default: return VAlign::Middle;
-    }
 }
 
 struct LocalQuad {
@@ -157,8 +135,6 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
     auto labels = [&](const std::vector<engine::TextLabel*>& shown) {
         size_t first = overlay.size();
         for (engine::TextLabel* l : shown) {
-            const engine::Transform* t = l->transform();
-            glm::vec3 anchor = t->position();
             TextLayoutOptions o;
             o.size = 1;
             o.bold = l->bold;
@@ -166,20 +142,9 @@ void Renderer::Impl::BuildWorldOverlay(engine::Scene& scene, engine::Camera& cam
                        : l->alignment == engine::TextAlignment::Right ? HAlign::Right : HAlign::Center;
             LayoutText(font, l->DisplayText(), o, scratchLayout);
             if (scratchLayout.quads.empty()) continue;
-            glm::vec2 size = scratchLayout.size;
-            glm::vec2 origin(o.hAlign == HAlign::Left ? 0 : o.hAlign == HAlign::Center ? -size.x * 0.5f : -size.x,
-                             l->verticalAlignment == engine::TextVerticalAlignment::Top ? 0
-                             : l->verticalAlignment == engine::TextVerticalAlignment::Middle ? size.y * 0.5f : size.y);
-            glm::vec3 scale = glm::abs(t->lossyScale()) * l->fontSize;
-            glm::vec3 ax, ay;
-            if (l->faceCamera) {
-                ax = right * scale.x;
-                ay = up * scale.y;
-            } else {
-                const glm::mat4& m = t->localToWorldMatrix();
-                ax = glm::vec3(m[0]) * l->fontSize;
-                ay = glm::vec3(m[1]) * l->fontSize;
-            }
+            const engine::WorldLabelFrame frame = engine::FrameWorldLabel(*l, cam, scratchLayout.size);
+            const glm::vec3 anchor = frame.anchor, ax = frame.ax, ay = frame.ay;
+            const glm::vec2 origin = frame.origin;
             float outline = l->outlineWidth > 0 ? OutlineUnits(l->outlineWidth) : 0.f;
             for (const TextQuad& gq : scratchLayout.quads) {
                 glm::vec2 a = origin + gq.min, b = origin + gq.max;
@@ -283,38 +248,12 @@ void Renderer::Impl::BuildUi(engine::Scene& scene, int width, int height) {
             }
             ++stats.uiElements;
         } else if (auto* txt = dynamic_cast<engine::Text*>(gr)) {
-            std::string shown = txt->DisplayText();
-            if (shown.empty()) continue;
-            TextLayoutOptions o;
-            o.bold = txt->bold;
-            o.hAlign = HAlignOf(txt->alignment);
-            o.lineSpacing = txt->lineSpacing;
-            o.size = static_cast<float>(txt->fontSize);
-            // Wrap inside the rectangle, unless it is too narrow for even one character.
-            o.wrapWidth = r.width() >= o.size ? r.width() : 0;
-            LayoutText(font, shown, o, scratchLayout);
-            if (txt->autoSize) {
-                // Best fit: the largest size between min and max whose block fits the rectangle.
-                int lo = std::max(1, txt->autoSizeMin), hi = std::max(lo, txt->autoSizeMax);
-                auto fits = [&](int size) {
-                    o.size = static_cast<float>(size);
-                    LayoutText(font, shown, o, scratchLayout);
-                    return scratchLayout.size.x <= r.width() + 0.5f && scratchLayout.size.y <= r.height() + 0.5f;
-                };
-                int best = lo;
-                while (lo <= hi) {
-                    int mid = (lo + hi) / 2;
-                    if (fits(mid)) best = mid, lo = mid + 1;
-                    else hi = mid - 1;
-                }
-                fits(best);
-            }
-            glm::vec2 size = scratchLayout.size;
-            float x = o.hAlign == HAlign::Left ? r.min.x : o.hAlign == HAlign::Center ? r.center().x - size.x * 0.5f : r.max.x - size.x;
-            VAlign va = VAlignOf(txt->alignment);
-            float y = va == VAlign::Top ? r.max.y : va == VAlign::Middle ? r.center().y + size.y * 0.5f : r.min.y + size.y;
-            glm::vec2 origin(x, y);
-            for (const TextQuad& gq : scratchLayout.quads) {
+            if (txt->DisplayText().empty()) continue;
+            // Fitting leaves the drawn layout in the measure.
+            const engine::UiTextFit fit = engine::FitUiText(*txt, r, measure);
+            const TextLayout& laid = measure.last();
+            const glm::vec2 origin(fit.block.min.x, fit.block.max.y);
+            for (const TextQuad& gq : laid.quads) {
                 glm::vec2 a = origin + gq.min, b = origin + gq.max;
                 glm::vec3 p[4] = {toPixel(a), toPixel({b.x, a.y}), toPixel(b), toPixel({a.x, b.y})};
                 glm::vec2 uv[4] = {gq.uvMin, {gq.uvMax.x, gq.uvMin.y}, gq.uvMax, {gq.uvMin.x, gq.uvMax.y}};

@@ -74,6 +74,7 @@ Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
     if (m_impl->ok) m_impl->Shutdown();
     if (g_fontFetcher == m_impl.get()) g_fontFetcher = nullptr;
+    if (engine::TextMeasure::Installed() == &m_impl->measure) engine::TextMeasure::Install(nullptr);
 }
 
 void Renderer::Impl::FetchFallbackFont() {
@@ -147,6 +148,7 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     int y0, y1;
     font.TakeDirtyRows(&y0, &y1);
+    engine::TextMeasure::Install(&measure);
 
     glGenTextures(1, &spriteTexture);
     glBindTexture(GL_TEXTURE_2D, spriteTexture);

@@ -144,6 +144,7 @@ struct Renderer::Impl {
     size_t instanceBytes = 0;
 
     FontAtlas font;
+    FontMeasure measure{font};  // the engine's text measure while this renderer runs
     GLuint fontTexture = 0;
     SpriteSheet sprites;
     GLuint spriteTexture = 0;

@@ -3,10 +3,15 @@
 // the mix, and for each moment a player must hear (the play tap, a coin, a gate, a portal, a step
 // of the end staircase, the won level) how far the sound stands out from what was playing just
 // before, and its colour (where its energy lies across eight octaves).
-// Exits 0 when every moment is heard and nothing clips (the mix stays below -3 dBFS), 1 otherwise,
-// 2 on a usage error or when the wave output cannot be opened.
+// Each clip with a loudness in data/settings/sounds.json is measured where it plays (its loudest
+// 25 ms, the median over its plays) against that target; the music bed's level and the share of
+// digital silence are printed. With --sound-off the game starts with its sound switch off and the
+// recording must be digital silence.
+// Exits 0 when every moment is heard, every clip is within 4 dB of its target and nothing clips
+// (the mix stays below -3 dBFS), 1 otherwise, 2 on a usage error or when the wave output cannot be
+// opened.
 //
-//   soundcapture [--data DIR] [--level N] [--cohort NAME] [--seed N] [--out FILE.wav] [--limit S]
+//   soundcapture [--data DIR] [--level N] [--cohort NAME] [--seed N] [--out FILE.wav] [--limit S] [--sound-off]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +30,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -38,6 +45,7 @@
 #include "game/core/game_settings.h"
 #include "game/core/saved_state.h"
 #include "game/services/local_brinekit.h"
+#include "game/services/sound_manager.h"
 #include "render/audio_openal.h"
 #include "render/synth.h"
 
@@ -52,6 +60,7 @@ struct Args {
     uint64_t seed = 1;
     fs::path out = "level.wav";
     double limit = 240;  // seconds of play at most
+    bool soundOff = false;
 };
 
 // What a player must hear, by the clips that say it.
@@ -165,6 +174,59 @@ std::vector<float> Colour(const Wave& w, double from, double to) {
     return bands;
 }
 
+// The loudest 25 ms of a play: what a player hears of it over the rest of the mix.
+float PlayLevel(const Wave& w, double at) {
+    float level = 0;
+    for (double t = at; t < at + 0.3; t += 0.0125) level = std::max(level, Rms(w, t, t + 0.025));
+    return level;
+}
+
+// Each clip with a target level against it, the music bed's level and the silent share; false
+// when a clip is more than 4 dB off its target.
+bool LevelsOnTarget(const Wave& w, const std::vector<Heard>& heard, const fs::path& data) {
+    std::map<std::string, float> targets;
+    std::ifstream in(data / "settings" / "sounds.json");
+    const nlohmann::json sounds = nlohmann::json::parse(in, nullptr, false);
+    if (sounds.is_object() && sounds.contains("sounds"))
+        for (const auto& s : sounds["sounds"])
+            if (s.contains("loudness")) targets[s["name"].get<std::string>()] = s["loudness"].get<float>();
+    std::map<std::string, std::vector<float>> levels;
+    // A play under a paused output (an advert on screen) is not heard, so it is not measured.
+    // A music bed is measured over its first round: the median 25 ms, so the events over it do not count.
+    auto bedLevel = [&](double at) {
+        std::vector<float> l;
+        for (double t = at + 0.3; t < at + 8.3 && t + 0.025 < double(w.mono.size()) / w.rate; t += 0.025) l.push_back(Rms(w, t, t + 0.025));
+        if (l.empty()) return 0.f;
+        std::nth_element(l.begin(), l.begin() + long(l.size() / 2), l.end());
+        return l[l.size() / 2];
+    };
+    for (const Heard& h : heard) {
+        if (!targets.count(h.clip)) continue;
+        const float level = Db(h.clip.starts_with("music_") ? bedLevel(h.time) : PlayLevel(w, h.time));
+        if (level > -60.f) levels[h.clip].push_back(level);
+    }
+    bool ok = true;
+    std::printf("%-24s %6s %8s %8s %6s\n", "clip", "plays", "level", "target", "off");
+    for (auto& [clip, l] : levels) {
+        std::sort(l.begin(), l.end());
+        const float median = l[l.size() / 2], off = median - targets[clip];
+        const bool near = std::abs(off) <= 4.f;
+        ok = ok && near;
+        std::printf("%-24s %6zu %6.1fdB %6.1fdB %+5.1f%s\n", clip.c_str(), l.size(), median, targets[clip], off,
+                    near ? "" : "  <- more than 4 dB off");
+    }
+    // The bed under everything: the median 25 ms level; and how much of the run is digital silence.
+    std::vector<float> windows;
+    for (double t = 0; t + 0.025 < double(w.mono.size()) / w.rate; t += 0.025) windows.push_back(Rms(w, t, t + 0.025));
+    if (!windows.empty()) {
+        const size_t silent = size_t(std::count_if(windows.begin(), windows.end(), [](float v) { return v < 1e-4f; }));
+        std::nth_element(windows.begin(), windows.begin() + long(windows.size() / 2), windows.end());
+        std::printf("under the events: median level %.1f dBFS; digital silence %.0f %% of the run\n",
+                    Db(windows[windows.size() / 2]), 100.0 * double(silent) / double(windows.size()));
+    }
+    return ok;
+}
+
 std::optional<Args> Parse(int argc, char** argv) {
     Args a;
     for (int i = 1; i < argc; ++i) {
@@ -177,6 +239,7 @@ std::optional<Args> Parse(int argc, char** argv) {
         else if (s == "--seed" && (v = next())) a.seed = std::strtoull(v, nullptr, 10);
         else if (s == "--out" && (v = next())) a.out = v;
         else if (s == "--limit" && (v = next())) a.limit = std::atof(v);
+        else if (s == "--sound-off") a.soundOff = true;
         else return std::nullopt;
     }
     if (a.level < 1 || a.limit <= 0) return std::nullopt;
@@ -188,7 +251,7 @@ std::optional<Args> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Args> args = Parse(argc, argv);
     if (!args) {
-        std::fprintf(stderr, "usage: soundcapture [--data DIR] [--level N] [--cohort NAME] [--seed N] [--out FILE.wav] [--limit S]\n");
+        std::fprintf(stderr, "usage: soundcapture [--data DIR] [--level N] [--cohort NAME] [--seed N] [--out FILE.wav] [--limit S] [--sound-off]\n");
         return 2;
     }
     const fs::path out = fs::absolute(args->out);
@@ -196,7 +259,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::remove(out);
     // OpenAL Soft reads its driver and an extra configuration file from the environment.
-    std::ofstream(work / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+    std::ofstream(work / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\ndither = false\n"
                                            "[wave]\nfile = " << out.string() << "\n";
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
@@ -205,6 +268,7 @@ int main(int argc, char** argv) {
     engine::Resources::SetDataDir(args->data);
     engine::Storage::Get().Open(work);
     engine::SaveStore::Save<int>(game::save_keys::kLevel, args->level);
+    if (args->soundOff) engine::SaveStore::Save(game::SoundManager::kSaveKey, true);
     engine::Random::Seed(args->seed);
     game::LocalBrinekit& services = game::LocalBrinekit::InstallFromData(work);
     services.SetAdBehaviour(game::AdBehaviour::Watch);
@@ -268,6 +332,13 @@ int main(int argc, char** argv) {
                 won ? "won" : "not won");
     std::printf("peak of the mix: %.1f dBFS%s\n", Db(wave->peak), wave->peak >= 0.7079f ? "  (above -3 dBFS: too loud)" : "");
     ok = ok && wave->peak < 0.7079f && won;
+    if (args->soundOff) {
+        const bool silent = wave->peak == 0.f;
+        std::printf("sound off: %s\n", silent ? "digital silence" : "NOT SILENT");
+        std::printf("%s\n", silent && won ? "silent with the sound off" : "FAILED");
+        return silent && won ? 0 : 1;
+    }
+    ok = LevelsOnTarget(*wave, heard, args->data) && ok;
 
     std::printf("%-10s %-20s %8s %8s %8s   energy by octave from 125 Hz\n", "moment", "clip", "at", "level", "over");
     std::map<std::string, std::vector<float>> colours;

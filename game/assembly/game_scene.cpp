@@ -16,12 +16,15 @@
 #include "game/core/ads_wrapper.h"
 #include "game/core/flight_mode_controller.h"
 #include "game/core/quality_tuner.h"
+#include "game/core/music_player.h"
 #include "game/services/sound_manager.h"
+#include "game/runner/footsteps.h"
 #include "game/services/recipes.h"
 #include "game/ui/gradual_unlock_view.h"
 #include "game/ui/main_canvas_view.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/shop_view.h"
+#include "game/ui/tap_sounds.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/upgrades.h"
 
@@ -120,6 +123,9 @@ void GameScenes::BuildGame(engine::Scene& scene) {
     engine::GameObject* sound = scene.CreateObject("SoundManager");
     sound->AddComponent<engine::AudioSource>()->playOnAwake = false;
     sound->AddComponent<SoundManager>();
+    scene.CreateObject("Music")->AddComponent<MusicPlayer>();
+    scene.CreateObject("Footsteps")->AddComponent<Footsteps>();
+    sound->AddComponent<TapSounds>();
     // The survey comes last: a link that launched the app finds the game's managers in place.
     SurveyManager::Build(scene, SurveySettings::Load());
 }

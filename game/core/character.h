@@ -107,7 +107,7 @@ public:
     engine::Ptr<engine::GameObject> labelObject;
     engine::Ptr<engine::TextLabel> labelText;
     engine::Ptr<engine::MeshRenderer> labelFill;
-    // The label's dark plate behind the life bar (faded with the label near rows).
+    // The label's dark plate behind the life bar.
     engine::Ptr<engine::MeshRenderer> labelBack;
     float labelYPos = 1.75f;
     bool isDead = false;
@@ -239,7 +239,6 @@ private:
     void StageCheck();
     void OldAgeDecision();
     void LifeBarAndLabelHeight();
-    void LabelFade();
     void Steering();
     void PhoneProp();
     void AdvanceBlend(float dt);
@@ -280,7 +279,6 @@ private:
     mutable StateCache m_states;
     bool m_gliding = false;                       // gliding into a dead leader's place
     float m_glideDistance = 0;                    // that leader's path distance
-    float m_labelAlpha = 1;                       // faded near rows the player reads
 };
 
 }  // namespace game

@@ -105,7 +105,8 @@ void GameManager::DecreaseAgeRV() {
 void GameManager::SetEndStepIndex(int stepIndex) {
     if (UiManagerPort* ui = uiManager.Get()) ui->SetFeverBarVisibility(false);
     if (spawnedLevel) spawnedLevel->SetEndPlatformStep(stepIndex);
-    PlayClip(soundConfettiFlag, 0.25f, 1.f);
+    // Each step of the staircase must carry over the coins the runners pick up on the way.
+    PlayClip(soundConfettiFlag, 0.6f, 1.f);
 }
 
 void GameManager::OpenHeavenGates() {

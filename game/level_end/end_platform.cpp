@@ -269,6 +269,11 @@ void RegisterLevelEndBehaviours(Behaviours& b) {
     WheelOfFortune::RegisterBehaviours(b);
 
     b.runner.OnPastDeathAge(OldAgeAtTheEnd);
+    // On the end's clock passing the death age ends the level well: nothing to warn of.
+    b.runner.AgeHarmless([](const Character& r) {
+        const EndRun* run = r.FindState<EndRun>();
+        return run && run->inEnd;
+    });
     b.runner.Add(RunnerPoint::Frame, kPaceOrder, EndStairSpeed);
     b.runner.Add(RunnerPoint::Step, kClimbOrder, EndStairsClimb);
     b.runner.Add(RunnerPoint::Stop, 0, [](Character& r) {

@@ -78,7 +78,7 @@ public:
     bool isFirst = false;
 
     static constexpr const char* kTag = "EndSection";
-    static constexpr float kConfettiVolume = 0.25f;
+    static constexpr float kConfettiVolume = 1.f;
 
     // "x" and the value with one decimal: 1.4 → "x1.4".
     void SetMultiplier(float multiplier);

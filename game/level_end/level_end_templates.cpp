@@ -66,6 +66,7 @@ GameObject* Confetti(GameObject& parent, const std::string& name, glm::vec3 pos)
 engine::TextLabel* FlatLabel(GameObject& parent, const std::string& name, glm::vec3 pos, float size, glm::vec4 color) {
     engine::TextLabel* label = Label(parent, name, pos, size, color);
     label->faceCamera = false;
+    label->keepClear = true;  // the multipliers and numbers of the level's end
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include "game/services/field_table.h"
 #include "game/services/recipes.h"
 #include "game/services/settings_cache.h"
+#include "game/services/translator.h"
 #include "game/track/track_art.h"
 
 namespace game {
@@ -110,6 +111,7 @@ const FieldTable<WheelSettings>& WheelSettings::Fields() {
         {
             {"slots", &S::slots, NonEmpty("expected at least one slot")},
             {"outcomeLabels", &S::outcomeLabels},
+            {"outcomeUnits", &S::outcomeUnits},
             {"outcomeColors", &S::outcomeColors},
             {"turns", &S::turns, AtLeast(1, "expected at least one whole turn")},
             {"spinLength", &S::spinLength, Positive()},
@@ -128,6 +130,9 @@ const FieldTable<WheelSettings>& WheelSettings::Fields() {
             for (size_t i = 0; i < s.slots.size(); ++i)
                 if (s.slots[i] < 0 || s.slots[i] >= kOutcomes)
                     r.Fail("slots[" + std::to_string(i) + "]", "expected an outcome from 0 to 3");
+            for (size_t i = 0; i < s.outcomeUnits.size(); ++i)
+                if (s.outcomeUnits[i] != "coins" && s.outcomeUnits[i] != "months")
+                    r.Fail("outcomeUnits[" + std::to_string(i) + "]", "expected \"coins\" or \"months\"");
             if (s.radius >= s.hubHeight) r.Fail("radius", "expected a wheel that clears the floor (radius below hubHeight)");
             for (size_t i = 0; i < s.spins.size(); ++i) {
                 if (s.spins[i].slot >= s.SlotCount())
@@ -213,10 +218,25 @@ void BuildWheelOfFortune(GameObject& root, const WheelSettings& s) {
         if (i % 2) c = glm::vec4(glm::vec3(c) * 0.88f, c.w);
         Wedge(*disc, "Slot" + std::to_string(i), r, centre - w * 0.5f, centre + w * 0.5f,
               Shared("WheelSlot" + std::to_string(outcome) + (i % 2 ? "Dark" : ""), c));
-        engine::TextLabel* label = Label(*disc, "Label" + std::to_string(i), OnFace(r * 0.64f, centre, -0.08f), r * 0.22f,
+        // The amount near the rim, what it is counted in nearer the hub, both read along the slot.
+        engine::TextLabel* label = Label(*disc, "Label" + std::to_string(i), OnFace(r * 0.73f, centre, -0.08f), r * 0.2f,
                                          glm::vec4(1.f), s.outcomeLabels[size_t(outcome)]);
         label->faceCamera = false;
+        label->keepClear = true;
         label->transform()->SetLocalEulerAngles({0.f, 0.f, -centre});
+        if (s.outcomeUnits[size_t(outcome)] == "coins") {
+            GameObject* coin = Child(*disc, "Coin" + std::to_string(i), OnFace(r * 0.42f, centre, -0.07f));
+            coin->transform()->SetLocalEulerAngles({90.f, 0.f, 0.f});
+            Cylinder(*coin, "Face", glm::vec3(0.f), {r * 0.2f, 0.03f, r * 0.2f}, gold);
+            Cylinder(*coin, "Rim", {0.f, 0.01f, 0.f}, {r * 0.24f, 0.02f, r * 0.24f}, Shared("WheelCoinRim", Rgb(215, 150, 20)));
+        } else {
+            engine::TextLabel* unit = Label(*disc, "Unit" + std::to_string(i), OnFace(r * 0.49f, centre, -0.08f), r * 0.125f,
+                                            glm::vec4(1.f), "Unit.Months");
+            unit->faceCamera = false;
+            unit->keepClear = true;
+            unit->transform()->SetLocalEulerAngles({0.f, 0.f, -centre});
+            unit->gameObject()->AddComponent<Translator>()->key = "Unit.Months";
+        }
         Sphere(*disc, "Peg" + std::to_string(i), OnFace(r - 0.05f, centre + w * 0.5f, -0.08f), glm::vec3(0.07f), gold);
     }
     Cylinder(*disc, "Cap", {0.f, 0.f, -0.08f}, {0.26f, 0.08f, 0.26f}, gold)->transform()->SetLocalEulerAngles({90.f, 0.f, 0.f});

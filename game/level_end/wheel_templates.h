@@ -45,7 +45,10 @@ struct WheelSettings {
     static constexpr int kOutcomes = 4;
 
     std::vector<int> slots{0, 1, 0, 2, 0, 1, 0, 3};  // the outcome of each slot, clockwise from the pointer
-    std::array<std::string, kOutcomes> outcomeLabels{{"$20", "-30", "+60", "-150"}};
+    // What each outcome's slots say: the amount, and what it is counted in ("coins": the coin icon
+    // beside it; "months": the translated unit under it).
+    std::array<std::string, kOutcomes> outcomeLabels{{"20", "-30", "+60", "-150"}};
+    std::array<std::string, kOutcomes> outcomeUnits{{"coins", "months", "months", "months"}};
     std::array<engine::Color32, kOutcomes> outcomeColors{
         {{130, 210, 80, 255}, {90, 200, 250, 255}, {255, 141, 117, 255}, {255, 204, 0, 255}}};
     int turns = 4;            // whole turns before the wheel settles

@@ -10,6 +10,7 @@
 #include "game/meta/cookie_screen.h"
 #include "game/services/brinekit.h"
 #include "game/services/field_table.h"
+#include "game/services/localization.h"
 #include "game/ui/main_canvas_view.h"
 
 namespace game {
@@ -24,13 +25,7 @@ const char* CookieTypeName(CookieType type) {
     return "";
 }
 
-std::string CookieBoost::GetDescription() const {
-    std::string out = description;
-    const std::string value = std::to_string(strength);
-    for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + value.size()))
-        out.replace(at, 3, value);
-    return out;
-}
+std::string CookieBoost::GetDescription() const { return FillPlaceholder(description, std::to_string(strength)); }
 
 // ---- data ----
 

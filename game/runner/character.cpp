@@ -286,31 +286,6 @@ void Character::LifeBarAndLabelHeight() {
         p.y += (labelYPos - p.y) * engine::mathf::Clamp(5.f * engine::Time::deltaTime(), 0.f, 1.f);
         t->SetLocalPosition(p);
     }
-    LabelFade();
-}
-
-// The label floats over the runner, drawn on top of the scene, and from the camera behind the
-// runner it lands right on the numbers and captions the player reads to choose a lane (the
-// elements a layout marks as read to choose) exactly when the player has to read them: in the last
-// metres before one and while waiting there. So from a few metres before such an element until the
-// runner is through it, the label fades to a faint ghost, and comes back once it is behind. Height
-// and size stay as they are everywhere else, where the label is the player's best view of the age.
-void Character::LabelFade() {
-    constexpr float kClearAhead = 7.f, kClearBehind = 1.5f, kGhostAlpha = 0.2f, kRate = 8.f;
-    const bool nearRow = myPath && myPath->NextChoiceAhead(distanceTravelled, kClearBehind) < kClearAhead;
-    const float target = nearRow ? kGhostAlpha : 1.f;
-    m_labelAlpha += (target - m_labelAlpha) * engine::mathf::Clamp(kRate * engine::Time::deltaTime(), 0.f, 1.f);
-    if (std::abs(m_labelAlpha - target) < 0.002f) m_labelAlpha = target;
-    auto fade = [this](engine::Material* m, float full) {
-        if (!m) return;
-        glm::vec4 c = m->color();
-        if (std::abs(c.w - full * m_labelAlpha) < 0.002f) return;
-        c.w = full * m_labelAlpha;
-        m->SetColor(c);
-    };
-    if (labelText) labelText->color.w = labelText->outlineColor.w = m_labelAlpha;
-    if (labelFill) fade(labelFill->material().get(), 1.f);
-    if (labelBack) fade(labelBack->material().get(), 200.f / 255.f);
 }
 
 // ---- model blends ----

@@ -22,6 +22,7 @@ void RunnerHooks::OnPastDeathAge(std::function<bool(Character&)> decide) { m_pas
 void RunnerHooks::OnStruckDown(std::function<bool(Character&, bool)> fall) { m_struckDown.push_back(std::move(fall)); }
 void RunnerHooks::HoldsBody(Test test) { m_holdsBody.push_back(std::move(test)); }
 void RunnerHooks::Raised(Test test) { m_raised.push_back(std::move(test)); }
+void RunnerHooks::AgeHarmless(Test test) { m_ageHarmless.push_back(std::move(test)); }
 
 void RunnerHooks::Clear() { *this = RunnerHooks(); }
 
@@ -49,6 +50,10 @@ bool RunnerHooks::StruckDown(Character& runner, bool last) const {
 
 bool RunnerHooks::HoldsBodyOf(const Character& runner) const {
     return std::any_of(m_holdsBody.begin(), m_holdsBody.end(), [&](const Test& t) { return t(runner); });
+}
+
+bool RunnerHooks::IsAgeHarmless(const Character& runner) const {
+    return std::any_of(m_ageHarmless.begin(), m_ageHarmless.end(), [&](const Test& t) { return t(runner); });
 }
 
 bool RunnerHooks::IsRaised(const Character& runner) const {

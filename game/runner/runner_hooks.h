@@ -48,6 +48,9 @@ public:
     void HoldsBody(Test test);
     // The runner stands above the road (it dies standing) while any test holds.
     void Raised(Test test);
+    // Old age is no threat to the run while any test holds (the level's end decides it): the age
+    // label gives no warning.
+    void AgeHarmless(Test test);
 
     // Forgets every hook (tests that register their own).
     void Clear();
@@ -60,6 +63,7 @@ public:
     bool StruckDown(Character& runner, bool last) const;
     bool HoldsBodyOf(const Character& runner) const;
     bool IsRaised(const Character& runner) const;
+    bool IsAgeHarmless(const Character& runner) const;
 
 private:
     struct Entry {
@@ -71,7 +75,7 @@ private:
     std::vector<std::function<float(const Character&)>> m_speed;
     std::vector<std::function<bool(Character&)>> m_pastDeathAge;
     std::vector<std::function<bool(Character&, bool)>> m_struckDown;
-    std::vector<Test> m_holdsBody, m_raised;
+    std::vector<Test> m_holdsBody, m_raised, m_ageHarmless;
 };
 
 }  // namespace game

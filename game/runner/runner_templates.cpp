@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/maths.h"
 #include "game/core/element_registry.h"
+#include "game/runner/age_label.h"
 #include "game/runner/autoplay.h"
 #include "game/core/character.h"
 #include "game/runner/character_sensor.h"
@@ -31,23 +32,40 @@ engine::MaterialPtr Shared(const std::string& name, glm::vec4 color, engine::Sha
 }
 void BuildLabel(GameObject& rotateY, Character& c, const RunnerSettings& s) {
     GameObject* label = FigureNode(rotateY, "Label", {0.f, 1.75f, 0.f});
-    GameObject* back = FigureShape(*label, "Back", engine::mesh_builder::Box({1.72f, 0.24f, 0.02f}), glm::vec3(0.f), glm::vec3(1.f),
-                                   Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
+    // What is drawn sits on a panel the label's view moves on the label's face (age_label.h).
+    GameObject* panel = FigureNode(*label, "Panel");
+    GameObject* back = FigureShape(*panel, "Back", engine::mesh_builder::Box({kPlateWidth, kPlateHeight, 0.02f}), glm::vec3(0.f),
+                                   glm::vec3(1.f), Shared("RunnerLabelBack", Rgba(25, 25, 35, 200), engine::ShaderKind::Unlit));
     c.labelBack = back->GetComponent<engine::MeshRenderer>();
     // The fill is left-anchored and twice the bar's width, so its x scale of 0 .. 0.5 empties it
     // from the right as the runner nears its death age.
     static const engine::MeshPtr fillMesh = engine::mesh_builder::Box({3.2f, 0.16f, 0.02f}, {1.6f, 0.f, 0.f});
-    GameObject* fill = FigureShape(*label, "Fill", fillMesh, {-0.8f, 0.f, -0.02f}, {0.5f, 1.f, 1.f},
+    GameObject* fill = FigureShape(*panel, "Fill", fillMesh, {-0.8f, 0.f, -0.02f}, {0.5f, 1.f, 1.f},
                              Shared("RunnerLabelFill", glm::vec4(1.f), engine::ShaderKind::Unlit));
-    GameObject* text = FigureNode(*label, "Text", {0.f, 0.36f, 0.f});
+    GameObject* flash = FigureShape(*panel, "Flash", engine::mesh_builder::Box({1.64f, 0.18f, 0.02f}), {0.f, 0.f, -0.04f},
+                                    glm::vec3(1.f), Shared("RunnerLabelFlash", Rgba(255, 60, 50, 230), engine::ShaderKind::Unlit));
+    GameObject* text = FigureNode(*panel, "Text", {0.f, 0.36f, 0.f});
     auto* t = text->AddComponent<engine::TextLabel>("Baby", s.labelFontSize, glm::vec4(1.f));
     t->bold = true;
     t->outlineWidth = 0.12f;
     t->depthTest = false;
+    GameObject* count = FigureNode(*panel, "Gained", {0.f, 0.36f + s.labelFontSize, 0.f});
+    auto* gained = count->AddComponent<engine::TextLabel>("", s.labelFontSize * 0.8f, Rgba(255, 180, 70));
+    gained->bold = true;
+    gained->outlineWidth = 0.12f;
+    gained->depthTest = false;
     label->SetActive(false);
     c.labelObject = label;
     c.labelText = t;
     c.labelFill = fill->GetComponent<engine::MeshRenderer>();
+
+    auto* view = c.gameObject()->AddComponent<AgeLabel>();
+    view->runner = &c;
+    view->panel = panel->transform();
+    view->gained = gained;
+    view->flash = flash->GetComponent<engine::MeshRenderer>();
+    view->flash->SetEnabled(false);
+    view->heartbeat = engine::AudioClips::Register(AgeLabel::kHeartbeatClip, 0.5f);
 }
 
 void BuildStreaks(GameObject& rotateY, Character& c) {

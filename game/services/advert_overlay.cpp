@@ -4,6 +4,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/services/localization.h"
 
 namespace game {
 
@@ -28,14 +29,15 @@ void AdvertOverlay::Show(bool rewarded, const std::string& /*placement*/, double
 
     // The backdrop is a raycast target, so taps never reach the game underneath.
     Ui::MakeImage(t, "Backdrop", Anchors::Stretch(), {0, 0}, {0, 0}, {0.03f, 0.03f, 0.05f, 0.92f});
-    Ui::MakeText(t, "Title", Anchors::Top(), {0, -260}, {1000, 160}, "Advert", 110);
+    Localization& loc = Localization::instance();
+    Ui::MakeText(t, "Title", Anchors::Top(), {0, -260}, {1000, 160}, loc.GetTranslation("Advert.Title"), 110);
     // What the player is told; the placement's internal name is for the analytics, not for them.
-    const char* kind = rewarded ? "Watch to the end for your reward" : "The game goes on after this advert";
-    Ui::MakeText(t, "Kind", Anchors::Top(), {0, -420}, {1000, 90}, kind, 48, {0.8f, 0.8f, 0.85f, 1});
+    Ui::MakeText(t, "Kind", Anchors::Top(), {0, -420}, {1000, 90}, loc.GetTranslation(rewarded ? "Advert.Rewarded" : "Advert.Interstitial"),
+                 48, {0.8f, 0.8f, 0.85f, 1});
     m_countdown = CountdownFor(length);
     engine::Text* countdown = Ui::MakeText(t, "Countdown", Anchors::Center(), {0, 0}, {600, 300}, m_countdown, 200);
     engine::Button* close = Ui::MakeButton(t, kCloseButtonName, Anchors::TopRight(), {-40, -40}, {260, 120},
-                                           {0.25f, 0.25f, 0.3f, 1}, "Close", 52);
+                                           {0.25f, 0.25f, 0.3f, 1}, loc.GetTranslation("UI.Close"), 52);
     close->onClick.AddListener([cb = std::move(onClose)] { if (cb) cb(); });
 
     m_root = root;

@@ -14,6 +14,15 @@ Localization& Localization::instance() {
     return loc;
 }
 
+std::string FillPlaceholder(std::string text, const std::string& value) {
+    for (size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + value.size())) text.replace(at, 3, value);
+    return text;
+}
+
+std::string Localization::GetTranslation(const std::string& key, const std::string& value) {
+    return FillPlaceholder(GetTranslation(key), value);
+}
+
 std::optional<std::string> Localization::NormalizeLanguageCode(std::string_view locale) {
     std::string s(locale);
     s = s.substr(0, s.find_first_of(".@"));  // drop the encoding and modifier

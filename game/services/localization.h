@@ -23,6 +23,8 @@ public:
 
     // The text of `key` in the current language; the key itself when it has none.
     std::string GetTranslation(const std::string& key);
+    // The same with every "{0}" in it replaced by `value` ("+{0} months" → "+12 months").
+    std::string GetTranslation(const std::string& key, const std::string& value);
     // The current language code, upper case.
     const std::string& language();
 
@@ -53,5 +55,8 @@ private:
     std::vector<std::string> m_reportedMissing;
     int m_version = 0;
 };
+
+// `text` with every "{0}" replaced by `value`.
+std::string FillPlaceholder(std::string text, const std::string& value);
 
 }  // namespace game

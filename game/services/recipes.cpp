@@ -146,6 +146,7 @@ const FieldTable<SoundSettings>& SoundSettings::Fields() {
             {"peak", &S::peak, kRequired,
              Rule{[](float v) { return v > 0 && v <= kMostPeak; }, "expected a level above 0 and at most 0.7079 (-3 dBFS)"}},
             {"parts", &S::parts, kRequired, part},
+            {"loudness", &S::loudness, Rule{[](float v) { return v < 0; }, "expected a level below 0 dBFS"}},
         },
         [](const FieldReader& r, const S& s) {
             if (s.parts.empty()) r.Fail("parts", "expected at least one part");

@@ -32,6 +32,9 @@ class FieldTable;
 struct NamedSoundRecipe : engine::SoundRecipe {
     std::string name;   // the clip's
     std::string about;  // what it should sound like, for the next designer
+    // The level it should reach in the game's mix, in dBFS, which the sound capture checks: a
+    // clip's loudest 25 ms as played, a music bed's median 25 ms over a round; 0 when it has none.
+    float loudness = 0;
 };
 
 struct SoundSettings {

@@ -25,6 +25,7 @@ void SoundManager::PlaySoundOneShot(const engine::AudioClipPtr& clip, bool loop,
     m_audioSource->loop = loop;
     m_audioSource->pitch = pitch;
     m_audioSource->PlayOneShot(clip, volume);
+    onEventSound.Invoke();
 }
 
 void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const engine::AudioClipPtr& clip, bool loop,
@@ -35,6 +36,7 @@ void SoundManager::PlaySoundWithAudioSource(engine::AudioSource* source, const e
     source->pitch = pitch;
     source->volume = volume;
     source->Play();
+    onEventSound.Invoke();
 }
 
 void SoundManager::OnSoundChanged(bool selected) {

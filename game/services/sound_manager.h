@@ -2,6 +2,7 @@
 // Every game sound goes through here, behind the one saved on/off switch of the settings panel.
 // While sound is off the play requests do nothing at all; nothing is queued for later.
 #include "engine/audio.h"
+#include "engine/event.h"
 #include "engine/singleton.h"
 
 namespace game {
@@ -14,6 +15,8 @@ public:
     engine::Ptr<engine::AudioSource> m_audioSource;  // on the manager's own object
 
     bool SoundOff() const { return m_soundOff; }
+    // Raised as an event sound starts (the music dips under it).
+    static inline engine::Event<> onEventSound;
 
     void Awake() override;
 

@@ -198,7 +198,11 @@ void ATMScript::OnVideoClosed(bool earned) {
     KillIds(kBlinkTweenId, kPulseTweenId);
     for (int i = 0; i < 4; ++i) {
         roadside::Burst(m_cashParticlesTemplate, transform()->position());
-        if (gm) track_fx::PlaySoundOneShot(gm->soundCashPickup, 0.5f);
+        // A quick cascade of coins: four copies at the same instant would add up past full scale.
+        if (!gm) continue;
+        engine::AudioClipPtr clip = gm->soundCashPickup;
+        if (i == 0) track_fx::PlaySoundOneShot(clip, 0.5f);
+        else engine::DelayedCall(0.07f * float(i), [clip] { track_fx::PlaySoundOneShot(clip, 0.5f); }, true);
     }
     Remove();
 }

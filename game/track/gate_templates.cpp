@@ -135,6 +135,7 @@ void BuildObstacle(GameObject& g, const GateSettings& s, float lane) {
     gate->clockHandSmall->transform()->SetLocalEulerAngles({0.f, 120.f, 0.f});
 
     gate->textLabel = Label(g, "Number", {0.f, 1.55f, -0.55f}, s.labelSize, glm::vec4(1.f), "0");
+    gate->textLabel->keepClear = true;
 
     // Fixed stairs: the stair's frame starts at its left edge, so the holder is shifted by half.
     GameObject* stairs = Child(g, "Stairs", {-solidWidth * 0.5f, 0.f, -0.45f});
@@ -246,6 +247,7 @@ void BuildPortal(GameObject& g, const PortalSettings& s) {
     header->AddComponent<engine::MeshRenderer>(headerMesh, Shared("PortalHeader", Rgb(250, 250, 250)));
     portal->m_header = header;
     portal->m_headerText = Label(*header, "Caption", {0.f, 0.f, -0.1f}, 0.42f, Rgb(30, 30, 40));
+    portal->m_headerText->keepClear = true;
     portal->m_headerText->outlineWidth = 0.f;
     portal->m_headerText->faceCamera = false;
 

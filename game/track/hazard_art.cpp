@@ -5,6 +5,7 @@
 
 #include "engine/graphics.h"
 #include "engine/physics.h"
+#include "game/services/translator.h"
 #include "game/track/track_art.h"
 
 namespace game::hazard_art {
@@ -142,7 +143,8 @@ GameObject* AdvertIcon(GameObject& parent, glm::vec3 at) {
     GameObject* play = Child(*icon, "Play", {0.02f, 0.f, -0.04f});
     play->transform()->SetLocalScale(glm::vec3(0.55f));
     play->AddComponent<engine::MeshRenderer>(PlayTriangle(), Shared("IconPlay", Rgb(255, 255, 255), engine::ShaderKind::Unlit));
-    Label(*icon, "AD", {0.36f, -0.22f, -0.05f}, 0.2f, Rgb(255, 230, 60), "AD");
+    Label(*icon, "AD", {0.36f, -0.22f, -0.05f}, 0.2f, Rgb(255, 230, 60), "AD")->gameObject()->AddComponent<Translator>()->key =
+        "Advert.Badge";
     return icon;
 }
 

@@ -343,7 +343,7 @@ engine::Routine FeverRoutine(Character& runner) {
     GateRunner& at = runner.State<GateRunner>();
     at.feverOn = true;
     if (GameManager* gm = GameManager::Instance())
-        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage("LIFE HACK", 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
+        if (HudPort* hud = gm->m_inGameView.Get()) hud->ShowMessage(Localization::instance().GetTranslation("Fever.LifeHack"), 2.f, engine::Pack({119, 255, 119, 255}), 45.f);
     co_await engine::WaitForSeconds(0.2);
     if (runner.activeAnim) runner.activeAnim->SetTrigger("Hack1");
     co_await engine::WaitForSeconds(0.7);

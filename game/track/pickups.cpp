@@ -123,7 +123,8 @@ void TouchPill(const Contact& c) {
 void TouchCash(const Contact& c) {
     GameManager* gm = c.gm;
     if (auto* cash = c.InParents<Cash>()) cash->Pickup();
-    if (gm) Contact::Sound(gm->soundCashPickup, 0.25f);
+    // The most frequent sound of a run, so it must carry over the music and the footsteps.
+    if (gm) Contact::Sound(gm->soundCashPickup, 0.4f);
     VibrationManager::Vibrate(HapticTypes::LightImpact);
     if (gm) {
         gm->AddScore(10);

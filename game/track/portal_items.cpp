@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "game/services/translator.h"
 #include "game/track/track_art.h"
 
 namespace game {
@@ -63,7 +64,8 @@ const std::map<std::string, Builder>& Builders() {
              Box(g, "Bed", {0, -0.2f, 0}, {0.9f, 0.2f, 0.5f}, Shared("ItemWood", Rgb(110, 70, 30)));
              Box(g, "Sheet", {0.1f, -0.07f, 0}, {0.7f, 0.08f, 0.5f}, Shared("ItemSheet", Rgb(120, 170, 240)));
              Sphere(g, "Pillow", {-0.3f, -0.04f, 0}, {0.26f, 0.12f, 0.4f}, Shared("ItemWhite", Rgb(245, 245, 245)));
-             Label(g, "Zzz", {0.15f, 0.3f, -0.1f}, 0.35f, Rgb(120, 170, 240), "Zzz");
+             Label(g, "Zzz", {0.15f, 0.3f, -0.1f}, 0.35f, Rgb(120, 170, 240), "Zzz")->gameObject()->AddComponent<Translator>()->key =
+                 "Prop.Sleeping";
          }},
         {"allnighter",
          [](GameObject& g) {

@@ -3,6 +3,7 @@
 #include "engine/scene.h"
 #include "game/level_end/wheel_templates.h"
 #include "game/services/localization.h"
+#include "game/services/translator.h"
 #include "game/ui/failure_view.h"
 #include "game/ui/in_game_view.h"
 #include "game/ui/success_view.h"
@@ -80,6 +81,15 @@ engine::Text* ButtonLabel(engine::Button* button) {
 std::string Tr(const std::string& key, const std::string& fallback) {
     std::string text = Localization::instance().GetTranslation(key);
     return text == key ? fallback : text;
+}
+
+engine::Text* Keyed(engine::Text* label, const std::string& key) {
+    if (!label) return label;
+    auto* tr = label->gameObject()->AddComponent<Translator>();
+    tr->key = key;
+    tr->atEnable = true;
+    tr->Translate();
+    return label;
 }
 
 engine::CanvasGroup* HiddenGroup(engine::GameObject* object) {

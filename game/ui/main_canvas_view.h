@@ -113,6 +113,9 @@ engine::Button* Button(engine::Transform* parent, const std::string& name, engin
 engine::Text* ButtonLabel(engine::Button* button);
 // A looked-up text, or `fallback` while the table has no entry for the key.
 std::string Tr(const std::string& key, const std::string& fallback);
+// Has the label translate `key` whenever it is shown, for labels of templates that outlive a
+// change of language; returns it.
+engine::Text* Keyed(engine::Text* label, const std::string& key);
 
 }  // namespace ui_style
 

@@ -149,6 +149,21 @@ void MainSettingsColor::SetColor() {
     if (m_image && !m_themesData.empty()) m_image->color = Vec(m_themeData.m_mainColor);
 }
 
+void SwitchLook::Refresh() {
+    const bool isOn = toggle && toggle->isOn();
+    if (engine::RectTransform* k = knob) {
+        k->anchorMin = k->anchorMax = k->pivot = {isOn ? 1.f : 0.f, 0.5f};
+        k->anchoredPosition = {isOn ? -10.f : 10.f, 0.f};
+    }
+    if (engine::Text* t = on) t->gameObject()->SetActive(isOn);
+    if (engine::Text* t = off) t->gameObject()->SetActive(!isOn);
+    m_shown = isOn;
+}
+
+void SwitchLook::LateUpdate() {
+    if (toggle && toggle->isOn() != m_shown) Refresh();
+}
+
 void SecondarySettingsColor::Initialize() {
     SettingsColor::Initialize();
     m_image = GetComponent<engine::Image>();
@@ -161,14 +176,15 @@ void SecondarySettingsColor::SetColor() {
 
 namespace {
 
-// A switch: a grey track, and a green one with the knob on the right while on.
+// A switch: a grey track with its knob on the left and "OFF" beside it, or green with the knob on
+// the right and "ON"; one knob, so off never looks like on in another colour.
 engine::Toggle* Switch(engine::Transform* parent, const std::string& name, glm::vec2 pos) {
     using namespace ui_style;
-    engine::Toggle* t = engine::Ui::MakeToggle(parent, name, Anchors::Right(), pos, {200, 110}, true, kGrey, kGreen);
+    engine::Toggle* t = engine::Ui::MakeToggle(parent, name, Anchors::Right(), pos, {220, 110}, true, kGrey, kGreen);
     engine::Image* track = t->GetComponent<engine::Image>();
     track->sprite = "pill";
-    // Under the green track, which covers it while the switch is on.
-    Plate(t->transform(), "KnobOff", Anchors::Left(), {10, 0}, {90, 90}, kWhite, "circle")->transform()->SetAsFirstSibling();
+    auto* look = t->gameObject()->AddComponent<SwitchLook>();
+    look->toggle = t;
     if (engine::Transform* check = t->transform()->Find("Checkmark")) {
         auto* rect = check->gameObject()->GetComponent<engine::RectTransform>();
         rect->anchorMin = {0, 0};
@@ -176,18 +192,30 @@ engine::Toggle* Switch(engine::Transform* parent, const std::string& name, glm::
         rect->anchoredPosition = {0, 0};
         rect->sizeDelta = {0, 0};
         if (auto* img = check->gameObject()->GetComponent<engine::Image>()) img->sprite = "pill";
-        Plate(check, "KnobOn", Anchors::Right(), {-10, 0}, {90, 90}, kWhite, "circle");
     }
+    look->on = Keyed(Label(t->transform(), "OnLabel", Anchors::Left(), {16, 2}, {110, 80}, "", 38, kWhite), "UI.On");
+    look->off = Keyed(Label(t->transform(), "OffLabel", Anchors::Right(), {-16, 2}, {110, 80}, "", 38, kInk), "UI.Off");
+    for (engine::Text* word : {look->on.Get(), look->off.Get()}) {
+        word->autoSize = true;
+        word->autoSizeMin = 20;
+        word->autoSizeMax = 38;
+    }
+    look->knob = Plate(t->transform(), "Knob", Anchors::Left(), {10, 0}, {90, 90}, kWhite, "circle")->GetComponent<engine::RectTransform>();
+    look->Refresh();
     return t;
 }
 
-engine::Transform* Row(engine::Transform* list, const std::string& name, float y, const std::string& icon, const std::string& label) {
+engine::Transform* Row(engine::Transform* list, const std::string& name, float y, const std::string& icon, const std::string& key) {
     using namespace ui_style;
     engine::Image* row = Plate(list, name, Anchors::Top(), {0, y}, {760, 150}, kPanel, "rounded");
     row->gameObject()->AddComponent<ListSubElement>();
     row->gameObject()->AddComponent<SecondarySettingsColor>();
     Plate(row->transform(), "Icon", Anchors::Left(), {30, 0}, {96, 96}, kWhite, icon);
-    Label(row->transform(), "Label", Anchors::Left(), {150, 0}, {360, 110}, label, 56, kWhite, engine::TextAnchor::MiddleLeft);
+    engine::Text* label = Label(row->transform(), "Label", Anchors::Left(), {150, 0}, {340, 110}, "", 56, kWhite, engine::TextAnchor::MiddleLeft);
+    label->autoSize = true;
+    label->autoSizeMin = 30;
+    label->autoSizeMax = 56;
+    Keyed(label, key);
     return row->transform();
 }
 
@@ -207,18 +235,21 @@ void BuildSettingsCanvas(engine::GameObject& root) {
     panel->raycastTarget = true;
     panel->gameObject()->AddComponent<MainSettingsColor>();
     engine::Transform* p = panel->transform();
-    Title(p, "Title", Anchors::Top(), {0, -50}, {700, 130}, Tr("UI.Settings", "Settings"), 84, kWhite);
+    engine::Text* title = Title(p, "Title", Anchors::Top(), {0, -50}, {700, 130}, "", 84, kWhite);
+    Keyed(title, "UI.Settings");
+    if (engine::Transform* shadow = p->Find("TitleShadow")) Keyed(shadow->gameObject()->GetComponent<engine::Text>(), "UI.Settings");
 
-    engine::Transform* sound = Row(p, "SoundRow", -200, "icon_sound", Tr("UI.Sound", "Sound"));
+    engine::Transform* sound = Row(p, "SoundRow", -200, "icon_sound", "UI.Sound");
     Switch(sound, "SoundToggle", {-30, 0})->gameObject()->AddComponent<SoundToggle>();
-    engine::Transform* haptics = Row(p, "HapticRow", -370, "icon_vibrate", Tr("UI.Haptics", "Haptics"));
+    engine::Transform* haptics = Row(p, "HapticRow", -370, "icon_vibrate", "UI.Haptics");
     Switch(haptics, "HapticToggle", {-30, 0})->gameObject()->AddComponent<HapticToggle>();
-    engine::Transform* consent = Row(p, "ConsentRow", -540, "icon_gear", Tr("UI.Privacy", "Privacy"));
-    engine::Button* withdraw = Button(consent, "WithdrawConsentButton", Anchors::Right(), {-30, 0}, {260, 110}, kOrange,
-                                      Tr("UI.Manage", "Manage"), 48);
+    engine::Transform* consent = Row(p, "ConsentRow", -540, "icon_gear", "UI.Privacy");
+    engine::Button* withdraw = Button(consent, "WithdrawConsentButton", Anchors::Right(), {-30, 0}, {260, 110}, kOrange, " ", 48);
+    Keyed(ButtonLabel(withdraw), "UI.Manage");
     withdraw->gameObject()->AddComponent<WithdrawConsentButton>();
 
-    engine::Button* close = Button(p, "CloseSettingsButton", Anchors::Bottom(), {0, 50}, {420, 130}, kGreen, Tr("UI.Close", "Close"), 60);
+    engine::Button* close = Button(p, "CloseSettingsButton", Anchors::Bottom(), {0, 50}, {420, 130}, kGreen, " ", 60);
+    Keyed(ButtonLabel(close), "UI.Close");
     close->gameObject()->AddComponent<ListSubElement>();
     close->gameObject()->AddComponent<CloseSettingsButton>();
 

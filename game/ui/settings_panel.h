@@ -69,6 +69,21 @@ public:
 // Marks one row of the settings list.
 class ListSubElement : public engine::ComponentT<ListSubElement> {};
 
+// How a settings switch shows its state: the knob on the right with "ON" while on, on the left with
+// "OFF" while off; it follows the toggle however it was set.
+class SwitchLook : public engine::ComponentT<SwitchLook> {
+public:
+    engine::Ptr<engine::Toggle> toggle;
+    engine::Ptr<engine::RectTransform> knob;
+    engine::Ptr<engine::Text> on, off;
+
+    void Refresh();
+    void LateUpdate() override;
+
+private:
+    bool m_shown = true;
+};
+
 class PopUpSettings : public View<PopUpSettings> {
 public:
     engine::Ptr<engine::GameObject> m_content;  // the rows, switched on while the pop-up shows

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/tween.h"
+#include "game/services/localization.h"
 #include "engine/tween_shortcuts.h"
 #include "engine/maths.h"
 #include "game/config/ab_testing_manager.h"
@@ -143,7 +144,11 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
     if (m_totalCoinsLabel) m_totalCoinsLabel->text = std::to_string(totalCoins);
     m_offerOpen = true;
     const bool gauge = ABTestingManager::currentConfig.rvsConfig.useRvGauge;
-    if (m_rvCoinIcon) m_rvCoinIcon->SetActive(gauge);
+    // Both choices say what they pay in coins: declining still pays the level's coins.
+    if (m_rvCoinIcon) m_rvCoinIcon->SetActive(true);
+    if (m_noThanksLabel)
+        m_noThanksLabel->text = Localization::instance().GetTranslation(
+            "UI.NoThanksTake", std::to_string(engine::RoundToInt(m_currentCoins * m_currentMultiplier)));
 
     engine::Ref<SuccessView> self(this);
     if (FirstWin()) {
@@ -164,7 +169,12 @@ void SuccessView::ShowLevelComplete(float currentMultiplier, int totalCoins, int
 
     if (!gauge) {
         m_rvMultiplierButton->Init(m_currentRvMultiplierData, currentMultiplier);
-        if (FirstWin()) m_rvMultiplierButton->SetText(OfferVerb() + m_rvMultiplierButton->m_multiplierText->text);
+        const float pays = m_currentCoins * m_currentMultiplier * float(m_currentRvMultiplierData.multiplier);
+        m_rvMultiplierButton->SetText(OfferVerb() + m_rvMultiplierButton->m_multiplierText->text + " = " +
+                                      std::to_string(engine::RoundToInt(pays)));
+        // The longer text still fits between the icons while it pulses to 1.2.
+        engine::Text* text = m_rvMultiplierButton->m_multiplierText;
+        text->autoSizeMax = std::min(text->autoSizeMax, 56);
         m_rvMultiplierButton->DecreaseFill(m_currentRvMultiplierData.waitTime);
         engine::DelayedCall(m_currentRvMultiplierData.waitTime, [self] {
             if (SuccessView* v = self.Get()) v->OnNoThanksClicked();
@@ -477,7 +487,7 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     offerButton->m_rvMultiplierButtonFill = offerFill;
     offer->gameObject()->SetActive(false);
 
-    engine::Button* noThanks = Button(root, "NoThanksButton", Anchors::Center(), {0, -640}, {460, 130}, Rgb(120, 116, 150),
+    engine::Button* noThanks = Button(root, "NoThanksButton", Anchors::Center(), {0, -640}, {620, 130}, Rgb(120, 116, 150),
                                       Tr("UI.NoThanks", "No thanks"), 56);
     noThanks->gameObject()->SetActive(false);
 
@@ -492,6 +502,12 @@ SuccessView* SuccessView::Build(engine::Transform* canvasRoot, const UiSettings&
     view->m_fadeOutDuration = settings.success.fadeOut;
     view->m_rvMultiplierData = settings.multiplierOffers;
     view->m_noThanksButton = noThanks->gameObject();
+    view->m_noThanksLabel = noThanks->GetComponentInChildren<engine::Text>(true);
+    if (view->m_noThanksLabel) {
+        view->m_noThanksLabel->autoSize = true;
+        view->m_noThanksLabel->autoSizeMin = 36;
+        view->m_noThanksLabel->autoSizeMax = 56;
+    }
     view->m_rvMultiplierButton = offerButton;
     view->m_rvVideoIcon = video;
     view->m_multiplierLabel = multiplier;

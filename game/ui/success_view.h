@@ -59,6 +59,7 @@ public:
 
     std::vector<RVMultiplierData> m_rvMultiplierData;
     engine::Ptr<engine::GameObject> m_noThanksButton;
+    engine::Ptr<engine::Text> m_noThanksLabel;  // says the coins declining still pays
     engine::Ptr<RVMultiplierButton> m_rvMultiplierButton;
     engine::Ptr<engine::GameObject> m_rvVideoIcon;
     engine::Ptr<engine::Text> m_multiplierLabel;

@@ -32,6 +32,7 @@ void UpgradeButton::Refresh() {
     if (m_type == UpgradeType::MULTIPLIER && m_offlineAgeLabel)
         m_offlineAgeLabel->text = std::string("x").append(engine::FormatGeneral(upgrades->MultiplierBase(level)));
     if (m_type == UpgradeType::DEATHAGE && m_deathAgeLabel) m_deathAgeLabel->text = std::to_string(level + 80);
+    if (m_effectLabel) m_effectLabel->text = isMaxLvl ? std::string() : NextLevelEffect(*upgrades, m_type, level + 1);
 
     if (gm->totalCoins < currentCost) {
         m_currencyTab->SetActive(false);
@@ -65,6 +66,21 @@ void UpgradeButton::Refresh() {
     m_rvTab->SetActive(false);
     m_exclamationIcon->SetActive(false);
     m_upArrowIcon->SetActive(false);
+}
+
+std::string UpgradeButton::NextLevelEffect(const UpgradesManager& upgrades, UpgradeType type, int next) {
+    const std::string key = std::string("UI.UpgradeNext.") + UpgradeTypeName(type);
+    switch (type) {
+        case UpgradeType::TIME: {
+            // How much faster a gate's clock counts than at the first level.
+            const float faster = upgrades.TimeLevelTickTime(0) / upgrades.TimeLevelTickTime(next) - 1.f;
+            return Localization::instance().GetTranslation(key, std::to_string(engine::RoundToInt(faster * 100.f)));
+        }
+        case UpgradeType::MULTIPLIER:
+            return Localization::instance().GetTranslation(key, engine::FormatGeneral(upgrades.MultiplierBase(next)));
+        case UpgradeType::DEATHAGE: return Localization::instance().GetTranslation(key, std::to_string(next + 80));
+        default: return std::string();
+    }
 }
 
 void UpgradeButton::OnUpgradeButtonClicked() {
@@ -143,10 +159,10 @@ void BuildArt(engine::Transform* card, UpgradeType type, UpgradeButton* b) {
     using namespace ui_style;
     // Centred 250 units above the card's bottom edge, between the title and the level row.
     const Anchors anchor = Anchors::At({0.5f, 0.f});
-    const glm::vec2 at{0, 252};
+    const glm::vec2 at{0, 266};
     switch (type) {
         case UpgradeType::TIME:
-            Plate(card, "Icon", anchor, at, {124, 124}, Rgb(90, 200, 250), "icon_clock");
+            Plate(card, "Icon", anchor, at, {112, 112}, Rgb(90, 200, 250), "icon_clock");
             break;
         case UpgradeType::MULTIPLIER:
             b->m_offlineAgeLabel = Label(card, "MultiplierLabel", anchor, at, {260, 120}, "x1", 80, kOrange);
@@ -182,11 +198,15 @@ UpgradeButton* UpgradeButton::Build(engine::Transform* parent, UpgradeType type,
 
     Label(card, "Title", Anchors::Top(), {0, -16}, {size.x - 20, 60}, Tr("UI.Upgrade." + name, name), 42, kInk);
     BuildArt(card, type, b);
+    b->m_effectLabel = Label(card, "EffectLabel", Anchors::Bottom(), {0, 174}, {size.x - 24, 40}, "", 30, kInk);
+    b->m_effectLabel->autoSize = true;
+    b->m_effectLabel->autoSizeMin = 20;
+    b->m_effectLabel->autoSizeMax = 30;
 
     // "▲ LVL 3" just above the price tab.
     engine::RectTransform* level = engine::Ui::MakeRect(card, "Level", Anchors::Bottom(), {0, 128}, {size.x - 40, 56});
     b->m_upArrowIcon = Plate(level->transform(), "UpArrow", Anchors::Center(), {-92, 0}, {44, 44}, kGreen, "icon_up")->gameObject();
-    Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, "LVL", 38, kGrey);
+    Label(level->transform(), "LevelPrefix", Anchors::Center(), {-22, 0}, {90, 60}, Tr("UI.Lvl", "LVL"), 38, kGrey);
     b->m_levelLabel = Label(level->transform(), "LevelLabel", Anchors::Center(), {60, 0}, {90, 60}, "1", 46, kInk,
                             engine::TextAnchor::MiddleLeft);
 

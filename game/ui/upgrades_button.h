@@ -5,12 +5,15 @@
 //   max         — the last level: the coin tab, purple, shows the translated max label and
 //                 presses do nothing.
 #include <cstdint>
+#include <string>
 
 #include "engine/color.h"
 #include "engine/ui.h"
 #include "game/core/game_manager.h"
 
 namespace game {
+
+class UpgradesManager;
 
 class UpgradeButton : public engine::ComponentT<UpgradeButton> {
 public:
@@ -24,6 +27,8 @@ public:
     engine::Ptr<engine::Text> m_levelLabel;
     engine::Ptr<engine::Text> m_currencyLabel;
     engine::Ptr<engine::Text> m_deathAgeLabel;
+    // What the next level gives, in words ("Live to 81"); empty at the last level.
+    engine::Ptr<engine::Text> m_effectLabel;
     engine::Ptr<engine::Text> m_stepsAgeLabel;
     engine::Ptr<engine::Text> m_offlineAgeLabel;  // may be null
     engine::Ptr<engine::GameObject> m_dollarIcon;
@@ -38,6 +43,8 @@ public:
     // Recomputes the state from the game manager's level and balance and redraws the card. A video
     // offer reports itself as shown each time, also while the card is hidden.
     void Refresh();
+    // The words for what level `next` of an upgrade gives.
+    static std::string NextLevelEffect(const UpgradesManager& upgrades, UpgradeType type, int next);
     void OnUpgradeButtonClicked();
 
     // The video tab's colour as packed 8-bit RGBA, and back.

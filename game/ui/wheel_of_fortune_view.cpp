@@ -55,6 +55,7 @@ void WheelOfFortuneView::ShowRespinButton() {
         return;
     }
     m_respinOpen = true;
+    m_respinOpenedAt = engine::Time::unscaledTime();
     Brinekit::OnRewardedVideoButtonShown(rewarded_offer::kRespinWofButton);
     DecreaseFill(m_respinButtonTime);
     engine::Ref<WheelOfFortuneView> self(this);
@@ -92,7 +93,8 @@ void WheelOfFortuneView::OnNoThanksClicked() {
 }
 
 void WheelOfFortuneView::OnRespinClicked() {
-    if (m_waitingForVideo) return;
+    if (m_waitingForVideo || !m_respinOpen) return;
+    if (engine::Time::unscaledTime() - m_respinOpenedAt < kRespinTapGuard) return;
     CloseRespinOffer();
     m_waitingForVideo = true;
     engine::Ref<WheelOfFortuneView> self(this);
@@ -146,8 +148,9 @@ WheelOfFortuneView* WheelOfFortuneView::Build(engine::Transform* canvasRoot, con
     engine::Button* spin = Button(root, "TapToSpin", bottom, {0, 420}, {600, 200}, kOrange, Tr("UI.Spin", "Spin"), 96);
     spin->gameObject()->SetActive(false);
 
-    // The respin: a video icon in a draining ring, and the offer.
-    engine::Button* respin = Button(root, "RespinButton", bottom, {0, 420}, {700, 200}, kGreen, "", 80);
+    // The respin: a video icon in a draining ring, and the offer, well above where Spin was so a
+    // late tap on Spin lands on neither it nor No thanks.
+    engine::Button* respin = Button(root, "RespinButton", bottom, {0, 720}, {700, 200}, kGreen, "", 80);
     engine::Image* ring = Plate(respin->transform(), "Ring", Anchors::Left(), {105, 4}, {150, 150}, kWhite, "circle");
     ring->type = engine::ImageType::Filled;
     ring->fillMethod = engine::FillMethod::Radial360;

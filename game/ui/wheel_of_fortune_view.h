@@ -24,6 +24,8 @@ public:
     static constexpr int kAutoSpinId = 810;
     static constexpr float kAutoSpinDelay = 3.f;
     static constexpr float kNoThanksDelay = 0.5f;
+    // A tap meant for Spin that lands just after the offer opens starts no advert.
+    static constexpr float kRespinTapGuard = 0.5f;
 
     engine::Event<> eventOnSpinClicked;
     engine::Event<> eventOnNoThanksClicked;
@@ -61,6 +63,7 @@ private:
 
     bool m_respinOpen = false;
     bool m_waitingForVideo = false;
+    float m_respinOpenedAt = 0.f;
     AutoplayPause m_autoplayPause;
 };
 

@@ -3,7 +3,7 @@
 // levels with the runner on the road, a gate row with the runner's label in front of it, the menu
 // and the HUD in a landscape desktop window, a tall 9:20 phone and a 4:3 tablet, and the first
 // win's pay-out. Each shot also checks what a player would notice: everything to read or tap on
-// the screen, the runner where its run begins, and no gate number hidden behind the label.
+// the screen, the runner where its run begins, and no gate number under the label.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/text_layout.h"
 #include "engine/ui.h"
 #include "game/config/ab_testing_manager.h"
 #include "game/core/fsm_manager.h"
@@ -23,6 +24,7 @@
 #include "game/core/level_definer.h"
 #include "game/core/level_path.h"
 #include "game/core/character.h"
+#include "game/runner/age_label.h"
 #include "game/track/obstacle.h"
 #include "game/track/obstacle_row.h"
 #include "game/ui/in_game_view.h"
@@ -82,16 +84,6 @@ protected:
     game::GameConfig m_saved;
 };
 
-// The screen rectangle, in pixels, that a world-space caption covers as drawn.
-engine::UiRect CaptionRect(const engine::TextLabel* label, const engine::Camera* cam, float widthPerChar) {
-    glm::vec3 c = cam->WorldToScreenPoint(label->transform()->position());
-    glm::vec3 up = cam->WorldToScreenPoint(label->transform()->position() + cam->transform()->up() * (label->fontSize * 0.5f *
-                                                                                                        label->transform()->lossyScale().y));
-    float half = std::abs(up.y - c.y);
-    float w = half * 2.f * widthPerChar * float(label->DisplayText().size());
-    return {{c.x - w * 0.5f, c.y - half}, {c.x + w * 0.5f, c.y + half}};
-}
-
 bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
@@ -117,8 +109,9 @@ void ExpectLaidOut(engine::GameObject* screen, int w, int h, const std::string& 
     }
 }
 
-// The runner steered into a closed lane of the first row, waiting at its clock: its label stands
-// right in front of the row's numbers, so there it fades to a ghost and every number stays readable.
+// The runner steered into a closed lane of the first row, waiting at its clock: its label would
+// stand right in front of the row's numbers, so there it moves off them, whole and opaque, and
+// every number stays readable.
 TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     auto win = OpenWindow(1080, 1920);
     if (!win) return testing_world::NoWindow(screen_capture::kNoWindow);
@@ -136,18 +129,20 @@ TEST_F(FirstMinutes, AGateRowWithTheRunnersLabelInFrontOfIt) {
     win->Shoot(g.world.scene(), "gate_row_label");
 
     const engine::Camera* cam = engine::Camera::main();
-    ASSERT_TRUE(cam && runner->labelText);
-    const engine::UiRect label = CaptionRect(runner->labelText, cam, 0.6f);
-    int covered = 0, shown = 0;
+    auto* view = runner->GetComponent<game::AgeLabel>();
+    ASSERT_TRUE(cam && view);
+    engine::UiRect label;
+    ASSERT_TRUE(view->ScreenBox(&label));
+    EXPECT_FLOAT_EQ(runner->labelText->color.w, 1.f) << "the label stays opaque";
+    int shown = 0;
     for (game::Obstacle* gate : runner->State<game::GateRunner>().currentObstacle->GetComponentInParent<game::ObstacleRow>()->obstacles) {
         if (!gate->textLabel->isActiveAndEnabled() || gate->textLabel->DisplayText().empty()) continue;
         ++shown;
-        if (!Overlap(label, CaptionRect(gate->textLabel, cam, 0.6f))) continue;
-        ++covered;
-        EXPECT_LT(runner->labelText->color.w, 0.3f) << "the label hides gate number " << gate->textLabel->text;
+        engine::UiRect number;
+        ASSERT_TRUE(engine::PlaceWorldLabel(*gate->textLabel, *cam).ScreenRect(*cam, &number));
+        EXPECT_FALSE(Overlap(label, number)) << "the label hides gate number " << gate->textLabel->text;
     }
     EXPECT_GE(shown, 2);
-    EXPECT_GE(covered, 1) << "the shot is meant to show the label in front of a number";
 }
 
 engine::GameObject* ScreenObject(game::PhaseScreen* s) {
@@ -242,8 +237,8 @@ TEST_F(FirstMinutes, TheMenuAndTheHudInAnyWindowShape) {
         win->Shoot(g.world.scene(), "hud_" + size);
         ExpectLaidOut(game::InGameView::Instance()->gameObject(), shape.w, shape.h, "HUD " + size);
         // The runner's label: on the screen whole, in any shape.
-        const engine::Camera* cam = engine::Camera::main();
-        engine::UiRect label = CaptionRect(g.gm()->character->labelText, cam, 0.6f);
+        engine::UiRect label;
+        ASSERT_TRUE(g.gm()->character->GetComponent<game::AgeLabel>()->ScreenBox(&label)) << size;
         EXPECT_GE(label.min.x, 0.f) << size;
         EXPECT_LE(label.max.x, float(shape.w)) << size;
     }

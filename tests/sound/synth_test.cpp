@@ -42,7 +42,8 @@ TEST_F(Synth, EveryRecipeIsCleanLevelledAndItsOwn) {
         SCOPED_TRACE(name);
         std::vector<float> s = render::SynthesiseSamples(name, 44100);
         ASSERT_GT(s.size(), 44100u / 50);
-        EXPECT_LT(s.size(), 44100u * 7 / 2) << "short sounds";
+        // The music beds are rounds of a few bars; everything else is a one-shot.
+        EXPECT_LT(s.size(), name.starts_with("music_") ? 44100u * 8 : 44100u * 7 / 2) << "short sounds";
         float peak = 0;
         for (float v : s) {
             ASSERT_TRUE(std::isfinite(v));
@@ -93,10 +94,10 @@ uint64_t HashOf(const std::vector<float>& samples) {
     return h;
 }
 
-// The clips as the synthesiser's own code made them before the recipes became data, at the game's
-// 44.1 kHz, and the stand-in blip. The figures come from this platform's maths library: where a
+// The clips as the synthesiser makes them at the game's 44.1 kHz, and the stand-in blip: a change
+// to the synthesiser shows here; a recipe re-levelled on purpose records its clip again. The figures come from this platform's maths library: where a
 // new one moves the last bits of sin, exp or pow, listen to the clips and record them again.
-TEST_F(Synth, EveryClipIsTheSameSamplesAsBeforeItsRecipeWasData) {
+TEST_F(Synth, EveryClipIsTheSamplesItWasRecordedAs) {
     struct Clip {
         const char* name;
         size_t samples;
@@ -105,35 +106,35 @@ TEST_F(Synth, EveryClipIsTheSameSamplesAsBeforeItsRecipeWasData) {
     const Clip clips[] = {
         {"escalator", 88200, 0x902c601b32cc339eull},
         {"gate_burst", 13230, 0x28511c25d757269full},
-        {"gate_tick", 2646, 0xc64e576e89afbbdbull},
+        {"gate_tick", 2646, 0x3f65fea17020f152ull},
         {"portal_out", 22050, 0x85fdcf0d0439cd32ull},
         {"runner_death", 19845, 0x5641af53ad37efddull},
         {"runner_fall", 33075, 0x8142435714666594ull},
-        {"sound_atmbeeps", 18081, 0x6da7783488e001d7ull},
+        {"sound_atmbeeps", 18081, 0xf43ee344aa2d5d5full},
         {"sound_babypickup", 18522, 0xebc0482496096d73ull},
-        {"sound_button", 3087, 0x96483837105d0295ull},
+        {"sound_button", 4410, 0xf95be44dc412dadfull},
         {"sound_buttonphysical", 3969, 0xabb82fab55c01713ull},
-        {"sound_cashpickup", 18522, 0x4030dde710d4ce4dull},
+        {"sound_cashpickup", 18522, 0x89f1617efe1ef65dull},
         {"sound_coffindirt", 31752, 0x0fb3bdfa70cf0e4cull},
         {"sound_coffinlid", 21168, 0x4e35888281b89d1cull},
         {"sound_confettiflag", 28923, 0x5e37567f3bbe31a8ull},
         {"sound_deathskull", 29106, 0x1b29026cb7065c4full},
         {"sound_fail", 55566, 0x3e88e33d5700d681ull},
         {"sound_flygate", 26460, 0x2bd472a9688be54aull},
-        {"sound_funeral", 134504, 0x8b82a739c520a737ull},
+        {"sound_funeral", 134504, 0xbeb1dba699294c97ull},
         {"sound_gateclose", 15876, 0xb58f8eeeca373248ull},
-        {"sound_gateopen", 15876, 0xce506c01a44e7748ull},
-        {"sound_healthpickup", 10143, 0x537ab68fbd73f0abull},
-        {"sound_healthpickupglass", 19845, 0xeba6a3f5e770f84dull},
+        {"sound_gateopen", 15876, 0x7115c678033475d3ull},
+        {"sound_healthpickup", 10143, 0xf48dcbcd46f69d34ull},
+        {"sound_healthpickupglass", 19845, 0x253cdbf9415d467cull},
         {"sound_heavengate", 63945, 0xb505e59558959a94ull},
         {"sound_jumppad", 15435, 0xea2dbef47bc7e29full},
-        {"sound_morpholder", 37485, 0xced05fe081295b1cull},
-        {"sound_morphyounger", 32634, 0x9c5d1972c2eec844ull},
+        {"sound_morpholder", 37485, 0x68ed9819fd307a6dull},
+        {"sound_morphyounger", 32634, 0x2eeec1960f2c54e0ull},
         {"sound_poolsplash", 22050, 0x5ff18c8ab5a4e1feull},
         {"sound_portal", 30870, 0x3c639a86c41ad695ull},
-        {"sound_step", 4410, 0x23c557dd6dd292d3ull},
+        {"sound_step", 4410, 0xe0ed8c2b28a6ec21ull},
         {"sound_tombstone", 26460, 0xd31210fa757f88adull},
-        {"sound_wheelend", 35280, 0xdbba9982950c43a6ull},
+        {"sound_wheelend", 35280, 0xab8adddf9a089b5cull},
         {"sound_wheelspin", 118718, 0x6cd3412cb6d403a9ull},
         {"sound_win", 60858, 0xd08e67a9d2485267ull},
         {"sound_somethingnew", 8820, 0xb081dd0b33ff311cull},

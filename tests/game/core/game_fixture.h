@@ -86,7 +86,8 @@ public:
             world.Frame();
             if (gm() && !gm()->IsBuildingLevel() && fsm() && fsm()->currentPhase == game::GamePhase::MAIN_MENU) return;
         }
-        ADD_FAILURE() << "the level was not ready within " << limit << " s";
+        ADD_FAILURE() << "the level was not ready within " << limit << " s (phase "
+                      << (fsm() ? game::GamePhaseName(fsm()->currentPhase) : "none") << ")";
     }
 
     // Frames until `done` holds; false when `limit` seconds of simulated time passed first.

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 
 #include "engine/random.h"
 #include "game/core/level_path.h"
@@ -202,6 +206,60 @@ TEST_F(WheelGame, AnEarnedVideoRespinsOnceWithTheRespinWeightsAndOnlyTheFinalRes
     EXPECT_EQ(Wheel()->spins(), 2);
     EXPECT_EQ(g.gm()->currentCoins, coins + 200) << "the respin's cash, once, and not the first spin's ageing";
     EXPECT_EQ(Ages(), (std::vector<int>{300, 40}));
+}
+
+// What each slot gives is written on it: coins beside a coin, months with the word.
+TEST_F(WheelGame, EverySlotSaysWhatItGives) {
+    RunToTheWheel();
+    const WheelSettings& s = WheelSettings::Get();
+    engine::GameObject* platform = Wheel()->transform()->parent()->gameObject();
+    std::map<std::string, const engine::TextLabel*> labels;
+    for (const engine::TextLabel* l : platform->GetComponentsInChildren<engine::TextLabel>()) labels[l->gameObject()->name] = l;
+    std::set<std::string> parts;
+    std::function<void(const engine::Transform*)> walk = [&](const engine::Transform* t) {
+        parts.insert(t->gameObject()->name);
+        for (const engine::Transform* c : t->children()) walk(c);
+    };
+    walk(platform->transform());
+    for (int slot = 0; slot < s.SlotCount(); ++slot) {
+        SCOPED_TRACE(slot);
+        const std::string i = std::to_string(slot);
+        ASSERT_TRUE(labels.count("Label" + i));
+        const std::string amount = labels["Label" + i]->DisplayText();
+        EXPECT_TRUE(std::all_of(amount.begin(), amount.end(), [](char c) { return std::isdigit(c) || c == '+' || c == '-'; })) << amount;
+        const bool coins = s.slots[size_t(slot)] == 0;  // the cash outcome
+        EXPECT_EQ(parts.count("Coin" + i), coins ? 1u : 0u);
+        if (!coins) {
+            ASSERT_TRUE(labels.count("Unit" + i));
+            EXPECT_EQ(labels["Unit" + i]->DisplayText(), "months");
+        }
+    }
+}
+
+bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// A late tap on Spin must not start an advert: the offer opens elsewhere and takes no tap at first.
+TEST_F(WheelGame, TheRespinOfferOpensAwayFromSpinAndIgnoresTapsForItsFirstHalfSecond) {
+    Rig("SpinAge", "SpinCashTop");
+    RunToTheWheel();
+    g.world.Frame();
+    const engine::UiRect spin = View()->m_tapToSpin->GetComponent<engine::RectTransform>()->ScreenRect();
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_tapToSpin));
+    ASSERT_TRUE(Until([&] { return View()->respinOffered(); }, 5.0));
+    g.world.Frame();
+    EXPECT_FALSE(Overlap(spin, View()->m_respinButton->GetComponent<engine::RectTransform>()->ScreenRect()));
+    EXPECT_FALSE(Overlap(spin, View()->m_noThanksButton->GetComponent<engine::RectTransform>()->ScreenRect()));
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_respinButton));
+    g.world.Seconds(0.2);
+    EXPECT_TRUE(View()->respinOffered()) << "a tap as the offer opened took it";
+    g.world.Seconds(0.35);
+    ASSERT_TRUE(game::ScreenAutoplay::Tap(View()->m_respinButton));
+    EXPECT_FALSE(View()->respinOffered());
+    ASSERT_TRUE(Until([&] { return Wheel()->state() == State::Finished; }, 8.0));
+    ASSERT_FALSE(g.services().adverts().empty());
+    EXPECT_EQ(g.services().adverts().back().placement, "spin_wheel");
 }
 
 TEST_F(WheelGame, DecliningOrLosingTheRespinGrantsTheFirstResult) {

@@ -1,10 +1,14 @@
 // The settings pop-up: the sound and haptics switches obeyed at once and remembered at the next
-// start, the consent row where consent rules apply (and hidden where they do not), a row handler
+// start, each switch drawn with one knob and its state in words, the consent row where consent rules apply (and hidden where they do not), a row handler
 // without a row, and the theme colours.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
 #include "engine/store.h"
+#include "engine/ui.h"
 #include "game/assembly/game_scene.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
@@ -61,8 +65,10 @@ TEST_F(Settings, SoundOffSilencesTheGameAtOnceAndStaysOffAtTheNextStart) {
     {
         game_test::GameWorld g;
         game::SoundManager* sound = game::SoundManager::Instance();
+        g.world.Frame();  // the menu's music is on
+        const int music = engine::Audio::Simulated().ActiveVoices();
         sound->PlaySound(loop, true, 1.f, 1.f);
-        ASSERT_EQ(engine::Audio::Simulated().ActiveVoices(), 1);
+        ASSERT_EQ(engine::Audio::Simulated().ActiveVoices(), music + 1);
         OpenSettings(g.world);
         engine::Toggle* toggle = ToggleNamed(g.world, "SoundToggle");
         ASSERT_TRUE(toggle && toggle->isOn());
@@ -81,6 +87,41 @@ TEST_F(Settings, SoundOffSilencesTheGameAtOnceAndStaysOffAtTheNextStart) {
     OpenSettings(next.world);
     EXPECT_FALSE(ToggleNamed(next.world, "SoundToggle")->isOn()) << "the pop-up shows the stored switch";
     EXPECT_TRUE(engine::Audio::RecentPlays().empty()) << "not even the button's click";
+}
+
+// What a switch draws: its round knobs and its words, as the renderer would show them.
+struct SwitchPicture {
+    std::vector<engine::UiRect> knobs;
+    std::vector<std::string> words;
+    engine::UiRect track;
+};
+SwitchPicture Picture(testing_world::TestWorld& world, engine::Toggle* toggle) {
+    SwitchPicture out;
+    out.track = toggle->GetComponent<engine::RectTransform>()->ScreenRect();
+    for (engine::Graphic* g : engine::Ui::DrawOrder(world.scene())) {
+        if (!g->transform()->IsChildOf(toggle->transform()) || g->EffectiveAlpha() <= 0.01f) continue;
+        if (auto* img = dynamic_cast<engine::Image*>(g); img && img->sprite == "circle")
+            out.knobs.push_back(img->rectTransform()->ScreenRect());
+        if (auto* text = dynamic_cast<engine::Text*>(g); text && !text->text.empty()) out.words.push_back(text->text);
+    }
+    return out;
+}
+
+TEST_F(Settings, ASwitchShowsOneKnobOnTheSideOfItsStateAndSaysOnOrOff) {
+    game_test::GameWorld g;
+    OpenSettings(g.world);
+    engine::Toggle* toggle = ToggleNamed(g.world, "SoundToggle");
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        if (toggle->isOn() != on) {
+            ASSERT_TRUE(game::ScreenAutoplay::Tap(toggle->gameObject()));
+        }
+        g.world.Frame();
+        const SwitchPicture p = Picture(g.world, toggle);
+        ASSERT_EQ(p.knobs.size(), 1u) << "one knob, whatever the state";
+        EXPECT_EQ(p.knobs[0].center().x > p.track.center().x, on) << "the knob sits on the side of the state";
+        EXPECT_EQ(p.words, std::vector<std::string>{on ? "ON" : "OFF"});
+    }
 }
 
 TEST_F(Settings, HapticsOffPlaysNoPulseAndIsRememberedAtTheNextStart) {

@@ -175,7 +175,7 @@ TEST(Success, TheFirstWinGrantsTheOfferFreeAndStillTimesOut) {
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_rvMultiplierButton->gameObject()));
         EXPECT_FALSE(Screens::Active(v->m_rvVideoIcon));
-        EXPECT_EQ(ButtonText(v), "Claim x4") << "a free bonus says what the button does";
+        EXPECT_EQ(ButtonText(v), "Claim x4 = 71") << "a free bonus says what the button does";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::rewarded_offer::kEndLevelMultiplierButton), 0);
         s.world().Seconds(3.2);
         EXPECT_FALSE(Screens::Active(v->m_noThanksButton)) << "the first win has no way to refuse";
@@ -213,7 +213,7 @@ TEST(Success, ALaterOfferCostsAVideoAndOnlyAWatchedOnePaysTheBonus) {
         s.Win(170, 1.4f);
         SuccessView* v = s.success();
         EXPECT_TRUE(Screens::Active(v->m_rvVideoIcon));
-        EXPECT_EQ(ButtonText(v), "x4") << "the video icon says what a paid offer costs";
+        EXPECT_EQ(ButtonText(v), "x4 = 71") << "the video icon says what a paid offer costs, the number what it pays";
         EXPECT_EQ(s.g.services().RewardedButtonShownCount(game::rewarded_offer::kEndLevelMultiplierButton), 1);
         int before = s.SavedCoins();
         ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_rvMultiplierButton->gameObject()));
@@ -240,6 +240,7 @@ TEST(Success, NoThanksShowsThreeSecondsInFromTheThirdLevel) {
     EXPECT_FALSE(Screens::Active(v->m_noThanksButton));
     s.world().Seconds(0.2);
     EXPECT_TRUE(Screens::Active(v->m_noThanksButton));
+    EXPECT_EQ(v->m_noThanksLabel->text, "No thanks, take 24") << "declining still pays the level's coins, and says so";
     int before = s.SavedCoins();
     ASSERT_TRUE(game::ScreenAutoplay::Tap(v->m_noThanksButton));
     EXPECT_FALSE(Screens::Active(v->m_rvMultiplierButton->gameObject()));

@@ -252,6 +252,14 @@ TEST(UpgradeCards, TheMultiplierAndLifespanCardsShowWhatTheirLevelGives) {
     EXPECT_EQ(view->m_upgradeMultiplierButton->m_offlineAgeLabel->text, std::string("x").append(engine::FormatGeneral(base)));
     // The lifespan card counts years from 80 whatever its table's death age.
     EXPECT_EQ(view->m_upgradeDeathAgeButton->m_deathAgeLabel->text, "83");
+    // Each card also says, in words, what its next level gives.
+    EXPECT_EQ(view->m_upgradeMultiplierButton->m_effectLabel->text,
+              "Coins x" + engine::FormatGeneral(menu.upgrades()->MultiplierBase(3)));
+    EXPECT_EQ(view->m_upgradeDeathAgeButton->m_effectLabel->text, "Live to 84");
+    EXPECT_EQ(view->m_upgradeTimeButton->m_effectLabel->text, "Gates 4% faster") << "0.1 s a count down to 0.096 s";
+    gm->upgradesDeathAgeLevel = menu.upgrades()->LevelCount(game::UpgradeType::DEATHAGE) - 1;
+    menu.Enter();
+    EXPECT_EQ(view->m_upgradeDeathAgeButton->m_effectLabel->text, "") << "the last level has nothing next";
 }
 
 }  // namespace
